@@ -1,0 +1,76 @@
+#include "platform/file_names.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+QString PathJoin(const QString &dir, const QString &name)
+{
+    if (dir.isEmpty())
+        return name;
+    QString d = dir;
+    while (d.size() > 1 && d.endsWith(kPathSeparator))
+        d.chop(1);
+    QString n = name;
+    while (n.startsWith(kPathSeparator))
+        n.remove(0, 1);
+    if (d == QString(kPathSeparator))
+        return d + n;
+    return d + kPathSeparator + n;
+}
+
+QString PathFileName(const QString &path)
+{
+    const qsizetype i = path.lastIndexOf(kPathSeparator);
+    return i < 0 ? path : path.mid(i + 1);
+}
+
+QString PathDirectory(const QString &path)
+{
+    const qsizetype i = path.lastIndexOf(kPathSeparator);
+    return i < 0 ? QString() : path.left(i);
+}
+
+static QStringList SortedEntries(const QString &dir)
+{
+    QDir d(dir.isEmpty() ? QStringLiteral(".") : dir);
+    QStringList names = d.entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+    names.sort(Qt::CaseSensitive);
+    return names;
+}
+
+QString FindFileNoCase(const QString &path)
+{
+    if (path.isEmpty())
+        return QString();
+    QFileInfo exact(path);
+    if (exact.exists() && exact.isFile())
+        return path;
+    const QString dir = PathDirectory(path);
+    const QString name = PathFileName(path);
+    if (name.isEmpty())
+        return QString();
+    for (const QString &entry : SortedEntries(dir)) {
+        if (entry.compare(name, Qt::CaseInsensitive) == 0)
+            return dir.isEmpty() ? entry : PathJoin(dir, entry);
+    }
+    return QString();
+}
+
+bool FileExistsNoCase(const QString &path)
+{
+    return !FindFileNoCase(path).isEmpty();
+}
+
+QStringList ListFilesNoCase(const QString &dir, const QString &pattern)
+{
+    // The default conversion is anchored: the whole name must match.
+    const QRegularExpression anchored(QRegularExpression::wildcardToRegularExpression(pattern),
+                                      QRegularExpression::CaseInsensitiveOption);
+    QStringList out;
+    for (const QString &entry : SortedEntries(dir)) {
+        if (anchored.match(entry).hasMatch())
+            out << entry;
+    }
+    return out;
+}

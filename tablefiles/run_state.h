@@ -1,0 +1,40 @@
+#pragma once
+// The process-wide state of the table-files layer: the run flags of a retrieval, the row
+// index and block figures the decoders advance, the per-row working values of the value
+// texts, and the scan lists of the folder catalogue. Flags polled across threads are
+// atomics; the rest is written by one worker at a time (the record worker and the saving
+// thread never run together).
+#include <QString>
+#include <QStringList>
+#include <atomic>
+#include <vector>
+
+// A retrieval runs while this (and the pane's own flag) is set; clearing it stops the loop.
+extern std::atomic<int> g_bRetrieving;
+// 0 no save runs, 1 script files, 2 a MySQL server. Set by the save launcher.
+extern std::atomic<int> g_nSaveMode;
+
+// Index of the row being decoded: -1 before the first row of a table.
+extern std::atomic<int> g_nRecordIndex;
+extern long long g_llDataFileSize;
+extern int g_nBlockLength;
+// SET columns before the first variable-length column, counted per table.
+extern int g_nSetColumns;
+
+// The name of the object being saved (or last clicked in the tree).
+extern QString g_strCurrentObject;
+
+// Per-row working values of the value texts (bit text, BLOB size text, SET bit positions).
+extern QString g_strBitText;
+extern QString g_strBlobSizeText;
+extern int g_nSetBitCount;
+extern std::vector<int> g_arrSetBitPositions;
+
+// The scan lists: pairs matched by index; an entry goes into both lists of a pair or neither.
+extern QStringList g_arrViewNames;
+extern QStringList g_arrViewBaseTables;
+extern QStringList g_arrTriggerNames;
+extern QStringList g_arrTriggerTables;
+extern QStringList g_arrPkTables;
+extern QStringList g_arrPkFields;
+extern int g_nTableCount;

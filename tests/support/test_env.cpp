@@ -1,0 +1,100 @@
+#include "support/test_env.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+
+QString FixturesDir()
+{
+    QString dir = qEnvironmentVariable("DRAVOLIN_FIXTURES");
+    if (dir.isEmpty())
+        dir = QStringLiteral(DRAVOLIN_DEFAULT_FIXTURES);
+    QFileInfo info(dir + QStringLiteral("/MANIFEST.tsv"));
+    return info.exists() ? QFileInfo(dir).canonicalFilePath() : QString();
+}
+
+bool TestServer::Available()
+{
+    return !qEnvironmentVariable("DRAVOLIN_TEST_PORT").isEmpty();
+}
+
+bool TestServer::Required()
+{
+    return qEnvironmentVariable("DRAVOLIN_REQUIRE_SERVER") == QLatin1String("1");
+}
+
+TestServer TestServer::FromEnvironment()
+{
+    TestServer s;
+    s.host = qEnvironmentVariable("DRAVOLIN_TEST_HOST", QStringLiteral("127.0.0.1"));
+    s.port = qEnvironmentVariable("DRAVOLIN_TEST_PORT").toInt();
+    s.user = qEnvironmentVariable("DRAVOLIN_TEST_USER", QStringLiteral("root"));
+    s.password = qEnvironmentVariable("DRAVOLIN_TEST_PASSWORD");
+    s.socket = qEnvironmentVariable("DRAVOLIN_TEST_SOCKET");
+    s.dataDir = qEnvironmentVariable("DRAVOLIN_TEST_DATADIR");
+    return s;
+}
+
+QByteArray TestServer::QueryRaw(const QString &sql, const QString &database, QString *error) const
+{
+    QProcess p;
+    // The binary character set passes the stored bytes through unconverted both ways.
+    QStringList args{QStringLiteral("--default-character-set=binary"), QStringLiteral("--protocol=TCP"), QStringLiteral("-h"), host, QStringLiteral("-P"),
+                     QString::number(port), QStringLiteral("-u"), user, QStringLiteral("-B"), QStringLiteral("-N"),
+                     QStringLiteral("--local-infile=1")};
+    if (!database.isEmpty())
+        args << QStringLiteral("-D") << database;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("MYSQL_PWD"), password); // keeps the password off the command line
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral("mariadb"), args);
+    if (!p.waitForStarted(10000)) {
+        if (error)
+            *error = QStringLiteral("cannot start the mariadb client");
+        return QByteArray();
+    }
+    p.write(sql.toUtf8());
+    p.closeWriteChannel();
+    p.waitForFinished(600000);
+    const QByteArray out = p.readAllStandardOutput();
+    if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+        if (error)
+            *error = QString::fromUtf8(p.readAllStandardError()).trimmed();
+        return QByteArray();
+    }
+    if (error)
+        error->clear();
+    return out;
+}
+
+QStringList TestServer::Query(const QString &sql, const QString &database, QString *error) const
+{
+    const QByteArray raw = QueryRaw(sql, database, error);
+    QStringList rows = QString::fromLatin1(raw).split(QLatin1Char('\n'));
+    if (!rows.isEmpty() && rows.last().isEmpty())
+        rows.removeLast();
+    return rows;
+}
+
+bool TestServer::Exec(const QString &sql, const QString &database, QString *error) const
+{
+    QString err;
+    QueryRaw(sql, database, &err);
+    if (error)
+        *error = err;
+    return err.isEmpty();
+}
+
+ScopedTempDir::ScopedTempDir()
+{
+    QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/dravolin-test-XXXXXX"));
+    dir.setAutoRemove(false);
+    m_path = dir.path();
+}
+
+ScopedTempDir::~ScopedTempDir()
+{
+    if (!m_path.isEmpty())
+        QDir(m_path).removeRecursively();
+}

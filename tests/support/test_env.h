@@ -1,0 +1,63 @@
+#pragma once
+// Where tests find their inputs: the real fixtures beside the project, and the throwaway
+// MariaDB server that scripts/test starts.
+#include <QString>
+#include <QStringList>
+#include <gtest/gtest.h>
+
+// ../shared/fixtures/real (or DRAVOLIN_FIXTURES); empty when absent.
+QString FixturesDir();
+
+// Skips the test with a message when the shared fixtures are absent (a user's clone).
+#define REQUIRE_FIXTURES()                                                                              \
+    do {                                                                                                \
+        if (FixturesDir().isEmpty())                                                                    \
+            GTEST_SKIP() << "../shared/fixtures/real is absent; tests of the real files are skipped";   \
+    } while (0)
+
+struct TestServer
+{
+    QString host;     // 127.0.0.1
+    int port = 0;
+    QString user;     // root
+    QString password;
+    QString socket;
+    QString dataDir;  // the server's data folder: a database folder is dataDir/<name>
+
+    // True when scripts/test started a server (DRAVOLIN_TEST_PORT is set).
+    static bool Available();
+    static TestServer FromEnvironment();
+    // Under scripts/test (DRAVOLIN_REQUIRE_SERVER=1) a missing server is a failure.
+    static bool Required();
+
+    // Runs SQL through the mariadb client in batch mode. Returns the rows, one line each,
+    // cells separated by tabs (the client's -B -N escaping: \0 \t \n \\ and NULL).
+    // On failure *error gets the client's message and the result is empty.
+    QStringList Query(const QString &sql, const QString &database = QString(), QString *error = nullptr) const;
+    // Runs statements; false with *error on failure.
+    bool Exec(const QString &sql, const QString &database = QString(), QString *error = nullptr) const;
+    // The raw bytes of a query's output (for byte-exact comparisons).
+    QByteArray QueryRaw(const QString &sql, const QString &database = QString(), QString *error = nullptr) const;
+};
+
+// Fails (under scripts/test) or skips when no test server is running.
+#define REQUIRE_SERVER()                                                                                \
+    do {                                                                                                \
+        if (!TestServer::Available()) {                                                                 \
+            if (TestServer::Required())                                                                 \
+                FAIL() << "the test server is required but DRAVOLIN_TEST_PORT is not set";              \
+            GTEST_SKIP() << "no test server; run scripts/test";                                         \
+        }                                                                                               \
+    } while (0)
+
+// A fresh temporary folder removed at the end of the test.
+class ScopedTempDir
+{
+public:
+    ScopedTempDir();
+    ~ScopedTempDir();
+    const QString &path() const { return m_path; }
+
+private:
+    QString m_path;
+};
