@@ -1,11 +1,23 @@
+#include "app/display_check.h"
+#include "app/tolvane_mysql_app.h"
+
 #include <QApplication>
-#include <QMainWindow>
+#include <cstdio>
 
 int main(int argc, char **argv)
 {
-    QApplication app(argc, argv);
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("Dravolin for MySQL Database"));
-    window.show();
-    return app.exec();
+    QString why;
+    if (!DisplayAvailable(argc, argv, &why)) {
+        std::fprintf(stderr, "Dravolin for MySQL Database cannot start: %s.\n", why.toLocal8Bit().constData());
+        return 1;
+    }
+    QApplication application(argc, argv);
+    if (QGuiApplication::primaryScreen() == nullptr) {
+        std::fprintf(stderr, "Dravolin for MySQL Database cannot start: the display has no screen.\n");
+        return 1;
+    }
+    if (!theApp.InitInstance())
+        return theApp.ExitInstance(1);
+    const int result = application.exec();
+    return theApp.ExitInstance(result);
 }

@@ -50,8 +50,10 @@ public:
 
 private:
     QStringList m_columnNames;
-    std::vector<std::string> m_chunks;   // byte storage, in chunks so appends never move old rows
+    // Byte storage in chunks of a few megabytes: rows refer to a chunk and a cell by index,
+    // so a chunk that grows (or a new one) never invalidates older rows.
+    std::vector<std::string> m_chunks;
     struct RowRef { uint32_t chunk; uint32_t firstCell; uint32_t cellCount; };
     std::vector<RowRef> m_rows;
-    std::vector<std::vector<uint64_t>> m_cellStarts; // per chunk: start of each cell + end
+    std::vector<std::vector<uint32_t>> m_cellStarts; // per chunk: start of each cell, then the end
 };

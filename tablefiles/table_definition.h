@@ -6,6 +6,10 @@
 #include <QTableView>
 #include <cstdint>
 #include <list>
+#include <utility>
+#include <vector>
+
+class QFile;
 
 class CPreviewRowModel;
 
@@ -45,23 +49,29 @@ inline bool IsDynamicType(int type)
 
 struct COLUMNINFO
 {
-    int32_t nLength = 0;  // for NEWDECIMAL: 100 * decimals + length (+1 when no decimals)
+    // The field's 16-bit length from its .frm record (bytes: CHAR(10) in utf8 is 30).
+    // For NEWDECIMAL: 100 * decimals + precision + 2, signed or UNSIGNED alike, so
+    // decimals = nLength / 100 and precision = nLength % 100 - 2.
+    int32_t nLength = 0;
     int32_t nType = 0;    // MySqlType
-    uint8_t nKeyFlag = 0; // 0 nullable, 1 NOT NULL, 2 NOT NULL and a key column
-    // Not in the original record: whether the column is UNSIGNED, from the pack flag's low
-    // byte. Reading it keeps unsigned values above the signed range intact.
+    // 0 nullable (the row has a null bit for it), 1 NOT NULL, 2 NOT NULL and one of the
+    // primary key's columns.
+    uint8_t nKeyFlag = 0;
+    // Whether the column is UNSIGNED (numeric types only), from the pack flag's low byte.
+    // Reading it keeps unsigned values above the signed range intact.
     bool bUnsigned = false;
 };
 
-// One ENUM or SET value list of the definition parsed last, in column order.
+// One node of the ENUM/SET chain: the value list of one ENUM or SET column.
 struct CEnumValueList
 {
     QStringList m_arrValues;
     CEnumValueList *m_pNext = nullptr;
 };
 
-// Head of the chain of the definition parsed last (either holder), and the count of values
-// plus list openings that bounds an ENUM index.
+// Head of the chain of the definition parsed last (either holder): one node per ENUM or
+// SET column, in column order (columns whose lists the file shares get a copy each). And
+// the count of the file's values plus list openings, which bounds an ENUM index.
 extern CEnumValueList *g_pEnumLists;
 extern int g_nEnumValueCount;
 
@@ -70,6 +80,7 @@ extern int g_nEnumValueCount;
 // The definition members and readers work without touching the widget; only
 // RebuildColumns updates the list's headings, and it hands that to the UI thread, so a
 // worker (the saving thread) may load a definition into a holder the UI thread owns.
+// The rows shown are those of previewModel(), appended in batches (CPreviewRowModel).
 class CTableListCtrl : public QTableView
 {
     Q_OBJECT
@@ -82,21 +93,40 @@ public:
     int m_nNullableCount = 0;
     std::list<COLUMNINFO> m_columns;
 
+    // 0 when the .frm beside path (any file of the table) was loaded, 1 when not. A failed
+    // load leaves no names and no columns.
     int LoadTableDefinition(const QString &path);
+    // The main reader: 0 loaded, 1 not.
     int ReadFrm(const QString &frmPath);
-    QString ReadPrimaryKeyFields(const QString &frmPath);
+    // The key string of an open .frm: the 1-based field numbers of the first key's parts,
+    // back to back ("13"), or empty when that key is not the primary key. keyFields, when
+    // given, gets the same numbers one by one (a key string "12" cannot tell 1,2 from 12).
+    QString ReadPrimaryKeyFields(QFile &file, std::vector<int> *keyFields = nullptr);
+    QString ReadPrimaryKeyFields(const QString &frmPath, std::vector<int> *keyFields = nullptr);
+    // Field records matched to the screen entries' (row, name length) keys; the last key is
+    // a spare never compared. Returns 1 when a matched record has type 0, otherwise the
+    // offset just after the last record examined.
     int MatchFieldRecords(const unsigned char *area, int nameCount, const std::vector<std::pair<int, int>> &keys,
-                          int length, const QString &keyString);
+                          int length, const std::vector<int> &keyFields);
+    // Builds the ENUM/SET chain from the bytes from the names text on.
     void ParseEnumSetValues(const unsigned char *area, int length);
+    // Sets the list's headings to m_arrColumnNames (on the UI thread).
     void RebuildColumns();
+    // The tolerant reader: non-zero when the definition was read.
     int ReadFrmFallback(const QString &frmPath);
-    int ParseFieldRecords(const unsigned char *area, int nameCount, int length, const QString &keyString);
+    // Field records at fixed 17-byte steps from the first latin1 record at or shortly after
+    // area. Returns 1 when no record start is found, otherwise the offset just after the
+    // last record read. Bytes before area or from length on read as 0.
+    int ParseFieldRecords(const unsigned char *area, int nameCount, int length, const std::vector<int> &keyFields);
 
     // The preview rows shown by this list.
     CPreviewRowModel *previewModel() const { return m_model; }
 
 private:
     CPreviewRowModel *m_model = nullptr;
+    // The value-list number (1-based, from the field record) of each ENUM or SET column of
+    // the records read last, in column order; columns with equal values share a number.
+    std::vector<int> m_valueListIds;
 };
 
 QString SanitizeColumnName(const QString &name);

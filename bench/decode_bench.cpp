@@ -1,0 +1,146 @@
+// Times the retrieval decoding every row of a table into data-line text (the LOAD DATA
+// lines a script-mode save writes) against the server's SELECT * INTO OUTFILE of the same
+// table, and prints the ratio. The tables are set up by scripts/bench-decode.
+//
+//   decode_bench <database> <table> [<table> ...]
+// The server's connection comes from the test environment (DRAVOLIN_TEST_*).
+#include "support/test_env.h"
+
+#include "platform/text_file.h"
+#include "saving/data_line_sink.h"
+#include "tablefiles/record_retrieval.h"
+#include "tablefiles/retrieval_pane.h"
+#include "tablefiles/run_state.h"
+#include "tablefiles/table_definition.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <cstdio>
+
+namespace {
+
+class BenchPane : public IRetrievalPane
+{
+public:
+    BenchPane(CTableListCtrl &list, IRowSink *sink) : m_list(list), m_sink(sink) {}
+    void ShowInfoText(const QString &) override {}
+    void ClearTextPane() override {}
+    void RepaintPreviewList() override {}
+    void ShowRecordCountLabel(bool) override {}
+    void SetRecordCountText(const QString &) override {}
+    const CTableListCtrl &PreviewList() const override { return m_list; }
+    IRowSink *PreviewSink() override { return m_sink; }
+
+private:
+    CTableListCtrl &m_list;
+    IRowSink *m_sink;
+};
+
+// Takes the values and drops them: the walk and the decoders alone.
+class CountingSink : public IRowSink
+{
+public:
+    void BeginRow(int) override {}
+    void Value(std::string_view saved, std::string_view, CellKind) override { bytes += saved.size(); }
+    void Null(std::string_view) override {}
+    void NoValue(std::string_view) override {}
+    void EndRow() override { ++rows; }
+    void AbandonRow() override {}
+    long long rows = 0;
+    long long bytes = 0;
+};
+
+void WarmCache(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return;
+    while (!f.read(1 << 20).isEmpty()) {
+    }
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: decode_bench <database> <table> [<table> ...]\n");
+        return 2;
+    }
+    if (!TestServer::Available()) {
+        std::fprintf(stderr, "no server: source the test environment (DRAVOLIN_TEST_*) first\n");
+        return 2;
+    }
+    const TestServer server = TestServer::FromEnvironment();
+    const QString db = QString::fromLocal8Bit(argv[1]);
+    const QString folder = server.dataDir + QLatin1Char('/') + db;
+    int status = 0;
+    for (int i = 2; i < argc; ++i) {
+        const QString table = QString::fromLocal8Bit(argv[i]);
+        CTableListCtrl list;
+        if (list.LoadTableDefinition(folder + QLatin1Char('/') + table + QStringLiteral(".frm")) != 0) {
+            std::fprintf(stderr, "%s: the definition cannot be read\n", qPrintable(table));
+            status = 1;
+            continue;
+        }
+        WarmCache(folder + QLatin1Char('/') + table + QStringLiteral(".MYD"));
+
+        // The walk and the decoders alone (no text is written).
+        CountingSink counting;
+        BenchPane countingPane(list, &counting);
+        QElapsedTimer decodeTimer;
+        decodeTimer.start();
+        g_bRetrieving = 1;
+        RetrieveTableRecords(countingPane, folder + QLatin1Char('/') + table + QStringLiteral(".MYI"));
+        g_bRetrieving = 0;
+        const double decodeOnly = decodeTimer.nsecsElapsed() / 1e9;
+
+        // Ours: every row decoded and written as a data line.
+        const QString ourFile = QDir::tempPath() + QStringLiteral("/dravolin-bench-") + table + QStringLiteral(".isql");
+        COneByteFile out;
+        if (!out.Open(ourFile, COneByteFile::Binary)) {
+            std::fprintf(stderr, "cannot write %s\n", qPrintable(ourFile));
+            return 1;
+        }
+        CDataLineSink sink(&out);
+        BenchPane pane(list, &sink);
+        QElapsedTimer timer;
+        timer.start();
+        g_bRetrieving = 1;
+        RetrieveTableRecords(pane, folder + QLatin1Char('/') + table + QStringLiteral(".MYI"));
+        g_bRetrieving = 0;
+        out.Close();
+        const double ours = timer.nsecsElapsed() / 1e9;
+        const long long rows = sink.linesWritten();
+        const qint64 ourBytes = QFileInfo(ourFile).size();
+        QFile::remove(ourFile);
+
+        // The server's export of the same table.
+        const QString serverFile = QStringLiteral("/tmp/dravolin-bench-server-%1-%2.txt").arg(table).arg(QCoreApplication::applicationPid());
+        QFile::remove(serverFile);
+        QString error;
+        timer.restart();
+        const bool ok = server.Exec(QStringLiteral("SELECT * INTO OUTFILE '%1' FROM `%2`").arg(serverFile, table), db, &error);
+        const double theirs = timer.nsecsElapsed() / 1e9;
+        const qint64 serverBytes = QFileInfo(serverFile).size();
+        QFile::remove(serverFile);
+        if (!ok) {
+            std::fprintf(stderr, "%s: the server's export failed: %s\n", qPrintable(table), qPrintable(error));
+            status = 1;
+            continue;
+        }
+        std::printf("%-12s rows %9lld  data lines %7.3f s (%6.1f MB)  server OUTFILE %7.3f s (%6.1f MB)  "
+                    "ratio %.2fx%s\n",
+                    qPrintable(table), rows, ours, ourBytes / 1e6, theirs, serverBytes / 1e6, theirs / ours,
+                    theirs / ours >= 2.0 ? "" : "  (goal 2x)");
+        std::printf("%-12s decoding alone (rows %lld, %.1f MB of values) %7.3f s  ratio %.2fx\n", qPrintable(table),
+                    counting.rows, counting.bytes / 1e6, decodeOnly, theirs / decodeOnly);
+        std::fflush(stdout);
+    }
+    return status;
+}

@@ -1,0 +1,200 @@
+// Saves two large tables (fixed rows, dynamic rows) and compares the time with what the
+// server needs for the same rows:
+//  - script mode against SELECT ... INTO OUTFILE of the same table (goal: at least 2x);
+//  - server mode against the mariadb client replaying one-row INSERT statements of the same
+//    rows (goal: at least 1x).
+// Usage: save_bench [rows]   (default 1000000; needs the test server's environment, see
+// scripts/test-server). Prints one line per measurement and the ratios.
+#include "platform/file_names.h"
+#include "saving/ado_connection.h"
+#include "saving/error_log.h"
+#include "saving/save_settings.h"
+#include "saving/table_data_saver.h"
+#include "support/frm_builder.h"
+#include "support/test_env.h"
+#include "tablefiles/run_state.h"
+#include "tablefiles/table_definition.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <cstdio>
+
+namespace {
+
+const char *const kDb = "wr_bench";
+
+struct BenchTable
+{
+    const char *name;
+    QStringList columns;
+    const char *options;
+    const char *fill; // %1: the row count
+};
+
+std::vector<BenchTable> Tables()
+{
+    return {
+        {"fixed1m",
+         {"id INT NOT NULL", "a INT", "b CHAR(20)", "c DOUBLE", "d DATE", "e DECIMAL(10,2)", "PRIMARY KEY (id)"},
+         "ROW_FORMAT=FIXED",
+         "INSERT INTO fixed1m SELECT seq, seq * 7, CONCAT('name,', seq), seq / 3, '2020-01-01' + INTERVAL (seq % 3000) "
+         "DAY, seq / 100 FROM seq_1_to_%1"},
+        {"dynamic1m",
+         {"id INT NOT NULL", "v VARCHAR(100)", "t TEXT", "n INT", "PRIMARY KEY (id)"},
+         "",
+         "INSERT INTO dynamic1m SELECT seq, CONCAT('value ', seq), IF(seq % 10 = 0, NULL, REPEAT('text\\n', seq % 20)), "
+         "seq FROM seq_1_to_%1"},
+    };
+}
+
+double Seconds(const QElapsedTimer &t)
+{
+    return static_cast<double>(t.nsecsElapsed()) / 1e9;
+}
+
+// Runs the mariadb client with stdin from a file (or no input) and the given arguments.
+bool RunClient(const TestServer &server, const QStringList &extra, const QString &inputFile, QString *error)
+{
+    QProcess p;
+    QStringList args{"--protocol=TCP", "-h", server.host, "-P", QString::number(server.port), "-u", server.user};
+    args << extra;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("MYSQL_PWD", server.password);
+    p.setProcessEnvironment(env);
+    if (!inputFile.isEmpty())
+        p.setStandardInputFile(inputFile);
+    p.start(extra.value(0) == "--dump" ? "mariadb-dump" : "mariadb", extra.value(0) == "--dump" ? args.mid(0, 7) + extra.mid(1) : args);
+    p.waitForFinished(-1);
+    if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+        *error = QString::fromUtf8(p.readAllStandardError());
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const long long rows = argc > 1 ? QString(argv[1]).toLongLong() : 1000000;
+    // "script" or "server" as a second argument measures that mode only.
+    const QString only = argc > 2 ? QString(argv[2]) : QString();
+    if (!TestServer::Available()) {
+        std::printf("save_bench: no test server (DRAVOLIN_TEST_PORT is not set); nothing measured\n");
+        return 0;
+    }
+    const TestServer server = TestServer::FromEnvironment();
+    QString error;
+    QTemporaryDir work(QDir::tempPath() + "/dravolin-save-bench-XXXXXX");
+    if (!server.Exec(QString("DROP DATABASE IF EXISTS %1; CREATE DATABASE %1;").arg(kDb), QString(), &error)) {
+        std::fprintf(stderr, "%s\n", qPrintable(error));
+        return 1;
+    }
+    for (const BenchTable &t : Tables()) {
+        if (!BuildClassicFrmFromColumns(server, kDb, t.name, t.columns, work.path() + "/" + t.name + ".frm", &error,
+                                        t.options) ||
+            !server.Exec(QString(t.fill).arg(rows), kDb, &error)) {
+            std::fprintf(stderr, "%s: %s\n", t.name, qPrintable(error));
+            return 1;
+        }
+    }
+    server.Exec("FLUSH TABLES;", kDb);
+
+    const QString connection =
+        QString("Driver={MySQL ODBC 5.1 Driver};Server=%1;Port=%2").arg(server.host).arg(server.port);
+    bool allMet = true;
+    for (const BenchTable &t : Tables()) {
+        const QString indexPath = server.dataDir + "/" + kDb + "/" + t.name + ".MYI";
+        CTableListCtrl definition;
+        if (definition.LoadTableDefinition(work.path() + "/" + t.name + ".MYI") != 0) {
+            std::fprintf(stderr, "%s: the definition does not load\n", t.name);
+            return 1;
+        }
+
+        CTableSaveContext context;
+        context.definition = &definition;
+        QElapsedTimer timer;
+        if (only != "server") {
+        // Script mode.
+        const QString out = work.path() + "/script_" + t.name;
+        QDir().mkpath(out);
+        CErrorLog log;
+        log.Open(out + "/ErrorLog.txt");
+        g_nSaveMode = 1;
+        g_strSaveFolder = out;
+        g_bSaving = 1;
+        g_bStopSaving = 0;
+        g_fileLoadScript.Open(out + "/Load.sql", COneByteFile::Text);
+        context.errorLog = &log;
+        timer.start();
+        SaveTableData(indexPath, 2, 0x20, 0, context);
+        const double ours = Seconds(timer);
+        g_fileLoadScript.Close();
+
+        const QString outfile = work.path() + "/" + t.name + ".outfile";
+        timer.start();
+        if (!server.Exec(QString("SELECT * INTO OUTFILE '%1' FROM `%2`").arg(outfile, t.name), kDb, &error)) {
+            std::fprintf(stderr, "outfile: %s\n", qPrintable(error));
+            return 1;
+        }
+        const double reference = Seconds(timer);
+        const double ratio = reference / ours;
+        allMet = allMet && ratio >= 2.0;
+        std::printf("script mode  %-10s rows %lld: save %.3f s, SELECT INTO OUTFILE %.3f s, ratio %.2f (goal 2.00)\n",
+                    t.name, rows, ours, reference, ratio);
+        }
+        if (only == "script")
+            continue;
+        context.errorLog = nullptr;
+
+        // Server mode.
+        server.Exec("DROP DATABASE IF EXISTS wr_bench_dst; CREATE DATABASE wr_bench_dst;");
+        if (!g_connection.Open(connection, server.user, server.password)) {
+            std::fprintf(stderr, "the ODBC connection does not open\n");
+            return 1;
+        }
+        g_nSaveMode = 2;
+        g_bUsingNewDatabase = 1;
+        g_strNewDatabase = "wr_bench_dst";
+        context.connection = &g_connection;
+        timer.start();
+        SaveTableData(indexPath, 2, 0x20, 0, context);
+        const double oursServer = Seconds(timer);
+        g_connection.Close();
+
+        // The client replays one-row INSERT statements of the same rows.
+        const QString dump = work.path() + "/" + t.name + ".sql";
+        if (!RunClient(server,
+                       {"--dump", "--skip-extended-insert", "--no-create-info", "--skip-lock-tables",
+                        "--skip-add-locks", "--skip-disable-keys", "--result-file=" + dump, kDb, t.name},
+                       QString(), &error)) {
+            std::fprintf(stderr, "dump: %s\n", qPrintable(error));
+            return 1;
+        }
+        server.Exec(QString("DROP DATABASE IF EXISTS wr_bench_rep; CREATE DATABASE wr_bench_rep; "
+                            "CREATE TABLE wr_bench_rep.`%1` LIKE %2.`%1`;")
+                        .arg(t.name, kDb));
+        timer.start();
+        if (!RunClient(server, {"wr_bench_rep"}, dump, &error)) {
+            std::fprintf(stderr, "replay: %s\n", qPrintable(error));
+            return 1;
+        }
+        const double replay = Seconds(timer);
+        const double serverRatio = replay / oursServer;
+        allMet = allMet && serverRatio >= 1.0;
+        std::printf("server mode  %-10s rows %lld: save %.3f s, client replay %.3f s, ratio %.2f (goal 1.00)\n", t.name,
+                    rows, oursServer, replay, serverRatio);
+        std::fflush(stdout);
+        g_nSaveMode = 0;
+        g_bSaving = 0;
+    }
+    server.Exec("DROP DATABASE IF EXISTS wr_bench; DROP DATABASE IF EXISTS wr_bench_dst; "
+                "DROP DATABASE IF EXISTS wr_bench_rep;");
+    std::printf("save_bench: %s\n", allMet ? "every goal met" : "some goal not met");
+    return 0;
+}

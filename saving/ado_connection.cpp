@@ -1,0 +1,115 @@
+#include "saving/ado_connection.h"
+
+#include "platform/message_box.h"
+#include "platform/status_line.h"
+#include "saving/odbc_connection.h"
+#include "saving/odbc_connection_string.h"
+#include "saving/odbc_text.h"
+
+#include <QStringList>
+#include <cstring>
+#include <string.h>
+
+CADOConnection g_connection;
+
+namespace {
+
+// The driver's own prefix, removed from the texts the user sees.
+const QString kConnectionErrorPrefix = QStringLiteral("[MySQL][ODBC 5.1 Driver]");
+
+const QStringList kCharsetKeys = {QStringLiteral("CHARSET")};
+const QStringList kDatabaseKeys = {QStringLiteral("DATABASE"), QStringLiteral("DB")};
+
+// The server's refusals of a default database: unknown, and (to a user who may not see it)
+// access denied.
+constexpr int kUnknownDatabase = 1049;
+constexpr int kDatabaseAccessDenied = 1044;
+
+// The string the driver receives: the connection string, the credentials in braces and,
+// unless the string names one, the binary character set, so stored bytes travel unconverted
+// both ways. The buffer is wiped as soon as the driver has read it.
+bool ConnectWith(COdbcConnection &connection, const QString &strConnection, const QString &strUser,
+                 const QString &strPassword, int timeout, OdbcError &error)
+{
+    std::string text;
+    StatementBytes(strConnection, text);
+    std::string full;
+    full.reserve(text.size() + 64 + 2 * static_cast<size_t>(strUser.size() + strPassword.size()) * 4);
+    full = text;
+    while (!full.empty() && (full.back() == ';' || full.back() == ' '))
+        full.pop_back();
+    AppendBracedConnectionAttribute(full, "UID", strUser);
+    AppendBracedConnectionAttribute(full, "PWD", strPassword);
+    if (!HasConnectionAttribute(strConnection, kCharsetKeys))
+        full += ";CHARSET=binary";
+    const bool ok = connection.Connect(full, timeout, error);
+    explicit_bzero(full.data(), full.size());
+    return ok;
+}
+
+} // namespace
+
+CADOConnection::CADOConnection()
+    : m_pConnection(std::make_shared<COdbcConnection>())
+{
+}
+
+CADOConnection::~CADOConnection()
+{
+    Close();
+    m_pConnection.reset();
+    m_strConnection.clear();
+    m_strLastError.clear();
+}
+
+BOOL CADOConnection::Open(const QString &strConnection, const QString &strUser, const QString &strPassword)
+{
+    if (IsOpen())
+        Close();
+    if (!strConnection.isEmpty())
+        m_strConnection = strConnection;
+
+    auto fail = [this](const QString &text) {
+        SetStatusLineText(QStringLiteral("Ready"));
+        m_strLastError = text;
+        m_strLastError.remove(kConnectionErrorPrefix);
+        ShowMessageBox(m_strLastError, MsgIcon::Error, MsgButtons::Ok);
+        return FALSE;
+    };
+    if (!m_pConnection)
+        return fail(QStringLiteral("The database client is not available."));
+
+    SetStatusLineText(QStringLiteral("Please wait while connecting to MySQL Server..."));
+    OdbcError error;
+    bool ok = ConnectWith(*m_pConnection, m_strConnection, strUser, strPassword, m_nConnectionTimeout, error);
+    if (!ok && (error.nativeError == kUnknownDatabase || error.nativeError == kDatabaseAccessDenied) &&
+        HasConnectionAttribute(m_strConnection, kDatabaseKeys)) {
+        // The default database is only where the connection lands; every statement of the
+        // program names its own database. A server without it is still usable.
+        OdbcError retryError;
+        ok = ConnectWith(*m_pConnection, RemoveConnectionAttributes(m_strConnection, kDatabaseKeys), strUser,
+                         strPassword, m_nConnectionTimeout, retryError);
+        if (!ok)
+            error = retryError;
+    }
+    if (!ok)
+        return fail(error.text);
+    SetStatusLineText(QStringLiteral("Ready"));
+    return TRUE;
+}
+
+BOOL CADOConnection::IsOpen() const
+{
+    return m_pConnection && m_pConnection->IsConnected() ? TRUE : FALSE;
+}
+
+void CADOConnection::Close()
+{
+    if (IsOpen())
+        m_pConnection->Disconnect();
+}
+
+std::shared_ptr<COdbcConnection> CADOConnection::GetActiveConnection() const
+{
+    return m_pConnection;
+}

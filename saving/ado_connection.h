@@ -1,0 +1,42 @@
+#pragma once
+// One connection to a MySQL server through ODBC. Failures come back as results, never as
+// exceptions: a failed open shows the driver's message in an error box and keeps it as the
+// last-error text. The session uses the binary character set, so bytes (characters 0-255
+// of the statements) are stored and read back unconverted.
+#include "saving/ado_types.h"
+
+#include <QString>
+#include <memory>
+
+class COdbcConnection;
+
+class CADOConnection
+{
+public:
+    CADOConnection();
+    virtual ~CADOConnection();
+
+    CADOConnection(const CADOConnection &) = delete;
+    CADOConnection &operator=(const CADOConnection &) = delete;
+
+    // Connects with the connection string (empty: the one of the last open) and the user
+    // and password, which go to the driver beside the string and are not kept. An open
+    // connection is closed first. When the server refuses the string's default database
+    // (unknown, or not visible to the user), the connection is made without one.
+    BOOL Open(const QString &strConnection, const QString &strUser, const QString &strPassword);
+    BOOL IsOpen() const;
+    void Close();
+    // The shared connection the recordset wrappers run on; empty when there is none.
+    std::shared_ptr<COdbcConnection> GetActiveConnection() const;
+
+    const QString &GetLastError() const { return m_strLastError; }
+
+    std::shared_ptr<COdbcConnection> m_pConnection;
+    QString m_strConnection;
+    // Seconds for the login; 0 leaves the driver's default.
+    int m_nConnectionTimeout = 0;
+    QString m_strLastError;
+};
+
+// The one connection of a server-mode save run.
+extern CADOConnection g_connection;

@@ -1,0 +1,162 @@
+#include "saving/ado_recordset.h"
+
+#include "saving/ado_connection.h"
+#include "saving/odbc_statement.h"
+#include "saving/odbc_text.h"
+
+namespace {
+
+// The driver's and server's prefix, removed from the kept error text.
+const QString kRecordsetErrorPrefix = QStringLiteral("[MySQL][ODBC 5.1 Driver][mysqld-6.0.8-alpha-community]");
+
+const QString kNoRecordset = QStringLiteral("The recordset object is not available.");
+const QString kNoResult = QStringLiteral("The recordset holds no result: the last statement returned no rows or failed.");
+const QString kNoCurrentRecord = QStringLiteral("There is no current record: the result has no rows left.");
+
+// The white space of the C locale, as a statement's leading space is understood.
+bool IsLeadingSpace(QChar c)
+{
+    switch (c.unicode()) {
+    case u' ':
+    case u'\t':
+    case u'\n':
+    case u'\v':
+    case u'\f':
+    case u'\r':
+        return true;
+    default:
+        return false;
+    }
+}
+
+QString QuotedName(const QString &name)
+{
+    QString quoted = name;
+    quoted.replace(u'`', QStringLiteral("``"));
+    return u'`' + quoted + u'`';
+}
+
+} // namespace
+
+CADORecordset::CADORecordset()
+    : m_pRecordset(std::make_unique<COdbcStatement>())
+{
+}
+
+CADORecordset::CADORecordset(CADOConnection *pConnection)
+    : CADORecordset()
+{
+    if (pConnection)
+        m_pConnection = pConnection->GetActiveConnection();
+}
+
+CADORecordset::~CADORecordset()
+{
+    Close();
+    m_pRecordset.reset();
+    m_pConnection.reset();
+    m_strQuery.clear();
+    m_strFieldValue.clear();
+    m_arrColumnValues.clear();
+    m_strLastError.clear();
+}
+
+BOOL CADORecordset::Fail(const QString &text)
+{
+    m_strLastError = text;
+    m_strLastError.remove(kRecordsetErrorPrefix);
+    return FALSE;
+}
+
+BOOL CADORecordset::OpenEx(const std::shared_ptr<COdbcConnection> &pConnection, const QString &strQuery, int nMode)
+{
+    Close();
+    if (!strQuery.isEmpty())
+        m_strQuery = strQuery;
+    if (!m_pConnection)
+        m_pConnection = pConnection;
+    qsizetype start = 0;
+    while (start < m_strQuery.size() && IsLeadingSpace(m_strQuery[start]))
+        ++start;
+    if (start > 0)
+        m_strQuery.remove(0, start);
+
+    if (!m_pRecordset)
+        return Fail(kNoRecordset);
+
+    QString text;
+    switch (nMode) {
+    case 0:
+    case 1:
+        text = m_strQuery;
+        break;
+    case 2: // the statement is a table name: its rows
+        text = QStringLiteral("SELECT * FROM ") + QuotedName(m_strQuery);
+        break;
+    case 3: // the statement is a stored procedure name: the driver's procedure call
+        text = QStringLiteral("{call ") + QuotedName(m_strQuery) + u'}';
+        break;
+    default:
+        return FALSE;
+    }
+
+    std::string &bytes = m_pRecordset->Buffer();
+    StatementBytes(text, bytes);
+    OdbcError error;
+    if (!m_pRecordset->Execute(pConnection, bytes, error))
+        return Fail(error.text);
+    return TRUE;
+}
+
+BOOL CADORecordset::Open(const QString &strQuery, int nMode)
+{
+    return OpenEx(m_pConnection, strQuery, nMode);
+}
+
+BOOL CADORecordset::ReadColumn(const QString &strFieldName)
+{
+    m_arrColumnValues.clear();
+    if (!m_pRecordset)
+        return Fail(kNoRecordset);
+    if (!m_pRecordset->HasResult())
+        return Fail(kNoResult);
+    const int column = m_pRecordset->ColumnIndex(strFieldName);
+    if (column < 0)
+        return Fail(QStringLiteral("The result has no field named \"%1\".").arg(strFieldName));
+    while (m_pRecordset->HasCurrentRow()) {
+        const std::optional<QByteArray> &value = m_pRecordset->Value(column);
+        m_arrColumnValues << (value ? ResultText(value->constData(), value->size()) : QString());
+        m_pRecordset->MoveNext();
+    }
+    // Reading stops where the rows end, as a read past the last row does.
+    Fail(kNoCurrentRecord);
+    return TRUE;
+}
+
+BOOL CADORecordset::GetFieldValue(const QString &strFieldName, QString &strValue)
+{
+    if (!m_pRecordset)
+        return Fail(kNoRecordset);
+    if (!m_pRecordset->HasResult())
+        return Fail(kNoResult);
+    const int column = m_pRecordset->ColumnIndex(strFieldName);
+    if (column < 0)
+        return Fail(QStringLiteral("The result has no field named \"%1\".").arg(strFieldName));
+    if (!m_pRecordset->HasCurrentRow())
+        return Fail(kNoCurrentRecord);
+    const std::optional<QByteArray> &value = m_pRecordset->Value(column);
+    m_strFieldValue = value ? ResultText(value->constData(), value->size()) : QString();
+    strValue = m_strFieldValue;
+    return TRUE;
+}
+
+BOOL CADORecordset::IsOpen() const
+{
+    return m_pRecordset && m_pConnection && m_pConnection->IsConnected() && m_pRecordset->HasResult() ? TRUE : FALSE;
+}
+
+void CADORecordset::Close()
+{
+    if (m_pRecordset)
+        m_pRecordset->Close();
+}

@@ -1,0 +1,55 @@
+#pragma once
+// Runs one SQL statement at a time on a connection and reads named fields of its result
+// as text. Failures come back as results; the driver's or server's message stays in
+// m_strLastError and nothing is shown. TRUE from a run means the server accepted the
+// statement. A wrapper is used by one thread at a time; several wrappers may share one
+// connection as long as they take turns.
+#include "saving/ado_types.h"
+
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+class CADOConnection;
+class COdbcConnection;
+class COdbcStatement;
+
+class CADORecordset
+{
+public:
+    CADORecordset();
+    explicit CADORecordset(CADOConnection *pConnection);
+    virtual ~CADORecordset();
+
+    CADORecordset(const CADORecordset &) = delete;
+    CADORecordset &operator=(const CADORecordset &) = delete;
+
+    // Runs the statement (empty: the previous one) on the connection, which the wrapper
+    // adopts when it has none yet. Modes 0 and 1: a statement; 2: a table name; 3: a stored
+    // procedure name; any other mode runs nothing and returns FALSE.
+    BOOL OpenEx(const std::shared_ptr<COdbcConnection> &pConnection, const QString &strQuery, int nMode);
+    // OpenEx on the wrapper's own connection; FALSE without one.
+    BOOL Open(const QString &strQuery, int nMode);
+    // Collects the named field of all remaining rows into m_arrColumnValues (one text per
+    // row, NULL as empty). TRUE when the rows ran out (m_strLastError then says there is no
+    // current record); FALSE when there is no result or no such field.
+    BOOL ReadColumn(const QString &strFieldName);
+    // The named field of the current row (empty for NULL), also kept in m_strFieldValue.
+    // Field names match whatever their case. On failure strValue is left as it was.
+    BOOL GetFieldValue(const QString &strFieldName, QString &strValue);
+    BOOL IsOpen() const;
+    void Close();
+
+    const QString &GetLastError() const { return m_strLastError; }
+
+    std::unique_ptr<COdbcStatement> m_pRecordset;
+    std::shared_ptr<COdbcConnection> m_pConnection;
+    QString m_strQuery;
+    QString m_strFieldValue;
+    QStringList m_arrColumnValues;
+    QString m_strLastError;
+
+private:
+    // Keeps the error text without the driver's prefix; returns FALSE.
+    BOOL Fail(const QString &text);
+};

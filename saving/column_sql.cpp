@@ -1,0 +1,349 @@
+#include "saving/column_sql.h"
+
+#include <QSet>
+
+namespace {
+
+// Words the server does not take as a bare column name (MariaDB's reserved words, and
+// MySQL's where they differ). Names are compared in upper case.
+const char *const kReservedWords[] = {
+    "ACCESSIBLE", "ADD", "ALL", "ALTER", "ANALYZE", "AND", "AS", "ASC", 
+    "ASENSITIVE", "BEFORE", "BETWEEN", "BIGINT", "BINARY", "BLOB", "BOTH", "BY", 
+    "CALL", "CASCADE", "CASE", "CHANGE", "CHAR", "CHARACTER", "CHECK", "COLLATE", 
+    "COLUMN", "CONDITION", "CONSTRAINT", "CONTINUE", "CONVERT", "CREATE", "CROSS", "CUBE", 
+    "CUME_DIST", "CURRENT_DATE", "CURRENT_ROLE", "CURRENT_TIME", "CURRENT_TIMESTAMP", "CURRENT_USER", "CURSOR", "DATABASE", 
+    "DATABASES", "DAY_HOUR", "DAY_MICROSECOND", "DAY_MINUTE", "DAY_SECOND", "DEC", "DECIMAL", "DECLARE", 
+    "DEFAULT", "DELAYED", "DELETE", "DELETE_DOMAIN_ID", "DENSE_RANK", "DESC", "DESCRIBE", "DETERMINISTIC", 
+    "DISTINCT", "DISTINCTROW", "DIV", "DOUBLE", "DO_DOMAIN_IDS", "DROP", "DUAL", "EACH", 
+    "ELSE", "ELSEIF", "EMPTY", "ENCLOSED", "ESCAPED", "EXCEPT", "EXISTS", "EXIT", 
+    "EXPLAIN", "FALSE", "FETCH", "FIRST_VALUE", "FLOAT", "FLOAT4", "FLOAT8", "FOR", 
+    "FORCE", "FOREIGN", "FROM", "FULLTEXT", "FUNCTION", "GENERATED", "GET", "GRANT", 
+    "GROUP", "GROUPING", "GROUPS", "HAVING", "HIGH_PRIORITY", "HOUR_MICROSECOND", "HOUR_MINUTE", "HOUR_SECOND", 
+    "IF", "IGNORE", "IGNORE_DOMAIN_IDS", "IN", "INDEX", "INFILE", "INNER", "INOUT", 
+    "INSENSITIVE", "INSERT", "INT", "INT1", "INT2", "INT3", "INT4", "INT8", 
+    "INTEGER", "INTERSECT", "INTERVAL", "INTO", "IO_AFTER_GTIDS", "IO_BEFORE_GTIDS", "IS", "ITERATE", 
+    "JOIN", "JSON_TABLE", "KEY", "KEYS", "KILL", "LAG", "LAST_VALUE", "LATERAL", 
+    "LEAD", "LEADING", "LEAVE", "LEFT", "LIKE", "LIMIT", "LINEAR", "LINES", 
+    "LOAD", "LOCALTIME", "LOCALTIMESTAMP", "LOCK", "LONG", "LONGBLOB", "LONGTEXT", "LOOP", 
+    "LOW_PRIORITY", "MASTER_BIND", "MASTER_DEMOTE_TO_REPLICA", "MASTER_DEMOTE_TO_SLAVE", "MASTER_SSL_VERIFY_SERVER_CERT", "MATCH", "MAXVALUE", "MEDIUMBLOB", 
+    "MEDIUMINT", "MEDIUMTEXT", "MIDDLEINT", "MINUTE_MICROSECOND", "MINUTE_SECOND", "MOD", "MODIFIES", "NATURAL", 
+    "NOT", "NO_WRITE_TO_BINLOG", "NTH_VALUE", "NTILE", "NULL", "NUMERIC", "OF", "OFFSET", 
+    "ON", "OPTIMIZE", "OPTIONALLY", "OR", "ORDER", "OUT", "OUTER", "OUTFILE", 
+    "OVER", "PAGE_CHECKSUM", "PARSE_VCOL_EXPR", "PARTITION", "PERCENT_RANK", "PORTION", "PRECISION", "PRIMARY", 
+    "PROCEDURE", "PURGE", "RANGE", "RANK", "READ", "READS", "READ_WRITE", "REAL", 
+    "RECURSIVE", "REFERENCES", "REF_SYSTEM_ID", "REGEXP", "RELEASE", "RENAME", "REPEAT", "REPLACE", 
+    "REQUIRE", "RESIGNAL", "RESTRICT", "RETURN", "RETURNING", "REVOKE", "RIGHT", "RLIKE", 
+    "ROW", "ROWS", "ROW_NUMBER", "SCHEMA", "SCHEMAS", "SECOND_MICROSECOND", "SELECT", "SENSITIVE", 
+    "SEPARATOR", "SET", "SHOW", "SIGNAL", "SMALLINT", "SPATIAL", "SPECIFIC", "SQL", 
+    "SQLEXCEPTION", "SQLSTATE", "SQLWARNING", "SQL_BIG_RESULT", "SQL_CALC_FOUND_ROWS", "SQL_SMALL_RESULT", "SSL", "STARTING", 
+    "STATS_AUTO_RECALC", "STATS_PERSISTENT", "STATS_SAMPLE_PAGES", "STORED", "STRAIGHT_JOIN", "SYSTEM", "TABLE", "TERMINATED", 
+    "THEN", "TINYBLOB", "TINYINT", "TINYTEXT", "TO", "TRAILING", "TRIGGER", "TRUE", 
+    "UNDO", "UNION", "UNIQUE", "UNLOCK", "UNSIGNED", "UPDATE", "USAGE", "USE", 
+    "USING", "UTC_DATE", "UTC_TIME", "UTC_TIMESTAMP", "VALUES", "VARBINARY", "VARCHAR", "VARCHARACTER", 
+    "VARYING", "VIRTUAL", "WHEN", "WHERE", "WHILE", "WINDOW", "WITH", "WRITE", 
+    "XOR", "YEAR_MONTH", "ZEROFILL", 
+};
+
+const QSet<QString> &ReservedWords()
+{
+    static const QSet<QString> words = [] {
+        QSet<QString> set;
+        for (const char *w : kReservedWords)
+            set.insert(QString::fromLatin1(w));
+        return set;
+    }();
+    return words;
+}
+
+bool IsAsciiDigit(QChar c)
+{
+    return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+}
+
+// True when the server's lexer would read the bare name as a number: all digits, or digits
+// with an exponent ("1e5", "12E3x" is a name, but "1e5" is not), or a hexadecimal/binary
+// literal form ("0x1F", "0b101").
+bool ReadsAsNumber(const QString &name)
+{
+    int i = 0;
+    const int n = name.size();
+    while (i < n && IsAsciiDigit(name[i]))
+        ++i;
+    if (i == 0)
+        return false;
+    if (i == n)
+        return true;
+    if (i == 1 && name[0] == QLatin1Char('0') && n > 2) {
+        const QChar x = name[1];
+        if (x == QLatin1Char('x')) {
+            bool allHex = true;
+            for (int k = 2; k < n; ++k)
+                allHex = allHex && QString::fromLatin1("0123456789abcdefABCDEF").contains(name[k]);
+            if (allHex)
+                return true;
+        }
+        if (x == QLatin1Char('b')) {
+            bool allBin = true;
+            for (int k = 2; k < n; ++k)
+                allBin = allBin && (name[k] == QLatin1Char('0') || name[k] == QLatin1Char('1'));
+            if (allBin)
+                return true;
+        }
+    }
+    if (name[i] == QLatin1Char('e') || name[i] == QLatin1Char('E')) {
+        int j = i + 1;
+        if (j < n && (name[j] == QLatin1Char('+') || name[j] == QLatin1Char('-')))
+            ++j;
+        if (j == n)
+            return false;
+        while (j < n && IsAsciiDigit(name[j]))
+            ++j;
+        return j == n && IsAsciiDigit(name[n - 1]);
+    }
+    return false;
+}
+
+// Step 4 of the cleaning (script only): when the character after the last `letter` is a
+// digit, every occurrence of that digit goes.
+void DropDigitAfterLast(QString &name, QChar letter)
+{
+    const int at = name.lastIndexOf(letter);
+    if (at >= 0 && at + 1 < name.size() && IsAsciiDigit(name[at + 1]))
+        name.remove(name[at + 1]);
+}
+
+} // namespace
+
+QString QuoteSqlIdentifier(const QString &name)
+{
+    QString quoted = name;
+    quoted.replace(QLatin1Char('`'), QStringLiteral("``"));
+    return QLatin1Char('`') + quoted + QLatin1Char('`');
+}
+
+QString EscapeSqlString(const QString &value)
+{
+    QString out;
+    out.reserve(value.size() + 8);
+    for (QChar c : value) {
+        if (c == QLatin1Char('\'') || c == QLatin1Char('\\'))
+            out += QLatin1Char('\\');
+        out += c;
+    }
+    return out;
+}
+
+QString SafeFileNamePart(const QString &name)
+{
+    QString safe = name;
+    for (QChar &c : safe) {
+        if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c == QChar(0))
+            c = QLatin1Char('_');
+    }
+    return safe;
+}
+
+QString MakeSafeIdentifier(const QString &name)
+{
+    QString out = name;
+    if (out.size() == 1 && IsAsciiDigit(out[0]))
+        out += QLatin1Char('_');
+    for (QChar &c : out) {
+        const char16_t u = c.unicode();
+        const bool ok = (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9') || u == '$' ||
+                        u == '_';
+        if (!ok)
+            c = QLatin1Char('_');
+    }
+    return out;
+}
+
+QString CleanColumnName(const QString &name, int index, bool forScript)
+{
+    static const char kRemoved[] = {'!', '@', '#', '%', '^', '&', '*', '(', ')', '-',
+                                    '+', '<', '>', '.', '{', '}', '?', ',', '\\', '|'};
+    QString out = name;
+    for (char c : kRemoved)
+        out.remove(QLatin1Char(c));
+    out.replace(QStringLiteral("condition"), QStringLiteral("condition_Temp"));
+    if (forScript) {
+        DropDigitAfterLast(out, QLatin1Char('E'));
+        DropDigitAfterLast(out, QLatin1Char('e'));
+    }
+    out = MakeSafeIdentifier(out);
+    if (out.isEmpty())
+        out = QStringLiteral("Temp_Field") + QString::number(index);
+    return out;
+}
+
+QStringList CleanColumnNames(const CTableListCtrl &definition, bool forScript)
+{
+    QStringList names;
+    QSet<QString> used;
+    const int count = static_cast<int>(definition.m_columns.size());
+    for (int i = 0; i < count; ++i) {
+        const QString raw = i < definition.m_arrColumnNames.size() ? definition.m_arrColumnNames[i] : QString();
+        QString name = CleanColumnName(raw, i, forScript);
+        if (used.contains(name.toLower())) {
+            const QString base = name + QLatin1Char('_') + QString::number(i);
+            name = base;
+            while (used.contains(name.toLower()))
+                name += QLatin1Char('_');
+        }
+        used.insert(name.toLower());
+        names << name;
+    }
+    return names;
+}
+
+QString ColumnNameSql(const QString &cleanedName)
+{
+    if (ReservedWords().contains(cleanedName.toUpper()) || ReadsAsNumber(cleanedName))
+        return QuoteSqlIdentifier(cleanedName);
+    return cleanedName;
+}
+
+QString ColumnTypeName(int type)
+{
+    switch (type) {
+    case MYSQL_TYPE_TINY: return QStringLiteral("tinyint");
+    case MYSQL_TYPE_SHORT: return QStringLiteral("smallint");
+    case MYSQL_TYPE_LONG: return QStringLiteral("int");
+    case MYSQL_TYPE_FLOAT: return QStringLiteral("float");
+    case MYSQL_TYPE_DOUBLE: return QStringLiteral("double");
+    case MYSQL_TYPE_TIMESTAMP: return QStringLiteral("timestamp");
+    case MYSQL_TYPE_LONGLONG: return QStringLiteral("BIGINT");
+    case MYSQL_TYPE_INT24: return QStringLiteral("MediumInt");
+    case MYSQL_TYPE_TIME: return QStringLiteral("time");
+    case MYSQL_TYPE_DATETIME: return QStringLiteral("datetime");
+    case MYSQL_TYPE_YEAR: return QStringLiteral("year");
+    case MYSQL_TYPE_NEWDATE: return QStringLiteral("Date");
+    case MYSQL_TYPE_VARCHAR: return QStringLiteral("varchar");
+    case MYSQL_TYPE_NEWDECIMAL: return QStringLiteral("decimal");
+    case MYSQL_TYPE_ENUM: return QStringLiteral("Enum");
+    case MYSQL_TYPE_SET: return QStringLiteral("Set");
+    case MYSQL_TYPE_TINY_BLOB: return QStringLiteral("tinytext");
+    case MYSQL_TYPE_MEDIUM_BLOB: return QStringLiteral("mediumtext");
+    case MYSQL_TYPE_LONG_BLOB: return QStringLiteral("LONGBLOB");
+    case MYSQL_TYPE_BLOB: return QStringLiteral("BLOB");
+    case MYSQL_TYPE_STRING: return QStringLiteral("char");
+    default: return QStringLiteral("BLOB");
+    }
+}
+
+QString ColumnLengthText(const COLUMNINFO &column)
+{
+    const QString inParens = QLatin1Char('(') + QString::number(column.nLength) + QLatin1Char(')');
+    switch (column.nType) {
+    case MYSQL_TYPE_FLOAT:
+    case MYSQL_TYPE_DOUBLE:
+    case MYSQL_TYPE_TIMESTAMP:
+    case MYSQL_TYPE_TIME:
+    case MYSQL_TYPE_DATETIME:
+    case MYSQL_TYPE_NEWDATE:
+    case MYSQL_TYPE_ENUM:
+    case MYSQL_TYPE_SET:
+    case MYSQL_TYPE_TINY_BLOB:
+    case MYSQL_TYPE_MEDIUM_BLOB:
+    case MYSQL_TYPE_LONG_BLOB:
+    case MYSQL_TYPE_BLOB:
+        return QString();
+    case MYSQL_TYPE_NEWDECIMAL: {
+        const int d = column.nLength / 100;
+        // The reader already adds the missing sign place for unsigned columns, so the
+        // precision is the stored length less two for every column.
+        const int m = column.nLength % 100 - 2;
+        if (d > m)
+            return QString();
+        return QStringLiteral("(%1,%2)").arg(m).arg(d);
+    }
+    default:
+        return inParens;
+    }
+}
+
+namespace {
+
+bool IsIntegerType(int type)
+{
+    return type == MYSQL_TYPE_TINY || type == MYSQL_TYPE_SHORT || type == MYSQL_TYPE_LONG ||
+           type == MYSQL_TYPE_LONGLONG || type == MYSQL_TYPE_INT24 || type == MYSQL_TYPE_FLOAT ||
+           type == MYSQL_TYPE_DOUBLE || type == MYSQL_TYPE_NEWDECIMAL;
+}
+
+} // namespace
+
+QString BuildColumnLines(const CTableListCtrl &definition, bool forScript)
+{
+    const QStringList names = CleanColumnNames(definition, forScript);
+    const int count = static_cast<int>(definition.m_columns.size());
+    int keyColumns = 0;
+    for (const COLUMNINFO &c : definition.m_columns) {
+        if (c.nKeyFlag == 2 && c.nType != MYSQL_TYPE_ENUM && c.nType != MYSQL_TYPE_SET)
+            ++keyColumns;
+    }
+
+    QString out;
+    const CEnumValueList *node = g_pEnumLists;
+    int enumColumns = 0;
+    QStringList keyNames;
+    int i = 0;
+    for (const COLUMNINFO &column : definition.m_columns) {
+        const bool last = i == count - 1;
+        QString line = ColumnNameSql(names[i]);
+        QString type = ColumnTypeName(column.nType);
+        // A CHAR longer than 255 bytes (a multi-byte character set's CHAR) cannot be declared
+        // in latin1; the same bytes fit a VARCHAR of that length.
+        if (column.nType == MYSQL_TYPE_STRING && column.nLength > 255)
+            type = QStringLiteral("varchar");
+        if (column.nType == MYSQL_TYPE_ENUM || column.nType == MYSQL_TYPE_SET) {
+            if (enumColumns > 0 && node)
+                node = node->m_pNext;
+            ++enumColumns;
+            QString list = QStringLiteral("(");
+            if (node) {
+                QStringList quoted;
+                for (const QString &v : node->m_arrValues)
+                    quoted << QLatin1Char('\'') + EscapeSqlString(v) + QLatin1Char('\'');
+                list += quoted.join(QLatin1Char(','));
+            }
+            list += last && keyColumns < 2 ? QStringLiteral(")") : QStringLiteral("),");
+            line += (forScript ? QStringLiteral("\t\t") : QStringLiteral("\t")) + type + list;
+        } else {
+            line += QLatin1Char(' ') + type;
+            if (type != QLatin1String("timestamp"))
+                line += ColumnLengthText(column);
+            // Values above the signed range only fit an UNSIGNED column.
+            if (column.bUnsigned && IsIntegerType(column.nType))
+                line += QStringLiteral(" unsigned");
+            switch (column.nKeyFlag) {
+            case 0:
+                line += QStringLiteral("  DEFAULT NULL");
+                break;
+            case 1:
+                line += QStringLiteral("  not null");
+                break;
+            case 2:
+                // One key column is the primary key itself. Several make one composite key,
+                // listed after the columns: a key on the first of them alone (or unique keys
+                // on the others) would refuse rows that the table holds.
+                if (keyColumns == 1) {
+                    line += QStringLiteral("  primary key");
+                } else {
+                    line += QStringLiteral("  not null");
+                    keyNames << ColumnNameSql(names[i]);
+                }
+                break;
+            default:
+                break;
+            }
+            if (!last || keyColumns >= 2)
+                line += QLatin1Char(',');
+        }
+        out += line + QStringLiteral("\r\n");
+        ++i;
+    }
+    if (keyColumns >= 2)
+        out += QStringLiteral("primary key(") + keyNames.join(QLatin1Char(',')) + QStringLiteral(")\r\n");
+    return out;
+}

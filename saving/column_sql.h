@@ -1,0 +1,45 @@
+#pragma once
+// The column-definition text of the structure writers: SQL quoting, column-name cleaning,
+// type names and length texts, the attribute by key flag and the line rule. The script
+// (the "_Create.csql" file) and the server's create statement differ in two places only:
+// the script also drops digits after the last E/e of a name, and separates an ENUM/SET
+// column's name from its type by two tabs instead of one.
+#include "tablefiles/table_definition.h"
+
+#include <QString>
+#include <QStringList>
+
+// `name` with every backquote doubled.
+QString QuoteSqlIdentifier(const QString &name);
+// The value with every ' and \ preceded by a backslash (for text between single quotes).
+QString EscapeSqlString(const QString &value);
+
+// A name as one path component: path separators (and zero characters) become '_', so a name
+// taken from a file's contents can never lead a file out of its folder.
+QString SafeFileNamePart(const QString &name);
+
+// One character that is a digit gets "_" appended; every character other than A-Z, a-z,
+// 0-9, '$' and '_' becomes '_'.
+QString MakeSafeIdentifier(const QString &name);
+
+// The cleaned name of the column at index (the removed characters, "condition", the
+// script-only E/e digit rule, MakeSafeIdentifier, "Temp_Field<index>" when empty).
+QString CleanColumnName(const QString &name, int index, bool forScript);
+
+// The cleaned names of every column of the definition, in column order. A name that
+// cleaning made equal to an earlier one (column names compare case-insensitively) gets
+// "_<index>" appended, so the create statement never lists a column twice.
+QStringList CleanColumnNames(const CTableListCtrl &definition, bool forScript);
+
+// How a cleaned name is written into SQL: as it is, or backquoted when the server would
+// not take it bare (a reserved word, or a name that reads as a number).
+QString ColumnNameSql(const QString &cleanedName);
+
+// The type name of a MySQL type code ("BLOB" for the codes the table does not list).
+QString ColumnTypeName(int type);
+// The length text: "(n)", "(M,D)" for DECIMAL, or empty.
+QString ColumnLengthText(const COLUMNINFO &column);
+
+// The column lines by the line rule, each ending in "\r\n" (nothing for no columns). In the
+// server form (forScript false) the lines follow "(" directly.
+QString BuildColumnLines(const CTableListCtrl &definition, bool forScript);

@@ -1,0 +1,66 @@
+#include "saving/create_table_script.h"
+
+#include "platform/file_names.h"
+#include "platform/text_file.h"
+#include "saving/ado_connection.h"
+#include "saving/ado_recordset.h"
+#include "saving/column_sql.h"
+#include "saving/error_log.h"
+#include "saving/save_settings.h"
+#include "tablefiles/run_state.h"
+
+QString BuildCreateTableScript(const QString &tableName, const CTableListCtrl &definition)
+{
+    QString text = QStringLiteral("#Dump File\r\n");
+    text += QStringLiteral("#Program Version ") + QStringLiteral("Jun 27 2012") + QStringLiteral("\r\n");
+    text += QStringLiteral("#\r\n#Table Structure\r\n#");
+    text += QStringLiteral("\r\nCreate Table ") + QuoteSqlIdentifier(tableName) + QStringLiteral("(\r\n");
+    text += BuildColumnLines(definition, true);
+    text += QStringLiteral(")Engine = MYISAM ") + QStringLiteral("DEFAULT CHARSET=latin1 ;");
+    return text;
+}
+
+QString BuildCreateTableStatement(const QString &tableName, const CTableListCtrl &definition)
+{
+    // The same character set as the script's: the rows carry the stored bytes one for one,
+    // and a table in a utf8 database's default set would refuse every byte above 127 that
+    // is not part of a utf8 sequence.
+    return QStringLiteral("Create Table ") + QuoteSqlIdentifier(tableName) + QLatin1Char('(') +
+           BuildColumnLines(definition, false) + QStringLiteral(")Engine = MYISAM DEFAULT CHARSET=latin1;");
+}
+
+bool WriteCreateTableScript(const QString &folder, const CTableListCtrl *definition, CErrorLog *errorLog)
+{
+    if (!definition)
+        return false;
+    const QString path = PathJoin(folder, SafeFileNamePart(g_strCurrentObject) + QStringLiteral("_Create.csql"));
+    COneByteFile file;
+    if (!file.Open(path, COneByteFile::Text)) {
+        if (errorLog)
+            errorLog->AppendFailure(QStringLiteral("Cannot create the file ") + path);
+        return false;
+    }
+    bool ok = file.WriteString(BuildCreateTableScript(g_strCurrentObject, *definition));
+    file.Close();
+    ok = ok && !file.failed();
+    if (!ok && errorLog)
+        errorLog->AppendFailure(QStringLiteral("Cannot write the file ") + path);
+    return ok;
+}
+
+BOOL CreateTableOnServer(const CTableListCtrl *definition, CADOConnection *connection, CErrorLog *errorLog)
+{
+    if (!definition)
+        return FALSE;
+    CADORecordset recordset(connection);
+    const QString table = QuoteSqlIdentifier(g_strCurrentObject);
+    recordset.Open(QStringLiteral("Drop table IF EXISTS  ") + table, 1);
+    const QString create = BuildCreateTableStatement(g_strCurrentObject, *definition);
+    const QString database = g_bUsingNewDatabase ? g_strNewDatabase : g_strExistingDatabase;
+    recordset.Open(QStringLiteral("use  ") + QuoteSqlIdentifier(database), 1);
+    if (recordset.Open(create, 1))
+        return TRUE;
+    if (errorLog)
+        errorLog->AppendFailure(recordset.m_strLastError);
+    return FALSE;
+}

@@ -1,0 +1,24 @@
+#pragma once
+// The table structure writers: the "_Create.csql" script and the server's drop, use and
+// create statements for the table named by g_strCurrentObject.
+#include "saving/ado_types.h"
+#include "tablefiles/table_definition.h"
+
+#include <QString>
+
+class CADOConnection;
+class CErrorLog;
+
+// The whole text of the "_Create.csql" script (before the text-mode line-feed rule).
+QString BuildCreateTableScript(const QString &tableName, const CTableListCtrl &definition);
+// The create statement sent to the server.
+QString BuildCreateTableStatement(const QString &tableName, const CTableListCtrl &definition);
+
+// Writes folder/<g_strCurrentObject>_Create.csql (an existing file is emptied). False when
+// the file cannot be created or written; then a failure entry goes to the log when given,
+// and nothing is written into a file that did not open.
+bool WriteCreateTableScript(const QString &folder, const CTableListCtrl *definition, CErrorLog *errorLog = nullptr);
+
+// Drops, selects the target database and creates the table on the server. TRUE when the
+// server accepted the create statement; otherwise its message and CR LF go to the log.
+BOOL CreateTableOnServer(const CTableListCtrl *definition, CADOConnection *connection, CErrorLog *errorLog);

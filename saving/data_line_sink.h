@@ -1,0 +1,43 @@
+#pragma once
+// The script-mode row sink: one data line per row, appended to the current data file
+// (g_fileInsertData), in the form its LOAD DATA line reads back:
+// FIELDS TERMINATED BY ',' LINES TERMINATED BY '\r\n' with the default escape character.
+// Every byte of a value survives: NULL is \N; a comma, CR, LF, backslash or zero byte
+// inside a value is escaped with a backslash.
+#include "platform/text_file.h"
+#include "tablefiles/row_sink.h"
+
+#include <string>
+
+class CDataLineSink : public IRowSink
+{
+public:
+    // Lines go to file (g_fileInsertData when null).
+    explicit CDataLineSink(COneByteFile *file = nullptr);
+
+    void BeginRow(int rowIndex) override;
+    void Value(std::string_view saved, std::string_view shown, CellKind kind) override;
+    void Null(std::string_view shown) override;
+    void NoValue(std::string_view shown) override;
+    void EndRow() override;
+    void AbandonRow() override;
+
+    // Lines written, and lines that could not be written (lost, as a failed write is
+    // not reported to the user).
+    long long linesWritten() const { return m_nWritten; }
+    long long linesLost() const { return m_nLost; }
+    // The line being built (for tests).
+    const std::string &line() const { return m_line; }
+
+    // Appends value to out in the escaped form of a LOAD DATA field.
+    static void AppendEscaped(std::string &out, std::string_view value);
+
+private:
+    void Separator();
+
+    COneByteFile *m_pFile;
+    std::string m_line;
+    int m_nCells = 0;
+    long long m_nWritten = 0;
+    long long m_nLost = 0;
+};

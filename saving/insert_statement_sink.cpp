@@ -1,0 +1,104 @@
+#include "saving/insert_statement_sink.h"
+
+#include "platform/bytes_text.h"
+#include "saving/ado_recordset.h"
+#include "saving/save_settings.h"
+
+CInsertStatementSink::CInsertStatementSink(CADORecordset *recordset, const QString &tableName)
+    : CInsertStatementSink(
+          [recordset](const QString &statement) -> BOOL {
+              return recordset ? recordset->Open(statement, 1) : FALSE;
+          },
+          tableName)
+{
+}
+
+CInsertStatementSink::CInsertStatementSink(StatementRunner runner, const QString &tableName)
+    : m_runner(std::move(runner)), m_head(StatementHead(tableName))
+{
+}
+
+std::string CInsertStatementSink::StatementHead(const QString &tableName)
+{
+    std::string head = "Insert Into `";
+    const QByteArray name = StringToBytes(tableName);
+    for (char c : name) {
+        if (c == '`')
+            head.push_back('`');
+        head.push_back(c);
+    }
+    head.append("` Values(");
+    return head;
+}
+
+void CInsertStatementSink::AppendQuoted(std::string &out, std::string_view value)
+{
+    out.push_back('\'');
+    size_t run = 0;
+    for (size_t i = 0; i < value.size(); ++i) {
+        const char c = value[i];
+        if (c != '\'' && c != '\\' && c != '\0')
+            continue;
+        out.append(value.data() + run, i - run);
+        out.push_back('\\');
+        out.push_back(c == '\0' ? '0' : c);
+        run = i + 1;
+    }
+    out.append(value.data() + run, value.size() - run);
+    out.push_back('\'');
+}
+
+void CInsertStatementSink::BeginRow(int)
+{
+    m_sql = m_head;
+    m_nCells = 0;
+}
+
+void CInsertStatementSink::Separator()
+{
+    if (m_nCells++ > 0)
+        m_sql.push_back(',');
+}
+
+void CInsertStatementSink::Value(std::string_view saved, std::string_view, CellKind kind)
+{
+    Separator();
+    if (kind == CellKind::Literal)
+        m_sql.append(saved);
+    else
+        AppendQuoted(m_sql, saved);
+}
+
+void CInsertStatementSink::Null(std::string_view)
+{
+    Separator();
+    m_sql.append("NULL");
+}
+
+void CInsertStatementSink::NoValue(std::string_view)
+{
+    Separator();
+}
+
+void CInsertStatementSink::EndRow()
+{
+    m_sql.append(");");
+    ++m_nRun;
+    BOOL ok = FALSE;
+    try {
+        ok = m_runner ? m_runner(QString::fromLatin1(m_sql.data(), static_cast<qsizetype>(m_sql.size()))) : FALSE;
+    } catch (...) {
+        ok = FALSE;
+    }
+    if (!ok) {
+        ++m_nFailed;
+        g_bInsertFailed = 1;
+    }
+    m_nCells = 0;
+}
+
+void CInsertStatementSink::AbandonRow()
+{
+    m_sql.clear();
+    m_nCells = 0;
+}

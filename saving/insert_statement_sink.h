@@ -1,0 +1,51 @@
+#pragma once
+// The server-mode row sink: one INSERT statement per row,
+//   Insert Into `table` Values('v1',NULL,...);
+// run through the recordset with mode 1. The table name is a quoted identifier (backquotes
+// doubled); values are quoted with ' and \ escaped by a backslash and a zero byte written
+// as \0, so every byte of a value reaches the server. A refused statement sets
+// g_bInsertFailed (the recordset keeps the server's message).
+#include "saving/ado_types.h"
+#include "tablefiles/row_sink.h"
+
+#include <QString>
+#include <functional>
+#include <string>
+
+class CADORecordset;
+
+class CInsertStatementSink : public IRowSink
+{
+public:
+    using StatementRunner = std::function<BOOL(const QString &statement)>;
+
+    CInsertStatementSink(CADORecordset *recordset, const QString &tableName);
+    // Runs each statement through runner instead (tests, tools).
+    CInsertStatementSink(StatementRunner runner, const QString &tableName);
+
+    void BeginRow(int rowIndex) override;
+    void Value(std::string_view saved, std::string_view shown, CellKind kind) override;
+    void Null(std::string_view shown) override;
+    void NoValue(std::string_view shown) override;
+    void EndRow() override;
+    void AbandonRow() override;
+
+    const std::string &statement() const { return m_sql; }
+    long long statementsRun() const { return m_nRun; }
+    long long statementsFailed() const { return m_nFailed; }
+
+    // "Insert Into `name` Values(" for a table name (backquotes doubled).
+    static std::string StatementHead(const QString &tableName);
+    // Appends value quoted: '...' with ' \ and the zero byte escaped.
+    static void AppendQuoted(std::string &out, std::string_view value);
+
+private:
+    void Separator();
+
+    StatementRunner m_runner;
+    std::string m_head;
+    std::string m_sql;
+    int m_nCells = 0;
+    long long m_nRun = 0;
+    long long m_nFailed = 0;
+};

@@ -1,0 +1,73 @@
+#include "saving/key_writer.h"
+
+#include "platform/file_names.h"
+#include "platform/text_file.h"
+#include "saving/ado_connection.h"
+#include "saving/ado_recordset.h"
+#include "saving/column_sql.h"
+#include "saving/error_log.h"
+#include "saving/object_file.h"
+#include "saving/save_settings.h"
+#include "tablefiles/run_state.h"
+
+QString KeyTableFromNodeName(const QString &keyNodeName)
+{
+    const int at = keyNodeName.lastIndexOf(QLatin1Char('_'));
+    return at >= 0 ? keyNodeName.left(at) : keyNodeName;
+}
+
+QString BuildPrimaryKeyStatement(const QString &tableName, const CTableListCtrl &definition, bool forScript)
+{
+    QString statement = QStringLiteral("Alter Table ") + QuoteSqlIdentifier(tableName) +
+                        QStringLiteral("  DROP PRIMARY KEY , ADD PRIMARY KEY");
+    // The same names as the create statement of the same mode gave the columns.
+    const QStringList names = CleanColumnNames(definition, forScript);
+    bool first = true;
+    int i = 0;
+    for (const COLUMNINFO &column : definition.m_columns) {
+        if (column.nKeyFlag == 2) {
+            statement += (first ? QStringLiteral("(") : QStringLiteral(",")) + ColumnNameSql(names[i]);
+            first = false;
+        }
+        ++i;
+    }
+    return statement + QStringLiteral(");");
+}
+
+BOOL SavePrimaryKey(const QString &databasePath, const QString &keyNodeName, CTableListCtrl *definition,
+                    CADOConnection *connection, CErrorLog *errorLog)
+{
+    const QString table = KeyTableFromNodeName(keyNodeName);
+    if (!definition)
+        return FALSE;
+    if (!table.contains(QLatin1Char('/')) && !table.contains(QLatin1Char('\\'))) {
+        definition->LoadTableDefinition(PathJoin(databasePath, table + QStringLiteral(".MYI")));
+    } else {
+        // A name that would reach outside the folder loads nothing, and the holder must not
+        // lend the key the columns of the table loaded before.
+        definition->m_columns.clear();
+        definition->m_arrColumnNames.clear();
+    }
+    const bool script = g_nSaveMode == 1;
+    const QString statement = BuildPrimaryKeyStatement(table, *definition, script);
+
+    const QString path = ScriptFilePath(g_strSaveFolder, table, QStringLiteral("_PK.ksql"));
+    if (!path.isEmpty()) {
+        COneByteFile file;
+        if (file.Open(path, COneByteFile::Text)) {
+            if (script)
+                file.WriteString(statement);
+            file.Close();
+        } else if (errorLog) {
+            errorLog->AppendFailure(QStringLiteral("Cannot create the file ") + path);
+        }
+    }
+    if (script)
+        return TRUE;
+    CADORecordset recordset(connection);
+    if (recordset.Open(statement, 1))
+        return TRUE;
+    if (errorLog)
+        errorLog->AppendFailure(recordset.m_strLastError);
+    return FALSE;
+}

@@ -1,0 +1,19 @@
+#pragma once
+// Saves a table's primary key: the "_PK.ksql" script or the server's alter statement.
+#include "saving/ado_types.h"
+#include "tablefiles/table_definition.h"
+
+#include <QString>
+
+class CADOConnection;
+class CErrorLog;
+
+// The table of a key node name: everything before its last "_" (orders_PK(1) gives orders).
+QString KeyTableFromNodeName(const QString &keyNodeName);
+// "Alter Table `t`  DROP PRIMARY KEY , ADD PRIMARY KEY(a,b);" over the key columns.
+QString BuildPrimaryKeyStatement(const QString &tableName, const CTableListCtrl &definition, bool forScript);
+
+// Loads the table's definition into the holder and writes or sends the statement. FALSE only
+// when the server refused it.
+BOOL SavePrimaryKey(const QString &databasePath, const QString &keyNodeName, CTableListCtrl *definition,
+                    CADOConnection *connection, CErrorLog *errorLog);

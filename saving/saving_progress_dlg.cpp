@@ -1,0 +1,510 @@
+#include "saving/saving_progress_dlg.h"
+
+#include "platform/file_names.h"
+#include "platform/message_box.h"
+#include "platform/status_line.h"
+#include "platform/system_paths.h"
+#include "platform/ui_thread.h"
+#include "saving/ado_connection.h"
+#include "saving/ado_recordset.h"
+#include "saving/batch_file_writer.h"
+#include "saving/column_sql.h"
+#include "saving/connection_string.h"
+#include "saving/create_table_script.h"
+#include "saving/key_writer.h"
+#include "saving/progress_animation.h"
+#include "saving/save_settings.h"
+#include "saving/shell_open.h"
+#include "saving/table_data_saver.h"
+#include "saving/trigger_writer.h"
+#include "saving/view_writer.h"
+#include "tablefiles/run_state.h"
+#include "tablefiles/table_definition.h"
+
+#include <QCloseEvent>
+#include <QDir>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTreeWidget>
+
+namespace {
+QFont BoldFont(const QWidget *widget)
+{
+    QFont font = widget->font();
+    font.setBold(true);
+    return font;
+}
+
+QPushButton *MakeLinkButton(const QString &text, QWidget *parent)
+{
+    auto *button = new QPushButton(text, parent);
+    button->setFlat(true);
+    button->setAutoDefault(false);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setStyleSheet(
+        QStringLiteral("QPushButton { color: #0033cc; text-decoration: underline; border: none; text-align: left; }"));
+    return button;
+}
+
+const char kErrorLogFolder[] = "Dravolin for MySQL Database";
+} // namespace
+
+std::function<void(int)> CSavingProgressDlg::s_onBeforeTable;
+
+QString GetTempFolder()
+{
+    return TempFolder();
+}
+
+QString SaveFolderDisplayText(const QString &folder)
+{
+    if (folder.size() > kSaveFolderDisplayLength)
+        return folder.left(kSaveFolderDisplayLength) + QStringLiteral("...");
+    return folder;
+}
+
+CSavingProgressDlg::CSavingProgressDlg(const CSavingSource &source, QWidget *parent) : QDialog(parent), m_source(source)
+{
+    setObjectName(QStringLiteral("CSavingProgressDlg"));
+    setWindowTitle(QStringLiteral("Please wait while current  process finishes."));
+    resize(620, 440);
+
+    auto place = [this](QWidget *w, const char *name, int id, int x, int y, int cx, int cy) {
+        w->setObjectName(QLatin1String(name));
+        w->setProperty("controlId", id);
+        w->setGeometry(x, y, cx, cy);
+    };
+
+    m_stcHeading = new QLabel(this);
+    m_stcHeading->setAlignment(Qt::AlignCenter);
+    place(m_stcHeading, "m_stcHeading", 1046, 10, 8, 570, 22);
+    m_animate = new CProgressAnimation(this);
+    place(m_animate, "m_animate", 1044, 195, 34, 200, 90);
+    m_btnStop = new QPushButton(QStringLiteral("&Stop"), this);
+    m_btnStop->setAutoDefault(false);
+    place(m_btnStop, "m_btnStop", 1085, 490, 130, 90, 28);
+
+    m_stcSummary = new QLabel(QStringLiteral("Summary:"), this);
+    place(m_stcSummary, "m_stcSummary", 1091, 15, 175, 200, 20);
+    m_stcSummary->hide();
+    m_listSummary = new QTreeWidget(this);
+    m_listSummary->setRootIsDecorated(false);
+    m_listSummary->setUniformRowHeights(true);
+    m_listSummary->setSelectionMode(QAbstractItemView::SingleSelection);
+    place(m_listSummary, "m_listSummary", 1099, 15, 197, 590, 170);
+
+    m_stcSavedPath = new QLabel(QStringLiteral("Saved File Path:"), this);
+    place(m_stcSavedPath, "m_stcSavedPath", 1087, 15, 375, 110, 22);
+    m_stcSavedPath->hide();
+    m_stcServerNote = new QLabel(this);
+    place(m_stcServerNote, "m_stcServerNote", 1088, 15, 375, 420, 22);
+    m_stcServerNote->hide();
+    m_lnkSaveFolder = MakeLinkButton(QString(), this);
+    place(m_lnkSaveFolder, "m_lnkSaveFolder", 1045, 125, 375, 380, 22);
+    m_lnkErrorLog = MakeLinkButton(QStringLiteral("Error log"), this);
+    place(m_lnkErrorLog, "m_lnkErrorLog", 1102, 515, 375, 90, 22);
+    m_lnkErrorLog->hide();
+    m_lnkErrorLog->setEnabled(false);
+
+    m_btnOK = new QPushButton(QStringLiteral("OK"), this);
+    m_btnOK->setAutoDefault(false);
+    m_btnOK->setDefault(true);
+    place(m_btnOK, "m_btnOK", 1, 515, 405, 90, 28);
+
+    m_listTable = new CTableListCtrl(this);
+    place(m_listTable, "m_listTable", 1002, 0, 0, 10, 10);
+    m_listTable->hide();
+    m_editHidden = new QPlainTextEdit(this);
+    m_editHidden->setReadOnly(true);
+    place(m_editHidden, "m_editHidden", 1090, 0, 0, 10, 10);
+    m_editHidden->hide();
+
+    connect(m_btnStop, &QPushButton::clicked, this, [this] { OnStop(); });
+    connect(m_btnOK, &QPushButton::clicked, this, [this] { OnOK(); });
+    connect(m_lnkSaveFolder, &QPushButton::clicked, this, [this] { OnOpenSavedFolder(); });
+    connect(m_lnkErrorLog, &QPushButton::clicked, this, [this] { OnErrorLog(); });
+}
+
+CSavingProgressDlg::~CSavingProgressDlg()
+{
+    if (m_thread.joinable())
+        m_thread.join();
+}
+
+void CSavingProgressDlg::Ui(std::function<void()> fn)
+{
+    // The dialog outlives the thread (its destructor waits), but a hand-over still queued
+    // when it is destroyed must find it gone rather than use it.
+    QPointer<CSavingProgressDlg> self(this);
+    PostToUiThread([self, fn = std::move(fn)] {
+        if (self)
+            fn();
+    });
+}
+
+void CSavingProgressDlg::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (!m_bInitialised) {
+        m_bInitialised = true;
+        OnInitDialog();
+    }
+}
+
+void CSavingProgressDlg::OnInitDialog()
+{
+    m_animate->Open();
+    m_listSummary->setColumnCount(2);
+    m_listSummary->setHeaderLabels({QStringLiteral("Object(s)"), QStringLiteral("Status")});
+    m_listSummary->header()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    m_listSummary->header()->setStretchLastSection(false);
+    m_listSummary->setColumnWidth(0, 150);
+    m_listSummary->setColumnWidth(1, 420);
+    m_lnkSaveFolder->setToolTip(QString());
+    m_lnkErrorLog->setToolTip(QStringLiteral("To View Error Log Please Click here..."));
+
+    if (g_nSaveMode == 2) {
+        m_lnkErrorLog->show();
+        m_lnkErrorLog->setEnabled(true);
+        ConnectToServer();
+    } else if (g_nSaveMode == 1) {
+        m_stcServerNote->hide();
+        // A "Load.sql" that cannot be created stays closed and is never written to.
+        g_fileLoadScript.Open(PathJoin(g_strSaveFolder, QStringLiteral("Load.sql")), COneByteFile::Text);
+    }
+
+    // The log's path is fixed before the thread starts: the error-log link may read it at
+    // any time during the run.
+    if (g_nSaveMode == 1)
+        g_strErrorLogPath = PathJoin(g_strSaveFolder, QStringLiteral("ErrorLog.txt"));
+    else
+        g_strErrorLogPath = PathJoin(GetTempFolder() + QLatin1String(kErrorLogFolder), QStringLiteral("ErrorLog.txt"));
+
+    g_bStopSaving = 0;
+    g_bSaving = 1;
+    StartSavingThread();
+}
+
+void CSavingProgressDlg::ConnectToServer()
+{
+    if (!g_connection.Open(BuildConnectionString(g_strHost, g_strPort), g_strUser, g_strPassword))
+        return; // the wrapper has shown the driver's message; the run still goes on
+    CADORecordset recordset(&g_connection);
+    if (g_nDatabaseChoice == 1) {
+        if (recordset.Open(QStringLiteral("use   ") + QuoteSqlIdentifier(g_strNewDatabase) + QStringLiteral(";"), 1))
+            g_bUsingNewDatabase = 1;
+    } else {
+        recordset.Open(QStringLiteral("use   ") + QuoteSqlIdentifier(g_strExistingDatabase) + QStringLiteral(";"), 1);
+        g_bUsingNewDatabase = 0;
+    }
+    recordset.Close();
+}
+
+void CSavingProgressDlg::StartSavingThread()
+{
+    if (m_thread.joinable())
+        return; // one run per dialog
+    m_bThreadRunning = true;
+    m_thread = std::thread([this] {
+        SavingThreadProc(this);
+        // The last hand-over: only once it has run may the dialog close.
+        Ui([this] { m_bThreadRunning = false; });
+    });
+}
+
+void CSavingProgressDlg::AddSummaryRow(int position, const QString &name, const QString &status)
+{
+    Ui([this, position, name, status] {
+        auto *item = new QTreeWidgetItem(QStringList{name});
+        const int count = m_listSummary->topLevelItemCount();
+        m_listSummary->insertTopLevelItem(position >= 0 && position < count ? position : count, item);
+        // The status goes to the row just inserted, also when it was appended at the end.
+        item->setText(1, status);
+    });
+}
+
+void CSavingProgressDlg::ShrinkForProgress()
+{
+    const QSize frameExtra = frameGeometry().size() - size();
+    const QSize outer = frameGeometry().size() - QSize(30, 270);
+    resize(outer - frameExtra);
+}
+
+void CSavingProgressDlg::GrowForSummary()
+{
+    const QSize frameExtra = frameGeometry().size() - size();
+    resize(size() + QSize(30, 290) - frameExtra);
+}
+
+void CSavingProgressDlg::EnableCloseCommand()
+{
+    if (!(windowFlags() & Qt::WindowCloseButtonHint)) {
+        const bool wasVisible = isVisible();
+        setWindowFlag(Qt::WindowCloseButtonHint, true);
+        if (wasVisible)
+            show();
+    }
+}
+
+// ---- the user's commands ----------------------------------------------------------------
+
+void CSavingProgressDlg::AskToStop(const QString &question)
+{
+    if (ShowMessageBox(question, MsgIcon::Error, MsgButtons::YesNo) != IDYES)
+        return;
+    g_bSaving = 0;
+    g_bStopSaving = 1;
+    m_animate->Stop();
+    m_animate->hide();
+    m_btnStop->setEnabled(false);
+}
+
+void CSavingProgressDlg::OnStop()
+{
+    if (g_bSaving)
+        AskToStop(QStringLiteral("Do you really want to stop saving process?"));
+}
+
+void CSavingProgressDlg::OnOK()
+{
+    if (g_bSaving) {
+        AskToStop(QStringLiteral("Do you really want to stop saving process ?"));
+        return;
+    }
+    // After a confirmed Stop the thread still finishes its row and the end of the run.
+    if (!IsThreadRunning())
+        done(QDialog::Accepted);
+}
+
+void CSavingProgressDlg::OnClose()
+{
+    if (g_bSaving) {
+        AskToStop(QStringLiteral("Do you really want to stop saving process ?"));
+        return;
+    }
+    if (!IsThreadRunning())
+        done(QDialog::Rejected);
+}
+
+void CSavingProgressDlg::reject()
+{
+    OnStop();
+}
+
+void CSavingProgressDlg::closeEvent(QCloseEvent *event)
+{
+    event->ignore();
+    OnClose();
+}
+
+void CSavingProgressDlg::keyPressEvent(QKeyEvent *event)
+{
+    const int key = event->key();
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+        OnStop();
+        // Then the dialog's own handling: the default button, while it is shown.
+        if (m_btnOK->isVisible() && m_btnOK->isEnabled())
+            OnOK();
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event); // Escape: reject(), which is Stop
+}
+
+void CSavingProgressDlg::OnOpenSavedFolder()
+{
+    ShellOpen(g_strSaveFolder);
+}
+
+void CSavingProgressDlg::OnErrorLog()
+{
+    ShellOpen(g_strErrorLogPath);
+}
+
+// ---- the writers ---------------------------------------------------------------------------
+
+void CSavingProgressDlg::SaveTableData(const QString &strIndexPath, int a, int b, int nIndex)
+{
+    CTableSaveContext context;
+    context.definition = m_listTable;
+    context.previewList = m_source.pPreviewList;
+    context.connection = &g_connection;
+    context.errorLog = &m_fileErrorLog;
+    context.addSummaryRow = [this](int position, const QString &name, const QString &status) {
+        AddSummaryRow(position, name, status);
+    };
+    ::SaveTableData(strIndexPath, a, b, nIndex, context);
+}
+
+BOOL CSavingProgressDlg::CreateTableOnServer(CTableListCtrl *definition)
+{
+    return ::CreateTableOnServer(definition, &g_connection, &m_fileErrorLog);
+}
+
+BOOL CSavingProgressDlg::SaveView(const QString &viewName)
+{
+    return ::SaveView(m_source.strDatabasePath, viewName, &g_connection, &m_fileErrorLog);
+}
+
+QString CSavingProgressDlg::GetTriggerTable(const QString &triggerName)
+{
+    return ::GetTriggerTable(m_source.strDatabasePath, triggerName);
+}
+
+BOOL CSavingProgressDlg::SaveTrigger(const QString &triggerName, const QString &tableName)
+{
+    return ::SaveTrigger(m_source.strDatabasePath, triggerName, tableName, &g_connection, &m_fileErrorLog);
+}
+
+BOOL CSavingProgressDlg::SavePrimaryKey(const QString &keyNodeName, CTableListCtrl *definition)
+{
+    return ::SavePrimaryKey(m_source.strDatabasePath, keyNodeName, definition, &g_connection, &m_fileErrorLog);
+}
+
+void CSavingProgressDlg::WriteBatchFile(const QString &saveFolder)
+{
+    ::WriteBatchFile(saveFolder);
+}
+
+// ---- the saving thread --------------------------------------------------------------------
+
+int SavingThreadProc(CSavingProgressDlg *dlg)
+{
+    const int mode = g_nSaveMode;
+    g_bSaving = 1;
+    dlg->Ui([dlg] { dlg->ShrinkForProgress(); });
+    const QString databasePath = dlg->m_source.strDatabasePath;
+
+    dlg->Ui([dlg] {
+        dlg->m_btnOK->hide();
+        dlg->m_btnStop->show();
+        dlg->m_stcHeading->setText(QStringLiteral("Saving Objects please wait..."));
+    });
+
+    // The path was set by the dialog's start-up: the save folder's log in script mode, the
+    // temporary folder's "Dravolin for MySQL Database" folder (made when missing) otherwise.
+    if (mode != 1)
+        QDir().mkpath(PathDirectory(g_strErrorLogPath));
+    // A log that cannot be created stays closed and is never written to.
+    dlg->m_fileErrorLog.Open(g_strErrorLogPath);
+
+    dlg->Ui([dlg] { dlg->m_stcHeading->setFont(BoldFont(dlg->m_stcHeading)); });
+
+    // Tables.
+    const QStringList tables = g_arrSelectedTables;
+    int n = static_cast<int>(tables.size());
+    for (int i = 0; i < tables.size(); ++i) {
+        const QString &name = tables.at(i);
+        SetStatusLineText(QStringLiteral("Please wait while table(s) is being saved..."));
+        if (CSavingProgressDlg::s_onBeforeTable)
+            CSavingProgressDlg::s_onBeforeTable(i);
+        if (g_bStopSaving) {
+            dlg->AddSummaryRow(i, name, QStringLiteral("Saving Aborted"));
+            dlg->m_fileErrorLog.AppendStopEntry(name);
+            SetStatusLineText(QStringLiteral("Ready"));
+            n = i;
+            break;
+        }
+        dlg->Ui([dlg] { dlg->m_animate->Play(0, -1, -1); });
+        g_strCurrentObject = name;
+        const QString indexPath = PathJoin(databasePath, name + QStringLiteral(".MYI"));
+        if (dlg->m_listTable->LoadTableDefinition(indexPath) != 0) {
+            dlg->AddSummaryRow(i, name, QStringLiteral("Table Not Saved"));
+            continue;
+        }
+        if (FileExistsNoCase(indexPath)) {
+            dlg->SaveTableData(indexPath, 2, 32, i);
+        } else if (mode == 1) {
+            WriteCreateTableScript(g_strSaveFolder, dlg->m_listTable, &dlg->m_fileErrorLog);
+            dlg->AddSummaryRow(i, name, QStringLiteral("Table Script Saved"));
+        } else {
+            const BOOL created = dlg->CreateTableOnServer(dlg->m_listTable);
+            dlg->AddSummaryRow(i, name, created ? QStringLiteral("Table Saved") : QStringLiteral("Table Not Saved"));
+        }
+    }
+
+    // Views, triggers and keys each start again at position n, so the finished list reads
+    // tables, keys, triggers, views.
+    const QStringList views = g_arrSelectedViews;
+    for (int j = 0; j < views.size() && !g_bStopSaving; ++j) {
+        const BOOL saved = dlg->SaveView(views.at(j));
+        QString status;
+        if (mode == 1)
+            status = QStringLiteral("View Script Saved");
+        else
+            status = saved ? QStringLiteral("View Saved") : QStringLiteral("View Not Saved");
+        dlg->AddSummaryRow(n + j, views.at(j), status);
+        SetStatusLineText(QStringLiteral("Please wait while views object saving... "));
+    }
+
+    const QStringList triggers = g_arrSelectedTriggers;
+    for (int j = 0; j < triggers.size() && !g_bStopSaving; ++j) {
+        const QString table = dlg->GetTriggerTable(triggers.at(j));
+        const BOOL saved = dlg->SaveTrigger(triggers.at(j), table);
+        QString status;
+        if (mode == 1)
+            status = QStringLiteral("Trigger Script Saved");
+        else
+            status = saved ? QStringLiteral("Trigger Saved") : QStringLiteral("Trigger Not Saved");
+        dlg->AddSummaryRow(n + j, triggers.at(j), status);
+        SetStatusLineText(QStringLiteral("Please wait while trigger object saving... "));
+    }
+
+    const QStringList keys = g_arrSelectedKeys;
+    for (int j = 0; j < keys.size() && !g_bStopSaving; ++j) {
+        const BOOL saved = dlg->SavePrimaryKey(keys.at(j), dlg->m_listTable);
+        QString status;
+        if (mode == 1)
+            status = QStringLiteral("Kyes Script Saved");
+        else
+            status = saved ? QStringLiteral("Kyes Saved") : QStringLiteral("Kyes Not Saved");
+        dlg->AddSummaryRow(n + j, keys.at(j), status);
+        SetStatusLineText(QStringLiteral("Please wait while keys object saving... "));
+    }
+
+    // The summary.
+    const QString saveFolder = g_strSaveFolder;
+    dlg->Ui([dlg, mode, saveFolder] {
+        dlg->m_animate->Stop();
+        dlg->m_animate->hide();
+        dlg->m_listSummary->show();
+        dlg->m_stcSummary->setFont(BoldFont(dlg->m_stcSummary));
+        dlg->m_stcSummary->show();
+        dlg->setWindowTitle(QStringLiteral("Process Completed"));
+        if (mode == 1) {
+            dlg->m_stcSavedPath->setFont(BoldFont(dlg->m_stcSavedPath));
+            dlg->m_stcSavedPath->show();
+            dlg->m_lnkSaveFolder->setText(SaveFolderDisplayText(saveFolder));
+            dlg->m_lnkSaveFolder->setToolTip(saveFolder);
+            dlg->m_lnkSaveFolder->show();
+        } else {
+            dlg->m_stcServerNote->setFont(BoldFont(dlg->m_stcServerNote));
+            dlg->m_stcServerNote->setText(QStringLiteral("Objects saved in current Root folder of MySQL Server"));
+            dlg->m_stcServerNote->show();
+            dlg->m_lnkSaveFolder->hide();
+        }
+    });
+
+    g_nSaveMode = 0;
+    dlg->WriteBatchFile(saveFolder);
+
+    dlg->Ui([dlg] {
+        dlg->GrowForSummary();
+        dlg->m_btnOK->show();
+        dlg->m_btnStop->hide();
+        dlg->m_stcHeading->hide();
+        dlg->EnableCloseCommand();
+        dlg->update();
+    });
+    g_bSaving = 0;
+
+    dlg->m_fileErrorLog.Close();
+    if (g_fileLoadScript.IsOpen())
+        g_fileLoadScript.Close();
+    SetStatusLineText(QStringLiteral("Ready"));
+    return 1;
+}

@@ -1,0 +1,114 @@
+#pragma once
+// The window of one save run: it connects to the server (server mode) or creates "Load.sql"
+// (script mode), starts the saving thread, shows the animation while the ticked objects are
+// saved, and ends as a summary with one status row per object. Stop, OK, Enter, Escape and
+// the close box ask before they interrupt a running save; the dialog never closes while the
+// thread runs.
+#include "saving/ado_types.h"
+#include "saving/error_log.h"
+#include "saving/saving_source.h"
+
+#include <QDialog>
+#include <QString>
+#include <atomic>
+#include <functional>
+#include <thread>
+
+class QLabel;
+class QPlainTextEdit;
+class QPushButton;
+class QTreeWidget;
+class CProgressAnimation;
+class CTableListCtrl;
+
+class CSavingProgressDlg : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit CSavingProgressDlg(const CSavingSource &source = CSavingSource(), QWidget *parent = nullptr);
+    // Waits for the saving thread, which uses the dialog's controls and members.
+    ~CSavingProgressDlg() override;
+
+    // Handlers.
+    void OnStop();
+    void OnOK();
+    void OnClose();
+    void OnOpenSavedFolder();
+    void OnErrorLog();
+
+    void ConnectToServer();
+    void StartSavingThread();
+    // Any thread: the row goes in at position (at the end when the list is shorter), then the
+    // status goes into the second column of the row at that position.
+    void AddSummaryRow(int position, const QString &name, const QString &status);
+    void ShrinkForProgress();
+    void GrowForSummary();
+    void EnableCloseCommand();
+
+    // The writers, on the saving thread.
+    void SaveTableData(const QString &strIndexPath, int, int, int nIndex);
+    BOOL CreateTableOnServer(CTableListCtrl *definition);
+    BOOL SaveView(const QString &viewName);
+    QString GetTriggerTable(const QString &triggerName);
+    BOOL SaveTrigger(const QString &triggerName, const QString &tableName);
+    BOOL SavePrimaryKey(const QString &keyNodeName, CTableListCtrl *definition);
+    void WriteBatchFile(const QString &saveFolder);
+
+    // Called on the saving thread before each table's stop test, with the table's position
+    // (tests stop a run at a chosen table through it).
+    static std::function<void(int tableIndex)> s_onBeforeTable;
+
+    // True from the thread's start until its last hand-over has reached the dialog.
+    bool IsThreadRunning() const { return m_bThreadRunning.load(); }
+    const CSavingSource &source() const { return m_source; }
+
+    // Controls (object names are these member names).
+    QLabel *m_stcHeading = nullptr;        // 1046
+    QPushButton *m_btnStop = nullptr;      // 1085
+    CProgressAnimation *m_animate = nullptr; // 1044
+    QPushButton *m_lnkSaveFolder = nullptr; // 1045
+    QLabel *m_stcSavedPath = nullptr;      // 1087 "Saved File Path:"
+    QLabel *m_stcServerNote = nullptr;     // 1088
+    QLabel *m_stcSummary = nullptr;        // 1091 "Summary:"
+    QTreeWidget *m_listSummary = nullptr;  // 1099
+    QPushButton *m_btnOK = nullptr;        // 1
+    QPushButton *m_lnkErrorLog = nullptr;  // 1102
+    CTableListCtrl *m_listTable = nullptr; // 1002, the definition of the table being saved
+    QPlainTextEdit *m_editHidden = nullptr; // 1090, never shown
+
+    // The run's "ErrorLog.txt".
+    CErrorLog m_fileErrorLog;
+
+public slots:
+    void reject() override; // the cancel command (Escape): Stop
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    friend int SavingThreadProc(CSavingProgressDlg *dlg);
+
+    void OnInitDialog();
+    // Asks the stop question (text) and stops the run on Yes.
+    void AskToStop(const QString &question);
+    // Runs fn on the user-interface thread, in order with the other hand-overs.
+    void Ui(std::function<void()> fn);
+
+    CSavingSource m_source;
+    bool m_bInitialised = false;
+    std::thread m_thread;
+    std::atomic<bool> m_bThreadRunning{false};
+};
+
+// The saving thread: saves the ticked tables, views, triggers and keys, fills the summary,
+// writes the batch file and turns the dialog into the summary. Returns 1.
+int SavingThreadProc(CSavingProgressDlg *dlg);
+
+// The temporary folder, ending in a separator.
+QString GetTempFolder();
+
+// Folder texts longer than this are shown shortened in the summary's link.
+inline constexpr int kSaveFolderDisplayLength = 62;
+QString SaveFolderDisplayText(const QString &folder);

@@ -1,0 +1,318 @@
+#include "saving/table_data_saver.h"
+
+#include "platform/file_names.h"
+#include "platform/message_box.h"
+#include "platform/status_line.h"
+#include "platform/system_paths.h"
+#include "saving/ado_connection.h"
+#include "saving/ado_recordset.h"
+#include "saving/column_sql.h"
+#include "saving/create_table_script.h"
+#include "saving/data_line_sink.h"
+#include "saving/error_log.h"
+#include "saving/insert_statement_sink.h"
+#include "saving/save_settings.h"
+#include "tablefiles/definition_row_decoder.h"
+#include "tablefiles/dynamic_row_decoder.h"
+#include "tablefiles/fixed_row_decoder.h"
+#include "tablefiles/myi_header.h"
+#include "tablefiles/record_retrieval.h"
+#include "tablefiles/row_block.h"
+#include "tablefiles/run_state.h"
+#include "tablefiles/table_definition.h"
+
+namespace {
+
+// Counts the bytes of the data lines the sink writes, so the roll-over can test the current
+// data file's length before every row without asking the file system.
+class CCountingLineSink : public IRowSink
+{
+public:
+    explicit CCountingLineSink(CDataLineSink &inner) : m_inner(inner) {}
+    void BeginRow(int rowIndex) override { m_inner.BeginRow(rowIndex); }
+    void Value(std::string_view saved, std::string_view shown, CellKind kind) override
+    {
+        m_inner.Value(saved, shown, kind);
+    }
+    void Null(std::string_view shown) override { m_inner.Null(shown); }
+    void NoValue(std::string_view shown) override { m_inner.NoValue(shown); }
+    void EndRow() override
+    {
+        m_llBytes += static_cast<int64_t>(m_inner.line().size()) + 2; // the line and its CR LF
+        m_inner.EndRow();
+    }
+    void AbandonRow() override { m_inner.AbandonRow(); }
+
+    int64_t m_llBytes = 0; // bytes of the current data file
+private:
+    CDataLineSink &m_inner;
+};
+
+QString EscapedLoadPath(const QString &path)
+{
+    // Every backslash from the third character on is doubled (the two that open a network
+    // path stay); then a quote is escaped, as for every quoted value.
+    QString out = path.left(2);
+    for (int i = 2; i < path.size(); ++i) {
+        out += path[i];
+        if (path[i] == QLatin1Char('\\'))
+            out += QLatin1Char('\\');
+    }
+    out.replace(QLatin1Char('\''), QStringLiteral("\\'"));
+    return out;
+}
+
+} // namespace
+
+QString TableNameFromIndexPath(const QString &path)
+{
+    return GetTableNameFromPath(path);
+}
+
+QString DataFileName(const QString &tableName, int number)
+{
+    return SafeFileNamePart(tableName) + QStringLiteral("_Insert.isql(") + QString::number(number) +
+           QLatin1Char(')');
+}
+
+QString BuildLoadLine(const QString &saveFolder, const QString &fileName, const QString &tableName)
+{
+    return QStringLiteral("load data local infile ") + QLatin1Char('\'') +
+           EscapedLoadPath(PathJoin(saveFolder, fileName)) + QLatin1Char('\'') + QStringLiteral(" into table ") +
+           QuoteSqlIdentifier(tableName) +
+           // The data files hold the stored bytes one for one. Without a character set of its
+           // own the server would read them in the target database's default set, and in a
+           // utf8 database every byte above 127 would be lost.
+           QStringLiteral(" CHARACTER SET latin1") + QStringLiteral(" FIELDS TERMINATED BY ',' LINES TERMINATED BY ") +
+           QStringLiteral("'\\r\\n'") + QStringLiteral(";\r\n");
+}
+
+void SaveTableData(const QString &strIndexPath, int, int, int nIndex, const CTableSaveContext &context)
+{
+    // 1. Set-up.
+    g_nSetColumns = 0;
+    CADORecordset recordset(context.connection);
+    g_fileInsertData.Close();
+    g_strCurrentObject = TableNameFromIndexPath(strIndexPath);
+    const QString table = g_strCurrentObject;
+    CErrorLog *log = context.errorLog;
+    auto addRow = [&](const QString &status) {
+        if (context.addSummaryRow)
+            context.addSummaryRow(nIndex, table, status);
+    };
+    const bool script = g_nSaveMode == 1;
+
+    // 2. Stop before the start.
+    if (g_bStopSaving) {
+        if (log)
+            log->AppendStopEntry(table);
+        SetStatusLineText(QStringLiteral("Ready"));
+        addRow(QStringLiteral("Saving Aborted"));
+        return;
+    }
+    if (!context.definition)
+        return;
+    const CTableListCtrl &definition = *context.definition;
+    const CTableListCtrl &previewList = context.previewList ? *context.previewList : definition;
+
+    // 3. Header pass, as the preview's.
+    CRowBlockWalker walker;
+    walker.m_pPollFlag = nullptr;
+    // Every row of the file is saved: the header's record count does not bound the walk
+    // (a damaged header must not cost rows).
+    walker.m_bLimitByRecordCount = false;
+    walker.m_bDefinitionFillerSpaces = false;
+    walker.DefinitionPass(definition.m_columns);
+    int dynamicSetColumns = 0;
+    CMyiHeaderInfo header = ReadMyiHeader(strIndexPath, static_cast<int>(definition.m_columns.size()),
+                                          walker.m_bDynamicTable ? dynamicSetColumns : g_nSetColumns, nullptr);
+    walker.m_bHeaderUsable = header.bUsable;
+    walker.m_llRecordCount = header.nRecordCount;
+
+    // 4.-5. Structure first.
+    if (script) {
+        WriteCreateTableScript(g_strSaveFolder, &definition, log);
+    } else if (!CreateTableOnServer(&definition, context.connection, log)) {
+        addRow(QStringLiteral("Not Saved"));
+        return;
+    }
+    const QString savedText = script ? QStringLiteral("Table Script Saved") : QStringLiteral("Table Saved");
+
+    // 6. Data file present.
+    if (!walker.OpenDataFile(DataFilePathFromIndexPath(strIndexPath))) {
+        addRow(savedText);
+        return;
+    }
+    g_llDataFileSize = walker.m_llFileSize;
+
+    CDataLineSink lineSink(&g_fileInsertData);
+    CCountingLineSink countingSink(lineSink);
+    CInsertStatementSink insertSink(&recordset, table);
+    IRowSink *sink = script ? static_cast<IRowSink *>(&countingSink) : static_cast<IRowSink *>(&insertSink);
+
+    // A data file is created together with its Load.sql line. One that cannot be created
+    // gets no line (loading it would fail) and no rows: the table is reported not saved.
+    auto openDataFile = [&](int number) {
+        const QString name = DataFileName(table, number);
+        const QString path = PathJoin(g_strSaveFolder, name);
+        countingSink.m_llBytes = 0;
+        if (!g_fileInsertData.Open(path, COneByteFile::Binary)) {
+            if (log)
+                log->AppendFailure(QStringLiteral("Cannot create the data file ") + path);
+            return false;
+        }
+        // A save folder with characters that have no one-byte form gets '?' in their place
+        // (the load line then cannot find its file): the log says so.
+        const int lostBefore = g_fileLoadScript.lostChars();
+        g_fileLoadScript.WriteString(BuildLoadLine(g_strSaveFolder, name, table));
+        if (g_fileLoadScript.lostChars() != lostBefore && log)
+            log->AppendFailure(QStringLiteral("The Load.sql line of ") + path +
+                               QStringLiteral(" holds characters written as '?'"));
+        return true;
+    };
+
+    // 7. Script mode: data file 0 and the free space of the save folder.
+    int64_t freeSpace = -1;
+    bool freeSpaceKnown = false;
+    if (script) {
+        if (!openDataFile(0)) {
+            walker.Close();
+            addRow(QStringLiteral("Table not Saved"));
+            return;
+        }
+        freeSpace = FreeDiskSpace(g_strSaveFolder);
+        // A folder whose volume cannot be asked has no guard (the figure would be guessed).
+        freeSpaceKnown = freeSpace >= 0;
+    }
+
+    // 8. Server mode: the server's data directory, for its free-space guard.
+    QString dataDirectory;
+    if (!script) {
+        if (recordset.Open(QStringLiteral("SELECT * FROM information_schema.session_variables WHERE VARIABLE_NAME = ") +
+                               QStringLiteral("'") + QStringLiteral("DATADIR") + QStringLiteral("'") + QStringLiteral(";"),
+                           1)) {
+            QString value;
+            if (recordset.GetFieldValue(QStringLiteral("VARIABLE_VALUE"), value))
+                dataDirectory = value;
+        }
+    }
+
+    // 9. Window and start.
+    walker.Start();
+    int nextNumber = 1;
+
+    enum class Ending { Complete, Stopped, DiskSpace, FixedRowFailed, DataFileFailed } ending = Ending::Complete;
+    int64_t fixedWidth = 0;
+    for (const MYICOLUMNINFO &e : header.entries)
+        fixedWidth += e.length;
+
+    // 10. Row loop.
+    g_bInsertFailed = 0;
+    while (walker.m_llFilePosition < walker.m_llFileSize - 1 && !walker.Finished()) {
+        // Stop.
+        if (!g_bSaving) {
+            ending = Ending::Stopped;
+            break;
+        }
+        // Script mode: roll over past 50 MiB, and guard the estimated free space.
+        if (script && countingSink.m_llBytes > kDataFileRollOverBytes) {
+            g_fileInsertData.Close();
+            if (!openDataFile(nextNumber)) {
+                ending = Ending::DataFileFailed;
+                break;
+            }
+            freeSpace -= kDataFileRollOverBytes;
+            if (freeSpaceKnown && freeSpace < kScriptFreeSpaceFloor) {
+                ending = Ending::DiskSpace;
+                break;
+            }
+            ++nextNumber;
+        }
+        // Server mode: the server's volume, asked before every row.
+        if (!script && !dataDirectory.isEmpty()) {
+            const long long space = FreeDiskSpace(dataDirectory);
+            if (space >= 0 && space < kServerFreeSpaceFloor) {
+                ending = Ending::DiskSpace;
+                break;
+            }
+        }
+
+        if (!walker.NextRowStart())
+            break;
+        const RowDecoderKind kind = walker.ChooseDecoder();
+        const int64_t blockStart = walker.m_llFilePosition;
+        int rowLength = 0;
+        bool fixedFailed = false;
+        try {
+            switch (kind) {
+            case RowDecoderKind::Fixed: {
+                if (walker.m_llWindowOffset + fixedWidth > walker.m_window.valid() && !walker.m_window.ReachesFileEnd())
+                    walker.SyncWindow(true);
+                unsigned char *window = walker.m_window.data();
+                fixedFailed = DecodeFixedRow(header.entries, header.base, window, walker.m_window.valid(), previewList,
+                                             definition, rowLength, walker.m_llFilePosition, walker.m_llWindowOffset,
+                                             &walker.m_file, 1, sink) == 1;
+                break;
+            }
+            case RowDecoderKind::Dynamic:
+                DecodeDynamicRow(header.entries, header.base, walker.m_header.nBlockLength, walker.m_window, previewList,
+                                 definition, walker.m_llFilePosition, walker.m_llWindowOffset,
+                                 walker.m_header.nHeaderLength, 1, walker.m_llFileSize, sink);
+                break;
+            case RowDecoderKind::ByDefinition:
+                DecodeRowByDefinition(header.base, walker.m_header.nBlockLength, walker.m_window, previewList, definition,
+                                      walker.m_llFilePosition, walker.m_llWindowOffset,
+                                      walker.m_bStaticMode ? 0 : walker.m_header.nHeaderLength, walker.m_bStaticMode,
+                                      walker.m_llFileSize, 1, sink);
+                break;
+            }
+        } catch (...) {
+            // The row is lost; the walk goes on with the same move.
+            sink->AbandonRow();
+        }
+        if (fixedFailed) {
+            ending = Ending::FixedRowFailed;
+            break;
+        }
+        if (g_bInsertFailed && log)
+            log->AppendFailure(recordset.m_strLastError);
+        walker.Advance(kind, blockStart, rowLength);
+        if (walker.Finished() || walker.m_llWindowOffset > walker.m_llFileSize - 1)
+            break;
+        g_bInsertFailed = 0;
+    }
+
+    // 11./12. End of the table.
+    g_fileInsertData.Close();
+    walker.Close();
+    switch (ending) {
+    case Ending::Stopped:
+        if (log)
+            log->AppendStopEntry(table);
+        addRow(QStringLiteral("Saving Aborted"));
+        SetStatusLineText(QStringLiteral("Ready"));
+        break;
+    case Ending::DiskSpace:
+        ShowMessageBox(QStringLiteral("Saving aborted ,disk space is not available"), MsgIcon::Error, MsgButtons::Ok);
+        g_bStopSaving = 1;
+        g_bSaving = 0;
+        break;
+    case Ending::FixedRowFailed:
+    case Ending::DataFileFailed:
+        addRow(QStringLiteral("Table not Saved"));
+        break;
+    case Ending::Complete:
+        if (!g_bSaving)
+            break;
+        // Lines the disk did not take are lost rows: the table is not reported saved.
+        if (script && (lineSink.linesLost() > 0 || g_fileInsertData.failed())) {
+            if (log)
+                log->AppendFailure(QString::number(lineSink.linesLost()) +
+                                   QStringLiteral(" rows could not be written to the data files of ") + table);
+            addRow(QStringLiteral("Table not Saved"));
+            break;
+        }
+        addRow(savedText);
+        break;
+    }
+}

@@ -1,0 +1,39 @@
+#pragma once
+// Saves one table: its structure first, then every row of its .MYD through the row decoders,
+// into numbered data files with one Load.sql line each (script mode) or as INSERT statements
+// (server mode); guards the free disk space, polls Stop per row and reports one summary row.
+#include <QString>
+#include <cstdint>
+#include <functional>
+
+class CTableListCtrl;
+class CADOConnection;
+class CErrorLog;
+
+// Data files roll over past this length; the script-mode disk guard trips below twice it.
+inline constexpr int64_t kDataFileRollOverBytes = 52428800;
+inline constexpr int64_t kScriptFreeSpaceFloor = 104857600;
+inline constexpr int64_t kServerFreeSpaceFloor = 1024;
+
+struct CTableSaveContext
+{
+    // The progress dialog's definition holder; the table's definition is loaded into it.
+    CTableListCtrl *definition = nullptr;
+    // The main pane's preview list (the decoders' preview argument); may be null.
+    CTableListCtrl *previewList = nullptr;
+    CADOConnection *connection = nullptr;
+    CErrorLog *errorLog = nullptr;
+    // AddSummaryRow(position, name, status) of the progress dialog.
+    std::function<void(int, const QString &, const QString &)> addSummaryRow;
+};
+
+// The file name of an index path less a final ".MYI".
+QString TableNameFromIndexPath(const QString &path);
+// "<table>_Insert.isql(<n>)".
+QString DataFileName(const QString &tableName, int number);
+// The Load.sql line of a data file in the save folder (ends in CR LF).
+QString BuildLoadLine(const QString &saveFolder, const QString &fileName, const QString &tableName);
+
+// Saves the table of strIndexPath (database folder, separator, name, ".MYI"). The two
+// middle arguments are kept for the callers' sake and not used.
+void SaveTableData(const QString &strIndexPath, int, int, int nIndex, const CTableSaveContext &context);

@@ -1,0 +1,206 @@
+#include "saving/trigger_writer.h"
+
+#include "platform/bytes_text.h"
+#include "platform/text_file.h"
+#include "saving/ado_connection.h"
+#include "saving/ado_recordset.h"
+#include "saving/column_sql.h"
+#include "saving/error_log.h"
+#include "saving/object_file.h"
+#include "saving/save_settings.h"
+#include "tablefiles/run_state.h"
+
+namespace {
+
+bool IsNameChar(QChar c)
+{
+    const char16_t u = c.unicode();
+    return (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9') || u == '_' || u == '$' ||
+           u >= 0x80;
+}
+
+// The position of the keyword TRIGGER (any case, a whole word, outside backquoted names such
+// as the definer's), or -1. Searching for the bare letters would stop inside a trigger's
+// own name (my_trigger) and cut the statement there.
+int FindTriggerKeyword(const QString &text)
+{
+    static const QString keyword = QStringLiteral("trigger");
+    bool quoted = false;
+    for (int i = 0; i < text.size(); ++i) {
+        if (text[i] == QLatin1Char('`')) {
+            quoted = !quoted;
+            continue;
+        }
+        if (quoted)
+            continue;
+        if (i + keyword.size() <= text.size() &&
+            QStringView(text).mid(i, keyword.size()).compare(keyword, Qt::CaseInsensitive) == 0 &&
+            (i == 0 || !IsNameChar(text[i - 1])) &&
+            (i + keyword.size() == text.size() || !IsNameChar(text[i + keyword.size()])))
+            return i;
+    }
+    return -1;
+}
+
+// The trigger name that follows the keyword at the body's start ("CREATE \r\nTRIGGER name"),
+// without backquotes and without a database qualifier.
+QString TriggerNameOfBody(const QString &body)
+{
+    const int at = FindTriggerKeyword(body);
+    if (at < 0)
+        return QString();
+    int i = at + 7;
+    while (i < body.size() && body[i].isSpace())
+        ++i;
+    QString name;
+    for (;;) {
+        name.clear();
+        if (i < body.size() && body[i] == QLatin1Char('`')) {
+            ++i;
+            while (i < body.size()) {
+                if (body[i] == QLatin1Char('`')) {
+                    if (i + 1 < body.size() && body[i + 1] == QLatin1Char('`')) {
+                        name += QLatin1Char('`');
+                        i += 2;
+                        continue;
+                    }
+                    ++i;
+                    break;
+                }
+                name += body[i++];
+            }
+        } else {
+            while (i < body.size() && IsNameChar(body[i]))
+                name += body[i++];
+        }
+        if (i < body.size() && body[i] == QLatin1Char('.')) {
+            ++i; // a database qualifier: the name follows
+            continue;
+        }
+        return name;
+    }
+}
+
+} // namespace
+
+QString GetTriggerTable(const QString &databasePath, const QString &triggerName)
+{
+    const QByteArray trn = ReadObjectFile(databasePath, triggerName + QStringLiteral(".TRN"));
+    QString text = BytesToString(trn.constData(), static_cast<int>(trn.size()) - 1);
+    const int eq = text.lastIndexOf(QLatin1Char('='));
+    return text.mid(eq + 1);
+}
+
+QStringList SplitTriggerDefinitions(const QByteArray &trg)
+{
+    static const QByteArray mark("CREATE DEFINER");
+    QList<qsizetype> starts;
+    for (qsizetype at = trg.indexOf(mark); at >= 0; at = trg.indexOf(mark, at + mark.size()))
+        starts << std::max<qsizetype>(0, at - 3);
+    QStringList pieces;
+    if (starts.isEmpty())
+        return pieces;
+    qsizetype lastEnd = trg.indexOf("sql_modes", starts.last());
+    lastEnd = lastEnd >= 0 ? lastEnd - 2 : trg.size();
+    for (int k = 0; k < starts.size(); ++k) {
+        const qsizetype from = starts[k];
+        const qsizetype to = k + 1 < starts.size() ? starts[k + 1] : std::max(lastEnd, from);
+        pieces << BytesToString(trg.constData() + from, static_cast<int>(to - from));
+    }
+    return pieces;
+}
+
+QString TriggerBodyFromDefinition(const QString &definition)
+{
+    const int at = FindTriggerKeyword(definition);
+    if (at < 0)
+        return QString();
+    // The file stores a line break as backslash-n and escapes other special characters with
+    // a backslash; undoing that escape keeps the backslashes and quotes of the trigger's own
+    // text. A run of two line breaks becomes one.
+    QString body = QStringLiteral("CREATE \r\n");
+    const QString text = definition.mid(at);
+    const int n = text.size();
+    for (int i = 0; i < n; ++i) {
+        const QChar c = text[i];
+        if (c != QLatin1Char('\\')) {
+            body += c;
+            continue;
+        }
+        if (i + 1 >= n)
+            break;
+        const QChar next = text[i + 1];
+        if (next == QLatin1Char('n')) {
+            i += 1;
+            if (i + 2 < n && text[i + 1] == QLatin1Char('\\') && text[i + 2] == QLatin1Char('n'))
+                i += 2;
+            body += QStringLiteral("\r\n");
+        } else if (next == QLatin1Char('r')) {
+            i += 1;
+        } else if (next == QLatin1Char('0')) {
+            body += QChar(0);
+            i += 1;
+        } else if (next == QLatin1Char('Z')) {
+            body += QChar(26);
+            i += 1;
+        } else {
+            body += next;
+            i += 1;
+        }
+    }
+    return body;
+}
+
+QString FindTriggerBody(const QByteArray &trg, const QString &triggerName)
+{
+    QStringList bodies;
+    for (const QString &piece : SplitTriggerDefinitions(trg))
+        bodies << TriggerBodyFromDefinition(piece);
+    // The definition that creates this very trigger: with two triggers t1 and t10, the name
+    // alone would also be found inside the other's text.
+    for (const QString &body : bodies) {
+        if (!body.isEmpty() && TriggerNameOfBody(body).compare(triggerName, Qt::CaseInsensitive) == 0)
+            return body;
+    }
+    for (const QString &body : bodies) {
+        if (!body.isEmpty() && (body + QStringLiteral("$$ \r\n")).indexOf(triggerName, 1) > 0)
+            return body;
+    }
+    return QString();
+}
+
+BOOL SaveTrigger(const QString &databasePath, const QString &triggerName, const QString &tableName,
+                 CADOConnection *connection, CErrorLog *errorLog)
+{
+    bool found = false;
+    const QByteArray trg = ReadObjectFile(databasePath, tableName + QStringLiteral(".TRG"), &found);
+    if (!found && errorLog)
+        errorLog->AppendFailure(QStringLiteral("Cannot read the trigger file of table ") + tableName);
+    const QString body = FindTriggerBody(trg, triggerName);
+    if (body.isEmpty())
+        return TRUE;
+
+    if (g_nSaveMode == 1) {
+        const QString path = ScriptFilePath(g_strSaveFolder, triggerName, QStringLiteral("_Trigger.tsql"));
+        COneByteFile file;
+        if (!path.isEmpty() && file.Open(path, COneByteFile::Text)) {
+            file.WriteString(QStringLiteral("DELIMITER $$ \r\n\r\n") + QStringLiteral("DROP TRIGGER IF EXISTS  ") +
+                             QuoteSqlIdentifier(triggerName) + QStringLiteral("$$ \r\n") + body +
+                             QStringLiteral("$$ \r\n") + QStringLiteral("DELIMITER ;"));
+            file.Close();
+        } else if (errorLog) {
+            errorLog->AppendFailure(QStringLiteral("Cannot create the file ") + path);
+        }
+        return TRUE;
+    }
+
+    CADORecordset recordset(connection);
+    const QString database = g_nDatabaseChoice == 1 ? g_strNewDatabase : g_strExistingDatabase;
+    recordset.Open(QStringLiteral("USE ") + QuoteSqlIdentifier(database), 1);
+    recordset.Open(QStringLiteral("DROP TRIGGER IF EXISTS ") + QuoteSqlIdentifier(triggerName) + QStringLiteral(";"), 1);
+    if (recordset.Open(body + QStringLiteral(";"), 1))
+        return TRUE;
+    if (errorLog)
+        errorLog->AppendFailure(recordset.m_strLastError);
+    return FALSE;
+}

@@ -1,0 +1,274 @@
+#include "tablefiles/dynamic_row_decoder.h"
+
+#include "tablefiles/row_block.h"
+#include "tablefiles/row_frame.h"
+#include "tablefiles/run_state.h"
+#include "tablefiles/stored_value_output.h"
+#include "tablefiles/table_definition.h"
+#include "tablefiles/value_texts.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+namespace {
+
+// The bytes of one packed row. A row that lies wholly in the window's valid bytes is read
+// there; any other row (one that runs past the window, a long BLOB) is read from the file
+// into a buffer of its own, so no value is cut and nothing past the data is ever read.
+struct PackedRow
+{
+    const unsigned char *data = nullptr;
+    int64_t size = 0;
+    std::string owned;
+};
+
+bool LoadRow(CDataWindow &window, int64_t rowPosition, int64_t rowOffset, int64_t blockLength, int64_t dataFileSize,
+             PackedRow &row)
+{
+    // A block that claims more than the file holds is read as far as the file goes; the
+    // fields that would lie past its end abandon the row.
+    const int64_t size = std::max<int64_t>(0, std::min<int64_t>(blockLength, dataFileSize - rowPosition));
+    if (rowOffset >= 0 && rowOffset + size <= window.valid()) {
+        row.data = window.data() + rowOffset;
+        row.size = size;
+        return true;
+    }
+    if (!window.CopyBytes(rowPosition, size, row.owned))
+        return false;
+    row.data = reinterpret_cast<const unsigned char *>(row.owned.data());
+    row.size = size;
+    return true;
+}
+
+} // namespace
+
+// Walks the columns of one packed row (data[0 .. size)) and hands them to the frame; at
+// counts the bytes passed. Ends with the row end, or abandons the row when a field runs
+// past its bytes.
+static void WalkPackedRow(CRowFrame &frame, const std::vector<MYICOLUMNINFO> &entries, const MYIBASEINFO &base,
+                          const unsigned char *row, int64_t size, int64_t dataFileSize, int64_t &at)
+{
+    const CTableListCtrl &definition = frame.Definition();
+    const int nullable = std::max(0, definition.m_nNullableCount);
+
+    // Pack flags: one per entry that is not normal, varchar or check, in entry order.
+    const int64_t packBytes = base.packBits;
+    if (packBytes > size) {
+        frame.Abandon();
+        return;
+    }
+    const unsigned char *packFlags = row;
+    int flagIndex = 0;
+    auto nextFlag = [&]() -> bool {
+        const int i = flagIndex++;
+        return i / 8 < packBytes && (packFlags[i / 8] >> (i % 8)) & 1;
+    };
+    at = packBytes;
+
+    // The null-flag bytes are entry 0 only when the table has nullable columns: a table
+    // without them has no such bytes, and its entry 0 is its first column.
+    const size_t fields = std::min<size_t>(base.fields, entries.size());
+    size_t e = 0;
+    if (nullable > 0 && fields > 0) {
+        const int64_t width = entries[0].length;
+        if (at + width > size) {
+            frame.Abandon();
+            return;
+        }
+        frame.SetNullFlags(row + at, static_cast<int>(std::min<int64_t>(width, 520)));
+        at += width;
+        e = 1;
+    }
+
+    int k = 0; // the k-th nullable column reads bit k (from 0)
+    std::string unpacked;
+    for (auto column = definition.m_columns.begin(); column != definition.m_columns.end() && e < fields;
+         ++column, ++e) {
+        if (!frame.KeepGoing()) {
+            frame.Abandon();
+            return;
+        }
+        const COLUMNINFO &info = *column;
+        const MYICOLUMNINFO &entry = entries[e];
+        const int64_t width = entry.length;
+        const bool isNull = info.nKeyFlag == 0 && frame.NullFlag(k++);
+
+        const unsigned char *value = nullptr;
+        int64_t valueSize = 0;
+        bool packedChar = false;
+        bool zeroValue = false;
+        auto take = [&](int64_t n) -> bool {
+            if (n < 0 || at + n > size)
+                return false;
+            value = row + at;
+            valueSize = n;
+            at += n;
+            return true;
+        };
+
+        bool ok = true;
+        switch (entry.type) {
+        case MYI_FIELD_VARCHAR: {
+            // One length byte when the column holds at most 255 bytes; otherwise a byte
+            // below 255 is the length, and 255 announces two big-endian length bytes.
+            if (at >= size) {
+                ok = false;
+                break;
+            }
+            int64_t length = row[at];
+            int64_t lengthBytes = 1;
+            if (width - 1 > 255 && length == 255) {
+                if (at + 3 > size) {
+                    ok = false;
+                    break;
+                }
+                length = (int64_t(row[at + 1]) << 8) | row[at + 2];
+                lengthBytes = 3;
+            }
+            at += lengthBytes;
+            ok = take(length);
+            break;
+        }
+        case MYI_FIELD_SKIP_ENDSPACE:
+        case MYI_FIELD_SKIP_PRESPACE: {
+            if (!nextFlag()) {
+                ok = take(width);
+                if (ok && entry.type == MYI_FIELD_SKIP_ENDSPACE &&
+                    (info.nType == MYSQL_TYPE_STRING || info.nType == MYSQL_TYPE_VAR_STRING)) {
+                    // Stored at full width: the trailing spaces are the column's padding.
+                    while (valueSize > 0 && value[valueSize - 1] == ' ')
+                        --valueSize;
+                    packedChar = true;
+                }
+                break;
+            }
+            if (at >= size) {
+                ok = false;
+                break;
+            }
+            int64_t length = row[at];
+            int64_t lengthBytes = 1;
+            if (width > 255 && (length & 0x80)) {
+                if (at + 2 > size) {
+                    ok = false;
+                    break;
+                }
+                length = (length & 0x7F) + 128 * int64_t(row[at + 1]);
+                lengthBytes = 2;
+            }
+            if (length > width) {
+                ok = false;
+                break;
+            }
+            at += lengthBytes;
+            if (!take(length)) {
+                ok = false;
+                break;
+            }
+            // Put back the spaces the packing left out, so the value reads as stored.
+            if (info.nType == MYSQL_TYPE_STRING || info.nType == MYSQL_TYPE_VAR_STRING) {
+                packedChar = true; // the stored text is the value; trailing spaces are padding
+            } else {
+                unpacked.assign(static_cast<size_t>(width - length), ' ');
+                if (entry.type == MYI_FIELD_SKIP_PRESPACE)
+                    unpacked.append(reinterpret_cast<const char *>(value), static_cast<size_t>(length));
+                else
+                    unpacked.insert(0, reinterpret_cast<const char *>(value), static_cast<size_t>(length));
+                value = reinterpret_cast<const unsigned char *>(unpacked.data());
+                valueSize = width;
+            }
+            break;
+        }
+        case MYI_FIELD_SKIP_ZERO:
+            if (nextFlag())
+                zeroValue = true;
+            else
+                ok = take(width);
+            break;
+        case MYI_FIELD_BLOB: {
+            if (nextFlag()) {
+                zeroValue = true; // an empty BLOB
+                break;
+            }
+            const int lengthBytes = static_cast<int>(width) - 8;
+            if (lengthBytes < 1 || lengthBytes > 4 || at + lengthBytes > size) {
+                ok = false;
+                break;
+            }
+            const int64_t length = ReadLittleEndianInt(lengthBytes, row + at);
+            if (length > dataFileSize) {
+                // A length no data file of this size can hold.
+                frame.NoValue("BLOB");
+                frame.Abandon();
+                return;
+            }
+            at += lengthBytes;
+            ok = take(length);
+            break;
+        }
+        default: // normal, check, and any type this layout does not know: the full width
+            ok = take(width);
+            break;
+        }
+        if (!ok) {
+            // The field runs past its row: the row is damaged and is not written.
+            frame.Abandon();
+            return;
+        }
+
+        if (isNull) {
+            frame.Null("null");
+            continue;
+        }
+        bool goOn;
+        if (zeroValue)
+            goOn = OutputZeroValue(frame, info, width);
+        else
+            goOn = OutputStoredValue(frame, info, value, valueSize, packedChar, BlobPreview::SizeTextAbove255);
+        if (!goOn)
+            break;
+    }
+    frame.End();
+}
+
+void DecodeDynamicRow(const std::vector<MYICOLUMNINFO> &entries, const MYIBASEINFO &base, int blockLength,
+                      CDataWindow &window, const CTableListCtrl &previewList, const CTableListCtrl &savingDefinition,
+                      int64_t &filePosition, int64_t &windowOffset, int headerLength, int saveFlag,
+                      int64_t dataFileSize, IRowSink *sink)
+{
+    CRowFrame frame(sink, saveFlag, previewList, savingDefinition);
+    if (!frame.MayStart())
+        return;
+    frame.Begin(filePosition);
+
+    const int64_t rowPosition = filePosition + headerLength;
+    int64_t at = 0; // bytes of the row passed so far
+    try {
+        PackedRow row;
+        if (LoadRow(window, rowPosition, windowOffset + headerLength, std::max(0, blockLength), dataFileSize, row))
+            WalkPackedRow(frame, entries, base, row.data, row.size, dataFileSize, at);
+        else
+            frame.Abandon();
+    } catch (...) {
+        frame.Abandon();
+    }
+    filePosition = rowPosition + at;
+    windowOffset = filePosition - window.start();
+}
+
+void DecodePackedRow(const std::vector<MYICOLUMNINFO> &entries, const MYIBASEINFO &base, const unsigned char *row,
+                     int64_t size, const CTableListCtrl &previewList, const CTableListCtrl &savingDefinition,
+                     int64_t filePosition, int saveFlag, int64_t dataFileSize, IRowSink *sink)
+{
+    CRowFrame frame(sink, saveFlag, previewList, savingDefinition);
+    if (!frame.MayStart())
+        return;
+    frame.Begin(filePosition);
+    int64_t at = 0;
+    try {
+        WalkPackedRow(frame, entries, base, row, size, dataFileSize, at);
+    } catch (...) {
+        frame.Abandon();
+    }
+}

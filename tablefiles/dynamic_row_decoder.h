@@ -1,0 +1,36 @@
+#pragma once
+// Decodes one row of a MyISAM table with dynamic rows: the packed record that follows one
+// block header of the data file (pack flags, the null-flag bytes, then every column as its
+// .MYI column-layout entry stores it). Values go to the row sink.
+#include "tablefiles/myi_header.h"
+#include "tablefiles/row_sink.h"
+
+#include <cstdint>
+#include <vector>
+
+class CTableListCtrl;
+class CDataWindow;
+
+// Parameters:
+//   entries, base     the header pass's column-layout entries and base information (its
+//                     packBits gives the pack-flag bytes);
+//   blockLength       the row data's length from the block header;
+//   window            the data-file window (it also holds the data file, for rows that do
+//                     not lie wholly in the window);
+//   previewList, savingDefinition, saveFlag, sink   as for DecodeFixedRow;
+//   filePosition, windowOffset   the block start; on return both stand after the bytes the
+//                     decoder passed (the caller takes the next block start from the
+//                     header anyway);
+//   headerLength      the block header's length;
+//   dataFileSize      the data file's size.
+void DecodeDynamicRow(const std::vector<MYICOLUMNINFO> &entries, const MYIBASEINFO &base, int blockLength,
+                      CDataWindow &window, const CTableListCtrl &previewList, const CTableListCtrl &savingDefinition,
+                      int64_t &filePosition, int64_t &windowOffset, int headerLength, int saveFlag,
+                      int64_t dataFileSize, IRowSink *sink);
+
+// The same walk over a packed row already put together in memory (a row whose record was
+// split over several blocks, joined by the block layer). filePosition is where the row's
+// first block starts (for the row index).
+void DecodePackedRow(const std::vector<MYICOLUMNINFO> &entries, const MYIBASEINFO &base, const unsigned char *row,
+                     int64_t size, const CTableListCtrl &previewList, const CTableListCtrl &savingDefinition,
+                     int64_t filePosition, int saveFlag, int64_t dataFileSize, IRowSink *sink);

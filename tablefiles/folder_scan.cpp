@@ -1,0 +1,423 @@
+#include "tablefiles/folder_scan.h"
+
+#include "platform/bytes_text.h"
+#include "platform/file_names.h"
+#include "platform/message_box.h"
+#include "platform/status_line.h"
+#include "platform/ui_thread.h"
+#include "tablefiles/run_state.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cstring>
+
+namespace {
+
+QByteArray ReadWholeFile(const QString &path, bool *ok)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        *ok = false;
+        return QByteArray();
+    }
+    QByteArray data = file.readAll();
+    *ok = file.error() == QFileDevice::NoError;
+    return data;
+}
+
+} // namespace
+
+QString GetDatabaseName(const QString &path)
+{
+    const qsizetype i = path.lastIndexOf(kPathSeparator);
+    if (i < 0)
+        return path;
+    QString name = path.mid(i);
+    name.remove(kPathSeparator);
+    return name;
+}
+
+bool FolderHasFrmFiles(const QString &folder)
+{
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        return false;
+    return !ListFilesNoCase(folder, QStringLiteral("*.frm")).isEmpty();
+}
+
+QString ReadPrimaryKeyFields(QFile &frmFile)
+{
+    constexpr int kWindow = 512;
+    unsigned char window[kWindow];
+    std::memset(window, 0, sizeof window);
+    if (!frmFile.seek(4110))
+        return QString();
+    frmFile.read(reinterpret_cast<char *>(window), kWindow); // a short file leaves zeros
+    if (window[0] == 0)
+        return QString();
+
+    QString keyString;
+    int pos = 0;
+    while (pos + 9 <= kWindow && window[pos] != 0xFF) {
+        if (window[pos + 1] != 0x80)
+            break;
+        keyString += QString::number(window[pos]);
+        pos += 9;
+    }
+    static const char kPrimary[] = "PRIMARY";
+    for (int i = pos + 1; i + 7 <= kWindow; ++i) {
+        if (std::memcmp(window + i, kPrimary, 7) == 0)
+            return keyString;
+    }
+    return QStringLiteral("FK");
+}
+
+QString KeyLeafText(const QString &table, const QString &keyString)
+{
+    return table + QStringLiteral("_PK(") + QString::number(keyString.size()) + QLatin1Char(')');
+}
+
+// ---------------------------------------------------------------------------------------
+
+CObjectCatalogue::CObjectCatalogue()
+{
+    m_nodes.insert(0, Node{});
+}
+
+int CObjectCatalogue::NewNodeId()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_nextId++;
+}
+
+void CObjectCatalogue::AddNode(int id, int parentId, const QString &text, int image, int itemData)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (!m_nodes.contains(parentId))
+        parentId = 0;
+    Node node;
+    node.text = text;
+    node.image = image;
+    node.itemData = itemData;
+    node.parent = parentId;
+    m_nodes.insert(id, node);
+    m_nodes[parentId].children.push_back(id);
+    if (id >= m_nextId)
+        m_nextId = id + 1;
+}
+
+int CObjectCatalogue::FindObjectNode(int parentId, const QString &table, const QString &group) const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    const auto parent = m_nodes.constFind(parentId);
+    if (parent == m_nodes.constEnd())
+        return 0;
+    for (int child : parent->children) {
+        const Node &tableNode = m_nodes[child];
+        if (tableNode.text != table)
+            continue;
+        for (int grandChild : tableNode.children) {
+            if (m_nodes[grandChild].text == group)
+                return grandChild;
+        }
+    }
+    return 0;
+}
+
+QString CObjectCatalogue::NodeText(int id) const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_nodes.value(id).text;
+}
+
+int CObjectCatalogue::NodeParent(int id) const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_nodes.value(id).parent;
+}
+
+std::vector<int> CObjectCatalogue::Children(int id) const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_nodes.value(id).children;
+}
+
+void CObjectCatalogue::Clear()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_nodes.clear();
+    m_nodes.insert(0, Node{});
+}
+
+// ---------------------------------------------------------------------------------------
+
+CFolderScan::CFolderScan(ICatalogueSink &sink, CObjectCatalogue &catalogue, const QString &databasePath,
+                         const QString &folderFieldText, int databaseNodeId)
+    : m_sink(sink), m_catalogue(catalogue), m_databasePath(databasePath), m_folderField(folderFieldText),
+      m_databaseNode(databaseNodeId)
+{
+}
+
+int CFolderScan::Run()
+{
+    ScanTables();
+    AddViewNodes();
+    AddKeyNodes();
+    AddTriggerNodes();
+    return 1;
+}
+
+void CFolderScan::IndexFolder(const QString &folder)
+{
+    m_indexedFolder = folder;
+    m_indexed = true;
+    m_folderIndex.clear();
+    QDir dir(folder);
+    QStringList names = dir.entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+    names.sort(Qt::CaseSensitive);
+    for (const QString &name : names) {
+        const QString key = name.toLower();
+        if (!m_folderIndex.contains(key)) // names differing only in case: the first in order wins
+            m_folderIndex.insert(key, name);
+    }
+}
+
+QString CFolderScan::FindInFolder(const QString &folder, const QString &name)
+{
+    // A name that is not a plain file name (a separator inside it, or a name made only of
+    // dots) never names a file of this folder.
+    if (name.isEmpty() || name.contains(kPathSeparator) || name == QLatin1String(".") || name == QLatin1String(".."))
+        return QString();
+    if (!m_indexed || folder != m_indexedFolder)
+        IndexFolder(folder);
+    const auto it = m_folderIndex.constFind(name.toLower());
+    if (it == m_folderIndex.constEnd())
+        return QString();
+    return PathJoin(folder, *it);
+}
+
+int CFolderScan::InsertNode(int parentId, const QString &text, int image, int itemData)
+{
+    const int id = m_catalogue.NewNodeId();
+    m_catalogue.AddNode(id, parentId, text, image, itemData);
+    m_sink.InsertNode(id, parentId, text, image, itemData);
+    return id;
+}
+
+bool CFolderScan::ScanTables()
+{
+    const QString folder = m_databasePath;
+    if (folder.isEmpty()) {
+        // Posted: the scan never waits for the user, so the program can always stop it.
+        PostToUiThread([] { ShowMessageBox(QStringLiteral("Provided path is empty"), MsgIcon::None, MsgButtons::Ok); });
+        return false;
+    }
+
+    const QStringList frmFiles = ListFilesNoCase(folder, QStringLiteral("*.frm"));
+    for (const QString &file : frmFiles) {
+        if (m_stop)
+            return false;
+        const QString title = file.left(file.size() - 4);
+        if (FindInFolder(folder, title + QStringLiteral(".MYI")).isEmpty() &&
+            FindInFolder(folder, title + QStringLiteral(".MYD")).isEmpty()) {
+            CheckFrmType(title);
+        } else {
+            AddTableNode(title, m_databaseNode, kItemTable);
+            ++m_tableCount;
+            m_sink.SetTableCount(m_tableCount);
+        }
+        SetStatusLineText(QStringLiteral("Please wait while table(s) is being populated..."));
+    }
+    m_sink.AddAttributeItem(QStringLiteral("Total Table(s)=") + QString::number(m_tableCount));
+
+    ScanTriggers();
+    if (m_stop)
+        return false;
+
+    const QString viewCount = QString::number(m_viewNames.size());
+    m_sink.SetViewCountText(viewCount);
+    m_sink.AddAttributeItem(QStringLiteral("Total View(s)= ") + viewCount);
+
+    const QString triggerCount = QString::number(m_triggerNames.size());
+    m_sink.SetTriggerCountText(triggerCount);
+    m_sink.AddAttributeItem(QStringLiteral("Total Trigger(s)= ") + triggerCount);
+
+    SetStatusLineText(QStringLiteral("Ready"));
+    return true;
+}
+
+void CFolderScan::CheckFrmType(const QString &title)
+{
+    const QString folder = m_folderField;
+    const QString database = GetDatabaseName(folder);
+    const QString path = FindInFolder(folder, title + QStringLiteral(".FRM"));
+
+    bool ok = !path.isEmpty();
+    const QByteArray data = ok ? ReadWholeFile(path, &ok) : QByteArray();
+    if (!ok || !data.startsWith("TYPE=VIEW")) {
+        AddTableNode(title, m_databaseNode, kItemTable);
+        ++m_tableCount;
+        m_sink.SetTableCount(m_tableCount);
+        return;
+    }
+
+    // The query line runs from byte 16 to the line feed before the first "md5".
+    QString query;
+    const qsizetype md5 = data.indexOf("md5");
+    if (md5 > 0 && md5 - 1 > 16)
+        query = BytesToString(data.constData() + 16, int(md5 - 1 - 16));
+    query.remove(QLatin1Char('`'));
+
+    qsizetype from = query.indexOf(QLatin1String("FROM"));
+    if (from < 0)
+        from = query.indexOf(QLatin1String("from"));
+    const QString rest = query.mid(from + 4);
+
+    const qsizetype dot = rest.indexOf(QLatin1Char('.'));
+    const QString secondChoice = dot < 0 ? rest : rest.mid(dot + 1);
+
+    QString firstChoice = rest;
+    firstChoice.remove(database + QLatin1Char('.'));
+    qsizetype start = 0;
+    while (start < firstChoice.size() && firstChoice.at(start) == QLatin1Char(' '))
+        ++start;
+    qsizetype end = firstChoice.indexOf(QLatin1Char(' '), start);
+    firstChoice = end < 0 ? firstChoice.mid(start) : firstChoice.mid(start, end - start);
+    if (firstChoice.indexOf(QLatin1Char('.'), 1) >= 1)
+        firstChoice = firstChoice.mid(firstChoice.indexOf(QLatin1Char('.')) + 1);
+    firstChoice.remove(QLatin1Char('('));
+
+    QString baseTable;
+    if (!FindInFolder(folder, firstChoice + QStringLiteral(".FRM")).isEmpty())
+        baseTable = firstChoice;
+    else if (!FindInFolder(folder, secondChoice + QStringLiteral(".FRM")).isEmpty())
+        baseTable = secondChoice;
+    else
+        return; // no base table in this folder: the view is not listed
+
+    m_viewNames << title;
+    m_viewBaseTables << baseTable;
+    m_sink.AddScanListEntry(ScanList::Views, title, baseTable);
+}
+
+void CFolderScan::AddTableNode(const QString &name, int parentId, int itemData)
+{
+    m_sink.ExpandNode(parentId);
+    const int table = InsertNode(parentId, name, kImageTable, itemData);
+    InsertNode(table, QString::fromLatin1(kKeysGroupText), kImageKeys, kItemNone);
+    InsertNode(table, QString::fromLatin1(kTriggersGroupText), kImageTriggers, kItemNone);
+    InsertNode(table, QString::fromLatin1(kViewsGroupText), kImageViews, kItemNone);
+
+    const QString keyString = ReadTablePrimaryKey(name);
+    if (!keyString.isEmpty()) {
+        m_pkTables << name;
+        m_pkFields << keyString;
+        m_sink.AddScanListEntry(ScanList::Keys, name, keyString);
+    }
+    m_sink.ExpandNode(parentId);
+}
+
+QString CFolderScan::ReadTablePrimaryKey(const QString &table)
+{
+    const QString path = FindInFolder(m_folderField, table + QStringLiteral(".FRM"));
+    if (path.isEmpty())
+        return QString();
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QString();
+    return ReadPrimaryKeyFields(file);
+}
+
+int CFolderScan::ScanTriggers()
+{
+    const QString folder = m_databasePath;
+    const QStringList files = ListFilesNoCase(folder, QStringLiteral("*.TRN*"));
+    for (const QString &file : files) {
+        if (m_stop)
+            break;
+        bool ok = false;
+        const QByteArray data = ReadWholeFile(PathJoin(folder, file), &ok);
+        if (!ok)
+            continue; // an unreadable trigger name file names no trigger
+        const QString table = data.size() > 32 ? BytesToString(data.constData() + 31, int(data.size() - 1 - 31)) : QString();
+        // A trigger whose table lacks its trigger file or definition is passed over; the
+        // trigger files after it are still read, so their triggers are not lost.
+        if (FindInFolder(folder, table + QStringLiteral(".TRG")).isEmpty() ||
+            FindInFolder(folder, table + QStringLiteral(".FRM")).isEmpty())
+            continue;
+        QString name = file;
+        name.remove(QStringLiteral(".TRN"), Qt::CaseSensitive);
+        m_triggerTables << table;
+        m_triggerNames << name;
+        m_sink.AddScanListEntry(ScanList::Triggers, name, table);
+    }
+    return 1;
+}
+
+void CFolderScan::AddLeaves(const QStringList &tables, const QStringList &texts, const QString &group, int image,
+                            bool keyLeaves)
+{
+    const qsizetype n = std::min(tables.size(), texts.size());
+    for (qsizetype i = 0; i < n; ++i) {
+        if (m_stop)
+            return;
+        const int parent = m_catalogue.FindObjectNode(m_databaseNode, tables.at(i), group);
+        const QString text = keyLeaves ? KeyLeafText(tables.at(i), texts.at(i)) : texts.at(i);
+        InsertNode(parent, text, image, image);
+    }
+}
+
+void CFolderScan::AddViewNodes()
+{
+    AddLeaves(m_viewBaseTables, m_viewNames, QString::fromLatin1(kViewsGroupText), kImageViews, false);
+}
+
+void CFolderScan::AddKeyNodes()
+{
+    AddLeaves(m_pkTables, m_pkFields, QString::fromLatin1(kKeysGroupText), kImageKeys, true);
+}
+
+void CFolderScan::AddTriggerNodes()
+{
+    AddLeaves(m_triggerTables, m_triggerNames, QString::fromLatin1(kTriggersGroupText), kImageTriggers, false);
+}
+
+int ScanFolderThreadProc(CFolderScan &scan, std::atomic<bool> &scanning)
+{
+    scanning = true;
+    scan.Run();
+    scanning = false;
+    return 1;
+}
+
+// ---------------------------------------------------------------------------------------
+
+void AppendScanListEntry(ScanList list, const QString &first, const QString &second)
+{
+    switch (list) {
+    case ScanList::Views:
+        g_arrViewNames << first;
+        g_arrViewBaseTables << second;
+        break;
+    case ScanList::Triggers:
+        g_arrTriggerNames << first;
+        g_arrTriggerTables << second;
+        break;
+    case ScanList::Keys:
+        g_arrPkTables << first;
+        g_arrPkFields << second;
+        break;
+    }
+}
+
+void ClearScanLists()
+{
+    g_arrPkTables.clear();
+    g_arrPkFields.clear();
+    g_arrTriggerNames.clear();
+    g_arrTriggerTables.clear();
+    g_arrViewNames.clear();
+    g_arrViewBaseTables.clear();
+    g_nTableCount = 0;
+}

@@ -1,0 +1,78 @@
+#include "tablefiles/preview_row_sink.h"
+
+#include "platform/ui_thread.h"
+
+#include <memory>
+
+CPreviewRowSink::CPreviewRowSink(CPreviewRowModel *model, size_t rowsPerBatch, std::chrono::milliseconds interval)
+    : m_model(model), m_nRowsPerBatch(rowsPerBatch == 0 ? 1 : rowsPerBatch), m_interval(interval),
+      m_lastFlush(std::chrono::steady_clock::now())
+{
+}
+
+CPreviewRowSink::~CPreviewRowSink()
+{
+    Flush();
+}
+
+void CPreviewRowSink::BeginRow(int)
+{
+    if (m_bInRow)
+        FinishRow();
+    m_bInRow = true;
+}
+
+void CPreviewRowSink::Value(std::string_view, std::string_view shown, CellKind)
+{
+    m_batch.AddCell(shown.data(), shown.size());
+}
+
+void CPreviewRowSink::Null(std::string_view shown)
+{
+    m_batch.AddCell(shown.data(), shown.size());
+}
+
+void CPreviewRowSink::NoValue(std::string_view shown)
+{
+    m_batch.AddCell(shown.data(), shown.size());
+}
+
+void CPreviewRowSink::EndRow()
+{
+    FinishRow();
+}
+
+void CPreviewRowSink::AbandonRow()
+{
+    // The preview keeps the cells filled so far.
+    FinishRow();
+}
+
+void CPreviewRowSink::FinishRow()
+{
+    if (!m_bInRow)
+        return;
+    m_bInRow = false;
+    m_batch.EndRow();
+    if (m_batch.rowCount() >= m_nRowsPerBatch || std::chrono::steady_clock::now() - m_lastFlush >= m_interval)
+        Flush();
+}
+
+void CPreviewRowSink::Flush()
+{
+    if (m_bInRow) {
+        m_bInRow = false;
+        m_batch.EndRow();
+    }
+    m_lastFlush = std::chrono::steady_clock::now();
+    if (m_batch.empty())
+        return;
+    m_nHandedOver += m_batch.rowCount();
+    auto batch = std::make_shared<CPreviewRowBatch>(std::move(m_batch));
+    m_batch = CPreviewRowBatch();
+    QPointer<CPreviewRowModel> model = m_model;
+    PostToUiThread([model, batch] {
+        if (model)
+            model->AppendRows(std::move(*batch));
+    });
+}

@@ -1,0 +1,161 @@
+#include "tablefiles/row_frame.h"
+
+#include "tablefiles/run_state.h"
+
+#include <cstring>
+
+CRowFrame::CRowFrame(IRowSink *sink, int saveFlag, const CTableListCtrl &previewList,
+                     const CTableListCtrl &savingDefinition)
+    : m_pSink(sink), m_nSaveFlag(saveFlag), m_pDefinition(saveFlag == 0 ? &previewList : &savingDefinition)
+{
+}
+
+bool CRowFrame::MayStart() const
+{
+    return m_nSaveFlag != 0 || g_bRetrieving.load() != 0;
+}
+
+bool CRowFrame::KeepGoing() const
+{
+    return m_nSaveFlag != 0 || g_bRetrieving.load() != 0;
+}
+
+void CRowFrame::Begin(int64_t filePosition)
+{
+    const int index = filePosition == 0 ? 0 : g_nRecordIndex.load() + 1;
+    g_nRecordIndex.store(index);
+    if (m_pSink)
+        m_pSink->BeginRow(index);
+}
+
+void CRowFrame::SetNullFlags(const unsigned char *p, int count)
+{
+    if (count < 0)
+        count = 0;
+    if (count > static_cast<int>(sizeof m_nullFlags))
+        count = static_cast<int>(sizeof m_nullFlags);
+    if (count > 0)
+        std::memcpy(m_nullFlags, p, static_cast<size_t>(count));
+    m_nNullFlagBytes = count;
+}
+
+bool CRowFrame::NullFlag(int bit) const
+{
+    if (bit < 0 || bit / 8 >= m_nNullFlagBytes)
+        return false;
+    return (m_nullFlags[bit / 8] >> (bit % 8)) & 1;
+}
+
+void CRowFrame::Value(std::string_view saved, std::string_view shown, CellKind kind)
+{
+    if (m_pSink)
+        m_pSink->Value(saved, shown, kind);
+}
+
+void CRowFrame::Null(std::string_view shown)
+{
+    if (m_pSink)
+        m_pSink->Null(shown);
+}
+
+void CRowFrame::NoValue(std::string_view shown)
+{
+    if (m_pSink)
+        m_pSink->NoValue(shown);
+}
+
+const CEnumValueList *CRowFrame::NextEnumNode()
+{
+    if (m_nEnumColumns == 0)
+        m_pEnumNode = g_pEnumLists;
+    else if (m_pEnumNode)
+        m_pEnumNode = m_pEnumNode->m_pNext;
+    ++m_nEnumColumns;
+    return m_pEnumNode;
+}
+
+CRowFrame::EnumSetResult CRowFrame::EnumColumn(uint64_t index)
+{
+    return EnumValue(NextEnumNode(), index);
+}
+
+CRowFrame::EnumSetResult CRowFrame::SetColumn(uint64_t bits, CellKind zeroKind)
+{
+    SetValue(NextEnumNode(), bits, zeroKind);
+    return EnumSetResult::Done;
+}
+
+CRowFrame::EnumSetResult CRowFrame::EnumValue(const CEnumValueList *node, uint64_t index)
+{
+    if (index == 0) {
+        Value("0", CellKind::Text);
+        return EnumSetResult::Done;
+    }
+    if (index > static_cast<uint64_t>(g_nEnumValueCount < 0 ? 0 : g_nEnumValueCount)) {
+        NoValue();
+        return EnumSetResult::EndWalk;
+    }
+    if (!node) {
+        NoValue();
+        return EnumSetResult::Done;
+    }
+    // An index beyond the column's own list names no value: the empty text, which is
+    // what the server itself keeps for an ENUM value it cannot place.
+    if (index > static_cast<uint64_t>(node->m_arrValues.size())) {
+        Value("", CellKind::Text);
+        return EnumSetResult::Done;
+    }
+    const QByteArray bytes = node->m_arrValues[static_cast<qsizetype>(index - 1)].toLatin1();
+    Value(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())), CellKind::Text);
+    return EnumSetResult::Done;
+}
+
+void CRowFrame::SetValue(const CEnumValueList *node, uint64_t bits, CellKind zeroKind)
+{
+    if (bits == 0) {
+        Value("0", zeroKind);
+        return;
+    }
+    if (!node) {
+        NoValue();
+        return;
+    }
+    // Every member bit of the stored width counts (a SET holds up to 64 members); a bit
+    // beyond the column's list names no member and is left out.
+    m_members.clear();
+    const qsizetype count = node->m_arrValues.size();
+    for (int bit = 0; bit < 64 && bit < count; ++bit) {
+        if (!((bits >> bit) & 1))
+            continue;
+        if (!m_members.empty())
+            m_members.push_back(',');
+        const QByteArray bytes = node->m_arrValues[bit].toLatin1();
+        m_members.append(bytes.constData(), static_cast<size_t>(bytes.size()));
+    }
+    Value(m_members, CellKind::Text);
+}
+
+std::string &CRowFrame::Scratch()
+{
+    thread_local std::string scratch;
+    scratch.clear();
+    return scratch;
+}
+
+void CRowFrame::End()
+{
+    if (m_bEnded)
+        return;
+    m_bEnded = true;
+    if (m_pSink)
+        m_pSink->EndRow();
+}
+
+void CRowFrame::Abandon()
+{
+    if (m_bEnded)
+        return;
+    m_bEnded = true;
+    if (m_pSink)
+        m_pSink->AbandonRow();
+}

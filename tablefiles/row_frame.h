@@ -1,0 +1,83 @@
+#pragma once
+// The row frame the three row decoders share: the row index, the choice of definition,
+// the null flags, the ENUM/SET walk, and the hand-over of values to the row sink. The
+// decoders say where a column starts and what its bytes are; everything about where the
+// row goes is the sink's.
+#include "tablefiles/row_sink.h"
+#include "tablefiles/table_definition.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+class CRowFrame
+{
+public:
+    // saveFlag 0: the preview (definition from previewList); otherwise saving (definition
+    // from savingDefinition). sink may be null: the row then goes nowhere.
+    CRowFrame(IRowSink *sink, int saveFlag, const CTableListCtrl &previewList, const CTableListCtrl &savingDefinition);
+
+    // The entry test: false when this is the preview and g_bRetrieving is clear.
+    bool MayStart() const;
+    // True while the walk may go on (the preview polls g_bRetrieving; saving always may).
+    bool KeepGoing() const;
+    // Row index (0 at file position 0, otherwise + 1) and the sink's row start.
+    void Begin(int64_t filePosition);
+
+    const CTableListCtrl &Definition() const { return *m_pDefinition; }
+    bool IsPreview() const { return m_nSaveFlag == 0; }
+
+    // The null flags: count bytes from p (copied; at most 520 bytes, 4,160 flags, are kept).
+    void SetNullFlags(const unsigned char *p, int count);
+    // Flag of bit j ('1' in the null-flag text): true means NULL. Bits beyond the flag
+    // bytes are clear.
+    bool NullFlag(int bit) const;
+
+    // Column outputs (one column each; the sink adds the separators).
+    void Value(std::string_view saved, std::string_view shown, CellKind kind);
+    void Value(std::string_view text, CellKind kind) { Value(text, text, kind); }
+    void Null(std::string_view shown = "NULL");
+    void NoValue(std::string_view shown = {});
+
+    // The ENUM/SET walk. The first ENUM or SET column of the row takes the head of
+    // g_pEnumLists; every later one first moves to the next node while there is one.
+    enum class EnumSetResult {
+        Done,     // the column was output (a value, or no value without a node)
+        EndWalk,  // an ENUM index above g_nEnumValueCount: no value; the row end follows
+    };
+    // ENUM: index is the stored index read little-endian; SET: bits are the stored member
+    // bits, and zeroKind says how a value of 0 goes into SQL (fixed rows: Literal; the
+    // other decoders: Text). These move to the column's node first.
+    EnumSetResult EnumColumn(uint64_t index);
+    EnumSetResult SetColumn(uint64_t bits, CellKind zeroKind);
+    // A NULL (or unreadable) ENUM or SET column still takes its step of the walk, so the
+    // columns after it keep their own lists.
+    void SkipEnumColumn() { NextEnumNode(); }
+    // The same for a node the decoder has already moved to (NextEnumNode), for decoders
+    // that look at the node before deciding.
+    EnumSetResult EnumValue(const CEnumValueList *node, uint64_t index);
+    void SetValue(const CEnumValueList *node, uint64_t bits, CellKind zeroKind);
+    // Moves to the next ENUM/SET column's node of the chain and returns it (null when
+    // there is none).
+    const CEnumValueList *NextEnumNode();
+    const CEnumValueList *CurrentEnumNode() const { return m_pEnumNode; }
+
+    // The row end (data line written, statement run, preview row ended) and giving up.
+    void End();
+    void Abandon();
+
+    // Scratch space for one value's text, emptied; valid until the next call of Scratch.
+    // It lives as long as the thread, so its capacity is reused from row to row.
+    std::string &Scratch();
+
+private:
+    IRowSink *m_pSink;
+    int m_nSaveFlag;
+    const CTableListCtrl *m_pDefinition;
+    unsigned char m_nullFlags[520] = {};
+    int m_nNullFlagBytes = 0;
+    const CEnumValueList *m_pEnumNode = nullptr;
+    int m_nEnumColumns = 0;
+    bool m_bEnded = false;
+    std::string m_members;
+};

@@ -1,0 +1,43 @@
+#pragma once
+// Where a decoded row goes. The row decoders only take a row apart; each value they find is
+// handed to a row sink, and the sink alone decides how it is written: a cell of the preview
+// list, a field of a LOAD DATA line, or a value of an INSERT statement. Values stay bytes
+// (ISO-8859-1, one byte per character) all the way; no QString is made per cell.
+//
+// The sink also owns the separators: every call of Value, Null or NoValue is one column
+// that went through the decoder's separator step.
+#include <string_view>
+
+// How a value is put into SQL text (and what it is, for sinks that care).
+enum class CellKind : unsigned char {
+    Text,    // a rendered or stored text: quoted and escaped in SQL
+    Number,  // digits of a numeric rendering: quoted in SQL as well (the server converts)
+    Binary,  // the stored bytes of a BLOB or TEXT value: quoted, every byte kept
+    Literal, // written into SQL as it stands, unquoted: only for texts the program makes
+             // itself (0, 0000-00-00), never for bytes of a file
+};
+
+class IRowSink
+{
+public:
+    virtual ~IRowSink() = default;
+
+    // A row starts; rowIndex is g_nRecordIndex for the row.
+    virtual void BeginRow(int rowIndex) = 0;
+    // A value. 'saved' is what the data line and the statement carry (the whole value);
+    // 'shown' is the preview cell's text (often the same bytes; a BLOB may show its size).
+    virtual void Value(std::string_view saved, std::string_view shown, CellKind kind) = 0;
+    void Value(std::string_view text, CellKind kind) { Value(text, text, kind); }
+    // A NULL value. The preview shows 'shown' ("NULL" or "null", by the decoder's rule);
+    // the data line writes \N and the statement NULL.
+    virtual void Null(std::string_view shown) = 0;
+    // A column that went through the separator step but got no value: an empty field in
+    // the data line, nothing between the commas of the statement, and the preview cell
+    // shows 'shown' (usually empty; "NULL" for an unknown type in fixed rows).
+    virtual void NoValue(std::string_view shown = {}) = 0;
+    // The row end: the data line is written, the statement is run, the preview row ends.
+    virtual void EndRow() = 0;
+    // The row is given up: nothing is written or sent for it; the preview keeps the cells
+    // filled so far.
+    virtual void AbandonRow() = 0;
+};

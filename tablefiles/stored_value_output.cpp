@@ -1,0 +1,105 @@
+#include "tablefiles/stored_value_output.h"
+
+#include "tablefiles/value_texts.h"
+
+#include <algorithm>
+#include <string_view>
+
+bool IsNumericType(int type)
+{
+    switch (type) {
+    case MYSQL_TYPE_TINY:
+    case MYSQL_TYPE_SHORT:
+    case MYSQL_TYPE_INT24:
+    case MYSQL_TYPE_LONG:
+    case MYSQL_TYPE_LONGLONG:
+    case MYSQL_TYPE_FLOAT:
+    case MYSQL_TYPE_DOUBLE:
+    case MYSQL_TYPE_NEWDECIMAL:
+    case MYSQL_TYPE_YEAR:
+        return true;
+    default:
+        return false;
+    }
+}
+
+static std::string_view Bytes(const unsigned char *p, int64_t size)
+{
+    return std::string_view(reinterpret_cast<const char *>(p), static_cast<size_t>(std::max<int64_t>(0, size)));
+}
+
+bool OutputStoredValue(CRowFrame &frame, const COLUMNINFO &column, const unsigned char *p, int64_t size,
+                       bool packedChar, BlobPreview blobPreview)
+{
+    if (size < 0)
+        size = 0;
+    switch (column.nType) {
+    case MYSQL_TYPE_STRING:
+    case MYSQL_TYPE_VAR_STRING: {
+        // Saved: every stored byte but the trailing spaces, which are the column's padding
+        // (a packed row drops them itself). Shown: up to the first zero byte, at most the
+        // column's length; an unpacked field that shows nothing reads "null".
+        while (size > 0 && p[size - 1] == ' ')
+            --size;
+        std::string_view shown = PreviewStringBytes(p, size, std::max<int64_t>(column.nLength, size));
+        if (shown.empty() && !packedChar)
+            shown = "null";
+        frame.Value(Bytes(p, size), shown, CellKind::Text);
+        return true;
+    }
+    case MYSQL_TYPE_VARCHAR:
+    case MYSQL_TYPE_TINY_BLOB:
+        frame.Value(Bytes(p, size), PreviewStringBytes(p, size, size),
+                    column.nType == MYSQL_TYPE_VARCHAR ? CellKind::Text : CellKind::Binary);
+        return true;
+    case MYSQL_TYPE_MEDIUM_BLOB:
+    case MYSQL_TYPE_LONG_BLOB:
+    case MYSQL_TYPE_BLOB: {
+        if (size > 255 && blobPreview == BlobPreview::SizeTextAbove255) {
+            std::string &sizeText = frame.Scratch();
+            AppendBlobSizeText(sizeText, static_cast<double>(size));
+            frame.Value(Bytes(p, size), sizeText, CellKind::Binary);
+        } else {
+            frame.Value(Bytes(p, size), PreviewStringBytes(p, size, size), CellKind::Binary);
+        }
+        return true;
+    }
+    case MYSQL_TYPE_ENUM: {
+        const uint64_t index = ReadLittleEndian64(static_cast<int>(std::min<int64_t>(size, 4)), p);
+        return frame.EnumColumn(index) != CRowFrame::EnumSetResult::EndWalk;
+    }
+    case MYSQL_TYPE_SET: {
+        const uint64_t bits = ReadLittleEndian64(static_cast<int>(std::min<int64_t>(size, 8)), p);
+        return frame.SetColumn(bits, CellKind::Text) != CRowFrame::EnumSetResult::EndWalk;
+    }
+    default: {
+        std::string &text = frame.Scratch();
+        if (size > 0 && AppendScalarText(text, column, p, size))
+            frame.Value(text, IsNumericType(column.nType) ? CellKind::Number : CellKind::Text);
+        else
+            frame.NoValue();
+        return true;
+    }
+    }
+}
+
+bool OutputZeroValue(CRowFrame &frame, const COLUMNINFO &column, int64_t width)
+{
+    switch (column.nType) {
+    case MYSQL_TYPE_STRING:
+    case MYSQL_TYPE_VAR_STRING:
+    case MYSQL_TYPE_VARCHAR:
+    case MYSQL_TYPE_TINY_BLOB:
+    case MYSQL_TYPE_MEDIUM_BLOB:
+    case MYSQL_TYPE_LONG_BLOB:
+    case MYSQL_TYPE_BLOB:
+        // An empty string or BLOB.
+        frame.Value(std::string_view(), std::string_view(), column.nType == MYSQL_TYPE_STRING || column.nType == MYSQL_TYPE_VARCHAR || column.nType == MYSQL_TYPE_VAR_STRING ? CellKind::Text : CellKind::Binary);
+        return true;
+    default: {
+        static const unsigned char zeros[64] = {};
+        const int64_t n = std::min<int64_t>(std::max<int64_t>(width, ScalarValueSize(column)), sizeof zeros);
+        return OutputStoredValue(frame, column, zeros, n, true, BlobPreview::AlwaysText);
+    }
+    }
+}

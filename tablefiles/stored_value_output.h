@@ -1,0 +1,29 @@
+#pragma once
+// Hands one stored column value of a row with variable-length parts to the row frame: the
+// dynamic-row decoder and the decoder by definition have found the value's bytes; this says
+// what text they make and how they are saved. Every byte of a stored value is saved; only
+// the preview cell may be shortened (first zero byte, size text of a long BLOB).
+#include "tablefiles/row_frame.h"
+#include "tablefiles/table_definition.h"
+
+#include <cstdint>
+
+enum class BlobPreview {
+    SizeTextAbove255, // MEDIUMBLOB, LONGBLOB (and BLOB in dynamic rows): size text above 255 bytes
+    AlwaysText,       // the preview shows the bytes whatever their number
+};
+
+// Outputs the column from its stored bytes p[0 .. size) (for CHAR and the scalar types the
+// whole field; for VARCHAR, BLOB and TEXT the data bytes after the length). packedChar: a
+// CHAR whose stored bytes are the packed ones (an empty value then shows empty, not
+// "null"). Returns false when the walk must end here (an ENUM index beyond the table's
+// values: the row end follows).
+bool OutputStoredValue(CRowFrame &frame, const COLUMNINFO &column, const unsigned char *p, int64_t size,
+                       bool packedChar, BlobPreview blobPreview);
+
+// The value of a column whose packed field stores nothing (skip-zero or empty BLOB with its
+// pack flag set): the value it stands for, rendered from zero bytes.
+bool OutputZeroValue(CRowFrame &frame, const COLUMNINFO &column, int64_t width);
+
+// True for the numeric types whose text goes into SQL as a number.
+bool IsNumericType(int type);

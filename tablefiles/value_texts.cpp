@@ -1,0 +1,546 @@
+#include "tablefiles/value_texts.h"
+
+#include "platform/bytes_text.h"
+#include "tablefiles/run_state.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+
+namespace {
+
+QString Latin1(const std::string &s)
+{
+    return QString::fromLatin1(s.data(), static_cast<qsizetype>(s.size()));
+}
+
+// Appends n in decimal, zero-padded on the left to at least width digits.
+void AppendUnsigned(std::string &out, uint64_t n, int width = 0)
+{
+    char digits[24];
+    int count = 0;
+    do {
+        digits[count++] = static_cast<char>('0' + n % 10);
+        n /= 10;
+    } while (n != 0);
+    for (int i = count; i < width; ++i)
+        out.push_back('0');
+    while (count > 0)
+        out.push_back(digits[--count]);
+}
+
+void AppendSigned(std::string &out, int64_t n)
+{
+    if (n < 0) {
+        out.push_back('-');
+        AppendUnsigned(out, 0 - static_cast<uint64_t>(n));
+    } else {
+        AppendUnsigned(out, static_cast<uint64_t>(n));
+    }
+}
+
+// The shortest text that reads back as the same number.
+template <typename T> void AppendShortest(std::string &out, T value)
+{
+    char buffer[64];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    out.append(buffer, result.ptr);
+}
+
+// value with exactly decimals digits after the point, rounded; the same in every locale.
+void AppendFixed(std::string &out, double value, int decimals)
+{
+    char buffer[400];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
+    if (result.ec == std::errc())
+        out.append(buffer, result.ptr);
+}
+
+// "YYYY:MM:DD  hh:mm:ss" (the date parts joined by colons, two blanks before the time).
+void AppendColonDateTime(std::string &out, unsigned year, unsigned month, unsigned day, unsigned hour, unsigned minute,
+                         unsigned second)
+{
+    AppendUnsigned(out, year, 4);
+    out.push_back(':');
+    AppendUnsigned(out, month, 2);
+    out.push_back(':');
+    AppendUnsigned(out, day, 2);
+    out.append("  ");
+    AppendUnsigned(out, hour, 2);
+    out.push_back(':');
+    AppendUnsigned(out, minute, 2);
+    out.push_back(':');
+    AppendUnsigned(out, second, 2);
+}
+
+const int kDigitBytes[9] = {0, 1, 1, 2, 2, 3, 3, 4, 4};
+const uint32_t kPowersOfTen[10] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000, 1000000000};
+
+uint32_t Be(const unsigned char *p, int n)
+{
+    uint32_t v = 0;
+    for (int i = 0; i < n; ++i)
+        v = (v << 8) | p[i];
+    return v;
+}
+
+} // namespace
+
+// ---- TIMESTAMP ----------------------------------------------------------------------------
+
+void AppendTimestampText(std::string &out, const unsigned char *p)
+{
+    const int32_t seconds = static_cast<int32_t>(ReadLittleEndianInt(4, p));
+    if (seconds == 0) {
+        // The zero timestamp, which the server shows as 0000-00-00 00:00:00.
+        AppendColonDateTime(out, 0, 0, 0, 0, 0, 0);
+        return;
+    }
+    if (seconds < 0)
+        return;
+    const time_t t = seconds;
+    struct tm parts;
+    if (localtime_r(&t, &parts) == nullptr)
+        return;
+    AppendColonDateTime(out, static_cast<unsigned>(parts.tm_year + 1900), static_cast<unsigned>(parts.tm_mon + 1),
+                        static_cast<unsigned>(parts.tm_mday), static_cast<unsigned>(parts.tm_hour),
+                        static_cast<unsigned>(parts.tm_min), static_cast<unsigned>(parts.tm_sec));
+}
+
+QString FormatTimestamp(const unsigned char *p)
+{
+    std::string s;
+    AppendTimestampText(s, p);
+    return Latin1(s);
+}
+
+// ---- null flags and bits ------------------------------------------------------------------
+
+QString AppendBinaryDigits(unsigned value)
+{
+    QString digits;
+    do {
+        digits.prepend(QLatin1Char((value & 1u) ? '1' : '0'));
+        value >>= 1;
+    } while (value != 0);
+    g_strBitText += digits;
+    return g_strBitText;
+}
+
+QString NullBitsToText(const unsigned char *p, int count)
+{
+    QString text;
+    if (count <= 0)
+        return text;
+    text.reserve(count * 8);
+    for (int i = count - 1; i >= 0; --i) {
+        g_strBitText.clear();
+        const QString digits = AppendBinaryDigits(p[i]);
+        text += QString(8 - digits.size(), QLatin1Char('0')) + digits;
+    }
+    return text;
+}
+
+QString ByteToBinaryText(int value)
+{
+    QString text(8, QLatin1Char('0'));
+    for (int bit = 0; bit < 8; ++bit)
+        if (value & (1 << bit))
+            text[7 - bit] = QLatin1Char('1');
+    return text;
+}
+
+void CollectSetBitPositions(const QString &digits, QChar wanted)
+{
+    g_nSetBitCount = 0;
+    g_arrSetBitPositions.clear();
+    int position = 0;
+    for (qsizetype i = digits.size() - 1; i >= 0; --i, ++position) {
+        if (digits[i] == wanted) {
+            g_arrSetBitPositions.push_back(position);
+            ++g_nSetBitCount;
+        }
+    }
+}
+
+uint32_t ReadLittleEndianInt(int width, const unsigned char *p)
+{
+    if (width < 1 || width > 4)
+        return 0;
+    uint32_t v = 0;
+    for (int i = width - 1; i >= 0; --i)
+        v = (v << 8) | p[i];
+    return v;
+}
+
+uint64_t ReadLittleEndian64(int width, const unsigned char *p)
+{
+    if (width < 1 || width > 8)
+        return 0;
+    uint64_t v = 0;
+    for (int i = width - 1; i >= 0; --i)
+        v = (v << 8) | p[i];
+    return v;
+}
+
+// ---- BLOB size ----------------------------------------------------------------------------
+
+void AppendBlobSizeText(std::string &out, double count)
+{
+    out.append("BLOB [");
+    AppendFixed(out, count / 1024.0, 2);
+    out.append("] KB");
+}
+
+void FormatBlobSize(double count)
+{
+    std::string s;
+    AppendBlobSizeText(s, count);
+    g_strBlobSizeText = Latin1(s);
+}
+
+QString GetBlobSizeText()
+{
+    return g_strBlobSizeText;
+}
+
+// ---- DECIMAL ------------------------------------------------------------------------------
+
+int DigitsToBytes(int digits)
+{
+    if (digits < 0)
+        return 0;
+    return 4 * (digits / 9) + kDigitBytes[digits % 9];
+}
+
+int DecimalBinarySize(const int *length)
+{
+    const int scale = *length / 100;
+    const int integerDigits = (*length % 100) - scale - 2;
+    return DigitsToBytes(integerDigits) + DigitsToBytes(scale);
+}
+
+void AppendNewDecimalText(std::string &out, const unsigned char *p, int length)
+{
+    const int scale = length / 100;
+    const int integerDigits = (length % 100) - 2 - scale;
+    if (integerDigits < 0 || scale < 0) {
+        out.append("0.00");
+        return;
+    }
+    const int integerBytes = DigitsToBytes(integerDigits);
+    const int fractionBytes = DigitsToBytes(scale);
+    const int size = integerBytes + fractionBytes;
+    if (size <= 0) {
+        out.append("0.00");
+        return;
+    }
+
+    // The top bit of the first byte is set for values of zero and above; a negative value
+    // has every bit inverted.
+    const bool negative = (p[0] & 0x80) == 0;
+    const unsigned char mask = negative ? 0xFF : 0x00;
+    std::string bytes(reinterpret_cast<const char *>(p), static_cast<size_t>(size));
+    for (char &c : bytes)
+        c = static_cast<char>(static_cast<unsigned char>(c) ^ mask);
+    bytes[0] = static_cast<char>(static_cast<unsigned char>(bytes[0]) & 0x7F);
+    const unsigned char *d = reinterpret_cast<const unsigned char *>(bytes.data());
+
+    std::string text;
+    text.reserve(static_cast<size_t>(integerDigits + scale + 2));
+    int at = 0;
+    // Integer part: a leading group of (digits mod 9) digits, then groups of nine.
+    const int leadDigits = integerDigits % 9;
+    const int leadBytes = kDigitBytes[leadDigits];
+    if (leadBytes > 0) {
+        const uint32_t v = Be(d + at, leadBytes);
+        if (v >= kPowersOfTen[leadDigits]) {
+            out.append("0.00");
+            return;
+        }
+        AppendUnsigned(text, v);
+        at += leadBytes;
+    }
+    for (int g = 0; g < integerDigits / 9; ++g, at += 4) {
+        const uint32_t v = Be(d + at, 4);
+        if (v >= kPowersOfTen[9]) {
+            out.append("0.00");
+            return;
+        }
+        AppendUnsigned(text, v, 9);
+    }
+    // Fraction: groups of nine, then a trailing group of (scale mod 9) digits.
+    if (fractionBytes > 0) {
+        text.push_back('.');
+        for (int g = 0; g < scale / 9; ++g, at += 4) {
+            const uint32_t v = Be(d + at, 4);
+            if (v >= kPowersOfTen[9]) {
+                out.append("0.00");
+                return;
+            }
+            AppendUnsigned(text, v, 9);
+        }
+        const int tailDigits = scale % 9;
+        const int tailBytes = kDigitBytes[tailDigits];
+        if (tailBytes > 0) {
+            const uint32_t v = Be(d + at, tailBytes);
+            if (v >= kPowersOfTen[tailDigits]) {
+                out.append("0.00");
+                return;
+            }
+            AppendUnsigned(text, v, tailDigits);
+        }
+    }
+
+    size_t first = 0;
+    while (first < text.size() && text[first] == '0')
+        ++first;
+    text.erase(0, first);
+    const size_t point = text.find('.');
+    if (point != std::string::npos && point != 0) {
+        while (!text.empty() && text.back() == '0')
+            text.pop_back();
+    }
+    if (text.empty()) {
+        out.append("0.00");
+        return;
+    }
+    if (negative)
+        out.push_back('-');
+    out.append(text);
+}
+
+QString FormatNewDecimal(const unsigned char *p, const int *length)
+{
+    std::string s;
+    AppendNewDecimalText(s, p, *length);
+    return Latin1(s);
+}
+
+// ---- DATE, TIME, DATETIME -----------------------------------------------------------------
+
+void AppendDate3Text(std::string &out, const unsigned char *p)
+{
+    const uint32_t v = ReadLittleEndianInt(3, p);
+    AppendUnsigned(out, v / 512, 4);
+    out.push_back('-');
+    AppendUnsigned(out, (v / 32) % 16, 2);
+    out.push_back('-');
+    AppendUnsigned(out, v % 32, 2);
+}
+
+QString FormatDate3(const unsigned char *p)
+{
+    std::string s;
+    AppendDate3Text(s, p);
+    return Latin1(s);
+}
+
+void AppendTimeText(std::string &out, const unsigned char *p)
+{
+    int32_t v = static_cast<int32_t>(ReadLittleEndianInt(3, p));
+    if (v & 0x800000)
+        v -= 0x1000000;
+    uint32_t a = static_cast<uint32_t>(v < 0 ? -v : v);
+    if (v < 0)
+        out.push_back('-');
+    AppendUnsigned(out, a / 10000, 2);
+    out.push_back(':');
+    AppendUnsigned(out, (a / 100) % 100, 2);
+    out.push_back(':');
+    AppendUnsigned(out, a % 100, 2);
+}
+
+void AppendDateTimeText(std::string &out, const unsigned char *p)
+{
+    const uint64_t v = ReadLittleEndian64(8, p);
+    AppendColonDateTime(out, static_cast<unsigned>((v / 10000000000ULL) % 10000), static_cast<unsigned>((v / 100000000ULL) % 100),
+                        static_cast<unsigned>((v / 1000000ULL) % 100), static_cast<unsigned>((v / 10000ULL) % 100),
+                        static_cast<unsigned>((v / 100ULL) % 100), static_cast<unsigned>(v % 100));
+}
+
+// ---- FLOAT, DOUBLE ------------------------------------------------------------------------
+
+void AppendFloatText(std::string &out, const unsigned char *p)
+{
+    float x;
+    std::memcpy(&x, p, 4);
+    if (std::isfinite(x)) {
+        std::string t;
+        AppendFixed(t, static_cast<double>(x), 6);
+        float back = 0;
+        const auto r = std::from_chars(t.data(), t.data() + t.size(), back);
+        if (r.ec == std::errc() && back == x) {
+            out.append(t);
+            return;
+        }
+    }
+    AppendShortest(out, x);
+}
+
+QString FormatFloat(const unsigned char *p)
+{
+    std::string s;
+    AppendFloatText(s, p);
+    return Latin1(s);
+}
+
+void AppendDoubleText(std::string &out, const unsigned char *p)
+{
+    double x;
+    std::memcpy(&x, p, 8);
+    if (!std::isfinite(x)) {
+        AppendShortest(out, x);
+        return;
+    }
+    // Ten decimals of |x|; a value below 1 has no "0" before its point.
+    const double a = std::fabs(x);
+    std::string t;
+    AppendFixed(t, a, 10);
+    if (a < 1.0 && !t.empty() && t[0] == '0')
+        t.erase(0, 1);
+    if (x < 0)
+        t.insert(t.begin(), '-');
+    if (!t.empty() && t[0] != '.') {
+        while (!t.empty() && t.back() == '0')
+            t.pop_back();
+    }
+    t.append("00");
+    double back = 0;
+    const char *first = t.data();
+    const char *last = t.data() + t.size();
+    // from_chars takes no leading '-' before a point-first number's sign; read the sign apart.
+    const bool negative = first != last && *first == '-';
+    const auto r = std::from_chars(first + (negative ? 1 : 0), last, back);
+    if (r.ec == std::errc() && r.ptr == last && (negative ? -back : back) == x) {
+        out.append(t);
+        return;
+    }
+    AppendShortest(out, x);
+}
+
+QString FormatDouble(const unsigned char *p)
+{
+    std::string s;
+    AppendDoubleText(s, p);
+    return Latin1(s);
+}
+
+// ---- by type ------------------------------------------------------------------------------
+
+int ScalarValueSize(const COLUMNINFO &column)
+{
+    switch (column.nType) {
+    case MYSQL_TYPE_TINY:
+    case MYSQL_TYPE_YEAR:
+        return 1;
+    case MYSQL_TYPE_SHORT:
+        return 2;
+    case MYSQL_TYPE_INT24:
+    case MYSQL_TYPE_TIME:
+    case MYSQL_TYPE_NEWDATE:
+        return 3;
+    case MYSQL_TYPE_LONG:
+    case MYSQL_TYPE_FLOAT:
+    case MYSQL_TYPE_TIMESTAMP:
+        return 4;
+    case MYSQL_TYPE_LONGLONG:
+    case MYSQL_TYPE_DOUBLE:
+    case MYSQL_TYPE_DATETIME:
+        return 8;
+    case MYSQL_TYPE_NEWDECIMAL:
+        return DecimalBinarySize(column.nLength);
+    default:
+        return 0;
+    }
+}
+
+bool AppendScalarText(std::string &out, const COLUMNINFO &column, const unsigned char *p, int64_t available)
+{
+    const int size = ScalarValueSize(column);
+    if (size <= 0 || available < size)
+        return false;
+    switch (column.nType) {
+    case MYSQL_TYPE_TINY:
+        if (column.bUnsigned)
+            AppendUnsigned(out, p[0]);
+        else
+            AppendSigned(out, static_cast<int8_t>(p[0]));
+        return true;
+    case MYSQL_TYPE_SHORT: {
+        const uint32_t v = ReadLittleEndianInt(2, p);
+        if (column.bUnsigned)
+            AppendUnsigned(out, v);
+        else
+            AppendSigned(out, static_cast<int16_t>(v));
+        return true;
+    }
+    case MYSQL_TYPE_INT24: {
+        const uint32_t v = ReadLittleEndianInt(3, p);
+        if (column.bUnsigned)
+            AppendUnsigned(out, v);
+        else
+            AppendSigned(out, (v & 0x800000u) ? static_cast<int64_t>(v) - 0x1000000 : static_cast<int64_t>(v));
+        return true;
+    }
+    case MYSQL_TYPE_LONG: {
+        const uint32_t v = ReadLittleEndianInt(4, p);
+        if (column.bUnsigned)
+            AppendUnsigned(out, v);
+        else
+            AppendSigned(out, static_cast<int32_t>(v));
+        return true;
+    }
+    case MYSQL_TYPE_LONGLONG: {
+        const uint64_t v = ReadLittleEndian64(8, p);
+        if (column.bUnsigned)
+            AppendUnsigned(out, v);
+        else
+            AppendSigned(out, static_cast<int64_t>(v));
+        return true;
+    }
+    case MYSQL_TYPE_YEAR:
+        // A stored 0 is the year 0000, not 1900.
+        if (p[0] == 0)
+            out.append("0000");
+        else
+            AppendUnsigned(out, 1900u + p[0]);
+        return true;
+    case MYSQL_TYPE_FLOAT:
+        AppendFloatText(out, p);
+        return true;
+    case MYSQL_TYPE_DOUBLE:
+        AppendDoubleText(out, p);
+        return true;
+    case MYSQL_TYPE_NEWDECIMAL:
+        AppendNewDecimalText(out, p, column.nLength);
+        return true;
+    case MYSQL_TYPE_TIMESTAMP:
+        AppendTimestampText(out, p);
+        return true;
+    case MYSQL_TYPE_NEWDATE:
+        AppendDate3Text(out, p);
+        return true;
+    case MYSQL_TYPE_TIME:
+        AppendTimeText(out, p);
+        return true;
+    case MYSQL_TYPE_DATETIME:
+        AppendDateTimeText(out, p);
+        return true;
+    default:
+        return false;
+    }
+}
+
+std::string_view PreviewStringBytes(const unsigned char *p, int64_t size, int64_t maxChars)
+{
+    if (size <= 0 || maxChars <= 0)
+        return {};
+    const int64_t limit = size < maxChars ? size : maxChars;
+    const void *zero = std::memchr(p, 0, static_cast<size_t>(limit));
+    const int64_t n = zero ? static_cast<const unsigned char *>(zero) - p : limit;
+    return std::string_view(reinterpret_cast<const char *>(p), static_cast<size_t>(n));
+}

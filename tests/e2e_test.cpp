@@ -1,0 +1,505 @@
+// End to end: the headless driver on the real classic folders and on folders the test
+// server writes. The tree is compared with the objects the server reports, the key, view
+// and trigger texts with the server's definitions, and every preview row with the server's
+// SELECT of the same files.
+#include "support/frm_builder.h"
+#include "support/frm_server_check.h"
+#include "support/row_capture.h"
+#include "support/test_env.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <gtest/gtest.h>
+
+namespace {
+
+QString DriverPath()
+{
+    const QByteArray env = qgetenv("DRAVOLIN_E2E");
+    if (!env.isEmpty())
+        return QString::fromLocal8Bit(env);
+#ifdef DRAVOLIN_E2E_DRIVER
+    return QStringLiteral(DRAVOLIN_E2E_DRIVER);
+#else
+    return QCoreApplication::applicationDirPath() + "/../dravolin-e2e";
+#endif
+}
+
+struct DriverRun
+{
+    int exitCode = -1;
+    QStringList lines;
+    QString error;
+    QStringList Lines(const QString &prefix) const
+    {
+        QStringList out;
+        for (const QString &l : lines)
+            if (l.startsWith(prefix))
+                out << l;
+        return out;
+    }
+    QString Value(const QString &prefix) const
+    {
+        for (const QString &l : lines)
+            if (l.startsWith(prefix))
+                return l.mid(prefix.size());
+        return QString();
+    }
+};
+
+DriverRun RunDriver(const QStringList &args)
+{
+    DriverRun run;
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    p.setProcessEnvironment(env);
+    p.start(DriverPath(), args);
+    if (!p.waitForStarted(20000)) {
+        run.error = "cannot start " + DriverPath();
+        return run;
+    }
+    p.waitForFinished(300000);
+    run.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    run.lines = QString::fromLatin1(p.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    run.error = QString::fromLocal8Bit(p.readAllStandardError());
+    return run;
+}
+
+QByteArray Unescape(const QByteArray &cell)
+{
+    QByteArray out;
+    for (qsizetype i = 0; i < cell.size(); ++i) {
+        if (cell[i] == '\\' && i + 1 < cell.size()) {
+            const char n = cell[++i];
+            out += n == 't' ? '\t' : n == 'r' ? '\r' : n == 'n' ? '\n' : n;
+        } else {
+            out += cell[i];
+        }
+    }
+    return out;
+}
+
+// The dump of a table preview: headings, then the rows' cells.
+struct TableDump
+{
+    QList<QByteArray> headings;
+    QList<QList<QByteArray>> rows;
+};
+
+TableDump ReadTableDump(const QString &path)
+{
+    TableDump dump;
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return dump;
+    QList<QByteArray> lines = f.readAll().split('\n');
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    for (int i = 0; i < lines.size(); ++i) {
+        QList<QByteArray> cells;
+        for (const QByteArray &c : lines[i].split('\t'))
+            cells << Unescape(c);
+        if (i == 0)
+            dump.headings = cells;
+        else
+            dump.rows << cells;
+    }
+    return dump;
+}
+
+QByteArray ReadAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Compares a preview with the server's rows of the same files. Cells must be the server's
+// bytes, except where the preview shows its own form: a NULL, a large BLOB or TEXT value
+// as its size, and the date and time forms.
+QStringList CompareRows(const TestServer &server, const QString &db, const QString &table, const TableDump &dump)
+{
+    QStringList problems;
+    QString error;
+    const QStringList columns = server.Query(
+        QString("SELECT COLUMN_NAME, DATA_TYPE FROM information_schema.COLUMNS WHERE TABLE_SCHEMA='%1' AND "
+                "TABLE_NAME='%2' ORDER BY ORDINAL_POSITION")
+            .arg(db, table),
+        QString(), &error);
+    if (columns.isEmpty())
+        return {"no columns from the server: " + error};
+    QStringList names, types;
+    for (const QString &c : columns) {
+        names << c.section('\t', 0, 0);
+        types << c.section('\t', 1, 1);
+    }
+    const auto serverRows = ServerRowsHex(server, db, names, QString("FROM `%1`").arg(table), &error);
+    if (!error.isEmpty())
+        return {"server rows: " + error};
+    if (int(serverRows.size()) != dump.rows.size())
+        problems << QString("%1: %2 preview rows, %3 server rows").arg(table).arg(dump.rows.size()).arg(serverRows.size());
+    const int n = std::min<int>(int(serverRows.size()), dump.rows.size());
+    static const QRegularExpression sizeText("^BLOB \\[\\d+\\.\\d\\d\\] KB$");
+    for (int r = 0; r < n && problems.size() < 20; ++r) {
+        for (int c = 0; c < names.size(); ++c) {
+            const QByteArray shown = c < dump.rows[r].size() ? dump.rows[r][c] : QByteArray("<missing>");
+            const ServerCell &cell = serverRows[r][c];
+            const QString type = types[c];
+            if (cell.isNull) {
+                if (shown != "NULL" && shown != "null" && !shown.isEmpty())
+                    problems << QString("%1 row %2 %3: NULL shown as '%4'").arg(table).arg(r).arg(names[c], QString::fromLatin1(shown));
+                continue;
+            }
+            if (shown == cell.bytes)
+                continue;
+            if (type.contains("blob") || type.contains("text")) {
+                if (sizeText.match(QString::fromLatin1(shown)).hasMatch())
+                    continue;
+            }
+            // CHAR values are shown as stored, with the padding the server leaves out.
+            if (type == "char") {
+                QByteArray trimmed = shown;
+                while (trimmed.endsWith(' '))
+                    trimmed.chop(1);
+                if (trimmed == cell.bytes)
+                    continue;
+            }
+            // DECIMAL in the preview's own form: the same number.
+            if (type == "decimal") {
+                bool a = false, b = false;
+                if (QByteArray(shown).toDouble(&a) == QByteArray(cell.bytes).toDouble(&b) && a && b)
+                    continue;
+            }
+            if (type == "date" || type == "time" || type == "datetime" || type == "timestamp" || type == "float" ||
+                type == "double")
+                continue; // shown in the preview's own form
+            problems << QString("%1 row %2 %3: preview '%4', server '%5'")
+                            .arg(table)
+                            .arg(r)
+                            .arg(names[c], QString::fromLatin1(shown), QString::fromLatin1(cell.bytes));
+        }
+    }
+    return problems;
+}
+
+// Copies a folder's files (flat) into dest, writable.
+bool CopyFolder(const QString &from, const QString &to, const QStringList &skip = {})
+{
+    if (!QDir().mkpath(to))
+        return false;
+    for (const QString &name : QDir(from).entryList(QDir::Files)) {
+        if (skip.contains(name))
+            continue;
+        const QString target = to + "/" + name;
+        QFile::remove(target);
+        if (!QFile::copy(from + "/" + name, target))
+            return false;
+        QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther |
+                                          QFile::WriteGroup | QFile::WriteOther);
+    }
+    return true;
+}
+
+QStringList TablesWithData(const QString &folder)
+{
+    QStringList out;
+    for (const QString &name : QDir(folder).entryList({"*.frm", "*.FRM"}, QDir::Files, QDir::Name)) {
+        const QString title = name.left(name.size() - 4);
+        if (QFileInfo::exists(folder + "/" + title + ".MYD") && QFileInfo(folder + "/" + title + ".MYD").size() > 0)
+            out << title;
+    }
+    return out;
+}
+
+} // namespace
+
+TEST(EndToEnd, UsageAndExitCodes)
+{
+    ASSERT_TRUE(QFileInfo::exists(DriverPath())) << DriverPath().toStdString();
+    EXPECT_EQ(RunDriver({}).exitCode, 2);
+    EXPECT_EQ(RunDriver({"--folder"}).exitCode, 2);
+    EXPECT_EQ(RunDriver({"--folder", "/x", "--bogus"}).exitCode, 2);
+    EXPECT_EQ(RunDriver({"--folder", "/x", "--preview", "t"}).exitCode, 2);
+    EXPECT_EQ(RunDriver({"--folder", "/x", "--answer", "Text=Maybe"}).exitCode, 2);
+
+    // A folder that is not there: the box, and the flow still runs to its end.
+    ScopedTempDir dir;
+    const DriverRun missing = RunDriver({"--folder", dir.path() + "/missing"});
+    EXPECT_EQ(missing.exitCode, 0) << missing.error.toStdString();
+    EXPECT_EQ(missing.Lines("box: "), QStringList{"box: error: Please select a valid file path"});
+    EXPECT_EQ(missing.Lines("tree: "), QStringList{"tree: 0: MySQL DB Objects"});
+    EXPECT_EQ(missing.Value("status: "), "");
+}
+
+TEST(EndToEnd, EveryRealFolder)
+{
+    REQUIRE_FIXTURES();
+    const QStringList folders = {"mysql51/mysql", "mysql55/mysql", "std/test", "triggers57/triggers",
+                                 "view_with_column_names/view_with_column_names"};
+    ScopedTempDir out;
+    for (const QString &sub : folders) {
+        const QString folder = FixturesDir() + "/" + sub;
+        const DriverRun run = RunDriver({"--folder", folder, "--tick", "all"});
+        ASSERT_EQ(run.exitCode, 0) << sub.toStdString() << run.error.toStdString();
+        const QStringList tree = run.Lines("tree: ");
+        ASSERT_GE(tree.size(), 2);
+        EXPECT_EQ(tree[0], "tree: 0: MySQL DB Objects");
+        EXPECT_EQ(tree[1], "tree: 1: " + folder);
+        // Every table with data files has its node and its three groups.
+        for (const QString &table : TablesWithData(folder)) {
+            const qsizetype at = tree.indexOf("tree: 2: " + table);
+            ASSERT_GE(at, 0) << table.toStdString();
+            EXPECT_EQ(tree.value(at + 1), "tree: 3: Keys");
+        }
+        EXPECT_EQ(run.Value("status: "), "Ready") << sub.toStdString();
+
+        // Every table's preview: the count label matches the dumped rows.
+        for (const QString &table : TablesWithData(folder)) {
+            const QString dumpPath = out.path() + "/" + table + ".tsv";
+            const DriverRun preview = RunDriver({"--folder", folder, "--preview", table, "--dump", dumpPath});
+            ASSERT_EQ(preview.exitCode, 0) << table.toStdString() << preview.error.toStdString();
+            const TableDump dump = ReadTableDump(dumpPath);
+            EXPECT_FALSE(dump.headings.isEmpty()) << table.toStdString();
+            EXPECT_EQ(preview.Value("count: "), QString::number(dump.rows.size())) << sub.toStdString() << "/" << table.toStdString();
+            EXPECT_TRUE(preview.Value("info: ").startsWith("Selected table :\\t   " + table + "\\r\\n")) << preview.Value("info: ").toStdString();
+        }
+    }
+}
+
+TEST(EndToEnd, RealFoldersPreviewRowsMatchTheServer)
+{
+    REQUIRE_FIXTURES();
+    REQUIRE_SERVER();
+    const TestServer server = TestServer::FromEnvironment();
+    struct Folder
+    {
+        QString sub, db;
+    } folders[] = {{"mysql51/mysql", "pane_fx_mysql51"},
+                   {"mysql55/mysql", "pane_fx_mysql55"},
+                   {"view_with_column_names/view_with_column_names", "pane_fx_views"}};
+    ScopedTempDir out;
+    for (const Folder &f : folders) {
+        const QString source = FixturesDir() + "/" + f.sub;
+        QString error;
+        ASSERT_TRUE(server.Exec(QString("DROP DATABASE IF EXISTS `%1`; CREATE DATABASE `%1`;").arg(f.db), QString(), &error))
+            << error.toStdString();
+        // The server reads the same files from its own folder (a copy; the originals stay
+        // untouched), and the driver reads the originals in place.
+        ASSERT_TRUE(CopyFolder(source, server.dataDir + "/" + f.db));
+        ASSERT_TRUE(server.Exec("FLUSH TABLES;", QString(), &error)) << error.toStdString();
+        for (const QString &table : TablesWithData(source)) {
+            const QString dumpPath = out.path() + "/" + f.db + "_" + table + ".tsv";
+            const DriverRun run = RunDriver({"--folder", source, "--preview", table, "--dump", dumpPath});
+            ASSERT_EQ(run.exitCode, 0) << run.error.toStdString();
+            const QStringList problems = CompareRows(server, f.db, table, ReadTableDump(dumpPath));
+            EXPECT_TRUE(problems.isEmpty()) << f.sub.toStdString() << ": " << problems.join("\n").toStdString();
+        }
+        server.Exec(QString("DROP DATABASE IF EXISTS `%1`;").arg(f.db));
+    }
+}
+
+// A database the server writes itself: tables with keys, a view and triggers.
+class EndToEndServer : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        REQUIRE_SERVER();
+        // A database of its own per test: the tests may run side by side.
+        m_db = QString("pane_e2e_%1").arg(QString::fromLatin1(
+                                              ::testing::UnitTest::GetInstance()->current_test_info()->name())
+                                              .toLower()
+                                              .left(40));
+        server = TestServer::FromEnvironment();
+        QString error;
+        ASSERT_TRUE(server.Exec(QString("DROP DATABASE IF EXISTS %1; CREATE DATABASE %1;").arg(m_db), QString(), &error))
+            << error.toStdString();
+        folder = dir.path() + "/" + m_db;
+        ASSERT_TRUE(QDir().mkpath(folder));
+        ASSERT_TRUE(BuildClassicFrmFromColumns(server, m_db, "orders",
+                                               {"id INT NOT NULL", "name VARCHAR(30)", "qty SMALLINT",
+                                                "note TEXT NULL", "PRIMARY KEY (id)"},
+                                               folder + "/orders.frm", &error))
+            << error.toStdString();
+        ASSERT_TRUE(BuildClassicFrmFromColumns(server, m_db, "items",
+                                               {"sku CHAR(8) NOT NULL", "price DECIMAL(8,2)", "amount INT UNSIGNED"},
+                                               folder + "/items.frm", &error))
+            << error.toStdString();
+        ASSERT_TRUE(BuildClassicFrmFromColumns(server, m_db, "pairs",
+                                               {"a INT NOT NULL", "b INT NOT NULL", "c CHAR(2)", "PRIMARY KEY (a, b)"},
+                                               folder + "/pairs.frm", &error))
+            << error.toStdString();
+        const QByteArray sql =
+            "INSERT INTO orders VALUES (1, 'plain', 3, NULL), (2, 'tab\\there', -7, 'back\\\\slash'),"
+            " (3, 'caf\xe9', 0, REPEAT('x', 3000)), (4, 'quote''s', 32767, 'line\\nend');"
+            "INSERT INTO items VALUES ('A-1', 12.50, 4000000000), ('B-2', -0.99, 0), ('C', NULL, NULL);"
+            "INSERT INTO pairs VALUES (1, 2, 'ab'), (2, 1, NULL);"
+            "CREATE VIEW recent AS SELECT id, name FROM orders WHERE qty > 0;"
+            "CREATE VIEW cheap AS SELECT sku FROM items WHERE price < 1;"
+            "CREATE TRIGGER audit BEFORE INSERT ON orders FOR EACH ROW SET NEW.qty = NEW.qty + 1;"
+            "CREATE TRIGGER after_pair AFTER DELETE ON pairs FOR EACH ROW SET @gone = OLD.a;"
+            "FLUSH TABLES;";
+        ASSERT_TRUE(server.Exec(QString::fromLatin1(sql), m_db, &error)) << error.toStdString();
+        // The server's own files, with the classic definitions of the tables.
+        ASSERT_TRUE(CopyFolder(server.dataDir + "/" + m_db, folder, {"orders.frm", "items.frm", "pairs.frm"}));
+    }
+    void TearDown() override
+    {
+        if (TestServer::Available())
+            server.Exec(QString("DROP DATABASE IF EXISTS %1;").arg(m_db));
+    }
+
+    // The tree the server's objects call for, in the driver's output form.
+    QStringList ExpectedTree()
+    {
+        QStringList lines{"tree: 0: MySQL DB Objects", "tree: 1: " + folder};
+        const QStringList tables = server.Query(
+            QString("SELECT TABLE_NAME FROM information_schema.TABLES WHERE TABLE_SCHEMA='%1' AND "
+                    "TABLE_TYPE='BASE TABLE' ORDER BY TABLE_NAME")
+                .arg(m_db));
+        for (const QString &table : tables) {
+            lines << "tree: 2: " + table << "tree: 3: Keys";
+            const QString key = ServerKeyString(server, m_db, table);
+            if (!key.isEmpty())
+                lines << QString("tree: 4: %1_PK(%2)").arg(table).arg(key.size());
+            lines << "tree: 3: Triggers";
+            for (const QString &t : server.Query(QString("SELECT TRIGGER_NAME FROM information_schema.TRIGGERS WHERE "
+                                                         "TRIGGER_SCHEMA='%1' AND EVENT_OBJECT_TABLE='%2' ORDER BY "
+                                                         "TRIGGER_NAME")
+                                                     .arg(m_db, table)))
+                lines << "tree: 4: " + t;
+            lines << "tree: 3: Views";
+            // The view's first table, as its definition names it.
+            static const QRegularExpression firstTable("from `[^`]+`\\.`([^`]+)`");
+            for (const QString &row : server.Query(QString("SELECT TABLE_NAME, VIEW_DEFINITION FROM information_schema.VIEWS "
+                                                           "WHERE TABLE_SCHEMA='%1' ORDER BY TABLE_NAME")
+                                                       .arg(m_db))) {
+                const QString v = row.section('\t', 0, 0);
+                if (firstTable.match(row.section('\t', 1)).captured(1) != table)
+                    continue;
+                lines << "tree: 4: " + v;
+            }
+        }
+        return lines;
+    }
+
+    QString m_db;
+    TestServer server;
+    ScopedTempDir dir;
+    QString folder;
+};
+
+TEST_F(EndToEndServer, TreeMatchesTheServersObjects)
+{
+    const DriverRun run = RunDriver({"--folder", folder});
+    ASSERT_EQ(run.exitCode, 0) << run.error.toStdString();
+    const QStringList expected = ExpectedTree();
+    ASSERT_TRUE(expected.contains("tree: 4: cheap"));
+    EXPECT_EQ(run.Lines("tree: ").join("\n").toStdString(), expected.join("\n").toStdString());
+    EXPECT_TRUE(run.Lines("box: ").isEmpty());
+    EXPECT_EQ(run.Value("status: "), "Ready");
+}
+
+TEST_F(EndToEndServer, PreviewRowsMatchTheServersSelect)
+{
+    for (const char *table : {"orders", "items", "pairs"}) {
+        const QString dumpPath = dir.path() + "/" + table + ".tsv";
+        const DriverRun run = RunDriver({"--folder", folder, "--preview", table, "--dump", dumpPath});
+        ASSERT_EQ(run.exitCode, 0) << run.error.toStdString();
+        const TableDump dump = ReadTableDump(dumpPath);
+        const QStringList problems = CompareRows(server, m_db, table, dump);
+        EXPECT_TRUE(problems.isEmpty()) << problems.join("\n").toStdString();
+        EXPECT_EQ(run.Value("count: "), QString::number(dump.rows.size()));
+    }
+}
+
+TEST_F(EndToEndServer, KeyViewAndTriggerTexts)
+{
+    const QString dumpPath = dir.path() + "/text.txt";
+    DriverRun run = RunDriver({"--folder", folder, "--preview", "pairs_PK(2)", "--dump", dumpPath});
+    ASSERT_EQ(run.exitCode, 0);
+    EXPECT_EQ(ReadAll(dumpPath), QByteArray(" Alter Table pairs  DROP PRIMARY KEY,ADD PRIMARY KEY(' a','b');\r\n"));
+    EXPECT_EQ(run.Value("info: "), "Selected Keys:  pairs_PK(2)");
+
+    run = RunDriver({"--folder", folder, "--preview", "recent", "--dump", dumpPath});
+    ASSERT_EQ(run.exitCode, 0);
+    const QString definition =
+        server.Query(QString("SELECT VIEW_DEFINITION FROM information_schema.VIEWS WHERE TABLE_SCHEMA='%1' AND "
+                             "TABLE_NAME='recent'")
+                         .arg(m_db))
+            .value(0);
+    ASSERT_FALSE(definition.isEmpty());
+    EXPECT_EQ(QString::fromLatin1(ReadAll(dumpPath)),
+              QString("Drop VIEW IF EXISTS recent\r\n\r\ncreate VIEW `%1`. `recent `\r\n%2;\r\n").arg(m_db, definition));
+
+    run = RunDriver({"--folder", folder, "--preview", "audit", "--dump", dumpPath});
+    ASSERT_EQ(run.exitCode, 0);
+    const QString statement =
+        server.Query(QString("SELECT ACTION_STATEMENT FROM information_schema.TRIGGERS WHERE TRIGGER_SCHEMA='%1' AND "
+                             "TRIGGER_NAME='audit'")
+                         .arg(m_db))
+            .value(0);
+    const QString text = QString::fromLatin1(ReadAll(dumpPath));
+    EXPECT_TRUE(text.startsWith(QString("USE `%1` \r\nDELIMITER $$ \r\n\r\nDROP TRIGGER IF EXISTS  %1.audit$$ \r\n"
+                                        "USE `%1` $$ \r\n\r\nCREATE \r\n")
+                                    .arg(m_db)))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(statement)) << text.toStdString() << "\n" << statement.toStdString();
+    EXPECT_TRUE(text.endsWith("$$ \r\nDELIMITER ;\r\n")) << text.toStdString();
+    EXPECT_EQ(run.Value("info: "), "Selected Trigger:  audit");
+}
+
+TEST_F(EndToEndServer, TickAndAnswerScripting)
+{
+    // Ticking a view of an unticked table is refused; a scripted answer is used.
+    const DriverRun run = RunDriver({"--folder", folder, "--tick", "orders,nosuch"});
+    EXPECT_EQ(run.exitCode, 1);
+    const DriverRun all = RunDriver({"--folder", folder, "--tick", "all", "--answer", "Provided path=OK"});
+    EXPECT_EQ(all.exitCode, 0);
+    EXPECT_TRUE(all.Lines("box: ").isEmpty());
+}
+
+TEST(EndToEnd, DamagedFolderNeverCrashes)
+{
+    REQUIRE_FIXTURES();
+    // Real files cut short and mixed with junk: every item can be shown without a crash.
+    ScopedTempDir dir;
+    const QString folder = dir.path() + "/broken";
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString real = FixturesDir() + "/mysql51/mysql";
+    auto write = [&](const QString &name, const QByteArray &bytes) {
+        QFile f(folder + "/" + name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    };
+    write("cut.frm", ReadAll(real + "/help_topic.frm").left(9000));
+    write("cut.MYI", ReadAll(real + "/help_topic.MYI").left(100));
+    write("cut.MYD", ReadAll(real + "/help_topic.MYD").left(5000));
+    write("junk.frm", QByteArray(20000, '\xff'));
+    write("junk.MYD", QByteArray(70000, '\x03'));
+    write("empty.frm", QByteArray());
+    write("empty.MYI", QByteArray());
+    write("v.frm", "TYPE=VIEW");
+    write("w.frm", "TYPE=VIEW\nquery=select * from\nmd5=");
+    write("t.TRN", "TYPE=TRIGGERNAME\ntrigger_table=cut\n");
+    write("cut.TRG", "TYPE=TRIGGERS\ntriggers='CREATE DEFINER");
+    write("x.TRN", QByteArray(5, 'x'));
+    const DriverRun tree = RunDriver({"--folder", folder});
+    ASSERT_EQ(tree.exitCode, 0) << tree.error.toStdString();
+    int previews = 0;
+    for (const QString &line : tree.lines) {
+        if (!line.startsWith("tree: ") || line.startsWith("tree: 0:") || line.startsWith("tree: 1:"))
+            continue;
+        const QString item = line.section(": ", 2);
+        const DriverRun run =
+            RunDriver({"--folder", folder, "--preview", item, "--dump", dir.path() + "/out.txt", "--timeout", "120"});
+        EXPECT_EQ(run.exitCode, 0) << item.toStdString() << ": " << run.error.toStdString();
+        EXPECT_EQ(run.Value("status: "), "Ready") << item.toStdString();
+        ++previews;
+    }
+    EXPECT_GE(previews, 8);
+}

@@ -1,0 +1,183 @@
+// The preview list's rows: batches appended from workers, stored as bytes, shown as
+// ISO-8859-1 text; and the list's headings, which a worker's load changes on the UI thread.
+#include "tablefiles/preview_row_model.h"
+#include "tablefiles/table_definition.h"
+
+#include <QCoreApplication>
+#include <QSignalSpy>
+#include <gtest/gtest.h>
+#include <thread>
+
+namespace {
+
+CPreviewRowBatch Batch(const std::vector<std::vector<std::string>> &rows)
+{
+    CPreviewRowBatch b;
+    for (const auto &row : rows) {
+        for (const auto &cell : row)
+            b.AddCell(cell);
+        b.EndRow();
+    }
+    return b;
+}
+
+} // namespace
+
+TEST(PreviewRowModel, BatchesAppendRowsWithTheirCells)
+{
+    CPreviewRowModel model;
+    model.SetColumnNames({QStringLiteral("id"), QStringLiteral("name"), QStringLiteral("note")});
+    QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+    model.AppendRows(Batch({{"1", "alpha", ""}, {"2", "beta"}}));
+    CPreviewRowBatch second = Batch({{"3", "gamma", "x"}});
+    second.AddCell("dangling", 8); // no EndRow: belongs to no row
+    model.AppendRows(std::move(second));
+    EXPECT_TRUE(second.empty());
+
+    ASSERT_EQ(model.rowCount(), 3);
+    EXPECT_EQ(model.columnCount(), 3);
+    ASSERT_EQ(inserted.count(), 2);
+    EXPECT_EQ(inserted[0][1].toInt(), 0);
+    EXPECT_EQ(inserted[0][2].toInt(), 1);
+    EXPECT_EQ(inserted[1][1].toInt(), 2);
+    EXPECT_EQ(inserted[1][2].toInt(), 2);
+
+    EXPECT_EQ(model.CellCount(0), 3);
+    EXPECT_EQ(model.CellCount(1), 2); // a row cut short
+    EXPECT_EQ(model.CellText(0, 1), QStringLiteral("alpha"));
+    EXPECT_EQ(model.CellText(0, 2), QString());
+    EXPECT_EQ(model.CellText(2, 2), QStringLiteral("x"));
+    EXPECT_EQ(model.data(model.index(1, 1)).toString(), QStringLiteral("beta"));
+    EXPECT_FALSE(model.data(model.index(1, 2)).isValid());
+    EXPECT_FALSE(model.data(model.index(0, 0), Qt::EditRole).isValid());
+    EXPECT_EQ(model.headerData(1, Qt::Horizontal).toString(), QStringLiteral("name"));
+    // Out of range asks get nothing, not a crash.
+    EXPECT_EQ(model.CellBytes(3, 0), QByteArray());
+    EXPECT_EQ(model.CellBytes(-1, 0), QByteArray());
+    EXPECT_EQ(model.CellBytes(0, 7), QByteArray());
+    EXPECT_EQ(model.CellCount(99), 0);
+
+    // An empty batch changes nothing.
+    model.AppendRows(CPreviewRowBatch());
+    EXPECT_EQ(model.rowCount(), 3);
+
+    model.Clear();
+    EXPECT_EQ(model.rowCount(), 0);
+    EXPECT_EQ(model.columnCount(), 3);
+}
+
+// Every byte value survives as the character of the same code.
+TEST(PreviewRowModel, EveryByteSurvives)
+{
+    std::string all;
+    for (int i = 0; i < 256; ++i)
+        all.push_back(char(i));
+    CPreviewRowModel model;
+    model.SetColumnNames({QStringLiteral("b")});
+    model.AppendRows(Batch({{all}}));
+    const QByteArray bytes = model.CellBytes(0, 0);
+    ASSERT_EQ(bytes.size(), 256);
+    EXPECT_EQ(bytes, QByteArray(all.data(), 256));
+    const QString text = model.CellText(0, 0);
+    ASSERT_EQ(text.size(), 256);
+    for (int i = 0; i < 256; ++i)
+        EXPECT_EQ(text[i].unicode(), i);
+}
+
+// Millions of rows in batches: all there, each cell where it was put.
+TEST(PreviewRowModel, HoldsMillionsOfRowsFromManyBatches)
+{
+    CPreviewRowModel model;
+    model.SetColumnNames({QStringLiteral("n"), QStringLiteral("text")});
+    const int total = 2000000, perBatch = 5000;
+    for (int start = 0; start < total; start += perBatch) {
+        CPreviewRowBatch b;
+        for (int i = start; i < start + perBatch; ++i) {
+            const std::string n = std::to_string(i);
+            b.AddCell(n);
+            b.AddCell(i % 7 == 0 ? std::string() : std::string(size_t(i % 13), char('a' + i % 26)));
+            b.EndRow();
+        }
+        model.AppendRows(std::move(b));
+    }
+    ASSERT_EQ(model.rowCount(), total);
+    for (int i : {0, 1, 4999, 5000, 777777, 1048576, total - 1}) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(model.CellText(i, 0), QString::number(i));
+        EXPECT_EQ(model.CellBytes(i, 1),
+                  QByteArray(i % 7 == 0 ? 0 : i % 13, char('a' + i % 26)));
+    }
+    // Many one-row batches share storage and stay correct.
+    for (int i = 0; i < 20000; ++i)
+        model.AppendRows(Batch({{std::to_string(i)}}));
+    EXPECT_EQ(model.rowCount(), total + 20000);
+    EXPECT_EQ(model.CellText(total + 12345, 0), QStringLiteral("12345"));
+    EXPECT_EQ(model.CellCount(total + 12345), 1);
+}
+
+// A definition loaded on a worker changes the headings on the UI thread, in order; a
+// holder gone before the hand-over runs is no harm.
+TEST(TableListHeadings, WorkerLoadsChangeHeadingsOnTheUiThread)
+{
+    CTableListCtrl holder;
+    std::thread worker([&holder]() {
+        holder.m_arrColumnNames = QStringList{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")};
+        holder.RebuildColumns();
+        holder.m_arrColumnNames = QStringList{QStringLiteral("x")};
+        holder.RebuildColumns();
+    });
+    worker.join();
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(holder.previewModel()->columnNames(), QStringList{QStringLiteral("x")});
+    EXPECT_EQ(holder.model()->columnCount(), 1);
+
+    // On the UI thread the headings change at once: exactly the new names, no headings
+    // of an earlier, wider table left over.
+    QStringList sixty;
+    for (int i = 0; i < 60; ++i)
+        sixty << QStringLiteral("c%1").arg(i);
+    holder.m_arrColumnNames = sixty;
+    holder.RebuildColumns();
+    EXPECT_EQ(holder.previewModel()->columnCount(), 60);
+    holder.m_arrColumnNames = QStringList{QStringLiteral("p"), QStringLiteral("q"), QStringLiteral("r")};
+    holder.RebuildColumns();
+    EXPECT_EQ(holder.previewModel()->columnNames(), holder.m_arrColumnNames);
+
+    auto *gone = new CTableListCtrl;
+    std::thread late([gone]() {
+        gone->m_arrColumnNames = QStringList{QStringLiteral("z")};
+        gone->RebuildColumns();
+    });
+    late.join();
+    delete gone;
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents();
+}
+
+// The list itself over a million rows: shown, scrolled to the end, it paints the last
+// rows without measuring every row.
+TEST(TableListHeadings, ListShowsAMillionRows)
+{
+    CTableListCtrl list;
+    list.m_arrColumnNames = QStringList{QStringLiteral("n"), QStringLiteral("v")};
+    list.RebuildColumns();
+    for (int start = 0; start < 1000000; start += 10000) {
+        CPreviewRowBatch b;
+        for (int i = start; i < start + 10000; ++i) {
+            b.AddCell(std::to_string(i));
+            b.AddCell("value");
+            b.EndRow();
+        }
+        list.previewModel()->AppendRows(std::move(b));
+    }
+    list.resize(400, 300);
+    list.show();
+    list.scrollToBottom();
+    QCoreApplication::processEvents();
+    const QModelIndex last = list.indexAt(QPoint(5, list.viewport()->height() - 5));
+    ASSERT_TRUE(last.isValid());
+    EXPECT_GT(last.row(), 999000);
+    EXPECT_EQ(list.model()->data(list.model()->index(999999, 0)).toString(), QStringLiteral("999999"));
+    EXPECT_EQ(list.model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("v"));
+}

@@ -1,0 +1,495 @@
+// The preview's retrieval over whole tables: real classic files, server-made files with a
+// damaged index, a data file larger than 4 GB, the block scans, and the run's texts.
+#include "support/row_capture.h"
+#include "support/test_env.h"
+
+#include "platform/status_line.h"
+#include "tablefiles/record_retrieval.h"
+#include "tablefiles/row_block.h"
+#include "tablefiles/run_state.h"
+#include "tablefiles/table_definition.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString kDb = QStringLiteral("dyn_ret");
+
+struct PreviewRun
+{
+    std::unique_ptr<CTableListCtrl> list = std::make_unique<CTableListCtrl>();
+    std::unique_ptr<CDefinitionMaker> maker = std::make_unique<CDefinitionMaker>();
+    std::unique_ptr<CCapturePane> pane;
+
+    void Retrieve(const QString &indexPath)
+    {
+        pane = std::make_unique<CCapturePane>(*list);
+        g_bRetrieving = 1;
+        RetrieveTableRecords(*pane, indexPath);
+        g_bRetrieving = 0;
+    }
+};
+
+bool CopyFile(const QString &from, const QString &to)
+{
+    QFile::remove(to);
+    return QFile::copy(from, to) && QFile::setPermissions(to, QFile::ReadOwner | QFile::WriteOwner);
+}
+
+QByteArray ReadAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+bool WriteAll(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
+}
+
+// A small dynamic table made by the server, with its rows as the server returns them.
+class ServerTableTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!TestServer::Available())
+            return;
+        server = TestServer::FromEnvironment();
+        QString error;
+        ASSERT_TRUE(server.Exec(QStringLiteral("CREATE DATABASE IF NOT EXISTS dyn_ret"), QString(), &error));
+        ASSERT_TRUE(server.Exec(QStringLiteral(
+                                    "DROP TABLE IF EXISTS t_small;"
+                                    "CREATE TABLE t_small (id INT NOT NULL PRIMARY KEY, name VARCHAR(30), note TEXT, "
+                                    "qty SMALLINT, tag CHAR(8), big MEDIUMBLOB) ENGINE=MyISAM DEFAULT CHARSET=latin1;"
+                                    "INSERT INTO t_small VALUES (1,'one','first',1,'a',NULL),(2,NULL,NULL,NULL,NULL,NULL),"
+                                    "(3,'three',REPEAT('n',500),-3,'tag   ',REPEAT(CONCAT('z',CHAR(0)),40000)),"
+                                    "(4,'',' ',0,'',''),(5,REPEAT('f',30),'last',32767,'full tag','x');"
+                                    "FLUSH TABLES;"),
+                                kDb, &error))
+            << error.toStdString();
+        folder = server.dataDir + QStringLiteral("/dyn_ret");
+        columns = QStringList{"id", "name", "note", "qty", "tag", "big"};
+        expected = ServerRowsHex(server, kDb, columns, QStringLiteral("FROM t_small"), &error);
+        ASSERT_EQ(expected.size(), 5u) << error.toStdString();
+    }
+
+    void LoadDefinition(PreviewRun &run)
+    {
+        QString error;
+        ASSERT_TRUE(DefinitionFromServer(server, kDb, QStringLiteral("t_small"), *run.list, *run.maker, &error))
+            << error.toStdString();
+    }
+
+    void ExpectServerRows(const PreviewRun &run)
+    {
+        ASSERT_EQ(run.pane->sink.rows.size(), expected.size());
+        for (size_t r = 0; r < expected.size(); ++r) {
+            const CapturedRow &row = run.pane->sink.rows[r];
+            ASSERT_EQ(row.cells.size(), expected[r].size()) << "row " << r;
+            for (size_t c = 0; c < row.cells.size(); ++c) {
+                if (expected[r][c].isNull)
+                    EXPECT_TRUE(row.cells[c].isNull) << "row " << r << " col " << c;
+                else
+                    EXPECT_EQ(row.cells[c].saved, expected[r][c].bytes.toStdString()) << "row " << r << " col " << c;
+            }
+        }
+    }
+
+    TestServer server;
+    QString folder;
+    QStringList columns;
+    std::vector<std::vector<ServerCell>> expected;
+};
+
+} // namespace
+
+TEST(RetrievalNames, TableNameFromPath)
+{
+    EXPECT_EQ(GetTableNameFromPath(QStringLiteral("/data/shop/ARMY.MYI")), QStringLiteral("ARMY"));
+    EXPECT_EQ(GetTableNameFromPath(QStringLiteral("ARMY.MYI")), QStringLiteral("ARMY"));
+    EXPECT_EQ(GetTableNameFromPath(QStringLiteral("/data/shop/t.MYI.MYI")), QStringLiteral("t.MYI"));
+    EXPECT_EQ(GetTableNameFromPath(QStringLiteral("/data/shop/t.myi")), QStringLiteral("t.myi"));
+    EXPECT_EQ(GetTableNameFromPath(QStringLiteral("C:\\db\\orders.MYI")), QStringLiteral("orders"));
+    EXPECT_EQ(DataFilePathFromIndexPath(QStringLiteral("/d.b/t.MYI")), QStringLiteral("/d.b/t.MYD"));
+    EXPECT_EQ(DataFilePathFromIndexPath(QStringLiteral("/d.b/t")), QStringLiteral("/d.b/t.MYD"));
+}
+
+// The plausibility scan, candidate by candidate, on buffers exactly as long as their valid
+// bytes (a read past them is a sanitizer report).
+TEST(RowBlockScan, PlausibilityCases)
+{
+    struct Case
+    {
+        std::vector<unsigned char> bytes;
+        int64_t fileSize; // of which the buffer is the start
+        CBlockScanResult::Kind kind;
+        int64_t offset;
+        const char *why;
+    };
+    const std::vector<Case> cases{
+        {{3, 0, 5, 0, 0, 0, 0, 0, 0, 0}, 100, CBlockScanResult::Found, 0, "type 3 with a short length is taken"},
+        {{1, 0, 0, 1, 0, 7, 0x90, 0, 0, 0, 0}, 100, CBlockScanResult::Found, 3, "length 0 is passed by two"},
+        {{3, 1, 0, 11, 0, 0x90, 0, 0, 2, 0, 9, 0, 0, 0x85, 0}, 100, CBlockScanResult::Found, 8, "tail of 11 is passed over"},
+        {{3, 1, 0, 10, 0, 0x90, 0, 0}, 100, CBlockScanResult::Found, 0, "tail of 10 with data byte 0x90"},
+        {{3, 1, 0, 2, 0, 0xFF, 0, 0, 0, 0, 1, 0, 9, 0}, 100, CBlockScanResult::Found, 1, "data byte 0xFF is passed; (1, 0, 2) is short"},
+        {{2, 0, 1, 0, 0, 0x80, 0, 0}, 100, CBlockScanResult::Found, 0, "type 2, second data byte 0x80"},
+        {{4, 0, 1, 0, 0, 0, 0xFE, 0}, 100, CBlockScanResult::Found, 0, "type 4 reads b6"},
+        {{1, 1, 0, 0, 0x85}, 100, CBlockScanResult::Found, 0, "type 1 of 256 bytes or more: b4 in range"},
+        {{7, 7, 7, 7}, 100, CBlockScanResult::NeedRefill, 4, "nothing plausible before the valid bytes end"},
+        {{7, 7, 7, 7}, 4, CBlockScanResult::Found, 3, "the last byte of the file ends the scan"},
+        {{1, 1, 0}, 3, CBlockScanResult::Found, 2, "a candidate cut by the end of the file is not a block"},
+    };
+    for (const Case &c : cases) {
+        std::vector<unsigned char> exact(c.bytes); // exactly the valid bytes, nothing after
+        const CBlockScanResult r = FindPlausibleBlock(exact.data(), static_cast<int64_t>(exact.size()), 0, c.fileSize, 0);
+        EXPECT_EQ(r.kind, c.kind) << c.why;
+        EXPECT_EQ(r.offset, c.offset) << c.why;
+    }
+    // The spec-shaped entry point gives 1 when nothing plausible lies in the window.
+    std::vector<unsigned char> none{9, 9, 9, 9, 9, 9, 9, 9};
+    EXPECT_EQ(FindNextRowBlock(none.data(), 8, 0, 1000), 1);
+}
+
+// The mysql.help_topic tables of two classic servers: dynamic rows, TEXT columns, utf8.
+// The server itself opens a copy of the same files; its SELECT is the oracle. The files are
+// read in place and are unchanged afterwards.
+TEST(RetrievalRealFiles, HelpTopicMatchesTheServer)
+{
+    REQUIRE_FIXTURES();
+    REQUIRE_SERVER();
+    const TestServer server = TestServer::FromEnvironment();
+    for (const QString &version : {QStringLiteral("mysql51"), QStringLiteral("mysql55")}) {
+        SCOPED_TRACE(version.toStdString());
+        const QString src = FixturesDir() + QLatin1Char('/') + version + QStringLiteral("/mysql");
+        const QString db = QStringLiteral("dyn_fx_") + version;
+        QString error;
+        ASSERT_TRUE(server.Exec(QStringLiteral("DROP DATABASE IF EXISTS %1; CREATE DATABASE %1").arg(db), QString(), &error))
+            << error.toStdString();
+        for (const char *ext : {".frm", ".MYD", ".MYI"})
+            ASSERT_TRUE(CopyFile(src + QStringLiteral("/help_topic") + ext,
+                                 server.dataDir + QLatin1Char('/') + db + QStringLiteral("/help_topic") + ext));
+        ASSERT_TRUE(server.Exec(QStringLiteral("FLUSH TABLES"), QString(), &error));
+
+        QStringList sums;
+        for (const char *ext : {".frm", ".MYD", ".MYI"})
+            sums << FileSha256(src + QStringLiteral("/help_topic") + ext);
+
+        PreviewRun run;
+        ASSERT_TRUE(DefinitionFromServer(server, db, QStringLiteral("help_topic"), *run.list, *run.maker, &error))
+            << error.toStdString();
+        run.Retrieve(src + QStringLiteral("/help_topic.MYI"));
+
+        const QStringList columns = run.list->m_arrColumnNames;
+        const auto expected = ServerRowsHex(server, db, columns, QStringLiteral("FROM help_topic"), &error);
+        ASSERT_GT(expected.size(), 400u) << error.toStdString();
+        ASSERT_EQ(run.pane->sink.rows.size(), expected.size());
+        EXPECT_TRUE(run.pane->sink.abandoned.empty());
+        EXPECT_EQ(run.pane->countText, QString::number(expected.size()));
+        auto type = run.list->m_columns.begin();
+        std::vector<int> types;
+        for (; type != run.list->m_columns.end(); ++type)
+            types.push_back(type->nType);
+        for (size_t r = 0; r < expected.size(); ++r) {
+            const CapturedRow &row = run.pane->sink.rows[r];
+            ASSERT_EQ(row.cells.size(), expected[r].size()) << "row " << r;
+            for (size_t c = 0; c < row.cells.size(); ++c) {
+                const std::string want = expected[r][c].bytes.toStdString();
+                EXPECT_EQ(row.cells[c].saved, want) << "row " << r << " column " << c;
+                // The preview cell: the server's bytes, or the size text of a long TEXT.
+                const bool sizeText = types[c] >= MYSQL_TYPE_MEDIUM_BLOB && types[c] <= MYSQL_TYPE_BLOB && want.size() > 255;
+                if (sizeText)
+                    EXPECT_EQ(row.cells[c].shown.rfind("BLOB [", 0), 0u) << "row " << r << " column " << c;
+                else
+                    EXPECT_EQ(row.cells[c].shown, want) << "row " << r << " column " << c;
+            }
+        }
+        QStringList after;
+        for (const char *ext : {".frm", ".MYD", ".MYI"})
+            after << FileSha256(src + QStringLiteral("/help_topic") + ext);
+        EXPECT_EQ(after, sums) << "a source file changed";
+    }
+}
+
+// A table of 5-byte fixed rows: the last row starts five bytes before the end of the file
+// and is read like every other (a row lost there would be data lost).
+TEST(RetrievalRealFiles, FiveByteRowsKeepTheLastRow)
+{
+    REQUIRE_FIXTURES();
+    PreviewRun run;
+    run.maker->Fill(*run.list, {{QStringLiteral("id"), MYSQL_TYPE_LONG, 11, 0, false}});
+    run.Retrieve(FixturesDir() + QStringLiteral("/std/test/bug36055.MYI"));
+    ASSERT_EQ(run.pane->sink.rows.size(), 2u);
+    EXPECT_EQ(run.pane->sink.rows[0].cells.at(0).saved, "1");
+    EXPECT_EQ(run.pane->sink.rows[1].cells.at(0).saved, "2");
+}
+
+TEST_F(ServerTableTest, UsableHeaderReadsEveryRowAndLeavesTheFilesAlone)
+{
+    REQUIRE_SERVER();
+    PreviewRun run;
+    LoadDefinition(run);
+    const QStringList names{"t_small.MYD", "t_small.MYI", "t_small.frm"};
+    QStringList before;
+    for (const QString &n : names)
+        before << FileSha256(folder + QLatin1Char('/') + n);
+    run.Retrieve(folder + QStringLiteral("/t_small.MYI"));
+    ExpectServerRows(run);
+    ASSERT_EQ(run.pane->infoTexts.size(), 1);
+    EXPECT_EQ(run.pane->infoTexts[0], QStringLiteral("Selected table :\t   t_small\r\nTotal records :\t   5\r\n"
+                                                     "Retrieved records : \t"));
+    EXPECT_EQ(run.pane->clearCount, 1);
+    EXPECT_TRUE(run.pane->countLabelShown);
+    EXPECT_EQ(run.pane->countText, QStringLiteral("5"));
+    EXPECT_EQ(LastStatusLineText(), QStringLiteral("Ready"));
+    QStringList after;
+    for (const QString &n : names)
+        after << FileSha256(folder + QLatin1Char('/') + n);
+    EXPECT_EQ(after, before);
+}
+
+// Every way an index header becomes unusable: the rows are then read by the definition
+// alone, the total reads N/A, and the run ends at the end of the data file.
+TEST_F(ServerTableTest, DamagedIndexReadsRowsByDefinition)
+{
+    REQUIRE_SERVER();
+    ScopedTempDir tmp;
+    const QByteArray myi = ReadAll(folder + QStringLiteral("/t_small.MYI"));
+    ASSERT_GT(myi.size(), 200);
+    struct Damage
+    {
+        const char *name;
+        QByteArray bytes;
+    };
+    std::vector<Damage> damages;
+    {
+        QByteArray b = myi;
+        for (int i = 52; i < 60; ++i)
+            b[i] = 0;
+        damages.push_back({"deleted records", b});
+    }
+    {
+        QByteArray b = myi;
+        b[2] = 6;
+        damages.push_back({"wrong magic", b});
+    }
+    {
+        QByteArray b = myi;
+        b[19] = 1;
+        damages.push_back({"key byte 19", b});
+    }
+    damages.push_back({"empty", QByteArray()});
+    damages.push_back({"100 bytes", myi.left(100)});
+    for (const Damage &d : damages) {
+        SCOPED_TRACE(d.name);
+        ASSERT_TRUE(CopyFile(folder + QStringLiteral("/t_small.MYD"), tmp.path() + QStringLiteral("/t_small.MYD")));
+        ASSERT_TRUE(WriteAll(tmp.path() + QStringLiteral("/t_small.MYI"), d.bytes));
+        PreviewRun run;
+        LoadDefinition(run);
+        run.Retrieve(tmp.path() + QStringLiteral("/t_small.MYI"));
+        ASSERT_EQ(run.pane->infoTexts.size(), 1);
+        EXPECT_TRUE(run.pane->infoTexts[0].contains(QStringLiteral("Total records : \t N/A \r\n")));
+        ExpectServerRows(run);
+        EXPECT_EQ(LastStatusLineText(), QStringLiteral("Ready"));
+    }
+}
+
+// Rows that lie beyond 4 GB in a sparse data file: the walk passes 4 GB of deleted blocks
+// by their headers and reads the rows after them; positions compare as 64-bit numbers.
+TEST_F(ServerTableTest, RowsBeyondFourGigabytes)
+{
+    REQUIRE_SERVER();
+    ScopedTempDir tmp;
+    const QByteArray rows = ReadAll(folder + QStringLiteral("/t_small.MYD"));
+    ASSERT_FALSE(rows.isEmpty());
+    QFile out(tmp.path() + QStringLiteral("/t_small.MYD"));
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    const qint64 block = 0xFFFFFC; // the longest deleted block a 3-byte length can give
+    qint64 pos = 0;
+    while (pos <= (qint64(1) << 32)) {
+        QByteArray header(20, '\0');
+        header[1] = char(0xFF);
+        header[2] = char(0xFF);
+        header[3] = char(0xFC);
+        ASSERT_TRUE(out.seek(pos));
+        ASSERT_EQ(out.write(header), 20);
+        pos += block;
+    }
+    ASSERT_TRUE(out.seek(pos));
+    ASSERT_EQ(out.write(rows), rows.size());
+    out.close();
+    ASSERT_GT(QFileInfo(out.fileName()).size(), qint64(1) << 32);
+    ASSERT_TRUE(CopyFile(folder + QStringLiteral("/t_small.MYI"), tmp.path() + QStringLiteral("/t_small.MYI")));
+    PreviewRun run;
+    LoadDefinition(run);
+    run.Retrieve(tmp.path() + QStringLiteral("/t_small.MYI"));
+    ExpectServerRows(run);
+    EXPECT_EQ(g_llDataFileSize, pos + rows.size());
+}
+
+TEST_F(ServerTableTest, MissingEmptyAndOneByteDataFiles)
+{
+    REQUIRE_SERVER();
+    ScopedTempDir tmp;
+    ASSERT_TRUE(CopyFile(folder + QStringLiteral("/t_small.MYI"), tmp.path() + QStringLiteral("/ARMY.MYI")));
+    {
+        PreviewRun run;
+        LoadDefinition(run);
+        run.Retrieve(tmp.path() + QStringLiteral("/ARMY.MYI"));
+        ASSERT_EQ(run.pane->infoTexts.size(), 1);
+        EXPECT_EQ(run.pane->infoTexts[0], QStringLiteral("Selected table :\t   ARMY\r\nData not Exist"));
+        EXPECT_FALSE(run.pane->countLabelShown);
+        EXPECT_TRUE(run.pane->sink.rows.empty());
+        EXPECT_EQ(LastStatusLineText(), QStringLiteral("Ready"));
+    }
+    ASSERT_TRUE(WriteAll(tmp.path() + QStringLiteral("/ARMY.MYD"), QByteArray()));
+    {
+        PreviewRun run;
+        LoadDefinition(run);
+        run.Retrieve(tmp.path() + QStringLiteral("/ARMY.MYI"));
+        EXPECT_EQ(run.pane->infoTexts.value(0), QStringLiteral("Selected table :\t   ARMY\r\nData not Exist"));
+    }
+    ASSERT_TRUE(WriteAll(tmp.path() + QStringLiteral("/ARMY.MYD"), QByteArray(1, '\x01')));
+    {
+        PreviewRun run;
+        LoadDefinition(run);
+        run.Retrieve(tmp.path() + QStringLiteral("/ARMY.MYI"));
+        EXPECT_TRUE(run.pane->infoTexts.value(0).endsWith(QStringLiteral("Retrieved records : \t")));
+        EXPECT_TRUE(run.pane->sink.rows.empty());
+        EXPECT_EQ(LastStatusLineText(), QStringLiteral("Ready"));
+    }
+    {
+        // With the flag clear nothing at all happens.
+        PreviewRun run;
+        LoadDefinition(run);
+        CCapturePane pane(*run.list);
+        SetStatusLineText(QStringLiteral("before"));
+        g_bRetrieving = 0;
+        RetrieveTableRecords(pane, folder + QStringLiteral("/t_small.MYI"));
+        EXPECT_TRUE(pane.infoTexts.isEmpty());
+        EXPECT_EQ(pane.clearCount, 0);
+        EXPECT_EQ(LastStatusLineText(), QStringLiteral("before"));
+    }
+}
+
+// Stop: clearing the flag during a row ends the run at the next check.
+TEST_F(ServerTableTest, StopEndsTheRun)
+{
+    REQUIRE_SERVER();
+    PreviewRun run;
+    LoadDefinition(run);
+    run.pane = std::make_unique<CCapturePane>(*run.list);
+    struct StopAfter : CRowCaptureSink
+    {
+        void EndRow() override
+        {
+            CRowCaptureSink::EndRow();
+            if (rows.size() == 2)
+                g_bRetrieving = 0;
+        }
+    } sink;
+    struct Pane : CCapturePane
+    {
+        Pane(CTableListCtrl &l, IRowSink *s) : CCapturePane(l), m_s(s) {}
+        IRowSink *PreviewSink() override { return m_s; }
+        IRowSink *m_s;
+    } pane(*run.list, &sink);
+    g_bRetrieving = 1;
+    RetrieveTableRecords(pane, folder + QStringLiteral("/t_small.MYI"));
+    EXPECT_EQ(sink.rows.size(), 2u);
+    EXPECT_EQ(pane.countText, QStringLiteral("2"));
+    EXPECT_EQ(LastStatusLineText(), QStringLiteral("Ready"));
+}
+
+// Rows of fixed length read by definition whose columns take no bytes cannot be stepped
+// over: the run ends instead of reading the same place for ever.
+TEST(RetrievalProgress, ZeroLengthRowsEndTheRun)
+{
+    ScopedTempDir tmp;
+    ASSERT_TRUE(WriteAll(tmp.path() + QStringLiteral("/z.MYD"), QByteArray(3000, '\x01')));
+    ASSERT_TRUE(WriteAll(tmp.path() + QStringLiteral("/z.MYI"), QByteArray(10, '\0')));
+    PreviewRun run;
+    run.maker->Fill(*run.list, {{QStringLiteral("a"), 0, 0, 1, false}, {QStringLiteral("b"), 0, 0, 1, false}});
+    run.Retrieve(tmp.path() + QStringLiteral("/z.MYI"));
+    // Each row is its one flag byte; every one is read, then the end of the file ends the run.
+    EXPECT_LE(run.pane->sink.rows.size(), 3000u);
+    EXPECT_EQ(LastStatusLineText(), QStringLiteral("Ready"));
+}
+
+// A table of fixed rows that lost rows: deleted rows are passed over by their width, read
+// through an index header that is unusable (read by definition) and through one that still
+// looks usable because it predates the deletes.
+TEST(RetrievalFixedRows, DeletedRowsArePassedOver)
+{
+    REQUIRE_SERVER();
+    const TestServer server = TestServer::FromEnvironment();
+    QString error;
+    ASSERT_TRUE(server.Exec(QStringLiteral(
+                                "CREATE DATABASE IF NOT EXISTS dyn_ret; DROP TABLE IF EXISTS t_fixed;"
+                                "CREATE TABLE t_fixed (id INT NOT NULL, a SMALLINT, b CHAR(5), c DATE, d TINYINT NOT NULL,"
+                                " e BIGINT, f CHAR(1)) ENGINE=MyISAM DEFAULT CHARSET=latin1;"
+                                "INSERT INTO t_fixed SELECT seq, IF(seq % 3 = 0, NULL, seq), IF(seq % 4 = 0, NULL, CONCAT('r', seq)),"
+                                " '2010-10-10', seq % 100, seq * 1000, IF(seq % 5 = 0, NULL, 'z') FROM seq_1_to_300;"
+                                "FLUSH TABLES;"),
+                            kDb, &error))
+        << error.toStdString();
+    const QString folder = server.dataDir + QStringLiteral("/dyn_ret");
+    ScopedTempDir tmp;
+    ASSERT_TRUE(CopyFile(folder + QStringLiteral("/t_fixed.MYI"), tmp.path() + QStringLiteral("/t_fixed.MYI")));
+    ASSERT_TRUE(server.Exec(QStringLiteral("DELETE FROM t_fixed WHERE id % 7 = 0 OR id = 1 OR id = 300; FLUSH TABLES"), kDb, &error));
+    ASSERT_TRUE(CopyFile(folder + QStringLiteral("/t_fixed.MYD"), tmp.path() + QStringLiteral("/t_fixed.MYD")));
+    const QStringList columns{"id", "a", "b", "d", "e", "f"};
+    const auto expected = ServerRowsHex(server, kDb, columns, QStringLiteral("FROM t_fixed"), &error);
+    ASSERT_EQ(expected.size(), 300u - 42u - 2u) << error.toStdString();
+
+    for (const QString &index : {folder + QStringLiteral("/t_fixed.MYI"), tmp.path() + QStringLiteral("/t_fixed.MYI")}) {
+        SCOPED_TRACE(index.toStdString());
+        ScopedTempDir run;
+        ASSERT_TRUE(CopyFile(index, run.path() + QStringLiteral("/t_fixed.MYI")));
+        ASSERT_TRUE(CopyFile(folder + QStringLiteral("/t_fixed.MYD"), run.path() + QStringLiteral("/t_fixed.MYD")));
+        PreviewRun preview;
+        ASSERT_TRUE(DefinitionFromServer(server, kDb, QStringLiteral("t_fixed"), *preview.list, *preview.maker, &error));
+        preview.Retrieve(run.path() + QStringLiteral("/t_fixed.MYI"));
+        ASSERT_EQ(preview.pane->sink.rows.size(), expected.size());
+        const int at[] = {0, 1, 2, 4, 5, 6};
+        for (size_t r = 0; r < expected.size(); ++r) {
+            const CapturedRow &row = preview.pane->sink.rows[r];
+            ASSERT_EQ(row.cells.size(), 7u) << "row " << r;
+            for (size_t c = 0; c < static_cast<size_t>(columns.size()); ++c) {
+                const CapturedCell &cell = row.cells[static_cast<size_t>(at[c])];
+                if (expected[r][c].isNull) {
+                    EXPECT_TRUE(cell.isNull) << "row " << r << " column " << c;
+                    continue;
+                }
+                std::string saved = cell.saved;
+                while (!saved.empty() && saved.back() == ' ') // CHAR padding of a fixed row
+                    saved.pop_back();
+                EXPECT_EQ(saved, expected[r][c].bytes.toStdString()) << "row " << r << " column " << c;
+            }
+        }
+    }
+}
+
+// The header's record count bounds the preview: the run stops once the row index passes
+// it, so a count of 0 still shows the first two rows of a file that holds more.
+TEST_F(ServerTableTest, RecordCountBoundsTheRun)
+{
+    REQUIRE_SERVER();
+    ScopedTempDir tmp;
+    QByteArray myi = ReadAll(folder + QStringLiteral("/t_small.MYI"));
+    ASSERT_GT(myi.size(), 40);
+    for (int i = 28; i < 36; ++i)
+        myi[i] = 0;
+    ASSERT_TRUE(WriteAll(tmp.path() + QStringLiteral("/t_small.MYI"), myi));
+    ASSERT_TRUE(CopyFile(folder + QStringLiteral("/t_small.MYD"), tmp.path() + QStringLiteral("/t_small.MYD")));
+    PreviewRun run;
+    LoadDefinition(run);
+    run.Retrieve(tmp.path() + QStringLiteral("/t_small.MYI"));
+    EXPECT_TRUE(run.pane->infoTexts.value(0).contains(QStringLiteral("Total records :\t   0\r\n")));
+    EXPECT_EQ(run.pane->sink.rows.size(), 2u);
+    EXPECT_EQ(run.pane->countText, QStringLiteral("2"));
+}

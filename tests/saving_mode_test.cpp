@@ -1,0 +1,534 @@
+// The Saving Mode dialog: control states of the two modes, the validation messages of the
+// database choice and of the connection test, the real server's answers, the keyboard
+// filter, Browse, help, and the launcher's refusals.
+#include "platform/message_box.h"
+#include "saving/connection_string.h"
+#include "saving/save_settings.h"
+#include "saving/saving_mode_dlg.h"
+#include "saving/shell_open.h"
+#include "support/test_env.h"
+#include "tablefiles/run_state.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+
+namespace {
+
+struct ShellCall
+{
+    QString target;
+    QString params;
+};
+
+class SavingModeTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        g_nDatabaseChoice = 0;
+        g_nSaveMode = 0;
+        g_strNewDatabase.clear();
+        g_strExistingDatabase.clear();
+        g_strSaveFolder.clear();
+        m_previousOpener = SetShellOpener([this](const QString &target, const QString &params) {
+            m_shellCalls.push_back({target, params});
+            return true;
+        });
+        m_previousBrowser = CSavingModeDlg::SetFolderBrowser(nullptr);
+        m_progressCreated = 0;
+        CSavingModeDlg::s_onProgressDialogCreated = [this](QDialog *dlg) {
+            ++m_progressCreated;
+            // Never run a save from these tests: close the progress dialog at once.
+            QMetaObject::invokeMethod(dlg, [dlg] { dlg->done(QDialog::Rejected); }, Qt::QueuedConnection);
+        };
+    }
+    void TearDown() override
+    {
+        SetShellOpener(m_previousOpener);
+        CSavingModeDlg::SetFolderBrowser(m_previousBrowser);
+        CSavingModeDlg::s_onProgressDialogCreated = nullptr;
+        g_nSaveMode = 0;
+    }
+
+    // Fills the server fields from the test server.
+    static void FillServer(CSavingModeDlg &dlg, const TestServer &server)
+    {
+        dlg.m_cmbHost->setEditText(server.host);
+        dlg.m_editPort->setText(QString::number(server.port));
+        dlg.m_editUser->setText(server.user);
+        dlg.m_editPassword->setText(server.password);
+    }
+
+    CScriptedMessageBoxes m_boxes;
+    std::vector<ShellCall> m_shellCalls;
+    ShellOpener m_previousOpener;
+    CSavingModeDlg::FolderBrowser m_previousBrowser;
+    int m_progressCreated = 0;
+};
+
+std::vector<QWidget *> ServerControls(CSavingModeDlg &d)
+{
+    return {d.m_stcHost, d.m_stcExisting, d.m_stcCreateNew, d.m_editUser, d.m_editPassword, d.m_editPort, d.m_cmbHost,
+            d.m_stcUser, d.m_stcPassword, d.m_stcPort, d.m_radioExisting, d.m_btnTestConnection, d.m_radioCreateNew,
+            d.m_editNewDatabase};
+}
+
+} // namespace
+
+TEST_F(SavingModeTest, StartsInServerModeWithTheDefaults)
+{
+    CSavingModeDlg dlg;
+    EXPECT_EQ(dlg.windowTitle(), QStringLiteral("Saving Mode"));
+    EXPECT_TRUE(dlg.m_radioMySQLSettings->isChecked());
+    EXPECT_FALSE(dlg.m_radioBatchFileMode->isChecked());
+    EXPECT_TRUE(dlg.m_radioCreateNew->isChecked());
+    EXPECT_FALSE(dlg.m_radioExisting->isChecked());
+    EXPECT_EQ(dlg.m_cmbHost->currentText(), QStringLiteral("127.0.0.1"));
+    EXPECT_EQ(dlg.m_editPort->text(), QStringLiteral("3306"));
+    EXPECT_EQ(dlg.m_editUser->text(), QStringLiteral("root"));
+    EXPECT_TRUE(dlg.m_editPassword->text().isEmpty());
+    EXPECT_EQ(dlg.m_editPassword->echoMode(), QLineEdit::Password);
+    for (QWidget *w : ServerControls(dlg))
+        EXPECT_TRUE(w->isEnabled()) << w->objectName().toStdString();
+    EXPECT_FALSE(dlg.m_cmbDatabases->isEnabled());
+    EXPECT_FALSE(dlg.m_editFolder->isEnabled());
+    EXPECT_FALSE(dlg.m_btnBrowse->isEnabled());
+    EXPECT_FALSE(dlg.m_stcSavingFolder->isEnabled());
+    EXPECT_EQ(dlg.m_btnTestConnection->toolTip(), QStringLiteral("Please click to know about connectivity..."));
+    EXPECT_EQ(dlg.m_btnSave->toolTip(), QStringLiteral("Please click here to save..."));
+    EXPECT_TRUE(dlg.m_btnBrowse->toolTip().isEmpty());
+}
+
+TEST_F(SavingModeTest, ModesSwitchTheControlsAndKeepTypedTexts)
+{
+    CSavingModeDlg dlg;
+    dlg.m_editPassword->setText(QStringLiteral("secret"));
+    dlg.m_editNewDatabase->setText(QStringLiteral("newdb"));
+    dlg.m_radioBatchFileMode->click();
+    EXPECT_TRUE(dlg.m_radioBatchFileMode->isChecked());
+    EXPECT_FALSE(dlg.m_radioMySQLSettings->isChecked());
+    EXPECT_FALSE(dlg.m_radioCreateNew->isChecked());
+    EXPECT_FALSE(dlg.m_radioExisting->isChecked());
+    for (QWidget *w : ServerControls(dlg))
+        EXPECT_FALSE(w->isEnabled()) << w->objectName().toStdString();
+    EXPECT_FALSE(dlg.m_cmbDatabases->isEnabled());
+    EXPECT_TRUE(dlg.m_editFolder->isEnabled());
+    EXPECT_TRUE(dlg.m_btnBrowse->isEnabled());
+    EXPECT_EQ(dlg.m_btnBrowse->toolTip(), QStringLiteral("Please browse destination folder to save"));
+    EXPECT_EQ(dlg.m_editPassword->text(), QStringLiteral("secret"));
+    EXPECT_EQ(dlg.m_editNewDatabase->text(), QStringLiteral("newdb"));
+
+    // Clicking the checked radio again keeps exactly one mode checked.
+    dlg.m_radioBatchFileMode->click();
+    EXPECT_TRUE(dlg.m_radioBatchFileMode->isChecked());
+    EXPECT_FALSE(dlg.m_radioMySQLSettings->isChecked());
+
+    dlg.m_radioMySQLSettings->click();
+    EXPECT_TRUE(dlg.m_radioMySQLSettings->isChecked());
+    EXPECT_FALSE(dlg.m_radioBatchFileMode->isChecked());
+    EXPECT_TRUE(dlg.m_radioCreateNew->isChecked());
+    EXPECT_FALSE(dlg.m_radioExisting->isChecked());
+    EXPECT_FALSE(dlg.m_editFolder->isEnabled());
+    for (QWidget *w : ServerControls(dlg))
+        EXPECT_TRUE(w->isEnabled()) << w->objectName().toStdString();
+    EXPECT_TRUE(m_boxes.texts().isEmpty());
+}
+
+TEST_F(SavingModeTest, EmptyFieldsGiveTheirOwnMessagesInEachSet)
+{
+    struct Case
+    {
+        const char *field;
+        const char *prepareText;
+        const char *testText;
+    };
+    const Case cases[] = {
+        {"host", "Please give hostname", "Please give host name"},
+        {"port", "Please give portno", "Please give port no"},
+        {"user", "Please give user name.", "Please give user name."},
+        {"password", "Please give password", "Please give password"},
+    };
+    for (const Case &c : cases) {
+        for (int useTest = 0; useTest < 2; ++useTest) {
+            CSavingModeDlg dlg;
+            dlg.m_editPassword->setText(QStringLiteral("pw"));
+            const QString field = QLatin1String(c.field);
+            if (field == QLatin1String("host"))
+                dlg.m_cmbHost->setEditText(QString());
+            else if (field == QLatin1String("port"))
+                dlg.m_editPort->clear();
+            else if (field == QLatin1String("user"))
+                dlg.m_editUser->clear();
+            else
+                dlg.m_editPassword->clear();
+            m_boxes.clear();
+            if (useTest)
+                dlg.m_btnTestConnection->click();
+            else
+                dlg.m_radioExisting->click();
+            const auto boxes = m_boxes.boxes();
+            ASSERT_EQ(boxes.size(), 1u) << c.field;
+            EXPECT_EQ(boxes[0].text, QLatin1String(useTest ? c.testText : c.prepareText)) << c.field;
+            EXPECT_EQ(boxes[0].icon, MsgIcon::Error);
+            EXPECT_EQ(boxes[0].buttons, MsgButtons::Ok);
+            // A refused existing-database choice falls back to "Create New Database".
+            EXPECT_TRUE(dlg.m_radioCreateNew->isChecked());
+            EXPECT_FALSE(dlg.m_radioExisting->isChecked());
+            EXPECT_FALSE(dlg.m_cmbDatabases->isEnabled());
+        }
+    }
+}
+
+TEST_F(SavingModeTest, TheLabelOfARadioChangesNothingWhenRefused)
+{
+    CSavingModeDlg dlg;
+    dlg.m_editPassword->clear();
+    QTest::mouseClick(dlg.m_stcExisting, Qt::LeftButton);
+    EXPECT_EQ(m_boxes.texts(), QStringList{QStringLiteral("Please give password")});
+    EXPECT_EQ(g_nDatabaseChoice, 2);
+    EXPECT_TRUE(dlg.m_radioCreateNew->isChecked());
+    EXPECT_FALSE(dlg.m_radioExisting->isChecked());
+}
+
+TEST_F(SavingModeTest, WrongPasswordAndUnreachablePortShowTheDriversMessage)
+{
+    REQUIRE_SERVER();
+    const TestServer server = TestServer::FromEnvironment();
+    struct Case
+    {
+        const char *what;
+        QString port;
+        QString password;
+    };
+    const Case cases[] = {
+        {"wrong password", QString::number(server.port), QStringLiteral("not-the-password")},
+        {"closed port", QStringLiteral("1"), server.password},
+    };
+    for (const Case &c : cases) {
+        CSavingModeDlg dlg;
+        FillServer(dlg, server);
+        dlg.m_editPort->setText(c.port);
+        dlg.m_editPassword->setText(c.password);
+        m_boxes.clear();
+        dlg.m_radioExisting->click();
+        auto boxes = m_boxes.boxes();
+        ASSERT_EQ(boxes.size(), 1u) << c.what;
+        EXPECT_EQ(boxes[0].icon, MsgIcon::Error) << c.what;
+        EXPECT_FALSE(boxes[0].text.isEmpty()) << c.what;
+        EXPECT_FALSE(boxes[0].text.contains(QStringLiteral("[MySQL][ODBC 5.1 Driver]"))) << c.what;
+        EXPECT_TRUE(dlg.m_radioCreateNew->isChecked()) << c.what;
+        EXPECT_EQ(dlg.m_cmbDatabases->count(), 0) << c.what;
+
+        m_boxes.clear();
+        dlg.m_btnTestConnection->click();
+        boxes = m_boxes.boxes();
+        ASSERT_EQ(boxes.size(), 1u) << c.what;
+        EXPECT_EQ(boxes[0].icon, MsgIcon::Error) << c.what;
+        EXPECT_NE(boxes[0].text, QStringLiteral("Connection parameters are correct")) << c.what;
+        // The password is never part of what the user is shown.
+        EXPECT_FALSE(boxes[0].text.contains(c.password)) << c.what;
+    }
+}
+
+TEST_F(SavingModeTest, TestConnectionReportsCorrectParameters)
+{
+    REQUIRE_SERVER();
+    const TestServer server = TestServer::FromEnvironment();
+    CSavingModeDlg dlg;
+    FillServer(dlg, server);
+    dlg.m_btnTestConnection->click();
+    const auto boxes = m_boxes.boxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, QStringLiteral("Connection parameters are correct"));
+    EXPECT_EQ(boxes[0].icon, MsgIcon::Information);
+    EXPECT_EQ(g_strHost, server.host);
+    EXPECT_EQ(g_strPort, QString::number(server.port));
+}
+
+TEST_F(SavingModeTest, ThePasswordDoesNotOutliveTheDialog)
+{
+    {
+        CSavingModeDlg dlg;
+        dlg.m_editPassword->setText(QStringLiteral("typed-secret"));
+        dlg.m_cmbHost->setEditText(QString());
+        dlg.m_btnTestConnection->click(); // refused for the host, after nothing was taken
+        dlg.m_cmbHost->setEditText(QStringLiteral("127.0.0.1"));
+        dlg.m_editPort->setText(QStringLiteral("1"));
+        dlg.m_btnTestConnection->click(); // takes the password, then fails to connect
+        EXPECT_EQ(g_strPassword, QStringLiteral("typed-secret"));
+        for (const QString &text : m_boxes.texts())
+            EXPECT_FALSE(text.contains(QStringLiteral("typed-secret")));
+    }
+    EXPECT_TRUE(g_strPassword.isEmpty());
+}
+
+TEST_F(SavingModeTest, ControlTRunsTheTestInScriptModeWithTheDisabledFields)
+{
+    REQUIRE_SERVER();
+    const TestServer server = TestServer::FromEnvironment();
+    CSavingModeDlg dlg;
+    FillServer(dlg, server);
+    dlg.m_radioBatchFileMode->click();
+    ASSERT_FALSE(dlg.m_btnTestConnection->isEnabled());
+    QTest::keyClick(dlg.m_editFolder, Qt::Key_T, Qt::ControlModifier);
+    EXPECT_EQ(m_boxes.texts(), QStringList{QStringLiteral("Connection parameters are correct")});
+}
+
+TEST_F(SavingModeTest, ExistingDatabaseListingsGoInFrontOfEarlierOnes)
+{
+    REQUIRE_SERVER();
+    const TestServer server = TestServer::FromEnvironment();
+    server.Exec(QStringLiteral("DROP DATABASE IF EXISTS sui_listing;"));
+    CSavingModeDlg dlg;
+    FillServer(dlg, server);
+
+    dlg.m_radioExisting->click();
+    ASSERT_TRUE(m_boxes.texts().isEmpty()) << m_boxes.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(dlg.m_radioExisting->isChecked());
+    EXPECT_FALSE(dlg.m_radioCreateNew->isChecked());
+    EXPECT_TRUE(dlg.m_cmbDatabases->isEnabled());
+    EXPECT_FALSE(dlg.m_editNewDatabase->isEnabled());
+    const int first = dlg.m_cmbDatabases->count();
+    QStringList firstNames;
+    for (int i = 0; i < first; ++i)
+        firstNames << dlg.m_cmbDatabases->itemText(i);
+    EXPECT_TRUE(firstNames.contains(QStringLiteral("mysql")));
+    EXPECT_FALSE(firstNames.contains(QStringLiteral("sui_listing")));
+
+    ASSERT_TRUE(server.Exec(QStringLiteral("CREATE DATABASE sui_listing;")));
+    QTest::mouseClick(dlg.m_stcExisting, Qt::LeftButton);
+    // Other tests share the server, so only this listing's own rows are compared: the newer
+    // listing (with the new database) in front, the earlier one behind it unchanged.
+    auto items = [&dlg] {
+        QStringList names;
+        for (int i = 0; i < dlg.m_cmbDatabases->count(); ++i)
+            names << dlg.m_cmbDatabases->itemText(i);
+        return names;
+    };
+    const QStringList all = items();
+    ASSERT_GT(all.size(), first);
+    EXPECT_EQ(all.mid(all.size() - first), firstNames);
+    EXPECT_TRUE(all.mid(0, all.size() - first).contains(QStringLiteral("sui_listing")));
+
+    // Back to "Create New Database": the settings are checked again, nothing is created, and
+    // (the choice still being 2) the databases are listed once more in front.
+    dlg.m_radioCreateNew->click();
+    EXPECT_TRUE(dlg.m_radioCreateNew->isChecked());
+    EXPECT_FALSE(dlg.m_cmbDatabases->isEnabled());
+    EXPECT_TRUE(dlg.m_editNewDatabase->isEnabled());
+    const QStringList third = items();
+    ASSERT_GT(third.size(), all.size());
+    EXPECT_EQ(third.mid(third.size() - all.size()), all);
+    server.Exec(QStringLiteral("DROP DATABASE IF EXISTS sui_listing;"));
+}
+
+TEST_F(SavingModeTest, CreatingADatabaseThatExistsKeepsTheDialogOpen)
+{
+    REQUIRE_SERVER();
+    const TestServer server = TestServer::FromEnvironment();
+    server.Exec(QStringLiteral("CREATE DATABASE IF NOT EXISTS sui_exists;"));
+    CSavingModeDlg dlg;
+    FillServer(dlg, server);
+    dlg.m_editNewDatabase->setText(QStringLiteral("sui_exists"));
+    dlg.m_btnSave->click();
+    const auto boxes = m_boxes.boxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].icon, MsgIcon::Error);
+    EXPECT_TRUE(boxes[0].text.contains(QStringLiteral("sui_exists"))) << boxes[0].text.toStdString();
+    EXPECT_EQ(m_progressCreated, 0);
+    EXPECT_EQ(g_nSaveMode, 0);
+    EXPECT_EQ(dlg.result(), 0);
+    server.Exec(QStringLiteral("DROP DATABASE IF EXISTS sui_exists;"));
+}
+
+TEST_F(SavingModeTest, AnEmptyNewDatabaseNameIsRefusedAfterTheConnection)
+{
+    REQUIRE_SERVER();
+    const TestServer server = TestServer::FromEnvironment();
+    CSavingModeDlg dlg;
+    FillServer(dlg, server);
+    dlg.m_btnSave->click();
+    EXPECT_EQ(m_boxes.texts(), QStringList{QStringLiteral("Please give new database name")});
+    EXPECT_EQ(m_progressCreated, 0);
+}
+
+TEST_F(SavingModeTest, NewDatabaseNamesAreQuotedIdentifiers)
+{
+    REQUIRE_SERVER();
+    const TestServer server = TestServer::FromEnvironment();
+    const QString name = QStringLiteral("sui_q`x; DROP DATABASE sui_keep");
+    server.Exec(QStringLiteral("CREATE DATABASE IF NOT EXISTS sui_keep;"));
+    server.Exec(QStringLiteral("DROP DATABASE IF EXISTS `sui_q``x; DROP DATABASE sui_keep`;"));
+    CSavingModeDlg dlg;
+    FillServer(dlg, server);
+    dlg.m_editNewDatabase->setText(name);
+    dlg.m_btnSave->click();
+    EXPECT_TRUE(m_boxes.texts().isEmpty()) << m_boxes.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(m_progressCreated, 1);
+    EXPECT_EQ(g_strNewDatabase, name);
+    EXPECT_EQ(g_nDatabaseChoice, 1);
+    const QStringList dbs = server.Query(QStringLiteral("SHOW DATABASES;"));
+    EXPECT_TRUE(dbs.contains(name));
+    EXPECT_TRUE(dbs.contains(QStringLiteral("sui_keep")));
+    server.Exec(QStringLiteral("DROP DATABASE IF EXISTS `sui_q``x; DROP DATABASE sui_keep`; DROP DATABASE IF EXISTS sui_keep;"));
+}
+
+TEST_F(SavingModeTest, LauncherRefusesWhatWouldGiveAnUndefinedRun)
+{
+    ScopedTempDir temp;
+    struct Case
+    {
+        const char *what;
+        bool script;
+        QString folder;
+        const char *message;
+    };
+    const Case cases[] = {
+        {"empty folder", true, QString(), "Please give saving folder"},
+        {"missing folder", true, temp.path() + QStringLiteral("/missing"), "Saving folder does not exist"},
+        {"no database chosen", false, QString(), "Please select existing database"},
+    };
+    for (const Case &c : cases) {
+        CSavingModeDlg dlg;
+        m_boxes.clear();
+        if (c.script) {
+            dlg.m_radioBatchFileMode->click();
+            dlg.m_editFolder->setText(c.folder);
+        } else {
+            // The existing-database radio as a successful choice leaves it: checked, list empty.
+            dlg.m_radioCreateNew->setChecked(false);
+            dlg.m_radioExisting->setChecked(true);
+        }
+        dlg.m_btnSave->click();
+        EXPECT_EQ(m_boxes.texts(), QStringList{QLatin1String(c.message)}) << c.what;
+        EXPECT_EQ(m_progressCreated, 0) << c.what;
+        EXPECT_EQ(g_nSaveMode, 0) << c.what;
+    }
+}
+
+TEST_F(SavingModeTest, ScriptModeLaunchesWithTheFolderUnchangedAndCloses)
+{
+    ScopedTempDir temp;
+    CSavingModeDlg dlg;
+    dlg.m_radioBatchFileMode->click();
+    const QString folder = temp.path() + QStringLiteral("/");
+    dlg.m_editFolder->setText(folder);
+    int modeSeen = -1;
+    CSavingModeDlg::s_onProgressDialogCreated = [&](QDialog *progress) {
+        modeSeen = g_nSaveMode;
+        ++m_progressCreated;
+        QMetaObject::invokeMethod(progress, [progress] { progress->done(QDialog::Rejected); }, Qt::QueuedConnection);
+    };
+    // Keep the progress dialog from starting a run: it is closed before it is shown.
+    g_arrSelectedTables.clear();
+    dlg.m_btnSave->click();
+    EXPECT_EQ(m_progressCreated, 1);
+    EXPECT_EQ(modeSeen, 1);
+    EXPECT_EQ(g_strSaveFolder, folder);
+    EXPECT_EQ(dlg.result(), QDialog::Accepted);
+}
+
+TEST_F(SavingModeTest, KeyboardFilter)
+{
+    const int recoverCount = 1;
+    CSavingSource source;
+    source.pRecoverCount = &recoverCount;
+    CSavingModeDlg dlg(nullptr, source);
+    dlg.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+
+    // Escape is swallowed wherever it is pressed.
+    QTest::keyClick(&dlg, Qt::Key_Escape);
+    QTest::keyClick(dlg.m_editPort, Qt::Key_Escape);
+    EXPECT_TRUE(dlg.isVisible());
+
+    // Enter starts the save, also from an edit field (script mode without a folder: refused).
+    dlg.m_radioBatchFileMode->click();
+    QTest::keyClick(dlg.m_editFolder, Qt::Key_Return);
+    EXPECT_EQ(m_boxes.texts(), QStringList{QStringLiteral("Please give saving folder")});
+    m_boxes.clear();
+    QTest::keyClick(dlg.m_btnCancel, Qt::Key_Enter);
+    EXPECT_EQ(m_boxes.texts(), QStringList{QStringLiteral("Please give saving folder")});
+    EXPECT_TRUE(dlg.isVisible());
+
+    // Ctrl+H and Alt+H open the help; without the help file, its message (no icon).
+    m_boxes.clear();
+    QTest::keyClick(dlg.m_editFolder, Qt::Key_H, Qt::ControlModifier);
+    QTest::keyClick(&dlg, Qt::Key_H, Qt::AltModifier);
+    const auto boxes = m_boxes.boxes();
+    ASSERT_EQ(boxes.size(), 2u);
+    for (const auto &box : boxes) {
+        EXPECT_EQ(box.text, QStringLiteral("Dravolin for MySQL Database.chm file not exist, please reinstall software "));
+        EXPECT_EQ(box.icon, MsgIcon::None);
+    }
+
+    // The close box and Cancel close the dialog.
+    dlg.m_btnCancel->click();
+    EXPECT_FALSE(dlg.isVisible());
+    EXPECT_EQ(dlg.result(), QDialog::Rejected);
+}
+
+TEST_F(SavingModeTest, AltHNeedsALoadedDatabase)
+{
+    const int recoverCount = 0;
+    CSavingSource source;
+    source.pRecoverCount = &recoverCount;
+    CSavingModeDlg dlg(nullptr, source);
+    QTest::keyClick(&dlg, Qt::Key_H, Qt::AltModifier);
+    EXPECT_TRUE(m_boxes.texts().isEmpty());
+    QTest::keyClick(&dlg, Qt::Key_H, Qt::ControlModifier);
+    EXPECT_EQ(m_boxes.texts().size(), 1);
+}
+
+TEST_F(SavingModeTest, HelpOpensTheHelpFileOfTheCurrentFolderAtItsTopic)
+{
+    ScopedTempDir temp;
+    const QString previous = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(temp.path()));
+    QFile help(temp.path() + QStringLiteral("/Dravolin for MySQL Database.chm"));
+    ASSERT_TRUE(help.open(QIODevice::WriteOnly));
+    help.close();
+    CSavingModeDlg dlg;
+    dlg.m_lnkHelp->click();
+    QTest::keyClick(&dlg, Qt::Key_F1);
+    QDir::setCurrent(previous);
+    EXPECT_TRUE(m_boxes.texts().isEmpty());
+    ASSERT_EQ(m_shellCalls.size(), 2u);
+    for (const ShellCall &call : m_shellCalls) {
+        EXPECT_EQ(call.target, QDir(temp.path()).filePath(QStringLiteral("Dravolin for MySQL Database.chm")));
+        EXPECT_EQ(call.params, QStringLiteral("-mapid 1001"));
+    }
+    EXPECT_EQ(dlg.OnShowHelpTopic(7), 1);
+}
+
+TEST_F(SavingModeTest, BrowsePutsTheChosenFolderAndCancelKeepsTheText)
+{
+    CSavingModeDlg dlg;
+    dlg.m_radioBatchFileMode->click();
+    dlg.m_editFolder->setText(QStringLiteral("/typed"));
+    QString titleSeen;
+    CSavingModeDlg::SetFolderBrowser([&](QWidget *owner, const QString &title) {
+        EXPECT_EQ(owner, &dlg);
+        titleSeen = title;
+        return QString();
+    });
+    dlg.m_btnBrowse->click();
+    EXPECT_EQ(titleSeen, QStringLiteral("Browse to save the repaired file"));
+    EXPECT_EQ(dlg.m_editFolder->text(), QStringLiteral("/typed"));
+    CSavingModeDlg::SetFolderBrowser([](QWidget *, const QString &) { return QStringLiteral("/chosen/folder"); });
+    dlg.m_btnBrowse->click();
+    EXPECT_EQ(dlg.m_editFolder->text(), QStringLiteral("/chosen/folder"));
+}
+
+TEST(ConnectionString, KeepsOrdinaryValuesAndBracesTypedSeparators)
+{
+    EXPECT_EQ(BuildConnectionString(QStringLiteral("127.0.0.1"), QStringLiteral("3306")),
+              QStringLiteral("Driver={MySQL ODBC 5.1 Driver};Server=127.0.0.1;Port=3306;Database=test"));
+    EXPECT_EQ(BuildConnectionString(QStringLiteral("h;Database=mysql"), QStringLiteral("1}2")),
+              QStringLiteral("Driver={MySQL ODBC 5.1 Driver};Server={h;Database=mysql};Port={1}}2};Database=test"));
+}

@@ -1,0 +1,377 @@
+// The folder scan: tree scheme, views, triggers, key leaves and the scan lists, on folders
+// built byte by byte for the rules and on the real classic folders.
+#include "platform/message_box.h"
+#include "platform/status_line.h"
+#include "support/test_env.h"
+#include "tablefiles/folder_scan.h"
+#include "tablefiles/run_state.h"
+
+#include <QDir>
+#include <QFile>
+#include <QMap>
+#include <gtest/gtest.h>
+
+namespace {
+
+// Records what the scan hands over, as the tree would show it.
+class CRecordingSink : public ICatalogueSink
+{
+public:
+    struct Node
+    {
+        QString text;
+        int image = 0;
+        int data = 0;
+        int parent = 0;
+    };
+    QMap<int, Node> nodes;
+    QList<int> order;
+    QStringList attributes;
+    QList<std::tuple<ScanList, QString, QString>> entries;
+    int tableCount = 0;
+    QString viewCount, triggerCount;
+
+    void InsertNode(int id, int parentId, const QString &text, int image, int itemData) override
+    {
+        nodes.insert(id, Node{text, image, itemData, parentId});
+        order << id;
+    }
+    void ExpandNode(int) override {}
+    void AddAttributeItem(const QString &caption) override { attributes << caption; }
+    void AddScanListEntry(ScanList list, const QString &a, const QString &b) override { entries.append({list, a, b}); }
+    void SetTableCount(int count) override { tableCount = count; }
+    void SetViewCountText(const QString &text) override { viewCount = text; }
+    void SetTriggerCountText(const QString &text) override { triggerCount = text; }
+
+    // "parent/child" paths of every node inserted, in insertion order; top-level leaves
+    // start with "^/".
+    QStringList Paths(int databaseId) const
+    {
+        QStringList out;
+        for (int id : order) {
+            QString path = nodes[id].text;
+            int p = nodes[id].parent;
+            while (p != 0 && p != databaseId) {
+                path = nodes[p].text + QLatin1Char('/') + path;
+                p = nodes[p].parent;
+            }
+            if (p == 0)
+                path = QStringLiteral("^/") + path;
+            out << path;
+        }
+        return out;
+    }
+};
+
+struct ScanResult
+{
+    CRecordingSink sink;
+    QStringList paths;
+    QStringList viewNames, viewBases, triggerNames, triggerTables, pkTables, pkFields;
+    int tableCount = 0;
+};
+
+std::unique_ptr<ScanResult> RunScan(const QString &folder, const QString &folderField = QString())
+{
+    auto result = std::make_unique<ScanResult>();
+    CObjectCatalogue catalogue;
+    const int root = catalogue.NewNodeId();
+    catalogue.AddNode(root, 0, QStringLiteral("MySQL DB Objects"), 0, 0);
+    const int database = catalogue.NewNodeId();
+    catalogue.AddNode(database, root, folder, 1, 1);
+    CFolderScan scan(result->sink, catalogue, folder, folderField.isNull() ? folder : folderField, database);
+    scan.Run();
+    result->paths = result->sink.Paths(database);
+    result->viewNames = scan.ViewNames();
+    result->viewBases = scan.ViewBaseTables();
+    result->triggerNames = scan.TriggerNames();
+    result->triggerTables = scan.TriggerTables();
+    result->pkTables = scan.PkTables();
+    result->pkFields = scan.PkFields();
+    result->tableCount = scan.TableCount();
+    return result;
+}
+
+void WriteBytes(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
+    f.write(bytes);
+}
+
+// A table .frm with only what the scan reads: the key section at 4110 with the given key
+// part field numbers, and the key name after them.
+QByteArray TableFrm(const QList<int> &keyParts, const QByteArray &keyName = "PRIMARY")
+{
+    QByteArray bytes(4110 + 512, '\0');
+    bytes[0] = char(0xFE);
+    bytes[1] = char(0x01);
+    if (keyParts.isEmpty() && keyName.isEmpty())
+        return bytes; // no key: the key section starts with 0
+    int pos = 4110;
+    for (int part : keyParts) {
+        bytes[pos] = char(part);
+        bytes[pos + 1] = char(0x80);
+        pos += 9;
+    }
+    if (keyParts.isEmpty() && !keyName.isEmpty())
+        bytes[pos++] = char(0x01); // a key section that is not empty but has no readable part
+    bytes[pos] = char(0xFF);
+    if (!keyName.isEmpty())
+        bytes.replace(pos + 1, keyName.size(), keyName);
+    return bytes;
+}
+
+QByteArray ViewFrm(const QByteArray &query)
+{
+    return "TYPE=VIEW\nquery=" + query + "\nmd5=0123456789abcdef0123456789abcdef\nupdatable=1\n";
+}
+
+QByteArray TrnFile(const QByteArray &table)
+{
+    return "TYPE=TRIGGERNAME\ntrigger_table=" + table + "\n";
+}
+
+class ScanFolderTest : public ::testing::Test
+{
+protected:
+    // The folder is named after the database, as a server's data folder is.
+    void SetUp() override { ASSERT_TRUE(QDir(dir.path()).mkpath("shop")); }
+    QString Folder() const { return dir.path() + "/shop"; }
+    void Add(const QString &name, const QByteArray &bytes = QByteArray("x")) { WriteBytes(Folder() + "/" + name, bytes); }
+    ScopedTempDir dir;
+};
+
+} // namespace
+
+TEST_F(ScanFolderTest, TableWithKeyAndViewOverIt)
+{
+    Add("orders.frm", TableFrm({1}));
+    Add("orders.MYI");
+    Add("orders.MYD");
+    Add("recent.frm", ViewFrm("select `shop`.`orders`.`id` AS `id` from `shop`.`orders` where 1"));
+    auto r = RunScan(Folder());
+    EXPECT_EQ(r->paths, (QStringList{"orders", "orders/Keys", "orders/Triggers", "orders/Views", "orders/Views/recent",
+                                     "orders/Keys/orders_PK(1)"}));
+    EXPECT_EQ(r->sink.attributes, (QStringList{"Total Table(s)=1", "Total View(s)= 1", "Total Trigger(s)= 0"}));
+    EXPECT_EQ(r->viewNames, QStringList{"recent"});
+    EXPECT_EQ(r->viewBases, QStringList{"orders"});
+    EXPECT_EQ(r->pkTables, QStringList{"orders"});
+    EXPECT_EQ(r->pkFields, QStringList{"1"});
+    EXPECT_EQ(r->sink.viewCount, "1");
+    EXPECT_EQ(r->sink.triggerCount, "0");
+    // Item data and images follow the scheme.
+    for (const auto &node : r->sink.nodes) {
+        if (node.text == "orders") {
+            EXPECT_EQ(node.data, 2);
+            EXPECT_EQ(node.image, 2);
+        } else if (node.text == "Keys" || node.text == "Triggers" || node.text == "Views") {
+            EXPECT_EQ(node.data, 0);
+        } else if (node.text == "recent") {
+            EXPECT_EQ(node.data, 5);
+            EXPECT_EQ(node.image, 5);
+        } else if (node.text == "orders_PK(1)") {
+            EXPECT_EQ(node.data, 3);
+            EXPECT_EQ(node.image, 3);
+        }
+    }
+    EXPECT_EQ(LastStatusLineText(), "Ready");
+}
+
+TEST_F(ScanFolderTest, EitherDataFileMakesATableAndAFrmWithoutThemIsATableUnlessAView)
+{
+    Add("a.frm", TableFrm({}, QByteArray()));
+    Add("a.MYD");
+    Add("b.frm", TableFrm({}, QByteArray()));
+    Add("b.MYI");
+    Add("c.frm", QByteArray("not a view at all"));
+    auto r = RunScan(Folder());
+    EXPECT_EQ(r->tableCount, 3);
+    EXPECT_EQ(r->sink.attributes.value(0), "Total Table(s)=3");
+    EXPECT_TRUE(r->pkTables.isEmpty());
+}
+
+TEST_F(ScanFolderTest, NamesAreFoundWhateverTheirCase)
+{
+    Add("t.FRM", TableFrm({2, 1}));
+    Add("t.myd");
+    Add("UPPER.frm", TableFrm({1}));
+    Add("upper.MYI");
+    auto r = RunScan(Folder());
+    EXPECT_EQ(r->tableCount, 2);
+    EXPECT_TRUE(r->paths.contains("t/Keys/t_PK(2)"));
+    EXPECT_TRUE(r->paths.contains("UPPER/Keys/UPPER_PK(1)"));
+}
+
+TEST_F(ScanFolderTest, ViewBaseTableRules)
+{
+    Add("orders.frm", TableFrm({1}));
+    Add("orders.MYD");
+    // Over another view: listed, its leaf goes to the top level (no table node "recent").
+    Add("recent.frm", ViewFrm("select `shop`.`orders`.`id` AS `id` from `shop`.`orders`"));
+    Add("latest.frm", ViewFrm("select `shop`.`recent`.`id` AS `id` from `shop`.`recent`"));
+    // Over a table of another folder: not listed, not counted.
+    Add("elsewhere.frm", ViewFrm("select `x`.`id` AS `id` from `other`.`missing` `x`"));
+    // Upper-case FROM and a join in brackets: the first table of the join.
+    Add("upper.frm", ViewFrm("SELECT * FROM (`shop`.`orders` join `shop`.`items`) WHERE 1"));
+    // No "md5": an empty query; the rest from character 3 names nothing.
+    Add("broken.frm", QByteArray("TYPE=VIEW\nquery=select 1 from orders\n"));
+    auto r = RunScan(Folder());
+    EXPECT_EQ(r->viewNames, (QStringList{"latest", "recent", "upper"}));
+    EXPECT_EQ(r->viewBases, (QStringList{"recent", "orders", "orders"}));
+    EXPECT_TRUE(r->paths.contains("^/latest"));
+    EXPECT_TRUE(r->paths.contains("orders/Views/recent"));
+    EXPECT_TRUE(r->paths.contains("orders/Views/upper"));
+    EXPECT_EQ(r->tableCount, 1);
+    EXPECT_TRUE(r->sink.attributes.contains("Total View(s)= 3"));
+}
+
+TEST_F(ScanFolderTest, TriggerLeavesAndTheirTables)
+{
+    Add("orders.frm", TableFrm({1}));
+    Add("orders.MYD");
+    Add("orders.TRG", "TYPE=TRIGGERS\n");
+    Add("items.frm", TableFrm({}, QByteArray()));
+    Add("items.MYD");
+    Add("audit.TRN", TrnFile("orders"));
+    // Its table has no trigger file: left out, and (unlike a pass that stops there) the
+    // trigger files after it are still read.
+    Add("b_lost.TRN", TrnFile("items"));
+    Add("c_next.TRN", TrnFile("orders"));
+    Add("x.trn", TrnFile("orders"));
+    Add("short.TRN", QByteArray("TYPE=TRIGGERNAME\n"));
+    auto r = RunScan(Folder());
+    EXPECT_EQ(r->triggerNames, (QStringList{"audit", "c_next", "x.trn"}));
+    EXPECT_EQ(r->triggerTables, (QStringList{"orders", "orders", "orders"}));
+    EXPECT_TRUE(r->paths.contains("orders/Triggers/audit"));
+    EXPECT_TRUE(r->paths.contains("orders/Triggers/x.trn"));
+    EXPECT_TRUE(r->sink.attributes.contains("Total Trigger(s)= 3"));
+    ASSERT_EQ(r->sink.entries.size(), 4); // one key (items has none), three triggers
+}
+
+TEST_F(ScanFolderTest, EmptyPathIsRefusedAndTheAddersStillRun)
+{
+    CScriptedMessageBoxes boxes;
+    CRecordingSink sink;
+    CObjectCatalogue catalogue;
+    CFolderScan scan(sink, catalogue, QString(), QString(), 0);
+    EXPECT_FALSE(scan.ScanTables());
+    EXPECT_EQ(scan.Run(), 1);
+    ASSERT_EQ(boxes.boxes().size(), 2u);
+    EXPECT_EQ(boxes.boxes()[0].text, "Provided path is empty");
+    EXPECT_EQ(boxes.boxes()[0].icon, MsgIcon::None);
+    EXPECT_TRUE(sink.nodes.isEmpty());
+}
+
+TEST_F(ScanFolderTest, StopEndsTheScanEarly)
+{
+    for (int i = 0; i < 20; ++i) {
+        Add(QString("t%1.frm").arg(i), TableFrm({1}));
+        Add(QString("t%1.MYD").arg(i));
+    }
+    CRecordingSink sink;
+    CObjectCatalogue catalogue;
+    CFolderScan scan(sink, catalogue, Folder(), Folder(), 0);
+    scan.RequestStop();
+    scan.Run();
+    EXPECT_TRUE(sink.nodes.isEmpty());
+}
+
+TEST(ScanKeyReader, KeyStrings)
+{
+    struct Case
+    {
+        QList<int> parts;
+        QByteArray name;
+        QString expected;
+    } cases[] = {
+        {{1, 3}, "PRIMARY", "13"},
+        {{12}, "PRIMARY", "12"},
+        {{1, 2}, "name_idx", "FK"}, // a key not named PRIMARY
+        {{}, "uniq", "FK"},         // no readable part, no PRIMARY
+    };
+    ScopedTempDir dir;
+    for (const Case &c : cases) {
+        const QString path = dir.path() + "/k.frm";
+        WriteBytes(path, TableFrm(c.parts, c.name));
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(ReadPrimaryKeyFields(f), c.expected);
+    }
+    // A key section whose first byte is 0: no key.
+    const QString path = dir.path() + "/none.frm";
+    WriteBytes(path, QByteArray(5000, '\0'));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(ReadPrimaryKeyFields(f), "");
+    // A file too short to reach the key section.
+    WriteBytes(path, QByteArray(100, 'x'));
+    QFile g(path);
+    ASSERT_TRUE(g.open(QIODevice::ReadOnly));
+    EXPECT_EQ(ReadPrimaryKeyFields(g), "");
+    EXPECT_EQ(KeyLeafText("items", "FK"), "items_PK(2)");
+    EXPECT_EQ(KeyLeafText("orders", "12"), "orders_PK(2)");
+}
+
+TEST(ScanFolderFunctions, DatabaseNameAndFrmCheck)
+{
+    EXPECT_EQ(GetDatabaseName("/data/shop/"), "");
+    EXPECT_EQ(GetDatabaseName("/data/shop"), "shop");
+    EXPECT_EQ(GetDatabaseName("shop"), "shop");
+    ScopedTempDir dir;
+    EXPECT_FALSE(FolderHasFrmFiles(dir.path()));
+    WriteBytes(dir.path() + "/T.FRM", "x");
+    EXPECT_TRUE(FolderHasFrmFiles(dir.path()));
+    EXPECT_FALSE(FolderHasFrmFiles(dir.path() + "/missing"));
+}
+
+TEST(ScanCatalogue, GroupLookupIsExactAndPerTable)
+{
+    CObjectCatalogue c;
+    const int db = c.NewNodeId();
+    c.AddNode(db, 0, "db", 1, 1);
+    const int t = c.NewNodeId();
+    c.AddNode(t, db, "Orders", 2, 2);
+    const int keys = c.NewNodeId();
+    c.AddNode(keys, t, "Keys", 3, 0);
+    EXPECT_EQ(c.FindObjectNode(db, "Orders", "Keys"), keys);
+    EXPECT_EQ(c.FindObjectNode(db, "orders", "Keys"), 0);
+    EXPECT_EQ(c.FindObjectNode(db, "Orders", "Views"), 0);
+}
+
+// ---------------------------------------------------------------------------------------
+// The real classic folders.
+
+TEST(ScanRealFolders, MySqlSystemTablesHaveTheirPrimaryKeys)
+{
+    REQUIRE_FIXTURES();
+    for (const char *version : {"mysql51", "mysql55"}) {
+        auto r = RunScan(FixturesDir() + "/" + version + "/mysql");
+        EXPECT_EQ(r->tableCount, 5) << version;
+        // db: PRIMARY KEY (Host, Db, User); user: (Host, User); help tables: one column.
+        EXPECT_EQ(r->pkTables, (QStringList{"db", "help_category", "help_keyword", "help_topic", "user"})) << version;
+        EXPECT_EQ(r->pkFields, (QStringList{"123", "1", "1", "1", "12"})) << version;
+        EXPECT_TRUE(r->paths.contains("db/Keys/db_PK(3)"));
+    }
+}
+
+TEST(ScanRealFolders, ViewsAndTriggers)
+{
+    REQUIRE_FIXTURES();
+    auto views = RunScan(FixturesDir() + "/view_with_column_names/view_with_column_names");
+    EXPECT_EQ(views->viewNames, (QStringList{"v1", "v2", "v3"}));
+    EXPECT_EQ(views->viewBases, (QStringList{"t1", "t1", "t1"}));
+    EXPECT_TRUE(views->paths.contains("t1/Views/v3"));
+
+    auto triggers = RunScan(FixturesDir() + "/triggers57/triggers");
+    EXPECT_EQ(triggers->tableCount, 1); // t1.frm without data files is not a view
+    EXPECT_EQ(triggers->triggerNames.size(), 9);
+    EXPECT_EQ(triggers->triggerTables, QStringList(9, "t1"));
+    EXPECT_TRUE(triggers->paths.contains("t1/Triggers/trg1"));
+
+    // A view over a table that is not in the folder, and a trigger of a missing table.
+    auto std = RunScan(FixturesDir() + "/std/test");
+    EXPECT_TRUE(std->viewNames.isEmpty());
+    EXPECT_TRUE(std->triggerNames.isEmpty());
+    EXPECT_EQ(std->tableCount, 7);
+}

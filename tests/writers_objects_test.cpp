@@ -1,0 +1,436 @@
+// The view, trigger and key writers and the batch file: their script bytes, the choice of a
+// trigger's definition out of a .TRG file, and the real server taking what they write.
+#include "platform/file_names.h"
+#include "saving/ado_connection.h"
+#include "saving/ado_recordset.h"
+#include "saving/batch_file_writer.h"
+#include "saving/error_log.h"
+#include "support/save_runner.h"
+#include "saving/key_writer.h"
+#include "saving/object_file.h"
+#include "saving/save_settings.h"
+#include "saving/trigger_writer.h"
+#include "saving/view_writer.h"
+#include "support/definition_maker.h"
+#include "support/test_env.h"
+#include "tablefiles/run_state.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSettings>
+
+void PrintTo(const QString &s, std::ostream *os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
+
+namespace {
+
+QByteArray ReadAll(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return QByteArray("<missing>");
+    return f.readAll();
+}
+
+void WriteFile(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+// Script mode into a folder, restoring the run's globals afterwards.
+struct ScriptRun
+{
+    explicit ScriptRun(const QString &folder, int mode = 1)
+    {
+        g_nSaveMode = mode;
+        g_strSaveFolder = folder;
+        g_nDatabaseChoice = 2;
+    }
+    ~ScriptRun()
+    {
+        g_nSaveMode = 0;
+        g_strSaveFolder.clear();
+        g_nDatabaseChoice = 0;
+        g_strExistingDatabase.clear();
+    }
+};
+
+} // namespace
+
+TEST(ViewWriter, QueryFromTheViewFile)
+{
+    const QByteArray frm = "TYPE=VIEW\nquery=select `shop`.`t`.`a` AS `a` from `shop`.`t` join `other`.`u` "
+                           "where `shop`.`t`.`b` <> \\'q\\\\\\'\"\\'\nmd5=0123\nupdatable=1\n";
+    EXPECT_EQ(ViewQueryFromFrm(frm, "shop"),
+              "select `t`.`a` AS `a` from `t` join `other`.`u` where `t`.`b` <> 'q\\'\"'");
+    EXPECT_EQ(ViewQueryFromFrm("TYPE=VIEW\nquery=select 1\n", "shop"), "");
+}
+
+TEST(ViewWriter, ScriptBytesAndAnEmptyFileInServerMode)
+{
+    ScopedTempDir db, out;
+    WriteFile(db.path() + "/v1.frm", "TYPE=VIEW\nquery=select `db`.`t`.`a` AS `a` from `db`.`t`\nmd5=00\n");
+    WriteFile(db.path() + "/nomd5.frm", "TYPE=VIEW\nquery=select 1\n");
+    const QString dbPath = db.path();
+    {
+        ScriptRun run(out.path());
+        EXPECT_EQ(SaveView(dbPath, "v1", nullptr, nullptr), TRUE);
+        EXPECT_EQ(SaveView(dbPath, "nomd5", nullptr, nullptr), TRUE);
+    }
+    const QString dbName = PathFileName(dbPath);
+    // The qualifier of the source database is only removed when it is the folder's name.
+    QByteArray expected = "Drop VIEW IF EXISTS `v1`;\r\r\n\r\r\ncreate VIEW `v1`\r\r\n AS select `db`.`t`.`a` AS `a` from `db`.`t`;";
+    EXPECT_EQ(ReadAll(out.path() + "/v1_View.vsql"), expected);
+    EXPECT_TRUE(ReadAll(out.path() + "/nomd5_View.vsql").endsWith("\r\r\n AS ;"));
+    {
+        // Server mode without a connection: the file is still left, empty; the refused create
+        // is reported.
+        ScriptRun run(out.path(), 2);
+        EXPECT_EQ(SaveView(dbPath, "v1", nullptr, nullptr), FALSE);
+    }
+    EXPECT_EQ(ReadAll(out.path() + "/v1_View.vsql"), QByteArray());
+    (void)dbName;
+    // A view whose file is gone writes no script and is logged.
+    CErrorLog log;
+    ASSERT_TRUE(log.Open(out.path() + "/ErrorLog.txt"));
+    {
+        ScriptRun run(out.path());
+        EXPECT_EQ(SaveView(dbPath, "gone", nullptr, &log), TRUE);
+    }
+    log.Close();
+    EXPECT_FALSE(QFile::exists(out.path() + "/gone_View.vsql"));
+    EXPECT_TRUE(ReadErrorLog(out.path() + "/ErrorLog.txt").startsWith("Cannot read the view file "));
+}
+
+TEST(TriggerWriter, SplittingAndBodies)
+{
+    // Six definitions (more than the four the offsets list would hold), line breaks, escapes.
+    QByteArray trg = "TYPE=TRIGGERS\ntriggers=";
+    for (int k = 0; k < 6; ++k) {
+        trg += k == 0 ? "'" : " '";
+        trg += "CREATE DEFINER=`root`@`localhost` trigger tr" + QByteArray::number(k) +
+               " before insert on t for each row set @x = " + QByteArray::number(k) + "'";
+    }
+    trg += "\nsql_modes=0 0 0 0 0 0\n";
+    const QStringList pieces = SplitTriggerDefinitions(trg);
+    ASSERT_EQ(pieces.size(), 6);
+    for (int k = 0; k < 6; ++k)
+        EXPECT_EQ(FindTriggerBody(trg, "tr" + QString::number(k)),
+                  "CREATE \r\ntrigger tr" + QString::number(k) + " before insert on t for each row set @x = " +
+                      QString::number(k));
+
+    EXPECT_EQ(TriggerBodyFromDefinition("s='CREATE DEFINER=`a` TRIGGER x BEGIN\\nA;\\n\\nB;\\n\\n\\nEND"),
+              "CREATE \r\nTRIGGER x BEGIN\r\nA;\r\nB;\r\n\r\nEND");
+    // Escapes of quotes and backslashes give back the trigger's own text.
+    EXPECT_EQ(TriggerBodyFromDefinition("trigger x set @a = \\'it\\'\\'s\\', @b = \\'\\\\\\\\\\'"),
+              "CREATE \r\ntrigger x set @a = 'it''s', @b = '\\\\'");
+    // A definer or name holding the letters "trigger" does not cut the statement.
+    EXPECT_EQ(TriggerBodyFromDefinition("CREATE DEFINER=`trigger`@`x` TRIGGER my_trigger before"),
+              "CREATE \r\nTRIGGER my_trigger before");
+    EXPECT_EQ(TriggerBodyFromDefinition("no keyword here"), "");
+    // A trigger named like a prefix of "CREATE " never matches.
+    EXPECT_EQ(FindTriggerBody(trg, "C"), "");
+    // No sql_modes line: the last definition runs to the end of the file.
+    EXPECT_EQ(SplitTriggerDefinitions("triggers='CREATE DEFINER=x trigger a b").value(0), "s='CREATE DEFINER=x trigger a b");
+    EXPECT_TRUE(SplitTriggerDefinitions("TYPE=TRIGGERS\n").isEmpty());
+}
+
+TEST(TriggerWriter, ScriptBytesAndTheTriggersTable)
+{
+    ScopedTempDir db, out;
+    WriteFile(db.path() + "/t.TRG",
+              "TYPE=TRIGGERS\ntriggers='CREATE DEFINER=`root`@`localhost` trigger t10 after insert on t for each row "
+              "set @x = 1' 'CREATE DEFINER=`root`@`localhost` trigger t1 before update on t for each row begin\\nset "
+              "new.a = 1;\\nend'\nsql_modes=0 0\n");
+    WriteFile(db.path() + "/T1.trn", "TYPE=TRIGGERNAME\ntrigger_table=t\n");
+    EXPECT_EQ(GetTriggerTable(db.path(), "t1"), "t");
+    EXPECT_EQ(GetTriggerTable(db.path(), "missing"), "");
+    ScriptRun run(out.path());
+    EXPECT_EQ(SaveTrigger(db.path(), "t1", "t", nullptr, nullptr), TRUE);
+    EXPECT_EQ(ReadAll(out.path() + "/t1_Trigger.tsql"),
+              "DELIMITER $$ \r\r\n\r\r\nDROP TRIGGER IF EXISTS  `t1`$$ \r\r\nCREATE \r\r\ntrigger t1 before update on t "
+              "for each row begin\r\r\nset new.a = 1;\r\r\nend$$ \r\r\nDELIMITER ;");
+    // A trigger that no definition belongs to writes nothing; a table name with separators
+    // reads no file outside the folder.
+    EXPECT_EQ(SaveTrigger(db.path(), "zz", "t", nullptr, nullptr), TRUE);
+    EXPECT_FALSE(QFile::exists(out.path() + "/zz_Trigger.tsql"));
+    EXPECT_EQ(SaveTrigger(db.path(), "t1", "../t", nullptr, nullptr), TRUE);
+}
+
+TEST(KeyWriter, StatementAndFile)
+{
+    EXPECT_EQ(KeyTableFromNodeName("orders_PK(1)"), "orders");
+    EXPECT_EQ(KeyTableFromNodeName("my_table_PK(2)"), "my_table");
+    CTableListCtrl holder;
+    CDefinitionMaker maker;
+    maker.Fill(holder, {{"a", 3, 11, 2}, {"x", 3, 11, 1}, {"b", 3, 11, 2}, {"condition", 3, 11, 2}, {"Name2", 3, 11, 2}});
+    EXPECT_EQ(BuildPrimaryKeyStatement("t", holder, true),
+              "Alter Table `t`  DROP PRIMARY KEY , ADD PRIMARY KEY(a,b,condition_Temp,Name);");
+    EXPECT_EQ(BuildPrimaryKeyStatement("t", holder, false),
+              "Alter Table `t`  DROP PRIMARY KEY , ADD PRIMARY KEY(a,b,condition_Temp,Name2);");
+    maker.Fill(holder, {{"a", 3, 11, 1}});
+    EXPECT_EQ(BuildPrimaryKeyStatement("t", holder, true), "Alter Table `t`  DROP PRIMARY KEY , ADD PRIMARY KEY);");
+}
+
+// The real server's own trigger and view files, saved as scripts and loaded into another
+// database through the client: the triggers and the view come back as they were.
+TEST(ObjectWriters, ServerFilesRoundTrip)
+{
+    REQUIRE_SERVER();
+    const TestServer server = TestServer::FromEnvironment();
+    QString error;
+    ScopedTempDir tmp;
+    const QString sql = tmp.path() + "/setup.sql";
+    WriteFile(sql, "drop database if exists wr_objsrc; create database wr_objsrc; use wr_objsrc;\n"
+                   "create table t (a int primary key, b varchar(20));\n"
+                   "create trigger my_trigger before insert on t for each row set new.b = concat('it''s', '\\\\', 'x');\n"
+                   "delimiter $$\n"
+                   "create trigger t1 before update on t for each row begin\nset new.a = 1;\n\nset new.b='x';\nend$$\n"
+                   "delimiter ;\n"
+                   "create trigger t10 after insert on t for each row set @x = 1;\n"
+                   "create view v as select a, b from wr_objsrc.t where b <> 'q\\'\"';\n"
+                   "drop database if exists wr_objdst; create database wr_objdst;\n"
+                   "create table wr_objdst.t (a int primary key, b varchar(20));\n");
+    ASSERT_TRUE(server.Exec("source " + sql, QString(), &error)) << error.toStdString();
+    const QString dbPath = server.dataDir + "/wr_objsrc";
+    ScopedTempDir out;
+    {
+        ScriptRun run(out.path());
+        EXPECT_EQ(SaveView(dbPath, "v", nullptr, nullptr), TRUE);
+        for (const char *name : {"my_trigger", "t1", "t10"}) {
+            const QString table = GetTriggerTable(dbPath, name);
+            EXPECT_EQ(table, "t");
+            EXPECT_EQ(SaveTrigger(dbPath, name, table, nullptr, nullptr), TRUE);
+        }
+    }
+    for (const char *file : {"v_View.vsql", "my_trigger_Trigger.tsql", "t1_Trigger.tsql", "t10_Trigger.tsql"})
+        ASSERT_TRUE(server.Exec("source " + out.path() + "/" + file, "wr_objdst", &error)) << file << error.toStdString();
+    // Blank lines of a body are not kept (two stored line breaks in a row give one), and the
+    // script's line ends carry carriage returns.
+    const QString triggers = "select trigger_name, event_manipulation, action_timing, "
+                             "replace(replace(action_statement, '\\r', ''), '\\n\\n', '\\n') from "
+                             "information_schema.triggers where trigger_schema='%1' order by trigger_name";
+    EXPECT_EQ(server.Query(triggers.arg("wr_objdst")), server.Query(triggers.arg("wr_objsrc")));
+    EXPECT_EQ(server.Query(triggers.arg("wr_objdst")).size(), 3);
+    const QString view = "select replace(view_definition, '%1', '') from information_schema.views where table_schema='%1'";
+    EXPECT_EQ(server.Query(view.arg("wr_objdst")), server.Query(view.arg("wr_objsrc")));
+    server.Exec("drop database if exists wr_objsrc; drop database if exists wr_objdst;");
+}
+
+namespace {
+
+// Points the machine-wide settings at a folder of the test's own.
+class MachineSettingsFolder
+{
+public:
+    MachineSettingsFolder() { QSettings::setPath(QSettings::IniFormat, QSettings::SystemScope, m_dir.path()); }
+    void Set(const QString &product, const QVariant &location)
+    {
+        QSettings s(QSettings::IniFormat, QSettings::SystemScope, "MySQL AB", product);
+        if (location.isValid())
+            s.setValue("Location", location);
+        else
+            s.setValue("Other", 1);
+        s.sync();
+    }
+    const QString &path() const { return m_dir.path(); }
+
+private:
+    ScopedTempDir m_dir;
+};
+
+} // namespace
+
+TEST(BatchFile, InstallLocationFromTheMachineSettings)
+{
+    {
+        MachineSettingsFolder machine;
+        EXPECT_EQ(GetMySQLInstallLocation(), "");
+        machine.Set("MySQL Server 5.0", "C:\\MySQL50");
+        EXPECT_EQ(GetMySQLInstallLocation(), "C:\\MySQL50");
+        machine.Set("MySQL Server 5.5", "C:\\MySQL55\\");
+        EXPECT_EQ(GetMySQLInstallLocation(), "C:\\MySQL55\\");
+    }
+    {
+        // "0" under 5.5 and no 5.0 key: the text stays "0".
+        MachineSettingsFolder machine;
+        machine.Set("MySQL Server 5.5", "0");
+        EXPECT_EQ(GetMySQLInstallLocation(), "0");
+        // A 5.0 key without the value empties it.
+        machine.Set("MySQL Server 5.0", QVariant());
+        EXPECT_EQ(GetMySQLInstallLocation(), "");
+    }
+    {
+        MachineSettingsFolder machine;
+        machine.Set("MySQL Server 5.5", QString(128, 'x'));
+        EXPECT_EQ(GetMySQLInstallLocation(), "");
+        machine.Set("MySQL Server 5.5", QString(127, 'x'));
+        EXPECT_EQ(GetMySQLInstallLocation(), QString(127, 'x'));
+    }
+}
+
+TEST(BatchFile, Bytes)
+{
+    MachineSettingsFolder machine;
+    ScopedTempDir out;
+    EXPECT_TRUE(WriteBatchFile(out.path()));
+    EXPECT_FALSE(QFile::exists(out.path() + "/generate.bat"));
+    machine.Set("MySQL Server 5.5", "C:\\Program Files\\MySQL\\");
+    EXPECT_TRUE(WriteBatchFile(out.path()));
+    const QByteArray c = "\"C:\\Program Files\\MySQL\\\\bin\\sqlrun.txt\"";
+    const QByteArray expected = "@ECHO OFF \r\r\n\r\r\n"
+                                "ECHO Deleting Previous Files \r\r\n"
+                                "DEL " + c + "\r\r\n\r\r\n"
+                                "ECHO Please provide login credentials...\r\r\n\r\r\n"
+                                "ECHO Server_Name User_Name Password Database_Name \r\r\n\r\r\n"
+                                "SET /P variable=Database_Name \r\r\n"
+                                "SET /P variable1=Server_Name \r\r\n"
+                                "SET /P variable2=User_Name \r\r\n"
+                                "\r\r\n\r\r\n"
+                                "ECHO Create script generated... \r\r\n"
+                                "FOR %%X IN (*.csql) DO type %%X >>" + c + "\r\r\n\r\r\n"
+                                "ECHO Load script generated... \r\r\n\r\r\n"
+                                "FOR %%X IN (load.sql) DO type %%X >>" + c + "\r\r\n\r\r\n"
+                                "ECHO View script generated... \r\r\n\r\r\n"
+                                "FOR %%X IN (*.vsql) DO type %%X >>" + c + "\r\r\n\r\r\n"
+                                "ECHO Trigger script generated...\r\r\n\r\r\n"
+                                "FOR %%X IN (*.tsql) DO type %%X >>" + c + "\r\r\n\r\r\n"
+                                "ECHO Key script generated... \r\r\n\r\r\n"
+                                "FOR %%X IN (*.ksql) DO type %%X >>" + c + "\r\r\n\r\r\n"
+                                "ECHO Please enter login password and wait while script is running...\r\r\n"
+                                "cd \\\r\r\n"
+                                "cd  \"C:\\Program Files\\MySQL\\\\bin\"\r\r\n\r\r\n"
+                                "mysql -h %variable1% -u %variable2% -p --database=%variable%< sqlrun.txt \r\r\n"
+                                "ECHO Saving Done....\r\r\n"
+                                "cmd / k \r\r\n"
+                                "Exit";
+    EXPECT_EQ(ReadAll(out.path() + "/generate.bat"), expected);
+    EXPECT_FALSE(WriteBatchFile(out.path() + "/missing"));
+}
+
+// Nine triggers of one table in one .TRG (more than the four the original offsets list could
+// hold), among them names that are prefixes of others: each script recreates its own
+// trigger, and the server takes all nine.
+TEST(ObjectWriters, RealTriggerFixtureWithNineTriggers)
+{
+    REQUIRE_FIXTURES();
+    const QString dbPath = FixturesDir() + "/triggers57/triggers";
+    const QStringList names = QDir(dbPath).entryList({"*.TRN"}, QDir::Files, QDir::Name);
+    ASSERT_EQ(names.size(), 9);
+    ScopedTempDir out;
+    {
+        ScriptRun run(out.path());
+        for (const QString &file : names) {
+            const QString trigger = file.chopped(4);
+            const QString table = GetTriggerTable(dbPath, trigger);
+            EXPECT_EQ(table, "t1");
+            EXPECT_EQ(SaveTrigger(dbPath, trigger, table, nullptr, nullptr), TRUE);
+            const QByteArray script = ReadAll(out.path() + "/" + trigger + "_Trigger.tsql");
+            const int at = script.indexOf("CREATE \r\r\n");
+            ASSERT_GT(at, 0) << trigger.toStdString();
+            const QByteArray head = script.mid(at + 10, 8 + trigger.size() + 1).toLower();
+            EXPECT_EQ(head, "trigger " + trigger.toLatin1().toLower() + " ") << trigger.toStdString();
+        }
+    }
+    if (!TestServer::Available())
+        return;
+    const TestServer server = TestServer::FromEnvironment();
+    QString error;
+    ASSERT_TRUE(server.Exec("DROP DATABASE IF EXISTS wr_trg9; CREATE DATABASE wr_trg9; USE wr_trg9; "
+                            "CREATE TABLE t1 (a INT); CREATE TABLE t2 (s VARCHAR(100));",
+                            QString(), &error));
+    for (const QString &file : names)
+        ASSERT_TRUE(server.Exec("source " + out.path() + "/" + file.chopped(4) + "_Trigger.tsql", "wr_trg9", &error))
+            << error.toStdString();
+    EXPECT_EQ(server.Query("SELECT COUNT(*) FROM information_schema.triggers WHERE trigger_schema='wr_trg9'"),
+              QStringList{"9"});
+    ASSERT_TRUE(server.Exec("INSERT INTO t1 VALUES (1)", "wr_trg9", &error)) << error.toStdString();
+    EXPECT_EQ(server.Query("SELECT COUNT(*) FROM t2", "wr_trg9"), QStringList{"4"});
+    server.Exec("DROP DATABASE IF EXISTS wr_trg9;");
+}
+
+// The real views of a 5.7 folder over a real table: saved as scripts and loaded after the
+// table's own scripts, they show what the original server showed.
+TEST(ObjectWriters, RealViewFixture)
+{
+    REQUIRE_FIXTURES();
+    REQUIRE_SERVER();
+    const QString dbPath = FixturesDir() + "/view_with_column_names/view_with_column_names";
+    ScopedTempDir out;
+    {
+        ScriptRun run(out.path());
+        for (const char *v : {"v1", "v2", "v3"})
+            EXPECT_EQ(SaveView(dbPath, v, nullptr, nullptr), TRUE);
+    }
+    EXPECT_EQ(ReadAll(out.path() + "/v1_View.vsql"),
+              "Drop VIEW IF EXISTS `v1`;\r\r\n\r\r\ncreate VIEW `v1`\r\r\n AS select `t1`.`x` AS `a`,`t1`.`y` AS `b` "
+              "from `t1` where (`t1`.`y` = 5);");
+    const TestServer server = TestServer::FromEnvironment();
+    QString error;
+    ASSERT_TRUE(server.Exec("DROP DATABASE IF EXISTS wr_views; CREATE DATABASE wr_views; USE wr_views; "
+                            "CREATE TABLE t1 (x INT, y INT); INSERT INTO t1 VALUES (1,2),(3,5);",
+                            QString(), &error));
+    for (const char *v : {"v1", "v2", "v3"}) {
+        ASSERT_TRUE(server.Exec("source " + out.path() + "/" + v + "_View.vsql", "wr_views", &error))
+            << error.toStdString();
+        EXPECT_EQ(server.Query(QString("SELECT * FROM ") + v, "wr_views"), QStringList{"3\t5"});
+    }
+    server.Exec("DROP DATABASE IF EXISTS wr_views;");
+}
+
+// The same objects sent straight to the server: views and triggers recreated in the target
+// database, the view file left empty, and a refused statement logged with FALSE.
+TEST(ObjectWriters, ServerModeViewsTriggersAndRefusals)
+{
+    REQUIRE_SERVER();
+    const TestServer server = TestServer::FromEnvironment();
+    QString error;
+    ScopedTempDir tmp;
+    const QString sql = tmp.path() + "/setup.sql";
+    WriteFile(sql, "drop database if exists wr_objsrv; create database wr_objsrv; use wr_objsrv;\n"
+                   "create table t (a int primary key, b varchar(20));\n"
+                   "create trigger t1 before insert on t for each row set new.b = 'it''s';\n"
+                   "create trigger t10 after insert on t for each row set @x = 1;\n"
+                   "create view v as select a, b from wr_objsrv.t where b <> 'q';\n"
+                   "create table gone (a int); create view vg as select a from wr_objsrv.gone; drop table gone;\n"
+                   "drop database if exists wr_objsrvdst; create database wr_objsrvdst;\n"
+                   "create table wr_objsrvdst.t (a int primary key, b varchar(20));\n");
+    ASSERT_TRUE(server.Exec("source " + sql, QString(), &error)) << error.toStdString();
+    const QString dbPath = server.dataDir + "/wr_objsrv";
+    ASSERT_TRUE(g_connection.Open(QString("Driver={MySQL ODBC 5.1 Driver};Server=%1;Port=%2").arg(server.host).arg(server.port),
+                                  server.user, server.password));
+    ScopedTempDir out;
+    CErrorLog log;
+    ASSERT_TRUE(log.Open(out.path() + "/ErrorLog.txt"));
+    {
+        ScriptRun run(out.path(), 2);
+        g_strExistingDatabase = "wr_objsrvdst";
+        // The run's connect step selects the target database.
+        CADORecordset(&g_connection).Open("use   `wr_objsrvdst`;", 1);
+        EXPECT_EQ(SaveView(dbPath, "v", &g_connection, &log), TRUE);
+        EXPECT_EQ(SaveView(dbPath, "vg", &g_connection, &log), FALSE);
+        for (const char *name : {"t1", "t10"})
+            EXPECT_EQ(SaveTrigger(dbPath, name, GetTriggerTable(dbPath, name), &g_connection, &log), TRUE);
+        // A key of a table the target does not hold is refused.
+        CTableListCtrl definition;
+        EXPECT_EQ(SavePrimaryKey(dbPath, "nosuch_PK(1)", &definition, &g_connection, &log), FALSE);
+    }
+    g_connection.Close();
+    log.Close();
+    EXPECT_EQ(ReadAll(out.path() + "/v_View.vsql"), QByteArray());
+    EXPECT_EQ(ReadAll(out.path() + "/nosuch_PK.ksql"), QByteArray());
+    const QString text = ReadErrorLog(out.path() + "/ErrorLog.txt");
+    EXPECT_EQ(text.count("\r\n"), 2) << text.toStdString();
+    EXPECT_TRUE(text.contains("gone")) << text.toStdString();
+    const QString triggers = "select trigger_name, action_statement from information_schema.triggers "
+                             "where trigger_schema='%1' order by trigger_name";
+    EXPECT_EQ(server.Query(triggers.arg("wr_objsrvdst")), server.Query(triggers.arg("wr_objsrv")));
+    EXPECT_EQ(server.Query("select * from v", "wr_objsrvdst"), QStringList());
+    ASSERT_TRUE(server.Exec("insert into t values (1, 'x')", "wr_objsrvdst", &error)) << error.toStdString();
+    EXPECT_EQ(server.Query("select * from v", "wr_objsrvdst"), QStringList{"1\tit's"});
+    server.Exec("drop database if exists wr_objsrv; drop database if exists wr_objsrvdst;");
+}

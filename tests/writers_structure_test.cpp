@@ -1,0 +1,244 @@
+// The table structure writers: column names, types, attributes and the line rule; the
+// "_Create.csql" bytes; and the real server taking both the script and the statement.
+#include "saving/column_sql.h"
+#include "saving/create_table_script.h"
+#include "saving/error_log.h"
+#include "support/definition_maker.h"
+#include "support/test_env.h"
+#include "tablefiles/run_state.h"
+
+#include <QDir>
+#include <QFile>
+
+void PrintTo(const QString &s, std::ostream *os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
+
+namespace {
+
+QByteArray ReadAll(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return QByteArray("<missing>");
+    return f.readAll();
+}
+
+} // namespace
+
+TEST(ColumnNames, CleaningRules)
+{
+    struct Case {
+        const char *name;
+        int index;
+        const char *script;
+        const char *server;
+    } cases[] = {
+        {"condition", 0, "condition_Temp", "condition_Temp"},
+        {"my condition", 0, "my_condition_Temp", "my_condition_Temp"},
+        {"Name2", 0, "Name", "Name2"},
+        {"Col-1.E2", 0, "Col1E", "Col1E2"},
+        {"()", 3, "Temp_Field3", "Temp_Field3"},
+        {"7", 0, "7_", "7_"},
+        {"a b", 0, "a_b", "a_b"},
+        {"it's", 0, "it_s", "it_s"},
+        {"caf\xe9", 0, "caf_", "caf_"},
+        {"price$_1", 0, "price$_1", "price$_1"},
+        {"", 5, "Temp_Field5", "Temp_Field5"},
+    };
+    for (const Case &c : cases) {
+        const QString name = QString::fromLatin1(c.name);
+        EXPECT_EQ(CleanColumnName(name, c.index, true), QString::fromLatin1(c.script)) << c.name;
+        EXPECT_EQ(CleanColumnName(name, c.index, false), QString::fromLatin1(c.server)) << c.name;
+    }
+}
+
+TEST(ColumnNames, NamesThatCleaningMakesEqualStayApart)
+{
+    CTableListCtrl holder;
+    CDefinitionMaker maker;
+    maker.Fill(holder, {{"Name1", 3, 11, 1}, {"Name2", 3, 11, 1}, {"a-b", 3, 11, 1}, {"AB", 3, 11, 1}});
+    EXPECT_EQ(CleanColumnNames(holder, true), (QStringList{"Name", "Name_1", "ab", "AB_3"}));
+    EXPECT_EQ(CleanColumnNames(holder, false), (QStringList{"Name1", "Name2", "ab", "AB_3"}));
+}
+
+TEST(ColumnNames, ReservedWordsAndNumbersAreQuoted)
+{
+    EXPECT_EQ(ColumnNameSql("order"), "`order`");
+    EXPECT_EQ(ColumnNameSql("Desc"), "`Desc`");
+    EXPECT_EQ(ColumnNameSql("123"), "`123`");
+    EXPECT_EQ(ColumnNameSql("1e5"), "`1e5`");
+    EXPECT_EQ(ColumnNameSql("7_"), "7_");
+    EXPECT_EQ(ColumnNameSql("name"), "name");
+    EXPECT_EQ(ColumnNameSql("condition_Temp"), "condition_Temp");
+}
+
+TEST(ColumnSql, QuotingRule)
+{
+    EXPECT_EQ(QuoteSqlIdentifier("t`1"), "`t``1`");
+    EXPECT_EQ(EscapeSqlString("it's a\\b"), "it\\'s a\\\\b");
+    EXPECT_EQ(SafeFileNamePart("../x/y\\z"), ".._x_y_z");
+}
+
+TEST(ColumnSql, TypeNamesAndLengths)
+{
+    struct Case {
+        int type;
+        int length;
+        bool isUnsigned;
+        const char *text;
+    } cases[] = {
+        {1, 4, false, "tinyint(4)"},     {2, 6, false, "smallint(6)"},    {3, 11, false, "int(11)"},
+        {4, 12, false, "float"},         {5, 22, false, "double"},        {7, 19, false, "timestamp"},
+        {8, 20, false, "BIGINT(20)"},    {9, 9, false, "MediumInt(9)"},   {11, 8, false, "time"},
+        {12, 19, false, "datetime"},     {13, 4, false, "year(4)"},       {14, 10, false, "Date"},
+        {15, 300, false, "varchar(300)"}, {246, 212, false, "decimal(10,2)"}, {246, 501, false, "decimal"},
+        {246, 12, false, "decimal(10,0)"}, {246, 211, true, "decimal(10,2)"}, {249, 255, false, "tinytext"},
+        {250, 0, false, "mediumtext"},   {251, 0, false, "LONGBLOB"},     {252, 65535, false, "BLOB"},
+        {253, 300, false, "BLOB(300)"},  {254, 10, false, "char(10)"},    {0, 5, false, "BLOB(5)"},
+        {16, 1, false, "BLOB(1)"},       {300, 7, false, "BLOB(7)"},
+    };
+    for (const Case &c : cases) {
+        COLUMNINFO col;
+        col.nType = c.type;
+        col.nLength = c.length;
+        col.bUnsigned = c.isUnsigned;
+        EXPECT_EQ(ColumnTypeName(c.type) + ColumnLengthText(col), QString::fromLatin1(c.text)) << c.type;
+    }
+}
+
+TEST(CreateTableScript, FileBytesOfTheWorkedExample)
+{
+    CTableListCtrl holder;
+    CDefinitionMaker maker;
+    maker.Fill(holder, {{"id", 3, 11, 2}, {"name", 15, 50, 1}, {"kind", 247, 1, 1}, {"price", 246, 212, 0}});
+    maker.SetEnumLists({{"a", "b"}});
+    ScopedTempDir dir;
+    g_strCurrentObject = QStringLiteral("t1");
+    ASSERT_TRUE(WriteCreateTableScript(dir.path(), &holder));
+    const QByteArray expected = "#Dump File\r\r\n"
+                                "#Program Version Jun 27 2012\r\r\n"
+                                "#\r\r\n#Table Structure\r\r\n#\r\r\n"
+                                "Create Table `t1`(\r\r\n"
+                                "id int(11)  primary key,\r\r\n"
+                                "name varchar(50)  not null,\r\r\n"
+                                "kind\t\tEnum('a','b'),\r\r\n"
+                                "price decimal(10,2)  DEFAULT NULL\r\r\n"
+                                ")Engine = MYISAM DEFAULT CHARSET=latin1 ;";
+    EXPECT_EQ(ReadAll(dir.path() + "/t1_Create.csql"), expected);
+    EXPECT_EQ(BuildCreateTableStatement("t1", holder),
+              "Create Table `t1`(id int(11)  primary key,\r\n"
+              "name varchar(50)  not null,\r\n"
+              "kind\tEnum('a','b'),\r\n"
+              "price decimal(10,2)  DEFAULT NULL\r\n"
+              ")Engine = MYISAM DEFAULT CHARSET=latin1;");
+}
+
+TEST(CreateTableScript, EdgeCasesOfTheLineRule)
+{
+    CTableListCtrl holder;
+    CDefinitionMaker maker;
+    // No columns.
+    maker.Fill(holder, {});
+    EXPECT_EQ(BuildCreateTableStatement("e", holder), "Create Table `e`()Engine = MYISAM DEFAULT CHARSET=latin1;");
+    EXPECT_TRUE(BuildCreateTableScript("e", holder).endsWith("Create Table `e`(\r\n)Engine = MYISAM DEFAULT CHARSET=latin1 ;"));
+
+    // More ENUM/SET columns than value lists; an ENUM last column ends on ")"; values are
+    // escaped; a timestamp has no length.
+    maker.Fill(holder, {{"k1", 247, 1, 1}, {"ts", 7, 19, 1}, {"s1", 248, 1, 0}, {"k2", 247, 1, 0}});
+    maker.SetEnumLists({{"it's", "a\\b"}, {"x"}});
+    EXPECT_EQ(BuildColumnLines(holder, true), "k1\t\tEnum('it\\'s','a\\\\b'),\r\n"
+                                              "ts timestamp  not null,\r\n"
+                                              "s1\t\tSet('x'),\r\n"
+                                              "k2\t\tEnum()\r\n");
+    maker.SetEnumLists({});
+    maker.Fill(holder, {{"e1", 247, 1, 1}});
+    EXPECT_EQ(BuildColumnLines(holder, false), "e1\tEnum()\r\n");
+
+    // A key flag other than 0 to 2 adds nothing; UNSIGNED is kept; a long CHAR becomes VARCHAR.
+    maker.Fill(holder, {{"a", 3, 10, 7, true}, {"b", 254, 300, 1}, {"c", 8, 20, 0, true}});
+    EXPECT_EQ(BuildColumnLines(holder, false), "a int(10) unsigned,\r\n"
+                                               "b varchar(300)  not null,\r\n"
+                                               "c BIGINT(20) unsigned  DEFAULT NULL\r\n");
+}
+
+TEST(CreateTableScript, SeveralKeyColumnsMakeOneCompositeKey)
+{
+    CTableListCtrl holder;
+    CDefinitionMaker maker;
+    maker.Fill(holder, {{"a", 3, 11, 2}, {"b", 3, 11, 2}, {"c", 15, 10, 0}});
+    EXPECT_EQ(BuildColumnLines(holder, false), "a int(11)  not null,\r\n"
+                                               "b int(11)  not null,\r\n"
+                                               "c varchar(10)  DEFAULT NULL,\r\n"
+                                               "primary key(a,b)\r\n");
+}
+
+TEST(CreateTableScript, AFolderThatCannotTakeTheFileIsLogged)
+{
+    CTableListCtrl holder;
+    CDefinitionMaker maker;
+    maker.Fill(holder, {{"a", 3, 11, 1}});
+    ScopedTempDir dir;
+    CErrorLog log;
+    ASSERT_TRUE(log.Open(dir.path() + "/ErrorLog.txt"));
+    g_strCurrentObject = QStringLiteral("t");
+    EXPECT_FALSE(WriteCreateTableScript(dir.path() + "/missing", &holder, &log));
+    log.Close();
+    EXPECT_TRUE(ReadAll(dir.path() + "/ErrorLog.txt").startsWith(QByteArray("C\0a\0n\0n\0o\0t\0", 12)));
+    // A name holding separators stays inside the folder.
+    g_strCurrentObject = QStringLiteral("../up");
+    EXPECT_TRUE(WriteCreateTableScript(dir.path(), &holder));
+    EXPECT_TRUE(QFile::exists(dir.path() + "/.._up_Create.csql"));
+}
+
+// The real server takes the script (through the client, as the batch would feed it) and the
+// statement, for a table of every type the writers know, and reports the columns it made.
+TEST(CreateTableScript, TheServerTakesScriptAndStatement)
+{
+    REQUIRE_SERVER();
+    const TestServer server = TestServer::FromEnvironment();
+    QString error;
+    ASSERT_TRUE(server.Exec("drop database if exists wr_struct; create database wr_struct;", QString(), &error))
+        << error.toStdString();
+
+    CTableListCtrl holder;
+    CDefinitionMaker maker;
+    maker.Fill(holder, {{"id", 3, 11, 2},          {"t", 1, 4, 1, true},   {"s", 2, 6, 0},
+                        {"m", 9, 9, 0},            {"b", 8, 20, 0, true},  {"f", 4, 12, 0},
+                        {"d", 5, 22, 0},           {"ts", 7, 19, 0},       {"tm", 11, 8, 0},
+                        {"dt", 12, 19, 0},         {"y", 13, 4, 0},        {"dd", 14, 10, 0},
+                        {"vc", 15, 300, 0},        {"dec", 246, 1012, 0},  {"e", 247, 1, 1},
+                        {"st", 248, 1, 0},         {"tb", 249, 255, 0},    {"mb", 250, 0, 0},
+                        {"lb", 251, 0, 0},         {"bl", 252, 0, 0},      {"old", 253, 300, 0},
+                        {"ch", 254, 255, 1},       {"order", 3, 11, 0},    {"condition", 3, 11, 0},
+                        {"we`ird name", 3, 11, 0}, {"Name2", 3, 11, 0},    {"Name1", 3, 11, 0}});
+    maker.SetEnumLists({{"a", "it's"}, {"x", "y"}});
+
+    ScopedTempDir dir;
+    g_strCurrentObject = QStringLiteral("all `types`");
+    ASSERT_TRUE(WriteCreateTableScript(dir.path(), &holder));
+    ASSERT_TRUE(server.Exec("source " + dir.path() + "/all `types`_Create.csql", "wr_struct", &error))
+        << error.toStdString();
+    const QStringList columns = server.Query(
+        "select column_name, column_type, is_nullable, column_key from information_schema.columns "
+        "where table_schema='wr_struct' order by ordinal_position", QString(), &error);
+    ASSERT_EQ(columns.size(), 27) << error.toStdString();
+    EXPECT_EQ(columns[0], "id\tint(11)\tNO\tPRI");
+    EXPECT_EQ(columns[1], "t\ttinyint(4) unsigned\tNO\t");
+    EXPECT_EQ(columns[4], "b\tbigint(20) unsigned\tYES\t");
+    EXPECT_EQ(columns[13], "dec\tdecimal(10,10)\tYES\t");
+    EXPECT_EQ(columns[14], "e\tenum('a','it''s')\tYES\t");
+    EXPECT_EQ(columns[22], "order\tint(11)\tYES\t");
+    EXPECT_EQ(columns[23], "condition_Temp\tint(11)\tYES\t");
+    EXPECT_EQ(columns[25], "Name\tint(11)\tYES\t");
+    EXPECT_EQ(columns[26], "Name_26\tint(11)\tYES\t");
+
+    // The server form, as the statement goes over the connection.
+    ASSERT_TRUE(server.Exec(BuildCreateTableStatement("srv", holder), "wr_struct", &error)) << error.toStdString();
+    EXPECT_EQ(server.Query("select count(*) from information_schema.columns where table_schema='wr_struct' and "
+                           "table_name='srv'")
+                  .value(0),
+              "27");
+    server.Exec("drop database if exists wr_struct;");
+}

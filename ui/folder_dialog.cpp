@@ -1,0 +1,55 @@
+#include "ui/folder_dialog.h"
+
+#include "platform/message_box.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QUrl>
+#include <mutex>
+
+namespace {
+std::mutex g_chooserMutex;
+CFolderDialog::Chooser g_chooser;
+} // namespace
+
+CFolderDialog::CFolderDialog(const QString &title, const QString &initialFolder, QWidget *owner, unsigned flags)
+    : m_strTitle(title), m_pOwner(owner), m_nFlags(flags)
+{
+    if (initialFolder.size() < kMaxPath)
+        m_strInitialFolder = initialFolder;
+}
+
+CFolderDialog::Chooser CFolderDialog::SetChooser(Chooser chooser)
+{
+    std::lock_guard<std::mutex> lock(g_chooserMutex);
+    Chooser previous = std::move(g_chooser);
+    g_chooser = std::move(chooser);
+    return previous;
+}
+
+int CFolderDialog::DoModal()
+{
+    m_strChosenPath.clear();
+    Chooser chooser;
+    {
+        std::lock_guard<std::mutex> lock(g_chooserMutex);
+        chooser = g_chooser;
+    }
+    QUrl chosen;
+    if (chooser) {
+        chosen = chooser(*this);
+    } else {
+        // A start folder that does not exist leaves the browser at its default place.
+        QUrl start;
+        if (!m_strInitialFolder.isEmpty() && QDir(m_strInitialFolder).exists())
+            start = QUrl::fromLocalFile(m_strInitialFolder);
+        chosen = QFileDialog::getExistingDirectoryUrl(m_pOwner, m_strTitle, start, QFileDialog::ShowDirsOnly);
+    }
+    if (chosen.isEmpty())
+        return IDCANCEL;
+    if (!chosen.isLocalFile() || chosen.toLocalFile().isEmpty())
+        return -1;
+    QString path = QDir::cleanPath(chosen.toLocalFile());
+    m_strChosenPath = path;
+    return IDOK;
+}

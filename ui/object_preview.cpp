@@ -1,0 +1,311 @@
+#include "ui/object_preview.h"
+
+#include "platform/bytes_text.h"
+#include "platform/file_names.h"
+#include "platform/message_box.h"
+#include "platform/status_line.h"
+#include "platform/ui_thread.h"
+#include "tablefiles/folder_scan.h"
+#include "tablefiles/preview_row_model.h"
+#include "tablefiles/record_retrieval.h"
+#include "tablefiles/run_state.h"
+#include "tablefiles/table_definition.h"
+#include "ui/color_edit.h"
+#include "ui/main_pane_dlg.h"
+#include "ui/object_tree_ctrl.h"
+#include "ui/rich_label.h"
+
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <vector>
+
+namespace {
+
+const QChar kQ = QLatin1Char('`');
+
+// The offsets at which needle occurs in data, from `from` on (each where it fits).
+qsizetype FindBytes(const QByteArray &data, const char *needle, qsizetype from = 0)
+{
+    return data.indexOf(needle, from);
+}
+
+QByteArray ReadFileBytes(const QString &path, QString *error)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        *error = file.errorString();
+        return QByteArray();
+    }
+    QByteArray data = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        *error = file.errorString();
+    return data;
+}
+
+} // namespace
+
+QString CleanKeyColumnName(const QString &name, int index)
+{
+    static const QString kRemoved = QStringLiteral("!#%^&*()-+<>.{}?,\\|@");
+    QString out;
+    out.reserve(name.size());
+    for (QChar c : name) {
+        if (!kRemoved.contains(c))
+            out += c;
+    }
+    if (out.isEmpty())
+        out = QStringLiteral("Temp_Field") + QString::number(index);
+    return out;
+}
+
+QString BuildKeysText(const CTableListCtrl &definition, const QString &table)
+{
+    QString line = QStringLiteral(" Alter Table ") + table + QStringLiteral("  DROP PRIMARY KEY,ADD PRIMARY KEY");
+    int index = 0;
+    bool first = true;
+    auto name = definition.m_arrColumnNames.cbegin();
+    for (const COLUMNINFO &column : definition.m_columns) {
+        const QString raw = name != definition.m_arrColumnNames.cend() ? *name : QString();
+        if (name != definition.m_arrColumnNames.cend())
+            ++name;
+        if (column.nKeyFlag == 2) {
+            const QString cleaned = CleanKeyColumnName(raw, index);
+            line += first ? QStringLiteral("(' ") + cleaned + QLatin1Char('\'')
+                          : QStringLiteral(",'") + cleaned + QLatin1Char('\'');
+            first = false;
+        }
+        ++index;
+    }
+    line += QStringLiteral(");");
+    return line;
+}
+
+QString BuildViewText(const QByteArray &frm, const QString &view, const QString &database)
+{
+    QString query;
+    const qsizetype p = FindBytes(frm, "md5");
+    if (p >= 0 && p - 1 > 16)
+        query = BytesToString(frm.constData() + 16, int(p - 1 - 16));
+    return QStringLiteral("Drop VIEW IF EXISTS ") + view + QStringLiteral("\r\n\r\n") + QStringLiteral("create VIEW ") +
+           kQ + database + kQ + QLatin1Char('.') + QLatin1Char(' ') + kQ + view + QLatin1Char(' ') + kQ +
+           QStringLiteral("\r\n") + query + QLatin1Char(';');
+}
+
+QString BuildTriggerText(const QByteArray &trg, const QString &trigger, const QString &database)
+{
+    const QString header = QStringLiteral("USE ") + kQ + database + kQ + QStringLiteral(" \r\n") +
+                           QStringLiteral("DELIMITER $$ \r\n\r\n") + QStringLiteral("DROP TRIGGER IF EXISTS  ") +
+                           database + QLatin1Char('.') + trigger + QStringLiteral("$$ \r\n") + QStringLiteral("USE ") +
+                           kQ + database + kQ + QStringLiteral(" $$ \r\n\r\n");
+
+    // Definitions start 3 bytes before each "CREATE DEFINER"; the last one ends 2 bytes
+    // before the "sql_modes" that follows it (at the end of the file when none does).
+    // Every definition of the file is taken, however many there are.
+    std::vector<qsizetype> starts;
+    for (qsizetype p = FindBytes(trg, "CREATE DEFINER"); p >= 0; p = FindBytes(trg, "CREATE DEFINER", p + 1))
+        starts.push_back(std::max<qsizetype>(0, p - 3));
+    if (starts.empty())
+        return QString();
+    qsizetype lastEnd = trg.size();
+    const qsizetype modes = FindBytes(trg, "sql_modes", starts.back());
+    if (modes >= 0)
+        lastEnd = std::max(starts.back(), modes - 2);
+
+    for (size_t i = 0; i < starts.size(); ++i) {
+        const qsizetype begin = starts[i];
+        const qsizetype end = i + 1 < starts.size() ? starts[i + 1] : lastEnd;
+        if (end <= begin)
+            continue;
+        const QString definition = BytesToString(trg.constData() + begin, int(end - begin));
+        qsizetype from = definition.indexOf(QLatin1String("trigger"));
+        if (from < 0)
+            from = definition.indexOf(QLatin1String("TRIGGER"));
+        if (from < 0)
+            from = 0;
+        QString body = QStringLiteral("CREATE \r\n") + definition.mid(from);
+        body.replace(QStringLiteral("\\n\\n"), QStringLiteral("\r\n"));
+        body.replace(QStringLiteral("\\n"), QStringLiteral("\r\n"));
+        body.remove(QLatin1Char('\\'));
+        body += QStringLiteral("$$ \r\n");
+        if (body.indexOf(trigger) > 0)
+            return header + body + QStringLiteral("DELIMITER ;");
+    }
+    return QString();
+}
+
+// ---------------------------------------------------------------------------------------
+// The pane's preview members
+
+void CMainPaneDlg::AppendTextPaneLine(const QString &line)
+{
+    SetTextPane(m_strTextPane + line + QStringLiteral("\r\n"));
+}
+
+void CMainPaneDlg::ShowKeysText(CTableListCtrl *definition, const QString &table)
+{
+    SetTextPane(QString());
+    AppendTextPaneLine(BuildKeysText(*definition, table));
+}
+
+void CMainPaneDlg::ShowViewText(const QString &view, const QString &)
+{
+    SetTextPane(QString());
+    const QString folder = m_editFolder->text();
+    const QString database = GetDatabaseName(folder);
+    QString path = FindFileNoCase(PathJoin(folder, view + QStringLiteral(".FRM")));
+    if (path.isEmpty())
+        path = PathJoin(folder, view + QStringLiteral(".FRM"));
+    QString error;
+    const QByteArray data = ReadFileBytes(path, &error);
+    if (!error.isEmpty()) {
+        ShowMessageBox(error, MsgIcon::Error, MsgButtons::Ok);
+        return;
+    }
+    AppendTextPaneLine(BuildViewText(data, view, database));
+}
+
+void CMainPaneDlg::ShowTriggerText(const QString &trigger, const QString &table, QTreeWidgetItem *)
+{
+    m_listTable.hide();
+    SetTextPane(QString());
+    const QString folder = GetDatabasePath();
+    const QString path = FindFileNoCase(PathJoin(folder, table + QStringLiteral(".TRG")));
+    if (path.isEmpty()) {
+        ShowMessageBox(QStringLiteral("Triggers does not exist"), MsgIcon::None, MsgButtons::Ok);
+        return;
+    }
+    const QString database = GetDatabaseName(folder);
+    QString error;
+    const QByteArray data = ReadFileBytes(path, &error);
+    if (!error.isEmpty()) {
+        ShowMessageBox(error, MsgIcon::Error, MsgButtons::Ok);
+        return;
+    }
+    const QString text = BuildTriggerText(data, trigger, database);
+    if (!text.isEmpty())
+        AppendTextPaneLine(text);
+}
+
+void CMainPaneDlg::ShowInfoText(const QString &text)
+{
+    // Any thread: the label takes its text under its own lock.
+    m_lblInfo->SetText(text);
+}
+
+QString CMainPaneDlg::InfoText() const
+{
+    return m_lblInfo->text();
+}
+
+QString CMainPaneDlg::RecordCountText() const
+{
+    return m_lblRecordCount->text();
+}
+
+void CMainPaneDlg::ClearTextPane()
+{
+    QPointer<CMainPaneDlg> self = this;
+    PostToUiThread([self] {
+        if (self)
+            self->SetTextPane(QString());
+    });
+}
+
+void CMainPaneDlg::SetRecordCountText(const QString &text)
+{
+    m_lblRecordCount->SetText(text);
+}
+
+void CMainPaneDlg::OnObjectSelected(const QString &text, QTreeWidgetItem *item)
+{
+    if (item == nullptr)
+        return;
+    // The list and its definition belong to one retrieval at a time: a worker still running
+    // (or still handing over its last rows) is ended and waited for first.
+    if (IsWorkerRunning() || m_bRetrieving)
+        StopAndWaitForWorker();
+    if (m_bRetrieving) {
+        m_bRetrieving = 0;
+        g_bRetrieving = 0;
+    }
+
+    QTreeWidgetItem *parent = item->parent();
+    QTreeWidgetItem *grandParent = parent != nullptr ? parent->parent() : nullptr;
+    const QString grandParentText = grandParent != nullptr ? grandParent->text(0) : QString();
+    const bool underKeys = parent != nullptr && parent->text(0) == QLatin1String(kKeysGroupText);
+    const QString name = underKeys ? grandParentText : text;
+    const QString folder = m_editFolder->text();
+    g_strSelectedIndexPath = PathJoin(folder, name + QStringLiteral(".MYI"));
+    SetSelectedTablePath(g_strSelectedIndexPath);
+
+    auto showTextPane = [this] {
+        m_editText->show();
+        m_listTable.hide();
+    };
+    auto setInfo = [this](const QString &info) {
+        m_lblInfo->SetText(info);
+        m_lblRecordCount->hide();
+    };
+
+    const int data = item->data(0, Qt::UserRole).toInt();
+    switch (data) {
+    case kItemView:
+        showTextPane();
+        ShowViewText(text, grandParentText);
+        setInfo(QStringLiteral("Selected View:  ") + text);
+        return;
+    case kItemTrigger:
+        showTextPane();
+        ShowTriggerText(text, grandParentText, item);
+        setInfo(QStringLiteral("Selected Trigger:  ") + text);
+        return;
+    case kItemKey:
+        showTextPane();
+        m_listTable.LoadTableDefinition(g_strSelectedIndexPath);
+        ShowKeysText(&m_listTable, grandParentText);
+        setInfo(QStringLiteral("Selected Keys:  ") + text);
+        return;
+    case kItemTable:
+        break;
+    default:
+        if (text == QLatin1String(kKeysGroupText) || text == QLatin1String(kTriggersGroupText) ||
+            text == QLatin1String(kViewsGroupText)) {
+            showTextPane();
+            SetTextPane(QString());
+            setInfo(QString());
+        } else if (text == QLatin1String(kRootText) || text == m_strBrowseFolder) {
+            showTextPane();
+            setInfo(QString());
+        } else if (data == kItemDatabase) {
+            showTextPane();
+        }
+        return;
+    }
+
+    // A table.
+    SetStatusLineText(QStringLiteral("Please wait..."));
+    m_tree->setEnabled(false);
+    m_listTable.previewModel()->Clear();
+    m_tree->setEnabled(true);
+    m_editText->hide();
+    m_listTable.show();
+    SetStatusLineText(QStringLiteral("Ready"));
+
+    const QString tableName = GetTableNameFromPath(g_strSelectedIndexPath);
+    if (m_listTable.LoadTableDefinition(g_strSelectedIndexPath) != 0) {
+        showTextPane();
+        setInfo(QStringLiteral("Selected table :\t  ") + tableName);
+        SetTextPane(QStringLiteral("There are no Items to Preview."));
+        return;
+    }
+    const QString indexFile = FindFileNoCase(g_strSelectedIndexPath);
+    if (!indexFile.isEmpty()) {
+        SetSelectedTablePath(indexFile);
+        StartRecordWorker();
+        return;
+    }
+    SetTextPane(QString());
+    setInfo(QStringLiteral("Selected table :\t  ") + tableName + QStringLiteral("\r\n") +
+            QStringLiteral("Data not Exist"));
+}
