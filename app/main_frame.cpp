@@ -637,6 +637,11 @@ bool CMainFrame::PreTranslateMessage(QObject *target, QEvent *event)
 
 bool CMainFrame::eventFilter(QObject *watched, QEvent *event)
 {
+    // Add db Folder has no prompt, so its button has no tooltip; the toolkit would show the
+    // button's label in its place.
+    if (event->type() == QEvent::ToolTip && m_toolBar != nullptr && m_tbAddDbFolder != nullptr &&
+        watched == m_toolBar->widgetForAction(m_tbAddDbFolder))
+        return true;
     if (PreTranslateMessage(watched, event))
         return true;
     return QMainWindow::eventFilter(watched, event);

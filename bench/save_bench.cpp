@@ -3,7 +3,8 @@
 //  - script mode against SELECT ... INTO OUTFILE of the same table (goal: at least 2x);
 //  - server mode against the mariadb client replaying one-row INSERT statements of the same
 //    rows (goal: at least 1x).
-// Usage: save_bench [rows]   (default 1000000; needs the test server's environment, see
+// Usage: save_bench [rows [script|server|both [repeats [table]]]]   (default 1000000 rows, both modes, 3
+// repeats; needs the test server's environment, see
 // scripts/test-server). Prints one line per measurement and the ratios.
 #include "platform/file_names.h"
 #include "saving/ado_connection.h"
@@ -18,13 +19,15 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdio>
 
 namespace {
 
-const char *const kDb = "wr_bench";
+const char *const kDb = "perf_bench";
 
 struct BenchTable
 {
@@ -84,6 +87,9 @@ int main(int argc, char **argv)
     const long long rows = argc > 1 ? QString(argv[1]).toLongLong() : 1000000;
     // "script" or "server" as a second argument measures that mode only.
     const QString only = argc > 2 ? QString(argv[2]) : QString();
+    // Each measurement alternates with its reference this many times; the best of each counts
+    // (a shared machine's load then weighs on neither side alone).
+    const int repeats = std::max(1, argc > 3 ? QString(argv[3]).toInt() : 3);
     if (!TestServer::Available()) {
         std::printf("save_bench: no test server (DRAVOLIN_TEST_PORT is not set); nothing measured\n");
         return 0;
@@ -106,9 +112,13 @@ int main(int argc, char **argv)
     server.Exec("FLUSH TABLES;", kDb);
 
     const QString connection =
-        QString("Driver={MySQL ODBC 5.1 Driver};Server=%1;Port=%2").arg(server.host).arg(server.port);
+        QString(qEnvironmentVariable("PERF_CONN", "Driver={MySQL ODBC 5.1 Driver};Server=%1;Port=%2")).arg(server.host).arg(server.port);
     bool allMet = true;
+    // A fifth argument names the one table to measure (for profiling).
+    const QString onlyTable = argc > 4 ? QString(argv[4]) : QString();
     for (const BenchTable &t : Tables()) {
+        if (!onlyTable.isEmpty() && onlyTable != t.name)
+            continue;
         const QString indexPath = server.dataDir + "/" + kDb + "/" + t.name + ".MYI";
         CTableListCtrl definition;
         if (definition.LoadTableDefinition(work.path() + "/" + t.name + ".MYI") != 0) {
@@ -120,54 +130,45 @@ int main(int argc, char **argv)
         context.definition = &definition;
         QElapsedTimer timer;
         if (only != "server") {
-        // Script mode.
-        const QString out = work.path() + "/script_" + t.name;
-        QDir().mkpath(out);
-        CErrorLog log;
-        log.Open(out + "/ErrorLog.txt");
-        g_nSaveMode = 1;
-        g_strSaveFolder = out;
-        g_bSaving = 1;
-        g_bStopSaving = 0;
-        g_fileLoadScript.Open(out + "/Load.sql", COneByteFile::Text);
-        context.errorLog = &log;
-        timer.start();
-        SaveTableData(indexPath, 2, 0x20, 0, context);
-        const double ours = Seconds(timer);
-        g_fileLoadScript.Close();
+            // Script mode, alternating with the server's export; the best time of each counts.
+            double ours = 1e300, reference = 1e300;
+            for (int r = 0; r < repeats; ++r) {
+                const QString out = work.path() + "/script_" + t.name;
+                QDir(out).removeRecursively();
+                QDir().mkpath(out);
+                CErrorLog log;
+                log.Open(out + "/ErrorLog.txt");
+                g_nSaveMode = 1;
+                g_strSaveFolder = out;
+                g_bSaving = 1;
+                g_bStopSaving = 0;
+                g_fileLoadScript.Open(out + "/Load.sql", COneByteFile::Text);
+                context.errorLog = &log;
+                timer.start();
+                SaveTableData(indexPath, 2, 0x20, 0, context);
+                ours = std::min(ours, Seconds(timer));
+                g_fileLoadScript.Close();
 
-        const QString outfile = work.path() + "/" + t.name + ".outfile";
-        timer.start();
-        if (!server.Exec(QString("SELECT * INTO OUTFILE '%1' FROM `%2`").arg(outfile, t.name), kDb, &error)) {
-            std::fprintf(stderr, "outfile: %s\n", qPrintable(error));
-            return 1;
-        }
-        const double reference = Seconds(timer);
-        const double ratio = reference / ours;
-        allMet = allMet && ratio >= 2.0;
-        std::printf("script mode  %-10s rows %lld: save %.3f s, SELECT INTO OUTFILE %.3f s, ratio %.2f (goal 2.00)\n",
-                    t.name, rows, ours, reference, ratio);
+                const QString outfile = work.path() + "/" + t.name + ".outfile";
+                QFile::remove(outfile);
+                timer.start();
+                if (!server.Exec(QString("SELECT * INTO OUTFILE '%1' FROM `%2`").arg(outfile, t.name), kDb, &error)) {
+                    std::fprintf(stderr, "outfile: %s\n", qPrintable(error));
+                    return 1;
+                }
+                reference = std::min(reference, Seconds(timer));
+            }
+            const double ratio = reference / ours;
+            allMet = allMet && ratio >= 2.0;
+            std::printf("script mode  %-10s rows %lld: save %.3f s, SELECT INTO OUTFILE %.3f s, ratio %.2f (goal 2.00)\n",
+                        t.name, rows, ours, reference, ratio);
+            std::fflush(stdout);
         }
         if (only == "script")
             continue;
-        context.errorLog = nullptr;
 
-        // Server mode.
-        server.Exec("DROP DATABASE IF EXISTS wr_bench_dst; CREATE DATABASE wr_bench_dst;");
-        if (!g_connection.Open(connection, server.user, server.password)) {
-            std::fprintf(stderr, "the ODBC connection does not open\n");
-            return 1;
-        }
-        g_nSaveMode = 2;
-        g_bUsingNewDatabase = 1;
-        g_strNewDatabase = "wr_bench_dst";
-        context.connection = &g_connection;
-        timer.start();
-        SaveTableData(indexPath, 2, 0x20, 0, context);
-        const double oursServer = Seconds(timer);
-        g_connection.Close();
-
-        // The client replays one-row INSERT statements of the same rows.
+        // Server mode, alternating with the client replaying one-row INSERT statements of
+        // the same rows; the best time of each counts.
         const QString dump = work.path() + "/" + t.name + ".sql";
         if (!RunClient(server,
                        {"--dump", "--skip-extended-insert", "--no-create-info", "--skip-lock-tables",
@@ -176,15 +177,52 @@ int main(int argc, char **argv)
             std::fprintf(stderr, "dump: %s\n", qPrintable(error));
             return 1;
         }
-        server.Exec(QString("DROP DATABASE IF EXISTS wr_bench_rep; CREATE DATABASE wr_bench_rep; "
-                            "CREATE TABLE wr_bench_rep.`%1` LIKE %2.`%1`;")
-                        .arg(t.name, kDb));
-        timer.start();
-        if (!RunClient(server, {"wr_bench_rep"}, dump, &error)) {
-            std::fprintf(stderr, "replay: %s\n", qPrintable(error));
-            return 1;
+        double oursServer = 1e300, replay = 1e300;
+        for (int r = 0; r < repeats; ++r) {
+            CErrorLog serverLog;
+            serverLog.Open(work.path() + "/ServerErrorLog.txt");
+            context.errorLog = &serverLog;
+            server.Exec("DROP DATABASE IF EXISTS perf_bench_dst; CREATE DATABASE perf_bench_dst;");
+            if (!g_connection.Open(connection, server.user, server.password)) {
+                std::fprintf(stderr, "the ODBC connection does not open\n");
+                return 1;
+            }
+            g_nSaveMode = 2;
+            g_bSaving = 1;
+            g_bStopSaving = 0;
+            g_bUsingNewDatabase = 1;
+            g_strNewDatabase = "perf_bench_dst";
+            context.connection = &g_connection;
+            timer.start();
+            SaveTableData(indexPath, 2, 0x20, 0, context);
+            oursServer = std::min(oursServer, Seconds(timer));
+            g_connection.Close();
+            // A save that lost rows would measure nothing: the rows must all be there.
+            const QStringList saved = server.Query(QString("SELECT COUNT(*) FROM perf_bench_dst.`%1`").arg(t.name));
+            if (saved.value(0).toLongLong() != rows) {
+                std::fprintf(stderr, "server mode %s: %s rows saved of %lld\n", t.name, qPrintable(saved.value(0)),
+                             rows);
+                serverLog.Close();
+                QFile logFile(work.path() + "/ServerErrorLog.txt");
+                if (logFile.open(QIODevice::ReadOnly)) {
+                    const QByteArray units = logFile.read(4000);
+                    std::fprintf(stderr, "%s\n",
+                                 qPrintable(QString::fromUtf16(reinterpret_cast<const char16_t *>(units.constData()),
+                                                               units.size() / 2)));
+                }
+                return 1;
+            }
+
+            server.Exec(QString("DROP DATABASE IF EXISTS perf_bench_rep; CREATE DATABASE perf_bench_rep; "
+                                "CREATE TABLE perf_bench_rep.`%1` LIKE %2.`%1`;")
+                            .arg(t.name, kDb));
+            timer.start();
+            if (!RunClient(server, {"perf_bench_rep"}, dump, &error)) {
+                std::fprintf(stderr, "replay: %s\n", qPrintable(error));
+                return 1;
+            }
+            replay = std::min(replay, Seconds(timer));
         }
-        const double replay = Seconds(timer);
         const double serverRatio = replay / oursServer;
         allMet = allMet && serverRatio >= 1.0;
         std::printf("server mode  %-10s rows %lld: save %.3f s, client replay %.3f s, ratio %.2f (goal 1.00)\n", t.name,
@@ -193,8 +231,8 @@ int main(int argc, char **argv)
         g_nSaveMode = 0;
         g_bSaving = 0;
     }
-    server.Exec("DROP DATABASE IF EXISTS wr_bench; DROP DATABASE IF EXISTS wr_bench_dst; "
-                "DROP DATABASE IF EXISTS wr_bench_rep;");
+    server.Exec("DROP DATABASE IF EXISTS perf_bench; DROP DATABASE IF EXISTS perf_bench_dst; "
+                "DROP DATABASE IF EXISTS perf_bench_rep;");
     std::printf("save_bench: %s\n", allMet ? "every goal met" : "some goal not met");
     return 0;
 }

@@ -6,6 +6,11 @@
 // In text mode every line feed reaches the disk as CR LF, as the Windows run time's
 // text-mode streams do: a "\r\n" written by the program therefore becomes 0D 0D 0A.
 // In binary mode bytes go out exactly as given (the table data files).
+//
+// Writes are gathered in a buffer of the writer's own and reach the file in large pieces
+// (a data file takes one short line per row, millions of them). A write the disk refuses
+// when the buffer goes out is still accounted for: failed() turns true, the write that
+// sent the buffer returns false, and the earlier writes it carried count in lostWrites().
 #include <QString>
 #include <cstdio>
 #include <string>
@@ -29,13 +34,17 @@ public:
     // Writes text one byte per character. False on a write error.
     bool WriteString(const QString &text);
     // Writes raw bytes (still with the text-mode line-feed rule when in text mode).
+    // False when the file is not open or a write to the disk failed during this call.
     bool WriteBytes(const char *data, size_t size);
     bool WriteBytes(const std::string &data) { return WriteBytes(data.data(), data.size()); }
+    // Sends the buffered bytes to the disk. False on a write error.
     bool Flush();
 
     int lostChars() const { return m_lost; }
     bool failed() const { return m_failed; }
     const QString &path() const { return m_path; }
+    // Writes since Open that returned true but whose bytes a later disk write lost.
+    long long lostWrites() const { return m_nLostWrites; }
 
 private:
     std::FILE *m_file = nullptr;
@@ -43,5 +52,11 @@ private:
     int m_lost = 0;
     bool m_failed = false;
     QString m_path;
-    std::string m_buffer;
+    // Sends the buffer to the file; false (and the pending writes counted lost, but for
+    // 'current' of them, which its caller reports itself) when the disk refuses it.
+    bool FlushBuffer(int current);
+
+    std::string m_buffer;       // bytes not yet sent to the file
+    long long m_nPending = 0;   // writes whose bytes are in the buffer
+    long long m_nLostWrites = 0;
 };

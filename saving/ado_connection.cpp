@@ -4,6 +4,7 @@
 #include "platform/status_line.h"
 #include "saving/odbc_connection.h"
 #include "saving/odbc_connection_string.h"
+#include "saving/odbc_statement.h"
 #include "saving/odbc_text.h"
 
 #include <QStringList>
@@ -94,6 +95,12 @@ BOOL CADOConnection::Open(const QString &strConnection, const QString &strUser, 
     }
     if (!ok)
         return fail(error.text);
+    // The rows of damaged tables hold values a strict server refuses (an ENUM's error value
+    // 0, a zero date, a number out of its column's range). Those values are what the files
+    // hold, so the session takes them as they are instead of losing whole rows.
+    COdbcStatement session;
+    OdbcError sessionError;
+    session.Execute(m_pConnection, std::string("SET SESSION sql_mode=''"), sessionError);
     SetStatusLineText(QStringLiteral("Ready"));
     return TRUE;
 }

@@ -22,7 +22,8 @@ public:
     // Connects with the connection string (empty: the one of the last open) and the user
     // and password, which go to the driver beside the string and are not kept. An open
     // connection is closed first. When the server refuses the string's default database
-    // (unknown, or not visible to the user), the connection is made without one.
+    // (unknown, or not visible to the user), the connection is made without one. The
+    // session runs without SQL-mode checks (sql_mode ''), so stored values go in unchanged.
     BOOL Open(const QString &strConnection, const QString &strUser, const QString &strPassword);
     BOOL IsOpen() const;
     void Close();

@@ -108,6 +108,17 @@ BOOL CADORecordset::OpenEx(const std::shared_ptr<COdbcConnection> &pConnection, 
     return TRUE;
 }
 
+BOOL CADORecordset::RunNoRowsStatement(const std::string &statement)
+{
+    Close();
+    if (!m_pRecordset)
+        return Fail(kNoRecordset);
+    OdbcError error;
+    if (!m_pRecordset->Execute(m_pConnection, statement, error, false))
+        return Fail(error.text);
+    return TRUE;
+}
+
 BOOL CADORecordset::Open(const QString &strQuery, int nMode)
 {
     return OpenEx(m_pConnection, strQuery, nMode);

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 #include <memory>
+#include <string>
 
 class CADOConnection;
 class COdbcConnection;
@@ -30,6 +31,10 @@ public:
     BOOL OpenEx(const std::shared_ptr<COdbcConnection> &pConnection, const QString &strQuery, int nMode);
     // OpenEx on the wrapper's own connection; FALSE without one.
     BOOL Open(const QString &strQuery, int nMode);
+    // Runs a statement given as its bytes that returns no rows (a stream of INSERT
+    // statements), without the text conversions of Open. The statement is not kept as
+    // m_strQuery. TRUE when the server accepted it.
+    BOOL RunNoRowsStatement(const std::string &statement);
     // Collects the named field of all remaining rows into m_arrColumnValues (one text per
     // row, NULL as empty). TRUE when the rows ran out (m_strLastError then says there is no
     // current record); FALSE when there is no result or no such field.

@@ -16,25 +16,40 @@ void CDataLineSink::Separator()
         m_line.push_back(',');
 }
 
+namespace {
+
+// The bytes a LOAD DATA field escapes, and the letter that follows the backslash.
+struct EscapeTable
+{
+    char letter[256] = {};
+    constexpr EscapeTable()
+    {
+        letter[static_cast<unsigned char>('\\')] = '\\';
+        letter[static_cast<unsigned char>(',')] = ',';
+        letter[static_cast<unsigned char>('\r')] = 'r';
+        letter[static_cast<unsigned char>('\n')] = 'n';
+        letter[0] = '0';
+    }
+};
+constexpr EscapeTable kEscapes;
+
+} // namespace
+
 void CDataLineSink::AppendEscaped(std::string &out, std::string_view value)
 {
-    size_t run = 0; // start of the bytes not yet copied
-    for (size_t i = 0; i < value.size(); ++i) {
-        const char c = value[i];
-        const char *escape = nullptr;
-        switch (c) {
-        case '\\': escape = "\\\\"; break;
-        case ',': escape = "\\,"; break;
-        case '\r': escape = "\\r"; break;
-        case '\n': escape = "\\n"; break;
-        case '\0': escape = "\\0"; break;
-        default: continue;
-        }
-        out.append(value.data() + run, i - run);
+    const char *p = value.data();
+    const char *const end = p + value.size();
+    const char *run = p; // start of the bytes not yet copied
+    for (; p < end; ++p) {
+        const char letter = kEscapes.letter[static_cast<unsigned char>(*p)];
+        if (letter == 0 && *p != '\0')
+            continue;
+        out.append(run, static_cast<size_t>(p - run));
+        const char escape[2] = {'\\', letter};
         out.append(escape, 2);
-        run = i + 1;
+        run = p + 1;
     }
-    out.append(value.data() + run, value.size() - run);
+    out.append(run, static_cast<size_t>(end - run));
 }
 
 void CDataLineSink::Value(std::string_view saved, std::string_view, CellKind)

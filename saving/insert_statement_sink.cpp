@@ -11,6 +11,7 @@ CInsertStatementSink::CInsertStatementSink(CADORecordset *recordset, const QStri
           },
           tableName)
 {
+    m_pRecordset = recordset;
 }
 
 CInsertStatementSink::CInsertStatementSink(StatementRunner runner, const QString &tableName)
@@ -86,7 +87,10 @@ void CInsertStatementSink::EndRow()
     ++m_nRun;
     BOOL ok = FALSE;
     try {
-        ok = m_runner ? m_runner(QString::fromLatin1(m_sql.data(), static_cast<qsizetype>(m_sql.size()))) : FALSE;
+        if (m_pRecordset)
+            ok = m_pRecordset->RunNoRowsStatement(m_sql);
+        else
+            ok = m_runner ? m_runner(QString::fromLatin1(m_sql.data(), static_cast<qsizetype>(m_sql.size()))) : FALSE;
     } catch (...) {
         ok = FALSE;
     }

@@ -43,6 +43,7 @@ private:
     void Separator();
 
     StatementRunner m_runner;
+    CADORecordset *m_pRecordset = nullptr; // runs the statement bytes directly when set
     std::string m_head;
     std::string m_sql;
     int m_nCells = 0;

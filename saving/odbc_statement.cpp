@@ -73,7 +73,7 @@ int COdbcStatement::ColumnIndex(const QString &name) const
 }
 
 bool COdbcStatement::Execute(const std::shared_ptr<COdbcConnection> &connection, const std::string &statement,
-                             OdbcError &error)
+                             OdbcError &error, bool withRows)
 {
     Close();
     if (!connection) {
@@ -104,7 +104,7 @@ bool COdbcStatement::Execute(const std::shared_ptr<COdbcConnection> &connection,
         SQLFreeStmt(hStmt, SQL_CLOSE);
         return false;
     }
-    const bool ok = ReadResult(error);
+    const bool ok = withRows ? ReadResult(error) : true;
     SQLFreeStmt(hStmt, SQL_CLOSE);
     if (!ok)
         Close();

@@ -25,7 +25,10 @@ public:
     // Runs the statement text (bytes, zero bytes allowed) on the connection; false with
     // error when the driver or the server refused it. The handle of an earlier run is
     // reused while it belongs to the same, still open connection.
-    bool Execute(const std::shared_ptr<COdbcConnection> &connection, const std::string &statement, OdbcError &error);
+    // withRows false: the caller expects no rows (an INSERT), so no result is looked for;
+    // a result it had anyway is discarded.
+    bool Execute(const std::shared_ptr<COdbcConnection> &connection, const std::string &statement, OdbcError &error,
+                 bool withRows = true);
     // Forgets the result.
     void Close();
     // A buffer for the caller to build the next statement's bytes in, kept between runs so

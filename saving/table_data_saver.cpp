@@ -171,6 +171,18 @@ void SaveTableData(const QString &strIndexPath, int, int, int nIndex, const CTab
         return true;
     };
 
+    // Lines the disk refused when a data file's buffer went out, over every data file of
+    // the table (a roll-over must not forget the failure of the file it closes).
+    long long bufferedLinesLost = 0;
+    bool dataFileFailed = false;
+    auto closeDataFile = [&]() {
+        if (!g_fileInsertData.IsOpen())
+            return;
+        g_fileInsertData.Close();
+        bufferedLinesLost += g_fileInsertData.lostWrites();
+        dataFileFailed = dataFileFailed || g_fileInsertData.failed();
+    };
+
     // 7. Script mode: data file 0 and the free space of the save folder.
     int64_t freeSpace = -1;
     bool freeSpaceKnown = false;
@@ -216,7 +228,7 @@ void SaveTableData(const QString &strIndexPath, int, int, int nIndex, const CTab
         }
         // Script mode: roll over past 50 MiB, and guard the estimated free space.
         if (script && countingSink.m_llBytes > kDataFileRollOverBytes) {
-            g_fileInsertData.Close();
+            closeDataFile();
             if (!openDataFile(nextNumber)) {
                 ending = Ending::DataFileFailed;
                 break;
@@ -283,7 +295,7 @@ void SaveTableData(const QString &strIndexPath, int, int, int nIndex, const CTab
     }
 
     // 11./12. End of the table.
-    g_fileInsertData.Close();
+    closeDataFile();
     walker.Close();
     switch (ending) {
     case Ending::Stopped:
@@ -305,9 +317,9 @@ void SaveTableData(const QString &strIndexPath, int, int, int nIndex, const CTab
         if (!g_bSaving)
             break;
         // Lines the disk did not take are lost rows: the table is not reported saved.
-        if (script && (lineSink.linesLost() > 0 || g_fileInsertData.failed())) {
+        if (script && (lineSink.linesLost() > 0 || bufferedLinesLost > 0 || dataFileFailed)) {
             if (log)
-                log->AppendFailure(QString::number(lineSink.linesLost()) +
+                log->AppendFailure(QString::number(lineSink.linesLost() + bufferedLinesLost) +
                                    QStringLiteral(" rows could not be written to the data files of ") + table);
             addRow(QStringLiteral("Table not Saved"));
             break;

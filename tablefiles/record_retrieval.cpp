@@ -111,6 +111,11 @@ void RetrieveTableRecords(IRetrievalPane &pane, const QString &indexPath)
         }
     };
 
+    // The width of a fixed row: the sum of the header's layout entries.
+    int64_t fixedWidth = 0;
+    for (const MYICOLUMNINFO &e : header.entries)
+        fixedWidth += e.length;
+
     while (walker.NextRowStart()) {
         RowDecoderKind kind = walker.ChooseDecoder();
         const int64_t blockStart = walker.m_llFilePosition;
@@ -119,47 +124,41 @@ void RetrieveTableRecords(IRetrievalPane &pane, const QString &indexPath)
         try {
             if (walker.m_header.bSplit) {
                 // A record split over several blocks: its parts are joined and decoded as
-                // one row; a broken chain leaves the row out.
+                // one row; a broken chain leaves the row out. The next row starts after
+                // this first block, as after any block.
                 std::string record;
                 if (walker.AssembleSplitRow(record)) {
                     const auto *bytes = reinterpret_cast<const unsigned char *>(record.data());
+                    const auto size = static_cast<int64_t>(record.size());
                     if (kind == RowDecoderKind::Dynamic)
-                        DecodePackedRow(header.entries, header.base, bytes, static_cast<int64_t>(record.size()), list,
-                                        list, blockStart, 0, walker.m_llFileSize, sink);
+                        DecodePackedRow(header.entries, header.base, bytes, size, list, list, blockStart, 0,
+                                        walker.m_llFileSize, sink);
                     else
-                        DecodePackedRowByDefinition(header.base, bytes, static_cast<int64_t>(record.size()), list, list,
-                                                    blockStart, walker.m_llFileSize, 0, sink);
+                        DecodePackedRowByDefinition(header.base, bytes, size, list, list, blockStart,
+                                                    walker.m_llFileSize, 0, sink);
                 }
-                kind = RowDecoderKind::Dynamic; // the next row starts after this block
-            } else
-            switch (kind) {
-            case RowDecoderKind::Fixed: {
-                // A fixed row is read from the window alone: the whole row is brought into it.
-                int64_t width = 0;
-                for (const MYICOLUMNINFO &e : header.entries)
-                    width += e.length;
-                if (walker.PrepareFixedRow(width)) {
-                    rowLength = static_cast<int>(width); // a deleted row: passed over
-                    break;
+                kind = RowDecoderKind::Dynamic;
+            } else if (kind == RowDecoderKind::Fixed) {
+                // A fixed row is read from the window alone: the whole row is brought into
+                // it first. A deleted row is passed over by its width.
+                if (walker.PrepareFixedRow(fixedWidth)) {
+                    rowLength = static_cast<int>(fixedWidth);
+                } else {
+                    unsigned char *window = walker.m_window.data();
+                    stop = DecodeFixedRow(header.entries, header.base, window, walker.m_window.valid(), list, list,
+                                          rowLength, walker.m_llFilePosition, walker.m_llWindowOffset,
+                                          &walker.m_file, 0, sink) == 1;
                 }
-                unsigned char *window = walker.m_window.data();
-                stop = DecodeFixedRow(header.entries, header.base, window, walker.m_window.valid(), list, list,
-                                      rowLength, walker.m_llFilePosition, walker.m_llWindowOffset, &walker.m_file, 0,
-                                      sink) == 1;
-                break;
-            }
-            case RowDecoderKind::Dynamic:
+            } else if (kind == RowDecoderKind::Dynamic) {
                 DecodeDynamicRow(header.entries, header.base, walker.m_header.nBlockLength, walker.m_window, list, list,
                                  walker.m_llFilePosition, walker.m_llWindowOffset, walker.m_header.nHeaderLength, 0,
                                  walker.m_llFileSize, sink);
-                break;
-            case RowDecoderKind::ByDefinition:
+            } else {
                 // Rows of fixed length have no block header, whatever their first byte.
                 DecodeRowByDefinition(header.base, walker.m_header.nBlockLength, walker.m_window, list, list,
                                       walker.m_llFilePosition, walker.m_llWindowOffset,
                                       walker.m_bStaticMode ? 0 : walker.m_header.nHeaderLength, walker.m_bStaticMode,
                                       walker.m_llFileSize, 0, sink);
-                break;
             }
         } catch (...) {
             // A decoder that fails gives up its row; the walk goes on with the same move.

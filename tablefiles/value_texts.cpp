@@ -20,16 +20,25 @@ QString Latin1(const std::string &s)
 // Appends n in decimal, zero-padded on the left to at least width digits.
 void AppendUnsigned(std::string &out, uint64_t n, int width = 0)
 {
-    char digits[24];
-    int count = 0;
+    // Built back to front in a local buffer and appended once: this runs for nearly every
+    // numeric and date value of a save.
+    char digits[48];
+    char *end = digits + sizeof digits;
+    char *p = end;
     do {
-        digits[count++] = static_cast<char>('0' + n % 10);
+        *--p = static_cast<char>('0' + n % 10);
         n /= 10;
     } while (n != 0);
-    for (int i = count; i < width; ++i)
-        out.push_back('0');
-    while (count > 0)
-        out.push_back(digits[--count]);
+    if (width > static_cast<int>(end - p)) {
+        const size_t pad = static_cast<size_t>(width) - static_cast<size_t>(end - p);
+        if (pad <= static_cast<size_t>(p - digits)) {
+            p -= pad;
+            std::memset(p, '0', pad);
+        } else {
+            out.append(pad, '0');
+        }
+    }
+    out.append(p, static_cast<size_t>(end - p));
 }
 
 void AppendSigned(std::string &out, int64_t n)
@@ -396,27 +405,31 @@ void AppendDoubleText(std::string &out, const unsigned char *p)
         AppendShortest(out, x);
         return;
     }
-    // Ten decimals of |x|; a value below 1 has no "0" before its point.
+    // Ten decimals of |x|; a value below 1 has no "0" before its point. Built in place in
+    // a local buffer (one slot before it for the sign, two after it for the "00").
     const double a = std::fabs(x);
-    std::string t;
-    AppendFixed(t, a, 10);
-    if (a < 1.0 && !t.empty() && t[0] == '0')
-        t.erase(0, 1);
+    char buffer[420];
+    char *first = buffer + 1;
+    char *last = first;
+    const auto fixed = std::to_chars(first, buffer + sizeof buffer - 2, a, std::chars_format::fixed, 10);
+    if (fixed.ec == std::errc())
+        last = fixed.ptr;
+    if (a < 1.0 && last > first && *first == '0')
+        ++first;
     if (x < 0)
-        t.insert(t.begin(), '-');
-    if (!t.empty() && t[0] != '.') {
-        while (!t.empty() && t.back() == '0')
-            t.pop_back();
+        *--first = '-';
+    if (last > first && *first != '.') {
+        while (last > first && last[-1] == '0')
+            --last;
     }
-    t.append("00");
+    *last++ = '0';
+    *last++ = '0';
     double back = 0;
-    const char *first = t.data();
-    const char *last = t.data() + t.size();
     // from_chars takes no leading '-' before a point-first number's sign; read the sign apart.
-    const bool negative = first != last && *first == '-';
+    const bool negative = *first == '-';
     const auto r = std::from_chars(first + (negative ? 1 : 0), last, back);
     if (r.ec == std::errc() && r.ptr == last && (negative ? -back : back) == x) {
-        out.append(t);
+        out.append(first, static_cast<size_t>(last - first));
         return;
     }
     AppendShortest(out, x);

@@ -5,6 +5,8 @@
 #include "support/test_env.h"
 
 #include "platform/status_line.h"
+#include "platform/text_file.h"
+#include "saving/data_line_sink.h"
 #include "tablefiles/record_retrieval.h"
 #include "tablefiles/run_state.h"
 #include "tablefiles/table_definition.h"
@@ -352,4 +354,58 @@ TEST_F(DynamicRowsTest, ClassicFrmDefinition)
     for (size_t r = 0; r < expected.size(); ++r)
         ExpectRowMatches(pane.sink.rows[r], expected[r], kExactColumns, list.m_arrColumnNames,
                          QStringLiteral("row %1").arg(r));
+}
+
+// What a script-mode save writes must give the rows back: the decoded rows, written as
+// data lines, are loaded into an empty copy of the table with the LOAD DATA line's own
+// options, and every column of every row equals the original's (floats, dates and times
+// included, whose texts differ from the server's own).
+TEST_F(DynamicRowsTest, DataLinesLoadBackIntoTheServer)
+{
+    REQUIRE_SERVER();
+    ASSERT_TRUE(Exec(server, QStringLiteral("DROP TABLE IF EXISTS t_rt; DROP TABLE IF EXISTS t_rt_copy")));
+    ASSERT_TRUE(Exec(server, QString::fromLatin1(kCreate).arg(QStringLiteral("t_rt"))));
+    const QStringList rows = TypeRows(1, 30);
+    for (int i = 0; i < rows.size(); i += 6)
+        ASSERT_TRUE(Exec(server, QStringLiteral("INSERT INTO t_rt VALUES ") + rows.mid(i, 6).join(QLatin1Char(','))));
+    ASSERT_TRUE(Exec(server, QStringLiteral("DELETE FROM t_rt WHERE id % 11 = 0; UPDATE t_rt SET tx = REPEAT('u', 900) "
+                                            "WHERE id % 4 = 0; CREATE TABLE t_rt_copy LIKE t_rt; FLUSH TABLES")));
+
+    CTableListCtrl list;
+    CDefinitionMaker maker;
+    QString error;
+    ASSERT_TRUE(DefinitionFromServer(server, kDb, QStringLiteral("t_rt"), list, maker, &error)) << error.toStdString();
+    ScopedTempDir tmp;
+    const QString dataPath = tmp.path() + QStringLiteral("/t_rt_Insert.isql(0)");
+    COneByteFile file;
+    ASSERT_TRUE(file.Open(dataPath, COneByteFile::Binary));
+    CDataLineSink sink(&file);
+    struct Pane : CCapturePane
+    {
+        Pane(CTableListCtrl &l, IRowSink *s) : CCapturePane(l), m_s(s) {}
+        IRowSink *PreviewSink() override { return m_s; }
+        IRowSink *m_s;
+    } pane(list, &sink);
+    g_bRetrieving = 1;
+    RetrieveTableRecords(pane, server.dataDir + QStringLiteral("/dyn_rows/t_rt.MYI"));
+    g_bRetrieving = 0;
+    file.Close();
+    EXPECT_EQ(sink.linesWritten(), 28);
+
+    ASSERT_TRUE(Exec(server, QStringLiteral("LOAD DATA LOCAL INFILE '%1' INTO TABLE t_rt_copy FIELDS TERMINATED BY ',' "
+                                            "LINES TERMINATED BY '\\r\\n'")
+                                 .arg(dataPath)));
+    const QStringList columns = list.m_arrColumnNames;
+    QStringList sums;
+    for (const QString &c : columns)
+        sums << QStringLiteral("SUM(NOT (a.`%1` <=> b.`%1`))").arg(c);
+    const QStringList result = server.Query(
+        QStringLiteral("SELECT COUNT(*), %1 FROM t_rt a JOIN t_rt_copy b ON a.id = b.id").arg(sums.join(QLatin1Char(','))),
+        kDb, &error);
+    ASSERT_EQ(result.size(), 1) << error.toStdString();
+    const QStringList cells = result[0].split(QLatin1Char('\t'));
+    ASSERT_EQ(cells.size(), columns.size() + 1);
+    EXPECT_EQ(cells[0], QStringLiteral("28")) << "rows that came back";
+    for (int i = 0; i < columns.size(); ++i)
+        EXPECT_EQ(cells[i + 1], QStringLiteral("0")) << "rows whose " << columns[i].toStdString() << " differs";
 }

@@ -150,7 +150,7 @@ TEST(RowBlockScan, PlausibilityCases)
         EXPECT_EQ(r.kind, c.kind) << c.why;
         EXPECT_EQ(r.offset, c.offset) << c.why;
     }
-    // The spec-shaped entry point gives 1 when nothing plausible lies in the window.
+    // The block finder itself gives 1 when nothing plausible lies in the window.
     std::vector<unsigned char> none{9, 9, 9, 9, 9, 9, 9, 9};
     EXPECT_EQ(FindNextRowBlock(none.data(), 8, 0, 1000), 1);
 }

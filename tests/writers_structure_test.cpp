@@ -94,7 +94,7 @@ TEST(ColumnSql, TypeNamesAndLengths)
         {8, 20, false, "BIGINT(20)"},    {9, 9, false, "MediumInt(9)"},   {11, 8, false, "time"},
         {12, 19, false, "datetime"},     {13, 4, false, "year(4)"},       {14, 10, false, "Date"},
         {15, 300, false, "varchar(300)"}, {246, 212, false, "decimal(10,2)"}, {246, 501, false, "decimal"},
-        {246, 12, false, "decimal(10,0)"}, {246, 211, true, "decimal(10,2)"}, {249, 255, false, "tinytext"},
+        {246, 12, false, "decimal(10,0)"}, {246, 212, true, "decimal(10,2)"}, {249, 255, false, "tinytext"},
         {250, 0, false, "mediumtext"},   {251, 0, false, "LONGBLOB"},     {252, 65535, false, "BLOB"},
         {253, 300, false, "BLOB(300)"},  {254, 10, false, "char(10)"},    {0, 5, false, "BLOB(5)"},
         {16, 1, false, "BLOB(1)"},       {300, 7, false, "BLOB(7)"},

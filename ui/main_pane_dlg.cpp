@@ -305,21 +305,24 @@ void CMainPaneDlg::OnInitDialog()
     // No table has been previewed yet: the count label shows once a retrieval runs.
     m_lblRecordCount->hide();
 
+    m_imageList.clear();
+    for (int image = kImageRoot; image <= kImageViews; ++image)
+        m_imageList << PaneTreeImage(image);
     m_hRootItem = InsertTreeItem(nullptr, QString::fromLatin1(kRootText), kImageRoot, kItemNone);
     m_hRootItem->setExpanded(true);
 
     HideObjectControls();
 
-    QFont textFont(QStringLiteral("Regular"));
-    textFont.setPointSize(10);
-    m_stcPrompt->setFont(textFont);
-    m_editText->setFont(textFont);
+    m_fontText = QFont(QStringLiteral("Regular"));
+    m_fontText.setPointSize(10);
+    m_stcPrompt->setFont(m_fontText);
+    m_editText->setFont(m_fontText);
     m_editText->SetBkColor(QColor(216, 229, 242));
-    QFont folderFont(QStringLiteral("Ms Sans Serif"));
-    folderFont.setStyleHint(QFont::SansSerif);
-    folderFont.setPixelSize(16);
-    folderFont.setWeight(QFont::Normal);
-    m_editFolder->setFont(folderFont);
+    m_fontFolder = QFont(QStringLiteral("Ms Sans Serif"));
+    m_fontFolder.setStyleHint(QFont::SansSerif);
+    m_fontFolder.setPixelSize(16);
+    m_fontFolder.setWeight(QFont::Normal);
+    m_editFolder->setFont(m_fontFolder);
 
     g_strTempFolder = GetTempDir();
     if (!g_strTempFolder.isEmpty()) {
@@ -333,7 +336,7 @@ QTreeWidgetItem *CMainPaneDlg::InsertTreeItem(QTreeWidgetItem *parent, const QSt
     auto *item = new QTreeWidgetItem();
     item->setText(0, text);
     item->setToolTip(0, text); // the whole name where the tree cuts it short
-    item->setIcon(0, PaneTreeImage(image));
+    item->setIcon(0, m_imageList.value(image));
     item->setData(0, Qt::UserRole, itemData);
     item->setData(0, Qt::UserRole + 1, image);
     item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);

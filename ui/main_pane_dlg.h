@@ -7,7 +7,10 @@
 #include "tablefiles/table_definition.h"
 #include "ui/ui_state.h"
 
+#include <QFont>
 #include <QHash>
+#include <QIcon>
+#include <QList>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -134,12 +137,16 @@ public:
     QString m_strLastFolder;
     QString m_strTriggerCount;
     QString m_strViewCount;
+    QFont m_fontFolder; // the folder field's font
+    // The tree's six images: root, database, table, keys, triggers, views.
+    QList<QIcon> m_imageList;
     // Recover runs since the last Back: 0 no database is loaded, 1 one is.
     int m_nRecoverCount = 0;
     // The record worker's hand-over: auto-reset, set when the pane is built.
     CAutoResetEvent m_evtWorker{true};
     CTaskPanel *m_taskPanel = nullptr;
     CTaskPanelGroup *m_pAttributesGroup = nullptr;
+    QFont m_fontText; // the prompt's and the text pane's font
 
     // The splitter's drag range by screen size (before, after; both -1 when not set).
     static std::pair<int, int> SplitterRangeForScreen(int screenWidth, int screenHeight, int left, int right);
