@@ -24,6 +24,7 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
+#include <sys/resource.h>
 
 namespace {
 
@@ -51,6 +52,15 @@ std::vector<BenchTable> Tables()
          "INSERT INTO dynamic1m SELECT seq, CONCAT('value ', seq), IF(seq % 10 = 0, NULL, REPEAT('text\\n', seq % 20)), "
          "seq FROM seq_1_to_%1"},
     };
+}
+
+// CPU seconds this process has used so far (user and system).
+double CpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
 double Seconds(const QElapsedTimer &t)
@@ -177,7 +187,7 @@ int main(int argc, char **argv)
             std::fprintf(stderr, "dump: %s\n", qPrintable(error));
             return 1;
         }
-        double oursServer = 1e300, replay = 1e300;
+        double oursServer = 1e300, replay = 1e300, oursServerCpu = 1e300;
         for (int r = 0; r < repeats; ++r) {
             CErrorLog serverLog;
             serverLog.Open(work.path() + "/ServerErrorLog.txt");
@@ -193,9 +203,11 @@ int main(int argc, char **argv)
             g_bUsingNewDatabase = 1;
             g_strNewDatabase = "perf_bench_dst";
             context.connection = &g_connection;
+            const double cpuBefore = CpuSeconds();
             timer.start();
             SaveTableData(indexPath, 2, 0x20, 0, context);
             oursServer = std::min(oursServer, Seconds(timer));
+            oursServerCpu = std::min(oursServerCpu, CpuSeconds() - cpuBefore);
             g_connection.Close();
             // A save that lost rows would measure nothing: the rows must all be there.
             const QStringList saved = server.Query(QString("SELECT COUNT(*) FROM perf_bench_dst.`%1`").arg(t.name));
@@ -225,8 +237,9 @@ int main(int argc, char **argv)
         }
         const double serverRatio = replay / oursServer;
         allMet = allMet && serverRatio >= 1.0;
-        std::printf("server mode  %-10s rows %lld: save %.3f s, client replay %.3f s, ratio %.2f (goal 1.00)\n", t.name,
-                    rows, oursServer, replay, serverRatio);
+        std::printf("server mode  %-10s rows %lld: save %.3f s (%.3f s of it on this process's CPU), client replay "
+                    "%.3f s, ratio %.2f (goal 1.00)\n",
+                    t.name, rows, oursServer, oursServerCpu, replay, serverRatio);
         std::fflush(stdout);
         g_nSaveMode = 0;
         g_bSaving = 0;

@@ -2,6 +2,9 @@
 
 #include "saving/save_settings.h"
 
+#include <cstdint>
+#include <cstring>
+
 CDataLineSink::CDataLineSink(COneByteFile *file) : m_pFile(file ? file : &g_fileInsertData) {}
 
 void CDataLineSink::BeginRow(int)
@@ -33,6 +36,22 @@ struct EscapeTable
 };
 constexpr EscapeTable kEscapes;
 
+// True when one of the eight bytes of word is zero (the classic bit trick).
+constexpr uint64_t HasZeroByte(uint64_t word)
+{
+    return (word - 0x0101010101010101ULL) & ~word & 0x8080808080808080ULL;
+}
+
+// True when one of the eight bytes at p needs an escape.
+inline bool AnyEscapeIn8(const char *p)
+{
+    uint64_t word;
+    std::memcpy(&word, p, 8);
+    constexpr uint64_t kOnes = 0x0101010101010101ULL;
+    return HasZeroByte(word) || HasZeroByte(word ^ (kOnes * '\\')) || HasZeroByte(word ^ (kOnes * ',')) ||
+           HasZeroByte(word ^ (kOnes * '\r')) || HasZeroByte(word ^ (kOnes * '\n'));
+}
+
 } // namespace
 
 void CDataLineSink::AppendEscaped(std::string &out, std::string_view value)
@@ -40,6 +59,9 @@ void CDataLineSink::AppendEscaped(std::string &out, std::string_view value)
     const char *p = value.data();
     const char *const end = p + value.size();
     const char *run = p; // start of the bytes not yet copied
+    // Most values hold nothing to escape: whole words of such bytes are passed over.
+    while (end - p >= 8 && !AnyEscapeIn8(p))
+        p += 8;
     for (; p < end; ++p) {
         const char letter = kEscapes.letter[static_cast<unsigned char>(*p)];
         if (letter == 0 && *p != '\0')
@@ -72,6 +94,7 @@ void CDataLineSink::NoValue(std::string_view)
 void CDataLineSink::EndRow()
 {
     m_line.append("\r\n");
+    m_llLineBytes += static_cast<long long>(m_line.size());
     if (m_pFile->WriteBytes(m_line))
         ++m_nWritten;
     else

@@ -26,6 +26,10 @@ public:
     // not reported to the user).
     long long linesWritten() const { return m_nWritten; }
     long long linesLost() const { return m_nLost; }
+    // Bytes of the lines ended since the last ResetLineBytes (written or not), so a caller
+    // can follow the length of the current file without asking the file system.
+    long long lineBytes() const { return m_llLineBytes; }
+    void ResetLineBytes() { m_llLineBytes = 0; }
     // The line being built (for tests).
     const std::string &line() const { return m_line; }
 
@@ -40,4 +44,5 @@ private:
     int m_nCells = 0;
     long long m_nWritten = 0;
     long long m_nLost = 0;
+    long long m_llLineBytes = 0;
 };

@@ -21,32 +21,9 @@
 #include "tablefiles/run_state.h"
 #include "tablefiles/table_definition.h"
 
+#include <string>
+
 namespace {
-
-// Counts the bytes of the data lines the sink writes, so the roll-over can test the current
-// data file's length before every row without asking the file system.
-class CCountingLineSink : public IRowSink
-{
-public:
-    explicit CCountingLineSink(CDataLineSink &inner) : m_inner(inner) {}
-    void BeginRow(int rowIndex) override { m_inner.BeginRow(rowIndex); }
-    void Value(std::string_view saved, std::string_view shown, CellKind kind) override
-    {
-        m_inner.Value(saved, shown, kind);
-    }
-    void Null(std::string_view shown) override { m_inner.Null(shown); }
-    void NoValue(std::string_view shown) override { m_inner.NoValue(shown); }
-    void EndRow() override
-    {
-        m_llBytes += static_cast<int64_t>(m_inner.line().size()) + 2; // the line and its CR LF
-        m_inner.EndRow();
-    }
-    void AbandonRow() override { m_inner.AbandonRow(); }
-
-    int64_t m_llBytes = 0; // bytes of the current data file
-private:
-    CDataLineSink &m_inner;
-};
 
 QString EscapedLoadPath(const QString &path)
 {
@@ -121,7 +98,9 @@ void SaveTableData(const QString &strIndexPath, int, int, int nIndex, const CTab
     // Every row of the file is saved: the header's record count does not bound the walk
     // (a damaged header must not cost rows).
     walker.m_bLimitByRecordCount = false;
-    walker.m_bDefinitionFillerSpaces = false;
+    // Rows that an UPDATE made longer, or that filled the holes of deleted rows, are split
+    // over several blocks: they are joined and saved whole.
+    walker.m_bFollowSplitRows = true;
     walker.DefinitionPass(definition.m_columns);
     int dynamicSetColumns = 0;
     CMyiHeaderInfo header = ReadMyiHeader(strIndexPath, static_cast<int>(definition.m_columns.size()),
@@ -146,16 +125,16 @@ void SaveTableData(const QString &strIndexPath, int, int, int nIndex, const CTab
     g_llDataFileSize = walker.m_llFileSize;
 
     CDataLineSink lineSink(&g_fileInsertData);
-    CCountingLineSink countingSink(lineSink);
     CInsertStatementSink insertSink(&recordset, table);
-    IRowSink *sink = script ? static_cast<IRowSink *>(&countingSink) : static_cast<IRowSink *>(&insertSink);
+    IRowSink *sink = script ? static_cast<IRowSink *>(&lineSink) : static_cast<IRowSink *>(&insertSink);
 
     // A data file is created together with its Load.sql line. One that cannot be created
     // gets no line (loading it would fail) and no rows: the table is reported not saved.
     auto openDataFile = [&](int number) {
         const QString name = DataFileName(table, number);
         const QString path = PathJoin(g_strSaveFolder, name);
-        countingSink.m_llBytes = 0;
+        // The roll-over follows the bytes of the current data file.
+        lineSink.ResetLineBytes();
         if (!g_fileInsertData.Open(path, COneByteFile::Binary)) {
             if (log)
                 log->AppendFailure(QStringLiteral("Cannot create the data file ") + path);
@@ -227,7 +206,7 @@ void SaveTableData(const QString &strIndexPath, int, int, int nIndex, const CTab
             break;
         }
         // Script mode: roll over past 50 MiB, and guard the estimated free space.
-        if (script && countingSink.m_llBytes > kDataFileRollOverBytes) {
+        if (script && lineSink.lineBytes() > kDataFileRollOverBytes) {
             closeDataFile();
             if (!openDataFile(nextNumber)) {
                 ending = Ending::DataFileFailed;
@@ -251,15 +230,36 @@ void SaveTableData(const QString &strIndexPath, int, int, int nIndex, const CTab
 
         if (!walker.NextRowStart())
             break;
-        const RowDecoderKind kind = walker.ChooseDecoder();
+        RowDecoderKind kind = walker.ChooseDecoder();
         const int64_t blockStart = walker.m_llFilePosition;
         int rowLength = 0;
         bool fixedFailed = false;
         try {
+            if (walker.m_header.bSplit) {
+                // A record split over several blocks: its parts are joined and saved as one
+                // row; a broken chain leaves the row out. The next row starts after this
+                // first block, as after any block.
+                std::string record;
+                if (walker.AssembleSplitRow(record)) {
+                    const auto *bytes = reinterpret_cast<const unsigned char *>(record.data());
+                    const auto size = static_cast<int64_t>(record.size());
+                    if (kind == RowDecoderKind::Dynamic)
+                        DecodePackedRow(header.entries, header.base, bytes, size, previewList, definition, blockStart,
+                                        1, walker.m_llFileSize, sink);
+                    else
+                        DecodePackedRowByDefinition(header.base, bytes, size, previewList, definition, blockStart,
+                                                    walker.m_llFileSize, 1, sink);
+                }
+                kind = RowDecoderKind::Dynamic;
+            } else
             switch (kind) {
             case RowDecoderKind::Fixed: {
-                if (walker.m_llWindowOffset + fixedWidth > walker.m_window.valid() && !walker.m_window.ReachesFileEnd())
-                    walker.SyncWindow(true);
+                // The whole row is brought into the window first; a deleted row is passed
+                // over by its width.
+                if (walker.PrepareFixedRow(fixedWidth)) {
+                    rowLength = static_cast<int>(fixedWidth);
+                    break;
+                }
                 unsigned char *window = walker.m_window.data();
                 fixedFailed = DecodeFixedRow(header.entries, header.base, window, walker.m_window.valid(), previewList,
                                              definition, rowLength, walker.m_llFilePosition, walker.m_llWindowOffset,

@@ -192,9 +192,10 @@ CMyiHeaderInfo ParseMyiHeader(const unsigned char *b, int64_t fileLength, int co
             --setColumns;
         }
     }
-    // Records that ran past the 4,096 bytes were read as zeros: the layout is not the
-    // file's, so the header cannot be trusted.
-    if (position > kMyiHeaderSize) {
+    // Records that ran past the 4,096 bytes were read as zeros, and so was base information
+    // that lies past the end of the file: the layout is not the file's, so the header cannot
+    // be trusted.
+    if (position > kMyiHeaderSize || fileLength < static_cast<int64_t>(basePosition) + 100) {
         info.entries.clear();
         info.bUsable = false;
     }

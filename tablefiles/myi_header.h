@@ -123,8 +123,9 @@ struct CMyiHeaderInfo
 //                stored as normal and the count is used up doing so;
 //   pollFlag     the retrieval passes &g_bRetrieving: the key and entry loops end as soon
 //                as it is cleared (the header then counts as unusable); the saver passes null.
-// A usable header whose key and column records do not all fit into the 4,096 bytes is
-// reported unusable: its layout cannot be trusted, and the rows are then read by definition.
+// A usable header whose key and column records do not all fit into the 4,096 bytes, or
+// whose base information lies past the end of the file, is reported unusable: its layout
+// cannot be trusted, and the rows are then read by definition.
 CMyiHeaderInfo ReadMyiHeader(const QString &myiPath, int columnCount, int &setColumns,
                              const std::atomic<int> *pollFlag = nullptr);
 // The same pass over bytes already read (tests and fuzzing).

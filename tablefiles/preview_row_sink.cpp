@@ -54,7 +54,10 @@ void CPreviewRowSink::FinishRow()
         return;
     m_bInRow = false;
     m_batch.EndRow();
-    if (m_batch.rowCount() >= m_nRowsPerBatch || std::chrono::steady_clock::now() - m_lastFlush >= m_interval)
+    if (m_pInFlight->load(std::memory_order_acquire))
+        return;
+    if ((m_nHandedOver == 0 && m_batch.rowCount() >= m_nRowsPerBatch) ||
+        std::chrono::steady_clock::now() - m_lastFlush >= m_interval)
         Flush();
 }
 
@@ -71,8 +74,11 @@ void CPreviewRowSink::Flush()
     auto batch = std::make_shared<CPreviewRowBatch>(std::move(m_batch));
     m_batch = CPreviewRowBatch();
     QPointer<CPreviewRowModel> model = m_model;
-    PostToUiThread([model, batch] {
+    std::shared_ptr<std::atomic<bool>> inFlight = m_pInFlight;
+    inFlight->store(true, std::memory_order_release);
+    PostToUiThread([model, batch, inFlight] {
         if (model)
             model->AppendRows(std::move(*batch));
+        inFlight->store(false, std::memory_order_release);
     });
 }

@@ -1,12 +1,18 @@
 #pragma once
 // The preview's row sink: collects rows in a compact batch on the worker thread and hands
-// the batch to the preview model on the UI thread every few thousand rows or about every
-// 50 ms, so the list fills while the retrieval runs and the UI thread stays responsive.
+// the batch to the preview model on the UI thread, so the list fills while the retrieval
+// runs and the UI thread stays responsive. The first batch goes as soon as it has a few
+// thousand rows (the list shows rows at once); later ones about every 50 ms, and never while
+// the UI thread has not yet taken the previous one: a worker faster than the list then
+// sends fewer, larger batches instead of a queue of them that the UI thread would have to
+// work off in one go.
 #include "tablefiles/preview_row_model.h"
 #include "tablefiles/row_sink.h"
 
 #include <QPointer>
+#include <atomic>
 #include <chrono>
+#include <memory>
 
 class CPreviewRowSink : public IRowSink
 {
@@ -38,4 +44,6 @@ private:
     std::chrono::milliseconds m_interval;
     std::chrono::steady_clock::time_point m_lastFlush;
     size_t m_nHandedOver = 0;
+    // Set while a handed-over batch has not reached the model yet.
+    std::shared_ptr<std::atomic<bool>> m_pInFlight = std::make_shared<std::atomic<bool>>(false);
 };

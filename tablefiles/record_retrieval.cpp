@@ -60,18 +60,11 @@ void RetrieveTableRecords(IRetrievalPane &pane, const QString &indexPath)
 
     // 3. Header pass. The SET count retypes entries 1..n as normal, which only a table of
     // fixed rows can afford (its decoder does not read entry types); a dynamic table keeps
-    // the layout its .MYI gives.
+    // the layout its .MYI gives. A .MYI cut before the end of its base information comes
+    // back unusable.
     int dynamicSetColumns = 0;
     CMyiHeaderInfo header = ReadMyiHeader(indexPath, static_cast<int>(list.m_columns.size()),
                                           walker.m_bDynamicTable ? dynamicSetColumns : g_nSetColumns, &g_bRetrieving);
-    // A header whose base information lies past the end of the .MYI file was read from the
-    // zeros that stand in for the missing bytes: its layout describes nothing.
-    if (header.bUsable) {
-        unsigned char bytes[kMyiHeaderSize];
-        const int64_t length = ReadMyiHeaderBytes(indexPath, bytes);
-        if (length < static_cast<int64_t>(MyiBasePosition(bytes, length)) + 100)
-            header.bUsable = false;
-    }
     walker.m_bHeaderUsable = header.bUsable;
     walker.m_llRecordCount = header.nRecordCount;
 

@@ -74,7 +74,8 @@ private:
     IRowSink *m_pSink;
     int m_nSaveFlag;
     const CTableListCtrl *m_pDefinition;
-    unsigned char m_nullFlags[520] = {};
+    // Only the first m_nNullFlagBytes are ever read, so the array is not cleared per row.
+    unsigned char m_nullFlags[520];
     int m_nNullFlagBytes = 0;
     const CEnumValueList *m_pEnumNode = nullptr;
     int m_nEnumColumns = 0;

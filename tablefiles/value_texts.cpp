@@ -18,17 +18,31 @@ QString Latin1(const std::string &s)
 }
 
 // Appends n in decimal, zero-padded on the left to at least width digits.
+// "00" to "99", two characters a pair.
+constexpr char kDigitPairs[] = "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+                               "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+                               "8081828384858687888990919293949596979899";
+
 void AppendUnsigned(std::string &out, uint64_t n, int width = 0)
 {
-    // Built back to front in a local buffer and appended once: this runs for nearly every
-    // numeric and date value of a save.
+    // Built back to front in a local buffer, two digits a step, and appended once: this
+    // runs for nearly every numeric and date value of a save.
     char digits[48];
     char *end = digits + sizeof digits;
     char *p = end;
-    do {
-        *--p = static_cast<char>('0' + n % 10);
-        n /= 10;
-    } while (n != 0);
+    while (n >= 100) {
+        const unsigned pair = static_cast<unsigned>(n % 100) * 2;
+        n /= 100;
+        *--p = kDigitPairs[pair + 1];
+        *--p = kDigitPairs[pair];
+    }
+    if (n >= 10) {
+        const unsigned pair = static_cast<unsigned>(n) * 2;
+        *--p = kDigitPairs[pair + 1];
+        *--p = kDigitPairs[pair];
+    } else {
+        *--p = static_cast<char>('0' + n);
+    }
     if (width > static_cast<int>(end - p)) {
         const size_t pad = static_cast<size_t>(width) - static_cast<size_t>(end - p);
         if (pad <= static_cast<size_t>(p - digits)) {

@@ -1,5 +1,6 @@
 // The preview's retrieval over whole tables: real classic files, server-made files with a
-// damaged index, a data file larger than 4 GB, the block scans, and the run's texts.
+// damaged index or a destroyed row block, a data file larger than 4 GB, the block scans,
+// the record-count limit, stops, and the run's texts.
 #include "support/row_capture.h"
 #include "support/test_env.h"
 
@@ -16,7 +17,7 @@
 
 namespace {
 
-const QString kDb = QStringLiteral("dyn_ret");
+const QString kDb = QStringLiteral("rt2_ret");
 
 struct PreviewRun
 {
@@ -51,6 +52,36 @@ bool WriteAll(const QString &path, const QByteArray &bytes)
     return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
 }
 
+// The row blocks of a sound dynamic data file, found the way a walk finds them: from each
+// block's header to the next. Each entry is a block's start and its header's length.
+std::vector<std::pair<int64_t, int>> RowBlocks(const QString &dataPath)
+{
+    std::vector<std::pair<int64_t, int>> blocks;
+    CRowBlockWalker walker;
+    walker.m_bDynamicTable = true;
+    if (!walker.OpenDataFile(dataPath))
+        return blocks;
+    walker.Start();
+    while (walker.NextRowStart()) {
+        const int64_t start = walker.m_llFilePosition;
+        if (!walker.m_header.bKnownType)
+            break;
+        blocks.emplace_back(start, walker.m_header.nHeaderLength);
+        walker.Advance(RowDecoderKind::Dynamic, start, 0);
+    }
+    walker.Close();
+    return blocks;
+}
+
+// The table of one test case: "t_" and the case's name. CTest runs every case as a
+// process of its own, several at a time against one server, so cases that shared a table
+// would drop and refill it under each other's feet.
+QString CaseTableName()
+{
+    const ::testing::TestInfo *info = ::testing::UnitTest::GetInstance()->current_test_info();
+    return (QStringLiteral("t_") + QString::fromLatin1(info->name()).toLower()).left(64);
+}
+
 // A small dynamic table made by the server, with its rows as the server returns them.
 class ServerTableTest : public ::testing::Test
 {
@@ -60,47 +91,103 @@ protected:
         if (!TestServer::Available())
             return;
         server = TestServer::FromEnvironment();
+        table = CaseTableName();
         QString error;
-        ASSERT_TRUE(server.Exec(QStringLiteral("CREATE DATABASE IF NOT EXISTS dyn_ret"), QString(), &error));
+        ASSERT_TRUE(server.Exec(QStringLiteral("CREATE DATABASE IF NOT EXISTS ") + kDb, QString(), &error));
         ASSERT_TRUE(server.Exec(QStringLiteral(
-                                    "DROP TABLE IF EXISTS t_small;"
-                                    "CREATE TABLE t_small (id INT NOT NULL PRIMARY KEY, name VARCHAR(30), note TEXT, "
+                                    "DROP TABLE IF EXISTS %1;"
+                                    "CREATE TABLE %1 (id INT NOT NULL PRIMARY KEY, name VARCHAR(30), note TEXT, "
                                     "qty SMALLINT, tag CHAR(8), big MEDIUMBLOB) ENGINE=MyISAM DEFAULT CHARSET=latin1;"
-                                    "INSERT INTO t_small VALUES (1,'one','first',1,'a',NULL),(2,NULL,NULL,NULL,NULL,NULL),"
+                                    "INSERT INTO %1 VALUES (1,'one','first',1,'a',NULL),(2,NULL,NULL,NULL,NULL,NULL),"
                                     "(3,'three',REPEAT('n',500),-3,'tag   ',REPEAT(CONCAT('z',CHAR(0)),40000)),"
                                     "(4,'',' ',0,'',''),(5,REPEAT('f',30),'last',32767,'full tag','x');"
-                                    "FLUSH TABLES;"),
+                                    "FLUSH TABLES %1;")
+                                    .arg(table),
                                 kDb, &error))
             << error.toStdString();
-        folder = server.dataDir + QStringLiteral("/dyn_ret");
+        folder = server.dataDir + QLatin1Char('/') + kDb;
         columns = QStringList{"id", "name", "note", "qty", "tag", "big"};
-        expected = ServerRowsHex(server, kDb, columns, QStringLiteral("FROM t_small"), &error);
+        expected = ServerRowsHex(server, kDb, columns, QStringLiteral("FROM ") + table, &error);
         ASSERT_EQ(expected.size(), 5u) << error.toStdString();
     }
+
+    // The server's file of the table with the given extension (".MYD", ".MYI", ".frm").
+    QString ServerFile(const char *ext) const { return folder + QLatin1Char('/') + table + QLatin1String(ext); }
 
     void LoadDefinition(PreviewRun &run)
     {
         QString error;
-        ASSERT_TRUE(DefinitionFromServer(server, kDb, QStringLiteral("t_small"), *run.list, *run.maker, &error))
-            << error.toStdString();
+        ASSERT_TRUE(DefinitionFromServer(server, kDb, table, *run.list, *run.maker, &error)) << error.toStdString();
     }
 
-    void ExpectServerRows(const PreviewRun &run)
+    // The captured rows are exactly want, cell by cell.
+    static void ExpectRows(const PreviewRun &run, const std::vector<std::vector<ServerCell>> &want)
     {
-        ASSERT_EQ(run.pane->sink.rows.size(), expected.size());
-        for (size_t r = 0; r < expected.size(); ++r) {
+        ASSERT_EQ(run.pane->sink.rows.size(), want.size());
+        for (size_t r = 0; r < want.size(); ++r) {
             const CapturedRow &row = run.pane->sink.rows[r];
-            ASSERT_EQ(row.cells.size(), expected[r].size()) << "row " << r;
+            ASSERT_EQ(row.cells.size(), want[r].size()) << "row " << r;
             for (size_t c = 0; c < row.cells.size(); ++c) {
-                if (expected[r][c].isNull)
+                if (want[r][c].isNull)
                     EXPECT_TRUE(row.cells[c].isNull) << "row " << r << " col " << c;
                 else
-                    EXPECT_EQ(row.cells[c].saved, expected[r][c].bytes.toStdString()) << "row " << r << " col " << c;
+                    EXPECT_EQ(row.cells[c].saved, want[r][c].bytes.toStdString()) << "row " << r << " col " << c;
             }
         }
     }
 
+    // The captured rows are exactly the server's rows, less the row numbered skip (none
+    // when skip is past the end).
+    void ExpectServerRows(const PreviewRun &run, size_t skip = SIZE_MAX) const
+    {
+        std::vector<std::vector<ServerCell>> want;
+        for (size_t r = 0; r < expected.size(); ++r)
+            if (r != skip)
+                want.push_back(expected[r]);
+        ExpectRows(run, want);
+    }
+
+    // Overwrites the header of the row block numbered row in a copy of the table's files
+    // and previews the copy: the run must end, leave its input unchanged, and bring back
+    // every other row exactly as the server has it (the damaged row itself is lost: its
+    // length was in its header).
+    void ExpectDamagedBlockPassedOver(size_t row)
+    {
+        const auto blocks = RowBlocks(ServerFile(".MYD"));
+        ASSERT_EQ(blocks.size(), expected.size()) << "the server's file is not one block per row";
+        ASSERT_LT(row, blocks.size());
+        const QByteArray sound = ReadAll(ServerFile(".MYD"));
+        struct Garbage
+        {
+            const char *name;
+            char byte;
+        };
+        const Garbage garbage[] = {{"0xEE", '\xEE'}, {"zeros (a deleted block too short to be one)", '\0'}, {"0xFF", '\xFF'}};
+        for (const Garbage &g : garbage) {
+            SCOPED_TRACE("row " + std::to_string(row) + ", " + g.name);
+            ScopedTempDir tmp;
+            QByteArray bytes = sound;
+            const auto [start, headerLength] = blocks[row];
+            for (int i = 0; i < headerLength; ++i)
+                bytes[static_cast<qsizetype>(start + i)] = g.byte;
+            const QString myd = tmp.path() + QStringLiteral("/t.MYD");
+            const QString myi = tmp.path() + QStringLiteral("/t.MYI");
+            ASSERT_TRUE(WriteAll(myd, bytes));
+            ASSERT_TRUE(CopyFile(ServerFile(".MYI"), myi));
+            const QString sums = FileSha256(myd) + FileSha256(myi);
+
+            PreviewRun run;
+            LoadDefinition(run);
+            run.Retrieve(myi);
+            ExpectServerRows(run, row);
+            EXPECT_EQ(run.pane->countText, QString::number(expected.size() - 1));
+            EXPECT_EQ(LastStatusLineText(), QStringLiteral("Ready"));
+            EXPECT_EQ(FileSha256(myd) + FileSha256(myi), sums) << "the retrieval changed its input";
+        }
+    }
+
     TestServer server;
+    QString table;
     QString folder;
     QStringList columns;
     std::vector<std::vector<ServerCell>> expected;
@@ -166,7 +253,7 @@ TEST(RetrievalRealFiles, HelpTopicMatchesTheServer)
     for (const QString &version : {QStringLiteral("mysql51"), QStringLiteral("mysql55")}) {
         SCOPED_TRACE(version.toStdString());
         const QString src = FixturesDir() + QLatin1Char('/') + version + QStringLiteral("/mysql");
-        const QString db = QStringLiteral("dyn_fx_") + version;
+        const QString db = QStringLiteral("rt2_fx_") + version;
         QString error;
         ASSERT_TRUE(server.Exec(QStringLiteral("DROP DATABASE IF EXISTS %1; CREATE DATABASE %1").arg(db), QString(), &error))
             << error.toStdString();
@@ -233,22 +320,22 @@ TEST_F(ServerTableTest, UsableHeaderReadsEveryRowAndLeavesTheFilesAlone)
     REQUIRE_SERVER();
     PreviewRun run;
     LoadDefinition(run);
-    const QStringList names{"t_small.MYD", "t_small.MYI", "t_small.frm"};
+    const char *const exts[] = {".MYD", ".MYI", ".frm"};
     QStringList before;
-    for (const QString &n : names)
-        before << FileSha256(folder + QLatin1Char('/') + n);
-    run.Retrieve(folder + QStringLiteral("/t_small.MYI"));
+    for (const char *ext : exts)
+        before << FileSha256(ServerFile(ext));
+    run.Retrieve(ServerFile(".MYI"));
     ExpectServerRows(run);
     ASSERT_EQ(run.pane->infoTexts.size(), 1);
-    EXPECT_EQ(run.pane->infoTexts[0], QStringLiteral("Selected table :\t   t_small\r\nTotal records :\t   5\r\n"
-                                                     "Retrieved records : \t"));
+    EXPECT_EQ(run.pane->infoTexts[0], QStringLiteral("Selected table :\t   ") + table +
+                                             QStringLiteral("\r\nTotal records :\t   5\r\nRetrieved records : \t"));
     EXPECT_EQ(run.pane->clearCount, 1);
     EXPECT_TRUE(run.pane->countLabelShown);
     EXPECT_EQ(run.pane->countText, QStringLiteral("5"));
     EXPECT_EQ(LastStatusLineText(), QStringLiteral("Ready"));
     QStringList after;
-    for (const QString &n : names)
-        after << FileSha256(folder + QLatin1Char('/') + n);
+    for (const char *ext : exts)
+        after << FileSha256(ServerFile(ext));
     EXPECT_EQ(after, before);
 }
 
@@ -258,7 +345,7 @@ TEST_F(ServerTableTest, DamagedIndexReadsRowsByDefinition)
 {
     REQUIRE_SERVER();
     ScopedTempDir tmp;
-    const QByteArray myi = ReadAll(folder + QStringLiteral("/t_small.MYI"));
+    const QByteArray myi = ReadAll(ServerFile(".MYI"));
     ASSERT_GT(myi.size(), 200);
     struct Damage
     {
@@ -286,7 +373,7 @@ TEST_F(ServerTableTest, DamagedIndexReadsRowsByDefinition)
     damages.push_back({"100 bytes", myi.left(100)});
     for (const Damage &d : damages) {
         SCOPED_TRACE(d.name);
-        ASSERT_TRUE(CopyFile(folder + QStringLiteral("/t_small.MYD"), tmp.path() + QStringLiteral("/t_small.MYD")));
+        ASSERT_TRUE(CopyFile(ServerFile(".MYD"), tmp.path() + QStringLiteral("/t_small.MYD")));
         ASSERT_TRUE(WriteAll(tmp.path() + QStringLiteral("/t_small.MYI"), d.bytes));
         PreviewRun run;
         LoadDefinition(run);
@@ -304,7 +391,7 @@ TEST_F(ServerTableTest, RowsBeyondFourGigabytes)
 {
     REQUIRE_SERVER();
     ScopedTempDir tmp;
-    const QByteArray rows = ReadAll(folder + QStringLiteral("/t_small.MYD"));
+    const QByteArray rows = ReadAll(ServerFile(".MYD"));
     ASSERT_FALSE(rows.isEmpty());
     QFile out(tmp.path() + QStringLiteral("/t_small.MYD"));
     ASSERT_TRUE(out.open(QIODevice::WriteOnly));
@@ -323,7 +410,7 @@ TEST_F(ServerTableTest, RowsBeyondFourGigabytes)
     ASSERT_EQ(out.write(rows), rows.size());
     out.close();
     ASSERT_GT(QFileInfo(out.fileName()).size(), qint64(1) << 32);
-    ASSERT_TRUE(CopyFile(folder + QStringLiteral("/t_small.MYI"), tmp.path() + QStringLiteral("/t_small.MYI")));
+    ASSERT_TRUE(CopyFile(ServerFile(".MYI"), tmp.path() + QStringLiteral("/t_small.MYI")));
     PreviewRun run;
     LoadDefinition(run);
     run.Retrieve(tmp.path() + QStringLiteral("/t_small.MYI"));
@@ -335,7 +422,7 @@ TEST_F(ServerTableTest, MissingEmptyAndOneByteDataFiles)
 {
     REQUIRE_SERVER();
     ScopedTempDir tmp;
-    ASSERT_TRUE(CopyFile(folder + QStringLiteral("/t_small.MYI"), tmp.path() + QStringLiteral("/ARMY.MYI")));
+    ASSERT_TRUE(CopyFile(ServerFile(".MYI"), tmp.path() + QStringLiteral("/ARMY.MYI")));
     {
         PreviewRun run;
         LoadDefinition(run);
@@ -362,18 +449,6 @@ TEST_F(ServerTableTest, MissingEmptyAndOneByteDataFiles)
         EXPECT_TRUE(run.pane->sink.rows.empty());
         EXPECT_EQ(LastStatusLineText(), QStringLiteral("Ready"));
     }
-    {
-        // With the flag clear nothing at all happens.
-        PreviewRun run;
-        LoadDefinition(run);
-        CCapturePane pane(*run.list);
-        SetStatusLineText(QStringLiteral("before"));
-        g_bRetrieving = 0;
-        RetrieveTableRecords(pane, folder + QStringLiteral("/t_small.MYI"));
-        EXPECT_TRUE(pane.infoTexts.isEmpty());
-        EXPECT_EQ(pane.clearCount, 0);
-        EXPECT_EQ(LastStatusLineText(), QStringLiteral("before"));
-    }
 }
 
 // Stop: clearing the flag during a row ends the run at the next check.
@@ -399,7 +474,7 @@ TEST_F(ServerTableTest, StopEndsTheRun)
         IRowSink *m_s;
     } pane(*run.list, &sink);
     g_bRetrieving = 1;
-    RetrieveTableRecords(pane, folder + QStringLiteral("/t_small.MYI"));
+    RetrieveTableRecords(pane, ServerFile(".MYI"));
     EXPECT_EQ(sink.rows.size(), 2u);
     EXPECT_EQ(pane.countText, QStringLiteral("2"));
     EXPECT_EQ(LastStatusLineText(), QStringLiteral("Ready"));
@@ -429,7 +504,7 @@ TEST(RetrievalFixedRows, DeletedRowsArePassedOver)
     const TestServer server = TestServer::FromEnvironment();
     QString error;
     ASSERT_TRUE(server.Exec(QStringLiteral(
-                                "CREATE DATABASE IF NOT EXISTS dyn_ret; DROP TABLE IF EXISTS t_fixed;"
+                                "CREATE DATABASE IF NOT EXISTS rt2_ret; DROP TABLE IF EXISTS t_fixed;"
                                 "CREATE TABLE t_fixed (id INT NOT NULL, a SMALLINT, b CHAR(5), c DATE, d TINYINT NOT NULL,"
                                 " e BIGINT, f CHAR(1)) ENGINE=MyISAM DEFAULT CHARSET=latin1;"
                                 "INSERT INTO t_fixed SELECT seq, IF(seq % 3 = 0, NULL, seq), IF(seq % 4 = 0, NULL, CONCAT('r', seq)),"
@@ -437,7 +512,7 @@ TEST(RetrievalFixedRows, DeletedRowsArePassedOver)
                                 "FLUSH TABLES;"),
                             kDb, &error))
         << error.toStdString();
-    const QString folder = server.dataDir + QStringLiteral("/dyn_ret");
+    const QString folder = server.dataDir + QLatin1Char('/') + kDb;
     ScopedTempDir tmp;
     ASSERT_TRUE(CopyFile(folder + QStringLiteral("/t_fixed.MYI"), tmp.path() + QStringLiteral("/t_fixed.MYI")));
     ASSERT_TRUE(server.Exec(QStringLiteral("DELETE FROM t_fixed WHERE id % 7 = 0 OR id = 1 OR id = 300; FLUSH TABLES"), kDb, &error));
@@ -474,22 +549,124 @@ TEST(RetrievalFixedRows, DeletedRowsArePassedOver)
     }
 }
 
-// The header's record count bounds the preview: the run stops once the row index passes
-// it, so a count of 0 still shows the first two rows of a file that holds more.
+
+
+// A row block in the middle of the data file whose header was overwritten: the walk cannot
+// step over it by its header, scans on to the next believable block, and reads on from
+// there. Damage to a short row and to the 80 KB row that outgrows the window, each with
+// garbage of several kinds.
+TEST_F(ServerTableTest, DestroyedBlockHeaderIsPassedOver)
+{
+    REQUIRE_SERVER();
+    const QString serverSum = FileSha256(ServerFile(".MYD"));
+    for (size_t row : {size_t(1), size_t(2)})
+        ExpectDamagedBlockPassedOver(row);
+    EXPECT_EQ(FileSha256(ServerFile(".MYD")), serverSum);
+}
+
+// The row before the last: after its destroyed header, its TEXT value " " (a two-byte
+// length of 1, then the space) reads "01 00 20", which the scans take for a block of 32
+// bytes. The row decoded there is given up, yet the walk still steps over the 35 bytes
+// that block claimed, lands inside the last row and loses it. A block found by the scans
+// whose row cannot be decoded should not be stepped over by its length; the scan should
+// go on from the byte after it, where it meets the last row's sound header. Enable this
+// once the walk does so.
+TEST_F(ServerTableTest, DISABLED_DestroyedHeaderBeforeTheLastRowKeepsTheLastRow)
+{
+    REQUIRE_SERVER();
+    ExpectDamagedBlockPassedOver(3);
+}
+
+// The header's record count bounds the preview. The limit is tested before each row
+// against the index of the last row read, which is -1 before the first: the run stops
+// once the index has passed the count, so a count of N lets N + 2 rows through and a
+// count of 0 shows two. The margin is intended: a usable header that counts fewer rows
+// than its data file holds is stale (a crash before the header was written back), and
+// the rows past its count show the user that the file holds rows the header does not
+// know of; the saver, which has no such limit, reads them all. A count at or above the
+// rows present lets the end of the file end the run. The info text gives the header's
+// count as it is.
 TEST_F(ServerTableTest, RecordCountBoundsTheRun)
 {
     REQUIRE_SERVER();
-    ScopedTempDir tmp;
-    QByteArray myi = ReadAll(folder + QStringLiteral("/t_small.MYI"));
-    ASSERT_GT(myi.size(), 40);
-    for (int i = 28; i < 36; ++i)
-        myi[i] = 0;
-    ASSERT_TRUE(WriteAll(tmp.path() + QStringLiteral("/t_small.MYI"), myi));
-    ASSERT_TRUE(CopyFile(folder + QStringLiteral("/t_small.MYD"), tmp.path() + QStringLiteral("/t_small.MYD")));
-    PreviewRun run;
-    LoadDefinition(run);
-    run.Retrieve(tmp.path() + QStringLiteral("/t_small.MYI"));
-    EXPECT_TRUE(run.pane->infoTexts.value(0).contains(QStringLiteral("Total records :\t   0\r\n")));
-    EXPECT_EQ(run.pane->sink.rows.size(), 2u);
-    EXPECT_EQ(run.pane->countText, QStringLiteral("2"));
+    const QByteArray sound = ReadAll(ServerFile(".MYI"));
+    ASSERT_GT(sound.size(), 40);
+    struct Case
+    {
+        uint32_t count;
+        size_t rows;
+    };
+    const Case cases[] = {{0, 2}, {1, 3}, {2, 4}, {5, 5}, {1000, 5}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE("record count " + std::to_string(c.count));
+        ScopedTempDir tmp;
+        QByteArray myi = sound;
+        for (int i = 0; i < 8; ++i) // the state's record count: 8 bytes big-endian at 28
+            myi[28 + i] = i < 4 ? '\0' : static_cast<char>(c.count >> (8 * (7 - i)));
+        ASSERT_TRUE(WriteAll(tmp.path() + QStringLiteral("/t.MYI"), myi));
+        ASSERT_TRUE(CopyFile(ServerFile(".MYD"), tmp.path() + QStringLiteral("/t.MYD")));
+        PreviewRun run;
+        LoadDefinition(run);
+        run.Retrieve(tmp.path() + QStringLiteral("/t.MYI"));
+        ASSERT_EQ(run.pane->infoTexts.size(), 1);
+        EXPECT_EQ(run.pane->infoTexts[0], QStringLiteral("Selected table :\t   t\r\nTotal records :\t   ") +
+                                              QString::number(c.count) + QStringLiteral("\r\nRetrieved records : \t"));
+        ExpectRows(run, std::vector<std::vector<ServerCell>>(expected.begin(), expected.begin() + c.rows));
+        EXPECT_EQ(run.pane->countText, QString::number(c.rows));
+        EXPECT_EQ(LastStatusLineText(), QStringLiteral("Ready"));
+    }
+}
+
+// The retrieving flag already clear when the retrieval is called: the user stopped the
+// preview, or chose another object, before the worker got to this table. The call then
+// touches nothing, not even the status line, which belongs to whatever runs now; no row is
+// read and the row index keeps its value. A stop that lands just after the call began
+// (here: while the pane clears its text) ends the run before its first row; that run got
+// as far as the pane, so it is ended like any other: the count shows 0 and the status
+// line reads "Ready".
+TEST_F(ServerTableTest, FlagClearAtTheStartReadsNoRow)
+{
+    REQUIRE_SERVER();
+    {
+        PreviewRun run;
+        LoadDefinition(run);
+        CCapturePane pane(*run.list);
+        SetStatusLineText(QStringLiteral("Please wait while retrieving..."));
+        g_nRecordIndex = 7;
+        g_bRetrieving = 0;
+        RetrieveTableRecords(pane, ServerFile(".MYI"));
+        EXPECT_TRUE(pane.sink.rows.empty());
+        EXPECT_TRUE(pane.infoTexts.isEmpty());
+        EXPECT_EQ(pane.clearCount, 0);
+        EXPECT_EQ(pane.repaintCount, 0);
+        EXPECT_FALSE(pane.countLabelShown);
+        EXPECT_TRUE(pane.countText.isNull());
+        EXPECT_EQ(g_nRecordIndex.load(), 7);
+        EXPECT_EQ(LastStatusLineText(), QStringLiteral("Please wait while retrieving..."));
+    }
+    {
+        struct StopWhileClearing : CCapturePane
+        {
+            using CCapturePane::CCapturePane;
+            void ClearTextPane() override
+            {
+                CCapturePane::ClearTextPane();
+                g_bRetrieving = 0;
+            }
+        };
+        PreviewRun run;
+        LoadDefinition(run);
+        StopWhileClearing pane(*run.list);
+        SetStatusLineText(QStringLiteral("before"));
+        g_bRetrieving = 1;
+        RetrieveTableRecords(pane, ServerFile(".MYI"));
+        EXPECT_TRUE(pane.sink.rows.empty());
+        EXPECT_TRUE(pane.sink.abandoned.empty());
+        ASSERT_EQ(pane.infoTexts.size(), 1);
+        EXPECT_TRUE(pane.infoTexts[0].startsWith(QStringLiteral("Selected table :\t   ") + table + QStringLiteral("\r\n")));
+        EXPECT_TRUE(pane.infoTexts[0].endsWith(QStringLiteral("Retrieved records : \t")));
+        EXPECT_EQ(pane.countText, QStringLiteral("0"));
+        EXPECT_EQ(g_nRecordIndex.load(), -1);
+        EXPECT_EQ(LastStatusLineText(), QStringLiteral("Ready"));
+    }
 }

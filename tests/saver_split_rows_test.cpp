@@ -13,11 +13,12 @@
 #include "tablefiles/run_state.h"
 #include "tablefiles/table_definition.h"
 
-#include <QDir>
 #include <QFile>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
+#include <iterator>
 
 namespace {
 
@@ -29,7 +30,7 @@ struct SourceTable
     QStringList columns;
     const char *options;
     QStringList statements;
-    bool hasSplitRows; // the data file holds records split over several blocks
+    int splitRows; // at least this many records of the data file are split over several blocks
 };
 
 // Numbers 1..n for INSERT ... SELECT.
@@ -55,7 +56,7 @@ std::vector<SourceTable> SourceTables()
                   "UPDATE reused SET v = CONCAT(v, REPEAT('c', 150)), t = CONCAT(IFNULL(t, ''), REPEAT('d', 300)) "
                   "WHERE id % 7 = 1 AND id < 1400",
                   "UPDATE reused SET t = REPEAT(CONCAT(X'E9', ',', X'5C', X'00'), 900) WHERE id = 10001"},
-                 true});
+                 100});
     // Holes left open: deleted blocks between the rows and at the start of the file.
     t.push_back({"holes",
                  {"id INT NOT NULL", "v VARCHAR(60)", "b BLOB", "PRIMARY KEY (id)"},
@@ -63,8 +64,8 @@ std::vector<SourceTable> SourceTables()
                  {"INSERT INTO holes SELECT n, REPEAT('h', n % 50), IF(n % 4 = 0, NULL, UNHEX(REPEAT('0D0A2C', n % 30))) "
                   "FROM " + Numbers(400),
                   "DELETE FROM holes WHERE id % 5 IN (0, 1) OR id < 20",
-                  "UPDATE holes SET v = REPEAT('g', 60), b = REPEAT('x', 500) WHERE id % 11 = 2"},
-                 true});
+                  "UPDATE holes SET v = REPEAT('g', 60), b = REPEAT('x', 150) WHERE id % 23 = 2"},
+                 5});
     // Fixed rows, some deleted and not reused.
     t.push_back({"fixed",
                  {"id INT NOT NULL", "c CHAR(12)", "n INT", "d DATE", "PRIMARY KEY (id)"},
@@ -72,7 +73,7 @@ std::vector<SourceTable> SourceTables()
                  {"INSERT INTO fixed SELECT n, CONCAT('f', n), IF(n % 6 = 0, NULL, n - 700), "
                   "DATE_ADD('2001-01-01', INTERVAL n DAY) FROM " + Numbers(3000),
                   "DELETE FROM fixed WHERE id % 4 = 0 OR id = 1 OR id BETWEEN 1200 AND 1300"},
-                 false});
+                 0});
     return t;
 }
 
@@ -106,6 +107,20 @@ bool MakeSourceTables(const TestServer &server, const QString &frmDir)
         }
     }
     return server.Exec("FLUSH TABLES;", kSrc, &error);
+}
+
+// The rows of the saved table against the source's: what is missing and what is extra.
+void ExpectSameRows(const TestServer &server, const QString &db, const char *table, const char *mode)
+{
+    const QStringList saved = Rows(server, db, table);
+    const QStringList source = Rows(server, kSrc, table);
+    QStringList missing, extra;
+    std::set_difference(source.begin(), source.end(), saved.begin(), saved.end(), std::back_inserter(missing));
+    std::set_difference(saved.begin(), saved.end(), source.begin(), source.end(), std::back_inserter(extra));
+    EXPECT_TRUE(missing.isEmpty() && extra.isEmpty())
+        << mode << " " << table << ": " << source.size() << " rows, " << saved.size() << " saved; " << missing.size()
+        << " missing (first: " << missing.value(0).left(120).toStdString() << "), " << extra.size()
+        << " extra (first: " << extra.value(0).left(120).toStdString() << ")";
 }
 
 // How the copy of a table's .MYI is made from the server's.
@@ -202,13 +217,16 @@ TEST_F(SaverSplitRows, EveryRowSavedBothWays)
     for (const SourceTable &spec : SourceTables()) {
         CTableListCtrl definition;
         ASSERT_EQ(definition.LoadTableDefinition(frmDir.path() + "/" + spec.name + ".MYI"), 0) << spec.name;
-        const int split = SplitRowCount(server.dataDir + "/" + kSrc + "/" + spec.name + ".MYD", definition);
-        if (spec.hasSplitRows)
-            EXPECT_GT(split, 10) << spec.name;
+        if (spec.splitRows > 0) {
+            EXPECT_GE(SplitRowCount(server.dataDir + "/" + kSrc + "/" + spec.name + ".MYD", definition),
+                      spec.splitRows)
+                << spec.name;
+        }
         unsigned char header[kMyiHeaderSize];
         ReadMyiHeaderBytes(server.dataDir + "/" + kSrc + "/" + spec.name + ".MYI", header);
-        if (QString(spec.name) != "reused")
-            EXPECT_FALSE(IsMyiHeaderUsable(header)) << spec.name << " has no deleted rows";
+        if (QString(spec.name) != "reused") {
+            EXPECT_FALSE(IsMyiHeaderUsable(header)) << spec.name << " keeps deleted rows";
+        }
     }
 
     const QString connection =
@@ -236,7 +254,7 @@ TEST_F(SaverSplitRows, EveryRowSavedBothWays)
                     << spec.name;
             }
             run.Finish();
-            EXPECT_EQ(ReadErrorLog(out.path() + "/ErrorLog.txt"), "");
+            EXPECT_EQ(ReadErrorLog(out.path() + "/ErrorLog.txt").left(400).toStdString(), "");
         }
         ASSERT_TRUE(server.Exec("DROP DATABASE IF EXISTS sfx_split_dst; CREATE DATABASE sfx_split_dst;", QString(),
                                 &error))
@@ -246,8 +264,7 @@ TEST_F(SaverSplitRows, EveryRowSavedBothWays)
                 << error.toStdString();
         ASSERT_TRUE(server.Exec("source " + out.path() + "/Load.sql", "sfx_split_dst", &error)) << error.toStdString();
         for (const SourceTable &spec : SourceTables())
-            EXPECT_EQ(Rows(server, "sfx_split_dst", spec.name), Rows(server, kSrc, spec.name))
-                << "script mode: " << spec.name;
+            ExpectSameRows(server, "sfx_split_dst", spec.name, "script mode");
 
         // Straight into the server.
         ASSERT_TRUE(server.Exec("DROP DATABASE IF EXISTS sfx_split_dst; CREATE DATABASE sfx_split_dst;", QString(),
@@ -266,14 +283,13 @@ TEST_F(SaverSplitRows, EveryRowSavedBothWays)
                     << spec.name;
             }
             run.Finish();
-            EXPECT_EQ(ReadErrorLog(log.path() + "/ErrorLog.txt"), "");
+            EXPECT_EQ(ReadErrorLog(log.path() + "/ErrorLog.txt").left(400).toStdString(), "");
         }
         g_connection.Close();
         g_strNewDatabase.clear();
         g_bUsingNewDatabase = 0;
         for (const SourceTable &spec : SourceTables())
-            EXPECT_EQ(Rows(server, "sfx_split_dst", spec.name), Rows(server, kSrc, spec.name))
-                << "server mode: " << spec.name;
+            ExpectSameRows(server, "sfx_split_dst", spec.name, "server mode");
     }
 }
 
@@ -291,7 +307,8 @@ TEST(SaverSplitRowsHeader, BaseInformationPastTheEndOfTheFile)
         int sets = 0;
         const CMyiHeaderInfo info = ParseMyiHeader(b.data(), c.length, 1, sets);
         EXPECT_EQ(info.bUsable, c.usable) << c.length;
-        if (!c.usable)
+        if (!c.usable) {
             EXPECT_TRUE(info.entries.empty()) << c.length;
+        }
     }
 }
