@@ -3,9 +3,15 @@
 //  - script mode against SELECT ... INTO OUTFILE of the same table (goal: at least 2x);
 //  - server mode against the mariadb client replaying one-row INSERT statements of the same
 //    rows (goal: at least 1x).
-// Usage: save_bench [rows [script|server|both [repeats [table]]]]   (default 1000000 rows, both modes, 3
-// repeats; needs the test server's environment, see
-// scripts/test-server). Prints one line per measurement and the ratios.
+// Usage: save_bench [rows [script|server|both [repeats [table]]]]
+//   rows     default 1000000
+//   mode     one mode only; anything else measures both
+//   repeats  each measurement alternates with its reference this many times (default 3) and
+//            the best time of each side counts, so a busy machine weighs on neither alone
+//   table    fixed1m or dynamic1m only (for profiling)
+// Needs the test server's environment (scripts/test-server, or . /tmp/dravolin-dev.env).
+// Prints one line per measurement with the ratios; a server-mode save that loses rows stops
+// the benchmark with the error log's first lines.
 #include "platform/file_names.h"
 #include "saving/ado_connection.h"
 #include "saving/error_log.h"
@@ -97,8 +103,6 @@ int main(int argc, char **argv)
     const long long rows = argc > 1 ? QString(argv[1]).toLongLong() : 1000000;
     // "script" or "server" as a second argument measures that mode only.
     const QString only = argc > 2 ? QString(argv[2]) : QString();
-    // Each measurement alternates with its reference this many times; the best of each counts
-    // (a shared machine's load then weighs on neither side alone).
     const int repeats = std::max(1, argc > 3 ? QString(argv[3]).toInt() : 3);
     if (!TestServer::Available()) {
         std::printf("save_bench: no test server (DRAVOLIN_TEST_PORT is not set); nothing measured\n");
@@ -122,7 +126,7 @@ int main(int argc, char **argv)
     server.Exec("FLUSH TABLES;", kDb);
 
     const QString connection =
-        QString(qEnvironmentVariable("PERF_CONN", "Driver={MySQL ODBC 5.1 Driver};Server=%1;Port=%2")).arg(server.host).arg(server.port);
+        QString("Driver={MySQL ODBC 5.1 Driver};Server=%1;Port=%2").arg(server.host).arg(server.port);
     bool allMet = true;
     // A fifth argument names the one table to measure (for profiling).
     const QString onlyTable = argc > 4 ? QString(argv[4]) : QString();

@@ -124,16 +124,28 @@ BOOL CADORecordset::Open(const QString &strQuery, int nMode)
     return OpenEx(m_pConnection, strQuery, nMode);
 }
 
+int CADORecordset::ResultColumn(const QString &strFieldName)
+{
+    if (!m_pRecordset) {
+        Fail(kNoRecordset);
+        return -1;
+    }
+    if (!m_pRecordset->HasResult()) {
+        Fail(kNoResult);
+        return -1;
+    }
+    const int column = m_pRecordset->ColumnIndex(strFieldName);
+    if (column < 0)
+        Fail(QStringLiteral("The result has no field named \"%1\".").arg(strFieldName));
+    return column;
+}
+
 BOOL CADORecordset::ReadColumn(const QString &strFieldName)
 {
     m_arrColumnValues.clear();
-    if (!m_pRecordset)
-        return Fail(kNoRecordset);
-    if (!m_pRecordset->HasResult())
-        return Fail(kNoResult);
-    const int column = m_pRecordset->ColumnIndex(strFieldName);
+    const int column = ResultColumn(strFieldName);
     if (column < 0)
-        return Fail(QStringLiteral("The result has no field named \"%1\".").arg(strFieldName));
+        return FALSE;
     while (m_pRecordset->HasCurrentRow()) {
         const std::optional<QByteArray> &value = m_pRecordset->Value(column);
         m_arrColumnValues << (value ? ResultText(value->constData(), value->size()) : QString());
@@ -146,13 +158,9 @@ BOOL CADORecordset::ReadColumn(const QString &strFieldName)
 
 BOOL CADORecordset::GetFieldValue(const QString &strFieldName, QString &strValue)
 {
-    if (!m_pRecordset)
-        return Fail(kNoRecordset);
-    if (!m_pRecordset->HasResult())
-        return Fail(kNoResult);
-    const int column = m_pRecordset->ColumnIndex(strFieldName);
+    const int column = ResultColumn(strFieldName);
     if (column < 0)
-        return Fail(QStringLiteral("The result has no field named \"%1\".").arg(strFieldName));
+        return FALSE;
     if (!m_pRecordset->HasCurrentRow())
         return Fail(kNoCurrentRecord);
     const std::optional<QByteArray> &value = m_pRecordset->Value(column);

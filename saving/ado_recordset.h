@@ -57,4 +57,7 @@ public:
 private:
     // Keeps the error text without the driver's prefix; returns FALSE.
     BOOL Fail(const QString &text);
+    // The result's column named strFieldName; -1 (the failure kept) when there is no result
+    // or no such column.
+    int ResultColumn(const QString &strFieldName);
 };

@@ -6,6 +6,7 @@
 #include "saving/ado_recordset.h"
 #include "saving/column_sql.h"
 #include "saving/error_log.h"
+#include "saving/object_output.h"
 #include "saving/save_settings.h"
 #include "tablefiles/run_state.h"
 
@@ -58,9 +59,5 @@ BOOL CreateTableOnServer(const CTableListCtrl *definition, CADOConnection *conne
     const QString create = BuildCreateTableStatement(g_strCurrentObject, *definition);
     const QString database = g_bUsingNewDatabase ? g_strNewDatabase : g_strExistingDatabase;
     recordset.Open(QStringLiteral("use  ") + QuoteSqlIdentifier(database), 1);
-    if (recordset.Open(create, 1))
-        return TRUE;
-    if (errorLog)
-        errorLog->AppendFailure(recordset.m_strLastError);
-    return FALSE;
+    return RunStatementOrLog(recordset, create, errorLog);
 }

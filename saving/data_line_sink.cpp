@@ -58,20 +58,37 @@ void CDataLineSink::AppendEscaped(std::string &out, std::string_view value)
 {
     const char *p = value.data();
     const char *const end = p + value.size();
-    const char *run = p; // start of the bytes not yet copied
     // Most values hold nothing to escape: whole words of such bytes are passed over.
     while (end - p >= 8 && !AnyEscapeIn8(p))
         p += 8;
+    out.append(value.data(), static_cast<size_t>(p - value.data()));
+    if (end - p >= 16) {
+        // A longer rest (texts with line breaks, binary values) is written straight into
+        // room for its worst case, which is cut back to what was written.
+        const size_t start = out.size();
+        out.resize(start + 2 * static_cast<size_t>(end - p));
+        char *w = out.data() + start;
+        for (; p < end; ++p) {
+            const char letter = kEscapes.letter[static_cast<unsigned char>(*p)];
+            if (letter == 0) {
+                *w++ = *p;
+            } else {
+                *w++ = '\\';
+                *w++ = letter;
+            }
+        }
+        out.resize(static_cast<size_t>(w - out.data()));
+        return;
+    }
     for (; p < end; ++p) {
         const char letter = kEscapes.letter[static_cast<unsigned char>(*p)];
-        if (letter == 0 && *p != '\0')
-            continue;
-        out.append(run, static_cast<size_t>(p - run));
-        const char escape[2] = {'\\', letter};
-        out.append(escape, 2);
-        run = p + 1;
+        if (letter == 0)
+            out.push_back(*p);
+        else {
+            out.push_back('\\');
+            out.push_back(letter);
+        }
     }
-    out.append(run, static_cast<size_t>(end - run));
 }
 
 void CDataLineSink::Value(std::string_view saved, std::string_view, CellKind)

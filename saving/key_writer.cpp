@@ -1,12 +1,12 @@
 #include "saving/key_writer.h"
 
 #include "platform/file_names.h"
-#include "platform/text_file.h"
 #include "saving/ado_connection.h"
 #include "saving/ado_recordset.h"
 #include "saving/column_sql.h"
 #include "saving/error_log.h"
 #include "saving/object_file.h"
+#include "saving/object_output.h"
 #include "saving/save_settings.h"
 #include "tablefiles/run_state.h"
 
@@ -51,23 +51,10 @@ BOOL SavePrimaryKey(const QString &databasePath, const QString &keyNodeName, CTa
     const bool script = g_nSaveMode == 1;
     const QString statement = BuildPrimaryKeyStatement(table, *definition, script);
 
-    const QString path = ScriptFilePath(g_strSaveFolder, table, QStringLiteral("_PK.ksql"));
-    if (!path.isEmpty()) {
-        COneByteFile file;
-        if (file.Open(path, COneByteFile::Text)) {
-            if (script)
-                file.WriteString(statement);
-            file.Close();
-        } else if (errorLog) {
-            errorLog->AppendFailure(QStringLiteral("Cannot create the file ") + path);
-        }
-    }
+    WriteObjectScriptFile(ScriptFilePath(g_strSaveFolder, table, QStringLiteral("_PK.ksql")), script, statement,
+                          errorLog);
     if (script)
         return TRUE;
     CADORecordset recordset(connection);
-    if (recordset.Open(statement, 1))
-        return TRUE;
-    if (errorLog)
-        errorLog->AppendFailure(recordset.m_strLastError);
-    return FALSE;
+    return RunStatementOrLog(recordset, statement, errorLog);
 }

@@ -7,6 +7,7 @@
 #include "saving/ado_recordset.h"
 #include "saving/column_sql.h"
 #include "saving/connection_string.h"
+#include "saving/dialog_controls.h"
 #include "saving/save_settings.h"
 #include "saving/saving_progress_dlg.h"
 #include "saving/shell_open.h"
@@ -40,13 +41,6 @@ QString BrowseForFolder(QWidget *owner, const QString &title)
     return QFileDialog::getExistingDirectory(owner, title, QString(), QFileDialog::ShowDirsOnly);
 }
 
-QFont BoldFont(const QWidget *widget)
-{
-    QFont font = widget->font();
-    font.setBold(true);
-    return font;
-}
-
 // The default host: the loopback address. The name "localhost" would make the client
 // library use the local socket and ignore the port field.
 const char kDefaultHost[] = "127.0.0.1";
@@ -75,84 +69,77 @@ CSavingModeDlg::CSavingModeDlg(QWidget *parent, const CSavingSource &source) : Q
     setWindowTitle(QStringLiteral("Saving Mode"));
     setFixedSize(440, 470);
 
-    auto place = [this](QWidget *w, const char *name, int id, int x, int y, int cx, int cy) {
-        w->setObjectName(QLatin1String(name));
-        w->setProperty("controlId", id);
-        w->setGeometry(x, y, cx, cy);
-        return w;
-    };
-
     m_stcHeading = new QLabel(QStringLiteral("Please select the saving mode and click Save button"), this);
-    place(m_stcHeading, "m_stcHeading", 1046, 15, 10, 410, 22);
+    PlaceControl(m_stcHeading, "m_stcHeading", 1046, 15, 10, 410, 22);
 
     m_grpServer = new QGroupBox(this);
-    place(m_grpServer, "m_grpServer", 1036, 10, 45, 420, 230);
+    PlaceControl(m_grpServer, "m_grpServer", 1036, 10, 45, 420, 230);
     m_radioMySQLSettings = new QRadioButton(QStringLiteral("MySQL Settings"), this);
-    place(m_radioMySQLSettings, "m_radioMySQLSettings", 1028, 20, 37, 150, 18);
+    PlaceControl(m_radioMySQLSettings, "m_radioMySQLSettings", 1028, 20, 37, 150, 18);
 
     m_stcHost = new QLabel(QStringLiteral("Server Host:"), this);
-    place(m_stcHost, "m_stcHost", 1059, 25, 70, 90, 22);
+    PlaceControl(m_stcHost, "m_stcHost", 1059, 25, 70, 90, 22);
     m_cmbHost = new QComboBox(this);
     m_cmbHost->setEditable(true);
-    place(m_cmbHost, "m_cmbHost", 1058, 120, 70, 150, 22);
+    PlaceControl(m_cmbHost, "m_cmbHost", 1058, 120, 70, 150, 22);
     m_stcPort = new QLabel(QStringLiteral("Port:"), this);
-    place(m_stcPort, "m_stcPort", 1107, 285, 70, 40, 22);
+    PlaceControl(m_stcPort, "m_stcPort", 1107, 285, 70, 40, 22);
     m_editPort = new QLineEdit(QStringLiteral("3306"), this);
-    place(m_editPort, "m_editPort", 1097, 325, 70, 90, 22);
+    PlaceControl(m_editPort, "m_editPort", 1097, 325, 70, 90, 22);
     m_stcUser = new QLabel(QStringLiteral("User:"), this);
-    place(m_stcUser, "m_stcUser", 1037, 25, 100, 90, 22);
+    PlaceControl(m_stcUser, "m_stcUser", 1037, 25, 100, 90, 22);
     m_editUser = new QLineEdit(QStringLiteral("root"), this);
-    place(m_editUser, "m_editUser", 1031, 120, 100, 150, 22);
+    PlaceControl(m_editUser, "m_editUser", 1031, 120, 100, 150, 22);
     m_stcPassword = new QLabel(QStringLiteral("Password:"), this);
-    place(m_stcPassword, "m_stcPassword", 1038, 25, 130, 90, 22);
+    PlaceControl(m_stcPassword, "m_stcPassword", 1038, 25, 130, 90, 22);
     m_editPassword = new QLineEdit(this);
     m_editPassword->setEchoMode(QLineEdit::Password);
-    place(m_editPassword, "m_editPassword", 1032, 120, 130, 150, 22);
+    PlaceControl(m_editPassword, "m_editPassword", 1032, 120, 130, 150, 22);
     m_btnTestConnection = new QPushButton(QStringLiteral("&Test Connection"), this);
     m_btnTestConnection->setAutoDefault(false);
-    place(m_btnTestConnection, "m_btnTestConnection", 4, 285, 128, 130, 26);
+    PlaceControl(m_btnTestConnection, "m_btnTestConnection", 4, 285, 128, 130, 26);
 
     m_radioCreateNew = new QRadioButton(this);
-    place(m_radioCreateNew, "m_radioCreateNew", 1078, 25, 170, 18, 18);
+    PlaceControl(m_radioCreateNew, "m_radioCreateNew", 1078, 25, 170, 18, 18);
     m_stcCreateNew = new CClickableLabel(QStringLiteral("Create New Database"), this);
-    place(m_stcCreateNew, "m_stcCreateNew", 1080, 45, 168, 200, 22);
+    PlaceControl(m_stcCreateNew, "m_stcCreateNew", 1080, 45, 168, 200, 22);
     m_editNewDatabase = new QLineEdit(this);
-    place(m_editNewDatabase, "m_editNewDatabase", 1074, 250, 168, 165, 22);
+    PlaceControl(m_editNewDatabase, "m_editNewDatabase", 1074, 250, 168, 165, 22);
     m_radioExisting = new QRadioButton(this);
-    place(m_radioExisting, "m_radioExisting", 1079, 25, 205, 18, 18);
+    PlaceControl(m_radioExisting, "m_radioExisting", 1079, 25, 205, 18, 18);
     m_stcExisting = new CClickableLabel(QStringLiteral("Save Data Into Existing Database"), this);
-    place(m_stcExisting, "m_stcExisting", 1081, 45, 203, 200, 22);
+    PlaceControl(m_stcExisting, "m_stcExisting", 1081, 45, 203, 200, 22);
     m_cmbDatabases = new QComboBox(this);
-    place(m_cmbDatabases, "m_cmbDatabases", 1083, 250, 203, 165, 22);
+    PlaceControl(m_cmbDatabases, "m_cmbDatabases", 1083, 250, 203, 165, 22);
 
     m_grpFolder = new QGroupBox(this);
-    place(m_grpFolder, "m_grpFolder", 1042, 10, 295, 420, 70);
+    PlaceControl(m_grpFolder, "m_grpFolder", 1042, 10, 295, 420, 70);
     m_radioBatchFileMode = new QRadioButton(QStringLiteral("Batch File Mode"), this);
-    place(m_radioBatchFileMode, "m_radioBatchFileMode", 1029, 20, 287, 150, 18);
+    PlaceControl(m_radioBatchFileMode, "m_radioBatchFileMode", 1029, 20, 287, 150, 18);
     m_stcSavingFolder = new QLabel(QStringLiteral("Saving Folder:"), this);
-    place(m_stcSavingFolder, "m_stcSavingFolder", 1035, 25, 325, 90, 22);
+    PlaceControl(m_stcSavingFolder, "m_stcSavingFolder", 1035, 25, 325, 90, 22);
     m_editFolder = new QLineEdit(this);
-    place(m_editFolder, "m_editFolder", 1030, 120, 325, 200, 22);
+    PlaceControl(m_editFolder, "m_editFolder", 1030, 120, 325, 200, 22);
     m_btnBrowse = new QPushButton(QStringLiteral("&Browse"), this);
     m_btnBrowse->setAutoDefault(false);
-    place(m_btnBrowse, "m_btnBrowse", 3, 330, 323, 85, 26);
+    PlaceControl(m_btnBrowse, "m_btnBrowse", 3, 330, 323, 85, 26);
 
     m_lnkHelp = new QPushButton(QStringLiteral("To Know More About This Step Please Click here"), this);
     m_lnkHelp->setFlat(true);
     m_lnkHelp->setAutoDefault(false);
     m_lnkHelp->setCursor(Qt::PointingHandCursor);
     m_lnkHelp->setStyleSheet(QStringLiteral("QPushButton { color: #0033cc; text-decoration: underline; border: none; }"));
-    place(m_lnkHelp, "m_lnkHelp", 1045, 15, 380, 330, 22);
+    PlaceControl(m_lnkHelp, "m_lnkHelp", 1045, 15, 380, 330, 22);
 
     m_btnSave = new QPushButton(QStringLiteral("Save"), this);
     m_btnSave->setAutoDefault(false);
-    place(m_btnSave, "m_btnSave", 1, 230, 425, 90, 28);
+    PlaceControl(m_btnSave, "m_btnSave", 1, 230, 425, 90, 28);
     m_btnCancel = new QPushButton(QStringLiteral("Cancel"), this);
     m_btnCancel->setAutoDefault(false);
-    place(m_btnCancel, "m_btnCancel", 2, 330, 425, 90, 28);
+    PlaceControl(m_btnCancel, "m_btnCancel", 2, 330, 425, 90, 28);
 
     m_listTable = new CTableListCtrl(this);
-    place(m_listTable, "m_listTable", 1043, 0, 0, 10, 10);
+    PlaceControl(m_listTable, "m_listTable", 1043, 0, 0, 10, 10);
     m_listTable->hide();
 
     // The mode and database radios are exclusive by code, not by the toolkit.
@@ -234,12 +221,16 @@ void CSavingModeDlg::OnInitDialog()
 
 // ---- control states -------------------------------------------------------------------
 
+std::vector<QWidget *> CSavingModeDlg::ServerControls() const
+{
+    return {m_stcHost, m_stcExisting, m_stcCreateNew, m_editUser, m_editPassword, m_editPort, m_cmbHost,
+            m_stcUser, m_stcPassword, m_stcPort, m_radioExisting, m_btnTestConnection, m_radioCreateNew,
+            m_editNewDatabase};
+}
+
 void CSavingModeDlg::EnableServerControls()
 {
-    for (QWidget *w : std::initializer_list<QWidget *>{m_stcHost, m_stcExisting, m_stcCreateNew, m_editUser, m_editPassword,
-                                                       m_editPort, m_cmbHost, m_stcUser, m_stcPassword, m_stcPort,
-                                                       m_radioExisting, m_btnTestConnection, m_radioCreateNew,
-                                                       m_editNewDatabase})
+    for (QWidget *w : ServerControls())
         w->setEnabled(true);
     m_radioCreateNew->setChecked(true);
     m_radioExisting->setChecked(false);
@@ -247,27 +238,28 @@ void CSavingModeDlg::EnableServerControls()
 
 void CSavingModeDlg::DisableServerControls()
 {
-    for (QWidget *w : std::initializer_list<QWidget *>{m_stcHost, m_stcExisting, m_stcCreateNew, m_editUser, m_editPassword,
-                                                       m_editPort, m_cmbHost, m_stcUser, m_stcPassword, m_stcPort,
-                                                       m_radioExisting, m_btnTestConnection, m_radioCreateNew,
-                                                       m_editNewDatabase, m_cmbDatabases})
+    for (QWidget *w : ServerControls())
         w->setEnabled(false);
+    m_cmbDatabases->setEnabled(false);
     m_radioCreateNew->setChecked(false);
     m_radioExisting->setChecked(false);
 }
 
+void CSavingModeDlg::SetFolderControlsEnabled(bool enabled)
+{
+    m_stcSavingFolder->setEnabled(enabled);
+    m_editFolder->setEnabled(enabled);
+    m_btnBrowse->setEnabled(enabled);
+}
+
 void CSavingModeDlg::EnableFolderControls()
 {
-    m_stcSavingFolder->setEnabled(true);
-    m_editFolder->setEnabled(true);
-    m_btnBrowse->setEnabled(true);
+    SetFolderControlsEnabled(true);
 }
 
 void CSavingModeDlg::DisableFolderControls()
 {
-    m_stcSavingFolder->setEnabled(false);
-    m_editFolder->setEnabled(false);
-    m_btnBrowse->setEnabled(false);
+    SetFolderControlsEnabled(false);
 }
 
 void CSavingModeDlg::OnMySQLSettings()
@@ -289,64 +281,59 @@ void CSavingModeDlg::OnBatchFileMode()
 
 // ---- database choice --------------------------------------------------------------------
 
+void CSavingModeDlg::CheckDatabaseRadio(bool createNew)
+{
+    m_radioCreateNew->setChecked(createNew);
+    m_radioExisting->setChecked(!createNew);
+}
+
+void CSavingModeDlg::ShowDatabaseChoice(bool createNew)
+{
+    CheckDatabaseRadio(createNew);
+    m_editNewDatabase->setEnabled(createNew);
+    m_cmbDatabases->setEnabled(!createNew);
+}
+
 void CSavingModeDlg::OnRadioCreateNewDatabase()
 {
-    if (PrepareDatabase()) {
-        m_radioCreateNew->setChecked(true);
-        m_radioExisting->setChecked(false);
-        m_cmbDatabases->setEnabled(false);
-        m_editNewDatabase->setEnabled(true);
-    } else {
-        m_radioCreateNew->setChecked(true);
-        m_radioExisting->setChecked(false);
-    }
+    if (PrepareDatabase())
+        ShowDatabaseChoice(true);
+    else
+        CheckDatabaseRadio(true);
 }
 
 void CSavingModeDlg::OnClickCreateNewDatabase()
 {
-    if (PrepareDatabase()) {
-        m_radioCreateNew->setChecked(true);
-        m_radioExisting->setChecked(false);
-        m_cmbDatabases->setEnabled(false);
-        m_editNewDatabase->setEnabled(true);
-    }
+    if (PrepareDatabase())
+        ShowDatabaseChoice(true);
 }
 
 void CSavingModeDlg::OnRadioExistingDatabase()
 {
     g_nDatabaseChoice = 2;
-    if (PrepareDatabase()) {
-        m_radioCreateNew->setChecked(false);
-        m_radioExisting->setChecked(true);
-        m_editNewDatabase->setEnabled(false);
-        m_cmbDatabases->setEnabled(true);
-    } else {
-        m_radioCreateNew->setChecked(true);
-        m_radioExisting->setChecked(false);
-    }
+    if (PrepareDatabase())
+        ShowDatabaseChoice(false);
+    else
+        CheckDatabaseRadio(true);
 }
 
 void CSavingModeDlg::OnClickExistingDatabase()
 {
     g_nDatabaseChoice = 2;
-    if (PrepareDatabase()) {
-        m_radioCreateNew->setChecked(false);
-        m_radioExisting->setChecked(true);
-        m_editNewDatabase->setEnabled(false);
-        m_cmbDatabases->setEnabled(true);
-    }
+    if (PrepareDatabase())
+        ShowDatabaseChoice(false);
 }
 
-BOOL CSavingModeDlg::PrepareDatabase()
+BOOL CSavingModeDlg::TakeConnectionFields(const QString &noHostText, const QString &noPortText)
 {
     g_strHost = m_cmbHost->currentText();
     if (g_strHost.isEmpty()) {
-        ShowMessageBox(QStringLiteral("Please give hostname"), MsgIcon::Error, MsgButtons::Ok);
+        ShowMessageBox(noHostText, MsgIcon::Error, MsgButtons::Ok);
         return FALSE;
     }
     g_strPort = m_editPort->text();
     if (g_strPort.isEmpty()) {
-        ShowMessageBox(QStringLiteral("Please give portno"), MsgIcon::Error, MsgButtons::Ok);
+        ShowMessageBox(noPortText, MsgIcon::Error, MsgButtons::Ok);
         return FALSE;
     }
     g_strUser = m_editUser->text();
@@ -359,6 +346,13 @@ BOOL CSavingModeDlg::PrepareDatabase()
         ShowMessageBox(QStringLiteral("Please give password"), MsgIcon::Error, MsgButtons::Ok);
         return FALSE;
     }
+    return TRUE;
+}
+
+BOOL CSavingModeDlg::PrepareDatabase()
+{
+    if (!TakeConnectionFields(QStringLiteral("Please give hostname"), QStringLiteral("Please give portno")))
+        return FALSE;
 
     // Every connection opened here is closed before returning (the wrappers' destructors).
     CADOConnection connection;
@@ -394,26 +388,8 @@ BOOL CSavingModeDlg::PrepareDatabase()
 
 void CSavingModeDlg::OnTestConnection()
 {
-    g_strHost = m_cmbHost->currentText();
-    if (g_strHost.isEmpty()) {
-        ShowMessageBox(QStringLiteral("Please give host name"), MsgIcon::Error, MsgButtons::Ok);
+    if (!TakeConnectionFields(QStringLiteral("Please give host name"), QStringLiteral("Please give port no")))
         return;
-    }
-    g_strPort = m_editPort->text();
-    if (g_strPort.isEmpty()) {
-        ShowMessageBox(QStringLiteral("Please give port no"), MsgIcon::Error, MsgButtons::Ok);
-        return;
-    }
-    g_strUser = m_editUser->text();
-    if (g_strUser.isEmpty()) {
-        ShowMessageBox(QStringLiteral("Please give user name."), MsgIcon::Error, MsgButtons::Ok);
-        return;
-    }
-    g_strPassword = m_editPassword->text();
-    if (g_strPassword.isEmpty()) {
-        ShowMessageBox(QStringLiteral("Please give password"), MsgIcon::Error, MsgButtons::Ok);
-        return;
-    }
     CADOConnection connection;
     if (connection.Open(BuildConnectionString(g_strHost, g_strPort), g_strUser, g_strPassword)) {
         ShowMessageBox(QStringLiteral("Connection parameters are correct"), MsgIcon::Information, MsgButtons::Ok);

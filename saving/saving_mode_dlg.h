@@ -9,6 +9,7 @@
 #include <QDialog>
 #include <QLabel>
 #include <functional>
+#include <vector>
 
 class QComboBox;
 class QGroupBox;
@@ -108,6 +109,17 @@ private:
     // The keyboard filter; true when the key is consumed.
     bool PreTranslateKey(QKeyEvent *event);
     void InstallKeyFilter(QWidget *widget);
+    // The server controls that follow the mode (the database list is not among them: it
+    // follows the database choice).
+    std::vector<QWidget *> ServerControls() const;
+    void SetFolderControlsEnabled(bool enabled);
+    // Ticks one of the two database radios; ShowDatabaseChoice also enables the control
+    // that belongs to the ticked one.
+    void CheckDatabaseRadio(bool createNew);
+    void ShowDatabaseChoice(bool createNew);
+    // Takes host, port, user and password from the controls into the settings; FALSE after
+    // telling the user when one is empty (the host and port texts differ between callers).
+    BOOL TakeConnectionFields(const QString &noHostText, const QString &noPortText);
 
     CSavingSource m_source;
 };

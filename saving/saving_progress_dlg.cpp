@@ -10,6 +10,7 @@
 #include "saving/batch_file_writer.h"
 #include "saving/column_sql.h"
 #include "saving/connection_string.h"
+#include "saving/dialog_controls.h"
 #include "saving/create_table_script.h"
 #include "saving/key_writer.h"
 #include "saving/progress_animation.h"
@@ -32,13 +33,6 @@
 #include <QTreeWidget>
 
 namespace {
-QFont BoldFont(const QWidget *widget)
-{
-    QFont font = widget->font();
-    font.setBold(true);
-    return font;
-}
-
 QPushButton *MakeLinkButton(const QString &text, QWidget *parent)
 {
     auto *button = new QPushButton(text, parent);
@@ -73,54 +67,48 @@ CSavingProgressDlg::CSavingProgressDlg(const CSavingSource &source, QWidget *par
     setWindowTitle(QStringLiteral("Please wait while current  process finishes."));
     resize(620, 440);
 
-    auto place = [this](QWidget *w, const char *name, int id, int x, int y, int cx, int cy) {
-        w->setObjectName(QLatin1String(name));
-        w->setProperty("controlId", id);
-        w->setGeometry(x, y, cx, cy);
-    };
-
     m_stcHeading = new QLabel(this);
     m_stcHeading->setAlignment(Qt::AlignCenter);
-    place(m_stcHeading, "m_stcHeading", 1046, 10, 8, 570, 22);
+    PlaceControl(m_stcHeading, "m_stcHeading", 1046, 10, 8, 570, 22);
     m_animate = new CProgressAnimation(this);
-    place(m_animate, "m_animate", 1044, 195, 34, 200, 90);
+    PlaceControl(m_animate, "m_animate", 1044, 195, 34, 200, 90);
     m_btnStop = new QPushButton(QStringLiteral("&Stop"), this);
     m_btnStop->setAutoDefault(false);
-    place(m_btnStop, "m_btnStop", 1085, 490, 130, 90, 28);
+    PlaceControl(m_btnStop, "m_btnStop", 1085, 490, 130, 90, 28);
 
     m_stcSummary = new QLabel(QStringLiteral("Summary:"), this);
-    place(m_stcSummary, "m_stcSummary", 1091, 15, 175, 200, 20);
+    PlaceControl(m_stcSummary, "m_stcSummary", 1091, 15, 175, 200, 20);
     m_stcSummary->hide();
     m_listSummary = new QTreeWidget(this);
     m_listSummary->setRootIsDecorated(false);
     m_listSummary->setUniformRowHeights(true);
     m_listSummary->setSelectionMode(QAbstractItemView::SingleSelection);
-    place(m_listSummary, "m_listSummary", 1099, 15, 197, 590, 170);
+    PlaceControl(m_listSummary, "m_listSummary", 1099, 15, 197, 590, 170);
 
     m_stcSavedPath = new QLabel(QStringLiteral("Saved File Path:"), this);
-    place(m_stcSavedPath, "m_stcSavedPath", 1087, 15, 375, 110, 22);
+    PlaceControl(m_stcSavedPath, "m_stcSavedPath", 1087, 15, 375, 110, 22);
     m_stcSavedPath->hide();
     m_stcServerNote = new QLabel(this);
-    place(m_stcServerNote, "m_stcServerNote", 1088, 15, 375, 420, 22);
+    PlaceControl(m_stcServerNote, "m_stcServerNote", 1088, 15, 375, 420, 22);
     m_stcServerNote->hide();
     m_lnkSaveFolder = MakeLinkButton(QString(), this);
-    place(m_lnkSaveFolder, "m_lnkSaveFolder", 1045, 125, 375, 380, 22);
+    PlaceControl(m_lnkSaveFolder, "m_lnkSaveFolder", 1045, 125, 375, 380, 22);
     m_lnkErrorLog = MakeLinkButton(QStringLiteral("Error log"), this);
-    place(m_lnkErrorLog, "m_lnkErrorLog", 1102, 515, 375, 90, 22);
+    PlaceControl(m_lnkErrorLog, "m_lnkErrorLog", 1102, 515, 375, 90, 22);
     m_lnkErrorLog->hide();
     m_lnkErrorLog->setEnabled(false);
 
     m_btnOK = new QPushButton(QStringLiteral("OK"), this);
     m_btnOK->setAutoDefault(false);
     m_btnOK->setDefault(true);
-    place(m_btnOK, "m_btnOK", 1, 515, 405, 90, 28);
+    PlaceControl(m_btnOK, "m_btnOK", 1, 515, 405, 90, 28);
 
     m_listTable = new CTableListCtrl(this);
-    place(m_listTable, "m_listTable", 1002, 0, 0, 10, 10);
+    PlaceControl(m_listTable, "m_listTable", 1002, 0, 0, 10, 10);
     m_listTable->hide();
     m_editHidden = new QPlainTextEdit(this);
     m_editHidden->setReadOnly(true);
-    place(m_editHidden, "m_editHidden", 1090, 0, 0, 10, 10);
+    PlaceControl(m_editHidden, "m_editHidden", 1090, 0, 0, 10, 10);
     m_editHidden->hide();
 
     connect(m_btnStop, &QPushButton::clicked, this, [this] { OnStop(); });
@@ -271,23 +259,23 @@ void CSavingProgressDlg::OnStop()
 
 void CSavingProgressDlg::OnOK()
 {
+    FinishOrAskToStop(QDialog::Accepted);
+}
+
+void CSavingProgressDlg::OnClose()
+{
+    FinishOrAskToStop(QDialog::Rejected);
+}
+
+void CSavingProgressDlg::FinishOrAskToStop(int result)
+{
     if (g_bSaving) {
         AskToStop(QStringLiteral("Do you really want to stop saving process ?"));
         return;
     }
     // After a confirmed Stop the thread still finishes its row and the end of the run.
     if (!IsThreadRunning())
-        done(QDialog::Accepted);
-}
-
-void CSavingProgressDlg::OnClose()
-{
-    if (g_bSaving) {
-        AskToStop(QStringLiteral("Do you really want to stop saving process ?"));
-        return;
-    }
-    if (!IsThreadRunning())
-        done(QDialog::Rejected);
+        done(result);
 }
 
 void CSavingProgressDlg::reject()
@@ -372,6 +360,31 @@ void CSavingProgressDlg::WriteBatchFile(const QString &saveFolder)
 
 // ---- the saving thread --------------------------------------------------------------------
 
+namespace {
+
+// The summary texts of one kind of object.
+struct ObjectOutcomeTexts
+{
+    const char *scriptSaved; // script mode, whatever the writer returned
+    const char *saved;
+    const char *notSaved;
+    const char *progress;    // the status line after each object
+};
+
+// Saves names one by one (until a Stop), each with its summary row from position first on.
+void SaveObjectList(CSavingProgressDlg *dlg, const QStringList &names, int first, int mode,
+                    const ObjectOutcomeTexts &texts, const std::function<BOOL(const QString &)> &save)
+{
+    for (int j = 0; j < names.size() && !g_bStopSaving; ++j) {
+        const BOOL saved = save(names.at(j));
+        const char *status = mode == 1 ? texts.scriptSaved : (saved ? texts.saved : texts.notSaved);
+        dlg->AddSummaryRow(first + j, names.at(j), QString::fromLatin1(status));
+        SetStatusLineText(QString::fromLatin1(texts.progress));
+    }
+}
+
+} // namespace
+
 int SavingThreadProc(CSavingProgressDlg *dlg)
 {
     const int mode = g_nSaveMode;
@@ -430,41 +443,23 @@ int SavingThreadProc(CSavingProgressDlg *dlg)
     // Views, triggers and keys each start again at position n, so the finished list reads
     // tables, keys, triggers, views.
     const QStringList views = g_arrSelectedViews;
-    for (int j = 0; j < views.size() && !g_bStopSaving; ++j) {
-        const BOOL saved = dlg->SaveView(views.at(j));
-        QString status;
-        if (mode == 1)
-            status = QStringLiteral("View Script Saved");
-        else
-            status = saved ? QStringLiteral("View Saved") : QStringLiteral("View Not Saved");
-        dlg->AddSummaryRow(n + j, views.at(j), status);
-        SetStatusLineText(QStringLiteral("Please wait while views object saving... "));
-    }
+    SaveObjectList(dlg, views, n, mode,
+                   {"View Script Saved", "View Saved", "View Not Saved", "Please wait while views object saving... "},
+                   [dlg](const QString &view) { return dlg->SaveView(view); });
 
     const QStringList triggers = g_arrSelectedTriggers;
-    for (int j = 0; j < triggers.size() && !g_bStopSaving; ++j) {
-        const QString table = dlg->GetTriggerTable(triggers.at(j));
-        const BOOL saved = dlg->SaveTrigger(triggers.at(j), table);
-        QString status;
-        if (mode == 1)
-            status = QStringLiteral("Trigger Script Saved");
-        else
-            status = saved ? QStringLiteral("Trigger Saved") : QStringLiteral("Trigger Not Saved");
-        dlg->AddSummaryRow(n + j, triggers.at(j), status);
-        SetStatusLineText(QStringLiteral("Please wait while trigger object saving... "));
-    }
+    SaveObjectList(dlg, triggers, n, mode,
+                   {"Trigger Script Saved", "Trigger Saved", "Trigger Not Saved",
+                    "Please wait while trigger object saving... "},
+                   [dlg](const QString &trigger) {
+                       const QString table = dlg->GetTriggerTable(trigger);
+                       return dlg->SaveTrigger(trigger, table);
+                   });
 
     const QStringList keys = g_arrSelectedKeys;
-    for (int j = 0; j < keys.size() && !g_bStopSaving; ++j) {
-        const BOOL saved = dlg->SavePrimaryKey(keys.at(j), dlg->m_listTable);
-        QString status;
-        if (mode == 1)
-            status = QStringLiteral("Kyes Script Saved");
-        else
-            status = saved ? QStringLiteral("Kyes Saved") : QStringLiteral("Kyes Not Saved");
-        dlg->AddSummaryRow(n + j, keys.at(j), status);
-        SetStatusLineText(QStringLiteral("Please wait while keys object saving... "));
-    }
+    SaveObjectList(dlg, keys, n, mode,
+                   {"Kyes Script Saved", "Kyes Saved", "Kyes Not Saved", "Please wait while keys object saving... "},
+                   [dlg](const QString &key) { return dlg->SavePrimaryKey(key, dlg->m_listTable); });
 
     // The summary.
     const QString saveFolder = g_strSaveFolder;

@@ -93,6 +93,9 @@ private:
     void OnInitDialog();
     // Asks the stop question (text) and stops the run on Yes.
     void AskToStop(const QString &question);
+    // OK and Close: while saving, the stop question; once the thread is done, closes the
+    // dialog with result.
+    void FinishOrAskToStop(int result);
     // Runs fn on the user-interface thread, in order with the other hand-overs.
     void Ui(std::function<void()> fn);
 

@@ -15,6 +15,7 @@
 #include "tablefiles/definition_row_decoder.h"
 #include "tablefiles/dynamic_row_decoder.h"
 #include "tablefiles/fixed_row_decoder.h"
+#include "tablefiles/found_block_check.h"
 #include "tablefiles/myi_header.h"
 #include "tablefiles/record_retrieval.h"
 #include "tablefiles/row_block.h"
@@ -232,6 +233,12 @@ void SaveTableData(const QString &strIndexPath, int, int, int nIndex, const CTab
             break;
         RowDecoderKind kind = walker.ChooseDecoder();
         const int64_t blockStart = walker.m_llFilePosition;
+        // A block the damage scans found that holds no readable row was a guess inside a
+        // damaged row: the scans go on from its next byte, not past the length it claims.
+        if (!FoundBlockHoldsRow(walker, kind, header, previewList, definition, 1)) {
+            walker.PassFoundBlock(blockStart);
+            continue;
+        }
         int rowLength = 0;
         bool fixedFailed = false;
         try {

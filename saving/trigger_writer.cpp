@@ -7,6 +7,7 @@
 #include "saving/column_sql.h"
 #include "saving/error_log.h"
 #include "saving/object_file.h"
+#include "saving/object_output.h"
 #include "saving/save_settings.h"
 #include "tablefiles/run_state.h"
 
@@ -198,9 +199,5 @@ BOOL SaveTrigger(const QString &databasePath, const QString &triggerName, const 
     const QString database = g_nDatabaseChoice == 1 ? g_strNewDatabase : g_strExistingDatabase;
     recordset.Open(QStringLiteral("USE ") + QuoteSqlIdentifier(database), 1);
     recordset.Open(QStringLiteral("DROP TRIGGER IF EXISTS ") + QuoteSqlIdentifier(triggerName) + QStringLiteral(";"), 1);
-    if (recordset.Open(body + QStringLiteral(";"), 1))
-        return TRUE;
-    if (errorLog)
-        errorLog->AppendFailure(recordset.m_strLastError);
-    return FALSE;
+    return RunStatementOrLog(recordset, body + QStringLiteral(";"), errorLog);
 }

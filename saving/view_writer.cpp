@@ -2,12 +2,12 @@
 
 #include "platform/bytes_text.h"
 #include "platform/file_names.h"
-#include "platform/text_file.h"
 #include "saving/ado_connection.h"
 #include "saving/ado_recordset.h"
 #include "saving/column_sql.h"
 #include "saving/error_log.h"
 #include "saving/object_file.h"
+#include "saving/object_output.h"
 #include "saving/save_settings.h"
 #include "tablefiles/run_state.h"
 
@@ -39,22 +39,11 @@ BOOL SaveView(const QString &databasePath, const QString &viewName, CADOConnecti
     }
     const QString query = ViewQueryFromFrm(frm, PathFileName(databasePath));
 
-    const QString path = ScriptFilePath(g_strSaveFolder, viewName, QStringLiteral("_View.vsql"));
-    if (!path.isEmpty()) {
-        COneByteFile file;
-        if (file.Open(path, COneByteFile::Text)) {
-            if (script) {
-                const QString text = QStringLiteral("Drop VIEW IF EXISTS ") + QuoteSqlIdentifier(viewName) +
-                                     QStringLiteral(";\r\n\r\n") + QStringLiteral("create VIEW ") +
-                                     QuoteSqlIdentifier(viewName) + QStringLiteral("\r\n") + QStringLiteral(" AS ") +
-                                     query + QStringLiteral(";");
-                file.WriteString(text);
-            }
-            file.Close();
-        } else if (errorLog) {
-            errorLog->AppendFailure(QStringLiteral("Cannot create the file ") + path);
-        }
-    }
+    const QString text = QStringLiteral("Drop VIEW IF EXISTS ") + QuoteSqlIdentifier(viewName) +
+                         QStringLiteral(";\r\n\r\n") + QStringLiteral("create VIEW ") + QuoteSqlIdentifier(viewName) +
+                         QStringLiteral("\r\n") + QStringLiteral(" AS ") + query + QStringLiteral(";");
+    WriteObjectScriptFile(ScriptFilePath(g_strSaveFolder, viewName, QStringLiteral("_View.vsql")), script, text,
+                          errorLog);
     if (script)
         return TRUE;
 
@@ -63,9 +52,5 @@ BOOL SaveView(const QString &databasePath, const QString &viewName, CADOConnecti
     const QString target = g_nDatabaseChoice == 1 ? g_strNewDatabase : g_strExistingDatabase;
     const QString create = QStringLiteral("create VIEW ") + QuoteSqlIdentifier(target) + QLatin1Char('.') +
                            QuoteSqlIdentifier(viewName) + QStringLiteral(" AS ") + query + QStringLiteral(";");
-    if (recordset.Open(create, 1))
-        return TRUE;
-    if (errorLog)
-        errorLog->AppendFailure(recordset.m_strLastError);
-    return FALSE;
+    return RunStatementOrLog(recordset, create, errorLog);
 }

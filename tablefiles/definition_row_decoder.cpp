@@ -164,10 +164,25 @@ void DecodePackedRowByDefinition(const MYIBASEINFO &base, const unsigned char *r
                     sink);
 }
 
-void DecodeRowByDefinition(const MYIBASEINFO &base, int blockLength, CDataWindow &window,
-                           const CTableListCtrl &previewList, const CTableListCtrl &savingDefinition,
-                           int64_t &filePosition, int64_t &windowOffset, int headerLength, bool staticMode,
-                           int64_t dataFileSize, int saveFlag, IRowSink *sink)
+RowDecodeResult TryRowByDefinition(const MYIBASEINFO &base, int blockLength, const CDataWindow &window,
+                                   const CTableListCtrl &previewList, const CTableListCtrl &savingDefinition,
+                                   int64_t filePosition, int64_t windowOffset, int headerLength, int64_t dataFileSize,
+                                   int saveFlag)
+{
+    const CTableListCtrl &definition = saveFlag == 0 ? previewList : savingDefinition;
+    int packBytes = 0;
+    const std::vector<MYICOLUMNINFO> entries = DeriveDynamicLayout(definition, packBytes);
+    MYIBASEINFO derived = base;
+    derived.packBits = static_cast<uint16_t>(packBytes);
+    derived.fields = static_cast<uint32_t>(entries.size());
+    return TryDynamicRow(entries, derived, blockLength, window, previewList, savingDefinition, filePosition,
+                         windowOffset, headerLength, saveFlag, dataFileSize);
+}
+
+RowDecodeResult DecodeRowByDefinition(const MYIBASEINFO &base, int blockLength, CDataWindow &window,
+                                      const CTableListCtrl &previewList, const CTableListCtrl &savingDefinition,
+                                      int64_t &filePosition, int64_t &windowOffset, int headerLength, bool staticMode,
+                                      int64_t dataFileSize, int saveFlag, IRowSink *sink)
 {
     const CTableListCtrl &definition = saveFlag == 0 ? previewList : savingDefinition;
     if (!staticMode) {
@@ -178,9 +193,8 @@ void DecodeRowByDefinition(const MYIBASEINFO &base, int blockLength, CDataWindow
         MYIBASEINFO derived = base;
         derived.packBits = static_cast<uint16_t>(packBytes);
         derived.fields = static_cast<uint32_t>(entries.size());
-        DecodeDynamicRow(entries, derived, blockLength, window, previewList, savingDefinition, filePosition,
-                         windowOffset, headerLength, saveFlag, dataFileSize, sink);
-        return;
+        return DecodeDynamicRow(entries, derived, blockLength, window, previewList, savingDefinition, filePosition,
+                                windowOffset, headerLength, saveFlag, dataFileSize, sink);
     }
 
     // A row of fixed length: the null-flag bytes (bit 0 of the first is the deleted mark;
@@ -200,14 +214,14 @@ void DecodeRowByDefinition(const MYIBASEINFO &base, int blockLength, CDataWindow
         // Not even the flag bytes are left: nothing of a row is here.
         pos = dataFileSize;
         finish();
-        return;
+        return RowDecodeResult::GivenUp;
     }
     const bool deleted = (flags[0] & 1) == 0;
 
     CRowFrame frame(sink, saveFlag, previewList, savingDefinition);
     if (!deleted) {
         if (!frame.MayStart())
-            return;
+            return RowDecodeResult::NotStarted;
         frame.Begin(filePosition);
         frame.SetNullFlags(flags, static_cast<int>(std::min<int64_t>(nullBytes, 520)));
     }
@@ -281,6 +295,9 @@ void DecodeRowByDefinition(const MYIBASEINFO &base, int blockLength, CDataWindow
     } catch (...) {
         if (!deleted)
             frame.Abandon();
+        finish();
+        return RowDecodeResult::GivenUp;
     }
     finish();
+    return RowDecodeResult::Ended;
 }

@@ -4,6 +4,7 @@
 // column's storage size built in. Works for rows of fixed length (static mode) and for the
 // packed rows of dynamic blocks.
 #include "tablefiles/myi_header.h"
+#include "tablefiles/row_decode_result.h"
 #include "tablefiles/row_sink.h"
 #include "tablefiles/table_definition.h"
 
@@ -14,11 +15,18 @@ class CDataWindow;
 
 // Parameters as for DecodeDynamicRow, plus staticMode (rows of fixed length). The decoder
 // moves filePosition and windowOffset past the bytes it read: in static mode that is the
-// next row start.
-void DecodeRowByDefinition(const MYIBASEINFO &base, int blockLength, CDataWindow &window,
+// next row start. Returns GivenUp when a packed row's bytes cannot hold its columns.
+RowDecodeResult DecodeRowByDefinition(const MYIBASEINFO &base, int blockLength, CDataWindow &window,
                            const CTableListCtrl &previewList, const CTableListCtrl &savingDefinition,
                            int64_t &filePosition, int64_t &windowOffset, int headerLength, bool staticMode,
                            int64_t dataFileSize, int saveFlag, IRowSink *sink);
+
+// The trial read of TryDynamicRow for a packed row read with the layout derived from the
+// definition.
+RowDecodeResult TryRowByDefinition(const MYIBASEINFO &base, int blockLength, const CDataWindow &window,
+                                   const CTableListCtrl &previewList, const CTableListCtrl &savingDefinition,
+                                   int64_t filePosition, int64_t windowOffset, int headerLength, int64_t dataFileSize,
+                                   int saveFlag);
 
 // A packed row already put together in memory (a record split over several blocks), read
 // with the layout derived from the definition.

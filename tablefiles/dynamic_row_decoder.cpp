@@ -45,19 +45,37 @@ bool LoadRow(CDataWindow &window, int64_t rowPosition, int64_t rowOffset, int64_
 
 // Walks the columns of one packed row (data[0 .. size)) and hands them to the frame; at
 // counts the bytes passed. Ends with the row end, or abandons the row when a field runs
-// past its bytes.
-static void WalkPackedRow(CRowFrame &frame, const std::vector<MYICOLUMNINFO> &entries, const MYIBASEINFO &base,
-                          const unsigned char *row, int64_t size, int64_t dataFileSize, int64_t &at)
+// past its bytes. Only data[0 .. available) is ever read: a trial read passes fewer bytes
+// than the row has, and a field that needs more than that leaves the answer undecided.
+static RowDecodeResult WalkPackedRow(CRowFrame &frame, const std::vector<MYICOLUMNINFO> &entries,
+                                     const MYIBASEINFO &base, const unsigned char *row, int64_t size,
+                                     int64_t available, int64_t dataFileSize, int64_t &at)
 {
     const CTableListCtrl &definition = frame.Definition();
     const int nullable = std::max(0, definition.m_nNullableCount);
+    available = std::clamp<int64_t>(available, 0, size);
+
+    // Whether the row's first end bytes can be read; when not, the row is given up, or,
+    // when the row has those bytes but they are not at hand, left undecided.
+    bool pastAvailable = false;
+    auto reaches = [&](int64_t end) -> bool {
+        if (end > size)
+            return false;
+        if (end > available) {
+            pastAvailable = true;
+            return false;
+        }
+        return true;
+    };
+    auto giveUp = [&]() -> RowDecodeResult {
+        frame.Abandon();
+        return pastAvailable ? RowDecodeResult::Undecided : RowDecodeResult::GivenUp;
+    };
 
     // Pack flags: one per entry that is not normal, varchar or check, in entry order.
     const int64_t packBytes = base.packBits;
-    if (packBytes > size) {
-        frame.Abandon();
-        return;
-    }
+    if (!reaches(packBytes))
+        return giveUp();
     const unsigned char *packFlags = row;
     int flagIndex = 0;
     auto nextFlag = [&]() -> bool {
@@ -72,10 +90,8 @@ static void WalkPackedRow(CRowFrame &frame, const std::vector<MYICOLUMNINFO> &en
     size_t e = 0;
     if (nullable > 0 && fields > 0) {
         const int64_t width = entries[0].length;
-        if (at + width > size) {
-            frame.Abandon();
-            return;
-        }
+        if (!reaches(at + width))
+            return giveUp();
         frame.SetNullFlags(row + at, static_cast<int>(std::min<int64_t>(width, 520)));
         at += width;
         e = 1;
@@ -87,7 +103,7 @@ static void WalkPackedRow(CRowFrame &frame, const std::vector<MYICOLUMNINFO> &en
          ++column, ++e) {
         if (!frame.KeepGoing()) {
             frame.Abandon();
-            return;
+            return RowDecodeResult::GivenUp;
         }
         const COLUMNINFO &info = *column;
         const MYICOLUMNINFO &entry = entries[e];
@@ -99,7 +115,7 @@ static void WalkPackedRow(CRowFrame &frame, const std::vector<MYICOLUMNINFO> &en
         bool packedChar = false;
         bool zeroValue = false;
         auto take = [&](int64_t n) -> bool {
-            if (n < 0 || at + n > size)
+            if (n < 0 || !reaches(at + n))
                 return false;
             value = row + at;
             valueSize = n;
@@ -112,14 +128,14 @@ static void WalkPackedRow(CRowFrame &frame, const std::vector<MYICOLUMNINFO> &en
         case MYI_FIELD_VARCHAR: {
             // One length byte when the column holds at most 255 bytes; otherwise a byte
             // below 255 is the length, and 255 announces two big-endian length bytes.
-            if (at >= size) {
+            if (!reaches(at + 1)) {
                 ok = false;
                 break;
             }
             int64_t length = row[at];
             int64_t lengthBytes = 1;
             if (width - 1 > 255 && length == 255) {
-                if (at + 3 > size) {
+                if (!reaches(at + 3)) {
                     ok = false;
                     break;
                 }
@@ -143,14 +159,14 @@ static void WalkPackedRow(CRowFrame &frame, const std::vector<MYICOLUMNINFO> &en
                 }
                 break;
             }
-            if (at >= size) {
+            if (!reaches(at + 1)) {
                 ok = false;
                 break;
             }
             int64_t length = row[at];
             int64_t lengthBytes = 1;
             if (width > 255 && (length & 0x80)) {
-                if (at + 2 > size) {
+                if (!reaches(at + 2)) {
                     ok = false;
                     break;
                 }
@@ -192,7 +208,7 @@ static void WalkPackedRow(CRowFrame &frame, const std::vector<MYICOLUMNINFO> &en
                 break;
             }
             const int lengthBytes = static_cast<int>(width) - 8;
-            if (lengthBytes < 1 || lengthBytes > 4 || at + lengthBytes > size) {
+            if (lengthBytes < 1 || lengthBytes > 4 || !reaches(at + lengthBytes)) {
                 ok = false;
                 break;
             }
@@ -201,7 +217,7 @@ static void WalkPackedRow(CRowFrame &frame, const std::vector<MYICOLUMNINFO> &en
                 // A length no data file of this size can hold.
                 frame.NoValue("BLOB");
                 frame.Abandon();
-                return;
+                return RowDecodeResult::GivenUp;
             }
             at += lengthBytes;
             ok = take(length);
@@ -213,8 +229,7 @@ static void WalkPackedRow(CRowFrame &frame, const std::vector<MYICOLUMNINFO> &en
         }
         if (!ok) {
             // The field runs past its row: the row is damaged and is not written.
-            frame.Abandon();
-            return;
+            return giveUp();
         }
 
         if (isNull) {
@@ -230,45 +245,77 @@ static void WalkPackedRow(CRowFrame &frame, const std::vector<MYICOLUMNINFO> &en
             break;
     }
     frame.End();
+    return RowDecodeResult::Ended;
 }
 
-void DecodeDynamicRow(const std::vector<MYICOLUMNINFO> &entries, const MYIBASEINFO &base, int blockLength,
-                      CDataWindow &window, const CTableListCtrl &previewList, const CTableListCtrl &savingDefinition,
-                      int64_t &filePosition, int64_t &windowOffset, int headerLength, int saveFlag,
-                      int64_t dataFileSize, IRowSink *sink)
+RowDecodeResult DecodeDynamicRow(const std::vector<MYICOLUMNINFO> &entries, const MYIBASEINFO &base, int blockLength,
+                                 CDataWindow &window, const CTableListCtrl &previewList,
+                                 const CTableListCtrl &savingDefinition, int64_t &filePosition, int64_t &windowOffset,
+                                 int headerLength, int saveFlag, int64_t dataFileSize, IRowSink *sink)
 {
     CRowFrame frame(sink, saveFlag, previewList, savingDefinition);
     if (!frame.MayStart())
-        return;
+        return RowDecodeResult::NotStarted;
     frame.Begin(filePosition);
 
     const int64_t rowPosition = filePosition + headerLength;
     int64_t at = 0; // bytes of the row passed so far
+    RowDecodeResult result = RowDecodeResult::GivenUp;
     try {
         PackedRow row;
         if (LoadRow(window, rowPosition, windowOffset + headerLength, std::max(0, blockLength), dataFileSize, row))
-            WalkPackedRow(frame, entries, base, row.data, row.size, dataFileSize, at);
+            result = WalkPackedRow(frame, entries, base, row.data, row.size, row.size, dataFileSize, at);
         else
             frame.Abandon();
     } catch (...) {
         frame.Abandon();
+        result = RowDecodeResult::GivenUp;
     }
     filePosition = rowPosition + at;
     windowOffset = filePosition - window.start();
+    return result;
 }
 
-void DecodePackedRow(const std::vector<MYICOLUMNINFO> &entries, const MYIBASEINFO &base, const unsigned char *row,
-                     int64_t size, const CTableListCtrl &previewList, const CTableListCtrl &savingDefinition,
-                     int64_t filePosition, int saveFlag, int64_t dataFileSize, IRowSink *sink)
+RowDecodeResult DecodePackedRow(const std::vector<MYICOLUMNINFO> &entries, const MYIBASEINFO &base,
+                                const unsigned char *row, int64_t size, const CTableListCtrl &previewList,
+                                const CTableListCtrl &savingDefinition, int64_t filePosition, int saveFlag,
+                                int64_t dataFileSize, IRowSink *sink)
 {
     CRowFrame frame(sink, saveFlag, previewList, savingDefinition);
     if (!frame.MayStart())
-        return;
+        return RowDecodeResult::NotStarted;
     frame.Begin(filePosition);
     int64_t at = 0;
     try {
-        WalkPackedRow(frame, entries, base, row, size, dataFileSize, at);
+        return WalkPackedRow(frame, entries, base, row, size, size, dataFileSize, at);
     } catch (...) {
         frame.Abandon();
+        return RowDecodeResult::GivenUp;
+    }
+}
+
+RowDecodeResult TryDynamicRow(const std::vector<MYICOLUMNINFO> &entries, const MYIBASEINFO &base, int blockLength,
+                              const CDataWindow &window, const CTableListCtrl &previewList,
+                              const CTableListCtrl &savingDefinition, int64_t filePosition, int64_t windowOffset,
+                              int headerLength, int saveFlag, int64_t dataFileSize)
+{
+    // No sink and no Begin: the trial leaves no row behind and does not count one.
+    CRowFrame frame(nullptr, saveFlag, previewList, savingDefinition);
+    if (!frame.MayStart())
+        return RowDecodeResult::NotStarted;
+    const int64_t rowPosition = filePosition + headerLength;
+    const int64_t rowOffset = windowOffset + headerLength;
+    // The row's bytes as LoadRow bounds them: a block that claims more than the file
+    // holds has only the bytes up to its end.
+    const int64_t size = std::max<int64_t>(0, std::min<int64_t>(std::max(0, blockLength), dataFileSize - rowPosition));
+    const int64_t available = window.Available(rowOffset);
+    if (available <= 0 && size > 0)
+        return RowDecodeResult::Undecided;
+    int64_t at = 0;
+    try {
+        const unsigned char *row = available > 0 ? window.data() + rowOffset : nullptr;
+        return WalkPackedRow(frame, entries, base, row, size, std::min(size, available), dataFileSize, at);
+    } catch (...) {
+        return RowDecodeResult::GivenUp;
     }
 }

@@ -3,6 +3,7 @@
 // block header of the data file (pack flags, the null-flag bytes, then every column as its
 // .MYI column-layout entry stores it). Values go to the row sink.
 #include "tablefiles/myi_header.h"
+#include "tablefiles/row_decode_result.h"
 #include "tablefiles/row_sink.h"
 
 #include <cstdint>
@@ -23,7 +24,8 @@ class CDataWindow;
 //                     header anyway);
 //   headerLength      the block header's length;
 //   dataFileSize      the data file's size.
-void DecodeDynamicRow(const std::vector<MYICOLUMNINFO> &entries, const MYIBASEINFO &base, int blockLength,
+// Returns GivenUp when the row's bytes cannot hold its columns.
+RowDecodeResult DecodeDynamicRow(const std::vector<MYICOLUMNINFO> &entries, const MYIBASEINFO &base, int blockLength,
                       CDataWindow &window, const CTableListCtrl &previewList, const CTableListCtrl &savingDefinition,
                       int64_t &filePosition, int64_t &windowOffset, int headerLength, int saveFlag,
                       int64_t dataFileSize, IRowSink *sink);
@@ -31,6 +33,16 @@ void DecodeDynamicRow(const std::vector<MYICOLUMNINFO> &entries, const MYIBASEIN
 // The same walk over a packed row already put together in memory (a row whose record was
 // split over several blocks, joined by the block layer). filePosition is where the row's
 // first block starts (for the row index).
-void DecodePackedRow(const std::vector<MYICOLUMNINFO> &entries, const MYIBASEINFO &base, const unsigned char *row,
+RowDecodeResult DecodePackedRow(const std::vector<MYICOLUMNINFO> &entries, const MYIBASEINFO &base, const unsigned char *row,
                      int64_t size, const CTableListCtrl &previewList, const CTableListCtrl &savingDefinition,
                      int64_t filePosition, int saveFlag, int64_t dataFileSize, IRowSink *sink);
+
+// A trial read of the row of a block the damage scans found, before it is taken for a
+// row: walks its columns with no sink and no row index, over the bytes the window already
+// holds (so trying one candidate after another costs no file reads). GivenUp when the
+// block cannot hold a row; Undecided when the row runs past the window's valid bytes
+// before a field gives it away.
+RowDecodeResult TryDynamicRow(const std::vector<MYICOLUMNINFO> &entries, const MYIBASEINFO &base, int blockLength,
+                              const CDataWindow &window, const CTableListCtrl &previewList,
+                              const CTableListCtrl &savingDefinition, int64_t filePosition, int64_t windowOffset,
+                              int headerLength, int saveFlag, int64_t dataFileSize);

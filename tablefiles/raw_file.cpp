@@ -55,14 +55,17 @@ bool CRawFile::Seek(int64_t position)
     return reached >= 0;
 }
 
-int64_t CRawFile::Read(void *buffer, int64_t count)
+namespace {
+
+// Reads until count bytes are in, the file ends or a read fails (an interrupted read is
+// tried again); readSome(out, want, done) reads at most want bytes to out, done bytes into
+// the request. Returns the bytes read.
+template <typename ReadSome>
+int64_t ReadFully(unsigned char *out, int64_t count, ReadSome readSome)
 {
-    if (m_hFile < 0 || buffer == nullptr || count <= 0)
-        return 0;
     int64_t done = 0;
-    auto *out = static_cast<unsigned char *>(buffer);
     while (done < count) {
-        const ssize_t n = ::read(m_hFile, out + done, static_cast<size_t>(count - done));
+        const ssize_t n = readSome(out + done, static_cast<size_t>(count - done), done);
         if (n < 0) {
             if (errno == EINTR)
                 continue;
@@ -75,24 +78,23 @@ int64_t CRawFile::Read(void *buffer, int64_t count)
     return done;
 }
 
+} // namespace
+
+int64_t CRawFile::Read(void *buffer, int64_t count)
+{
+    if (m_hFile < 0 || buffer == nullptr || count <= 0)
+        return 0;
+    return ReadFully(static_cast<unsigned char *>(buffer), count,
+                     [this](unsigned char *out, size_t want, int64_t) { return ::read(m_hFile, out, want); });
+}
+
 int64_t CRawFile::ReadAt(int64_t position, void *buffer, int64_t count) const
 {
     if (m_hFile < 0 || buffer == nullptr || count <= 0 || position < 0)
         return 0;
-    int64_t done = 0;
-    auto *out = static_cast<unsigned char *>(buffer);
-    while (done < count) {
-        const ssize_t n = ::pread(m_hFile, out + done, static_cast<size_t>(count - done), static_cast<off_t>(position + done));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            break;
-        }
-        if (n == 0)
-            break;
-        done += n;
-    }
-    return done;
+    return ReadFully(static_cast<unsigned char *>(buffer), count, [this, position](unsigned char *out, size_t want, int64_t done) {
+        return ::pread(m_hFile, out, want, static_cast<off_t>(position + done));
+    });
 }
 
 void CRawFile::Close()

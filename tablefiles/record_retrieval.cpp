@@ -5,6 +5,7 @@
 #include "tablefiles/definition_row_decoder.h"
 #include "tablefiles/dynamic_row_decoder.h"
 #include "tablefiles/fixed_row_decoder.h"
+#include "tablefiles/found_block_check.h"
 #include "tablefiles/myi_header.h"
 #include "tablefiles/retrieval_pane.h"
 #include "tablefiles/row_block.h"
@@ -112,6 +113,12 @@ void RetrieveTableRecords(IRetrievalPane &pane, const QString &indexPath)
     while (walker.NextRowStart()) {
         RowDecoderKind kind = walker.ChooseDecoder();
         const int64_t blockStart = walker.m_llFilePosition;
+        // A block the damage scans found that holds no readable row was a guess inside a
+        // damaged row: the scans go on from its next byte, not past the length it claims.
+        if (!FoundBlockHoldsRow(walker, kind, header, list, list, 0)) {
+            walker.PassFoundBlock(blockStart);
+            continue;
+        }
         int rowLength = 0;
         bool stop = false;
         try {

@@ -11,7 +11,8 @@
 // Progress. Every step of the walk moves the row start forward or ends the walk: a block
 // row moves by its header, a fixed row by its width, a row read by definition by the bytes
 // it read; a row that claims no length ends the walk (nothing after it can be told apart
-// into rows). The scans only move forward.
+// into rows); a block the scans found that holds no row moves it by one byte. The scans
+// only move forward.
 //
 // Rows past the window. The window is refilled at the row start whenever the start has
 // passed offset 61,440, lies outside the valid bytes, or is within 64 bytes of the end of
@@ -25,7 +26,11 @@
 // is joined from its parts when the caller follows them. Anything else is damage: the
 // byte scan looks for a byte 1 to 4 and the plausibility scan for a believable header.
 // Once a plausible block is found the walk is aligned again and the scans wait for the
-// next damaged spot (a window refill is not damage).
+// next damaged spot (a window refill is not damage). A plausible block is still a guess:
+// the bytes of a damaged row can look like a header (a TEXT value " " stored as 01 00 20
+// reads as a 32-byte block). When the row of a block the scans found cannot be read, its
+// length is not trusted: the scans go on from the byte after it (PassFoundBlock), so the
+// rows behind it are met at their own headers instead of being jumped into.
 //
 // The plausibility scan near the end of the valid bytes. A candidate is judged only on
 // bytes that are data. When a test needs a byte past the end of the file, the candidate
@@ -485,6 +490,7 @@ void CRowBlockWalker::Start()
 bool CRowBlockWalker::NextRowStart()
 {
     auto usableByte = [](int v) { return v >= 1 && v <= 4; };
+    m_bFoundByScan = false;
     for (;;) {
         if (m_bFinished || m_llFilePosition >= m_llFileSize - 1 || !Polled())
             return false;
@@ -537,6 +543,7 @@ bool CRowBlockWalker::NextRowStart()
             // Back on a plausible block: from here on each next start comes from a header
             // again, so the scans wait for the next damaged spot.
             m_bResynchronising = false;
+            m_bFoundByScan = true;
         }
         // In a dynamic table a row that starts five bytes before the end cannot be a block
         // (a block takes at least 20 bytes); a fixed row there is a real row and is read.
@@ -591,6 +598,21 @@ void CRowBlockWalker::Advance(RowDecoderKind kind, int64_t blockStart, int64_t r
         // start whose deleted mark is clear is a deleted row, which is passed over by its
         // width (PrepareFixedRow, and the decoder by definition), not hunted through.
     }
+}
+
+void CRowBlockWalker::PassFoundBlock(int64_t blockStart)
+{
+    m_bFoundByScan = false;
+    // One byte on, so the walk always moves forward; the scans take over from there.
+    const int64_t next = blockStart + 1;
+    m_bResynchronising = true;
+    m_llFilePosition = next;
+    m_llWindowOffset = next - m_window.start();
+    if (m_llFilePosition >= m_llFileSize) {
+        m_bFinished = true;
+        return;
+    }
+    SyncWindow();
 }
 
 bool CRowBlockWalker::PrepareFixedRow(int64_t width)

@@ -139,9 +139,6 @@ public:
     // and decoded (NextRowStart then stops at them with m_header.bSplit set); when clear,
     // they are passed over like the parts that continue them.
     bool m_bFollowSplitRows = false;
-    // Kept for callers that set it: rows read by definition now step by their exact
-    // length, so there are no filler bytes to skip and this has no effect.
-    bool m_bDefinitionFillerSpaces = true;
 
     // The definition pass: dynamic table, static mode, all one-byte columns, and the SET
     // columns before the first variable-length one (added to g_nSetColumns).
@@ -167,6 +164,14 @@ public:
     // their links. False when the chain is broken (a link out of the file, a part of the
     // wrong kind, more bytes than the record's length): the row is then passed over.
     bool AssembleSplitRow(std::string &out) const;
+    // True when the current row start was found by the damage scans rather than reached
+    // from a sound header: its block is only a guess until its row reads.
+    bool FoundByScan() const { return m_bFoundByScan; }
+    // For a row start the scans found whose row cannot be read: the guess was wrong (bytes
+    // inside a damaged row that looked like a header), so its length is not to be trusted.
+    // The scans go on from the byte after blockStart instead of stepping over the block,
+    // which would land inside the next row and lose it.
+    void PassFoundBlock(int64_t blockStart);
     // True when the walk has reached its end (set by Advance when nothing is left).
     bool Finished() const { return m_bFinished; }
     void Close();
@@ -194,4 +199,5 @@ private:
     bool ReadSplitHeader();
 
     bool m_bFinished = false;
+    bool m_bFoundByScan = false;
 };

@@ -411,6 +411,65 @@ QString FormatFloat(const unsigned char *p)
     return Latin1(s);
 }
 
+namespace {
+
+// |x| to ten decimals, exactly as the fixed-point text of the binary value rounded half to
+// even, computed in integers: true with digits (the text, no sign) and whether the decimal
+// value reads back as x. False for values outside the range it handles (zero, subnormal,
+// 2^63 and above, below about 2^-74, a power of two whose lower neighbour is closer): the
+// caller then takes the general route.
+bool TenDecimalsExact(double x, char *digits, char *&digitsEnd, bool &readsBack)
+{
+    uint64_t bits;
+    std::memcpy(&bits, &x, 8);
+    const int exponent = static_cast<int>((bits >> 52) & 0x7FF);
+    const uint64_t fraction = bits & ((uint64_t(1) << 52) - 1);
+    if (exponent == 0 || exponent == 0x7FF || fraction == 0)
+        return false;
+    using U128 = unsigned __int128;
+    const uint64_t mantissa = fraction | (uint64_t(1) << 52);
+    const int e = exponent - 1075; // |x| = mantissa * 2^e
+    constexpr uint64_t kScale = 10000000000ULL;
+    U128 n;
+    U128 distance; // |n * 2^-e - mantissa * 10^10| in units of 2^e (0 when e >= 0)
+    if (e >= 0) {
+        if (e > 10)
+            return false;
+        n = (U128(mantissa) << e) * kScale;
+        distance = 0;
+    } else {
+        const int shift = -e;
+        if (shift > 120)
+            return false;
+        const U128 product = U128(mantissa) * kScale;
+        const U128 q = product >> shift;
+        const U128 rem = product - (q << shift);
+        const U128 half = U128(1) << (shift - 1);
+        const bool up = rem > half || (rem == half && (q & 1) != 0);
+        n = up ? q + 1 : q;
+        distance = up ? (U128(1) << shift) - rem : rem;
+    }
+    // The nearest double to n / 10^10 is x when the distance is below half a unit of x's
+    // last place (a tie goes to the even mantissa).
+    constexpr uint64_t kHalfScale = kScale / 2;
+    readsBack = distance < kHalfScale || (distance == kHalfScale && (mantissa & 1) == 0);
+
+    const uint64_t whole = static_cast<uint64_t>(n / kScale);
+    uint64_t decimals = static_cast<uint64_t>(n % kScale);
+    char *p = digits;
+    const auto wholeEnd = std::to_chars(p, p + 24, whole);
+    p = wholeEnd.ptr;
+    *p++ = '.';
+    for (int i = 9; i >= 0; --i) {
+        p[i] = static_cast<char>('0' + decimals % 10);
+        decimals /= 10;
+    }
+    digitsEnd = p + 10;
+    return true;
+}
+
+} // namespace
+
 void AppendDoubleText(std::string &out, const unsigned char *p)
 {
     double x;
@@ -425,9 +484,13 @@ void AppendDoubleText(std::string &out, const unsigned char *p)
     char buffer[420];
     char *first = buffer + 1;
     char *last = first;
-    const auto fixed = std::to_chars(first, buffer + sizeof buffer - 2, a, std::chars_format::fixed, 10);
-    if (fixed.ec == std::errc())
-        last = fixed.ptr;
+    bool readsBack = false;
+    const bool exact = TenDecimalsExact(a, first, last, readsBack);
+    if (!exact) {
+        const auto fixed = std::to_chars(first, buffer + sizeof buffer - 2, a, std::chars_format::fixed, 10);
+        if (fixed.ec == std::errc())
+            last = fixed.ptr;
+    }
     if (a < 1.0 && last > first && *first == '0')
         ++first;
     if (x < 0)
@@ -438,6 +501,13 @@ void AppendDoubleText(std::string &out, const unsigned char *p)
     }
     *last++ = '0';
     *last++ = '0';
+    if (exact) {
+        if (readsBack)
+            out.append(first, static_cast<size_t>(last - first));
+        else
+            AppendShortest(out, x);
+        return;
+    }
     double back = 0;
     // from_chars takes no leading '-' before a point-first number's sign; read the sign apart.
     const bool negative = *first == '-';

@@ -2,6 +2,7 @@
 // server writes. The tree is compared with the objects the server reports, the key, view
 // and trigger texts with the server's definitions, and every preview row with the server's
 // SELECT of the same files.
+#include "support/file_bytes.h"
 #include "support/frm_builder.h"
 #include "support/frm_server_check.h"
 #include "support/row_capture.h"
@@ -110,12 +111,6 @@ TableDump ReadTableDump(const QString &path)
             dump.rows << cells;
     }
     return dump;
-}
-
-QByteArray ReadAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 // Compares a preview with the server's rows of the same files. Cells must be the server's
@@ -422,7 +417,7 @@ TEST_F(EndToEndServer, KeyViewAndTriggerTexts)
     const QString dumpPath = dir.path() + "/text.txt";
     DriverRun run = RunDriver({"--folder", folder, "--preview", "pairs_PK(2)", "--dump", dumpPath});
     ASSERT_EQ(run.exitCode, 0);
-    EXPECT_EQ(ReadAll(dumpPath), QByteArray(" Alter Table pairs  DROP PRIMARY KEY,ADD PRIMARY KEY(' a','b');\r\n"));
+    EXPECT_EQ(ReadFileBytes(dumpPath), QByteArray(" Alter Table pairs  DROP PRIMARY KEY,ADD PRIMARY KEY(' a','b');\r\n"));
     EXPECT_EQ(run.Value("info: "), "Selected Keys:  pairs_PK(2)");
 
     run = RunDriver({"--folder", folder, "--preview", "recent", "--dump", dumpPath});
@@ -433,7 +428,7 @@ TEST_F(EndToEndServer, KeyViewAndTriggerTexts)
                          .arg(m_db))
             .value(0);
     ASSERT_FALSE(definition.isEmpty());
-    EXPECT_EQ(QString::fromLatin1(ReadAll(dumpPath)),
+    EXPECT_EQ(QString::fromLatin1(ReadFileBytes(dumpPath)),
               QString("Drop VIEW IF EXISTS recent\r\n\r\ncreate VIEW `%1`. `recent `\r\n%2;\r\n").arg(m_db, definition));
 
     run = RunDriver({"--folder", folder, "--preview", "audit", "--dump", dumpPath});
@@ -443,7 +438,7 @@ TEST_F(EndToEndServer, KeyViewAndTriggerTexts)
                              "TRIGGER_NAME='audit'")
                          .arg(m_db))
             .value(0);
-    const QString text = QString::fromLatin1(ReadAll(dumpPath));
+    const QString text = QString::fromLatin1(ReadFileBytes(dumpPath));
     EXPECT_TRUE(text.startsWith(QString("USE `%1` \r\nDELIMITER $$ \r\n\r\nDROP TRIGGER IF EXISTS  %1.audit$$ \r\n"
                                         "USE `%1` $$ \r\n\r\nCREATE \r\n")
                                     .arg(m_db)))
@@ -476,9 +471,9 @@ TEST(EndToEnd, DamagedFolderNeverCrashes)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(bytes);
     };
-    write("cut.frm", ReadAll(real + "/help_topic.frm").left(9000));
-    write("cut.MYI", ReadAll(real + "/help_topic.MYI").left(100));
-    write("cut.MYD", ReadAll(real + "/help_topic.MYD").left(5000));
+    write("cut.frm", ReadFileBytes(real + "/help_topic.frm").left(9000));
+    write("cut.MYI", ReadFileBytes(real + "/help_topic.MYI").left(100));
+    write("cut.MYD", ReadFileBytes(real + "/help_topic.MYD").left(5000));
     write("junk.frm", QByteArray(20000, '\xff'));
     write("junk.MYD", QByteArray(70000, '\x03'));
     write("empty.frm", QByteArray());

@@ -755,11 +755,7 @@ class ServerTable : public ::testing::Test
 protected:
     void SetUp() override
     {
-        if (!TestServer::Available()) {
-            if (TestServer::Required())
-                FAIL() << "the test server is required";
-            GTEST_SKIP() << "no test server; run scripts/test";
-        }
+        REQUIRE_SERVER();
         server = TestServer::FromEnvironment();
     }
     TestServer server;

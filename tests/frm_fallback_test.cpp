@@ -1,6 +1,7 @@
 // The tolerant .frm reader and the fixed-step record parser, on classic files made from
 // tables of the test server and then damaged byte by byte.
 #include "platform/message_box.h"
+#include "support/definition_columns.h"
 #include "support/frm_builder.h"
 #include "support/test_env.h"
 #include "tablefiles/table_definition.h"
@@ -13,30 +14,6 @@ namespace {
 
 const QString kDb = QStringLiteral("frm_fallback");
 const int kRecord = 17;
-
-std::vector<int> Types(const CTableListCtrl &d)
-{
-    std::vector<int> v;
-    for (const COLUMNINFO &c : d.m_columns)
-        v.push_back(c.nType);
-    return v;
-}
-
-std::vector<int> Lengths(const CTableListCtrl &d)
-{
-    std::vector<int> v;
-    for (const COLUMNINFO &c : d.m_columns)
-        v.push_back(c.nLength);
-    return v;
-}
-
-std::vector<int> Flags(const CTableListCtrl &d)
-{
-    std::vector<int> v;
-    for (const COLUMNINFO &c : d.m_columns)
-        v.push_back(c.nKeyFlag);
-    return v;
-}
 
 std::vector<QStringList> Lists()
 {
@@ -51,11 +28,7 @@ class FrmFallback : public ::testing::Test
 protected:
     void SetUp() override
     {
-        if (!TestServer::Available()) {
-            if (TestServer::Required())
-                FAIL() << "the test server is required";
-            GTEST_SKIP() << "no test server; run scripts/test";
-        }
+        REQUIRE_SERVER();
         server = TestServer::FromEnvironment();
         QString error;
         ASSERT_TRUE(server.Exec(QStringLiteral("CREATE DATABASE IF NOT EXISTS ") + kDb, QString(), &error))
@@ -114,8 +87,8 @@ TEST_F(FrmFallback, TypeZeroRecordHandsOverAndFieldCountsAreBounded)
             EXPECT_EQ(holder.m_arrColumnNames.size(), 50);
             ASSERT_EQ(holder.m_columns.size(), 50u);
             // The unknown type is taken by its length: 11 is an INT.
-            EXPECT_EQ(Types(holder), std::vector<int>(50, 3));
-            EXPECT_EQ(Flags(holder), std::vector<int>(50, 1));
+            EXPECT_EQ(ColumnTypes(holder), std::vector<int>(50, 3));
+            EXPECT_EQ(ColumnKeyFlags(holder), std::vector<int>(50, 1));
             EXPECT_TRUE(boxes.texts().isEmpty());
         } else {
             EXPECT_EQ(loaded, 1);
@@ -175,10 +148,10 @@ TEST_F(FrmFallback, LayoutBNamesAndRecords)
     ASSERT_NE(holder.ReadFrmFallback(path), 0);
     EXPECT_EQ(holder.m_arrColumnNames,
               (QStringList{QStringLiteral("first name"), QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("d")}));
-    EXPECT_EQ(Types(holder), (std::vector<int>{254, 14, 3, 246}));
-    EXPECT_EQ(Lengths(holder), (std::vector<int>{150, 10, 11, 212}));
+    EXPECT_EQ(ColumnTypes(holder), (std::vector<int>{254, 14, 3, 246}));
+    EXPECT_EQ(ColumnLengths(holder), (std::vector<int>{150, 10, 11, 212}));
     // Nullability and the key come from the records as in the main reader.
-    EXPECT_EQ(Flags(holder), (std::vector<int>{1, 0, 2, 0}));
+    EXPECT_EQ(ColumnKeyFlags(holder), (std::vector<int>{1, 0, 2, 0}));
     EXPECT_EQ(holder.m_nNullableCount, 2);
     EXPECT_TRUE(boxes.texts().isEmpty());
 }
@@ -194,7 +167,7 @@ TEST_F(FrmFallback, LayoutBEmptyNamesAreNumbered)
     ASSERT_NE(holder.ReadFrmFallback(Write(QStringLiteral("unnamed"), damaged)), 0);
     EXPECT_EQ(holder.m_arrColumnNames,
               (QStringList{QStringLiteral("RecoveredColumn0"), QStringLiteral("RecoveredColumn1"), QStringLiteral("c")}));
-    EXPECT_EQ(Types(holder), (std::vector<int>{3, 3, 3}));
+    EXPECT_EQ(ColumnTypes(holder), (std::vector<int>{3, 3, 3}));
 }
 
 // Layout A: bytes 0 and 3 at 8528: length byte, name and zero, two more bytes; the
@@ -215,9 +188,9 @@ TEST_F(FrmFallback, LayoutANamesAndRecords)
     CScriptedMessageBoxes boxes;
     ASSERT_NE(holder.ReadFrmFallback(Write(QStringLiteral("layouta"), a)), 0);
     EXPECT_EQ(holder.m_arrColumnNames, (QStringList{QStringLiteral("id"), QStringLiteral("name"), QStringLiteral("e")}));
-    EXPECT_EQ(Types(holder), (std::vector<int>{3, 15, 247}));
-    EXPECT_EQ(Lengths(holder), (std::vector<int>{11, 20, 1}));
-    EXPECT_EQ(Flags(holder), (std::vector<int>{2, 0, 0}));
+    EXPECT_EQ(ColumnTypes(holder), (std::vector<int>{3, 15, 247}));
+    EXPECT_EQ(ColumnLengths(holder), (std::vector<int>{11, 20, 1}));
+    EXPECT_EQ(ColumnKeyFlags(holder), (std::vector<int>{2, 0, 0}));
     EXPECT_EQ(Lists(), (std::vector<QStringList>{{QStringLiteral("x"), QStringLiteral("y")}}));
     EXPECT_TRUE(boxes.texts().isEmpty());
 
@@ -241,7 +214,7 @@ TEST_F(FrmFallback, OneEnumColumnKeepsItsList)
     CTableListCtrl holder;
     ASSERT_NE(holder.ReadFrmFallback(Write(QStringLiteral("oneenum"), a)), 0);
     EXPECT_EQ(holder.m_arrColumnNames, QStringList{QStringLiteral("e")});
-    EXPECT_EQ(Types(holder), std::vector<int>{247});
+    EXPECT_EQ(ColumnTypes(holder), std::vector<int>{247});
     EXPECT_EQ(Lists(), (std::vector<QStringList>{{QStringLiteral("p"), QStringLiteral("q"), QStringLiteral("r")}}));
     EXPECT_EQ(g_nEnumValueCount, 4);
 }
@@ -269,12 +242,12 @@ TEST(FrmFieldRecords, FixedStepsFromTheFirstLatin1Record)
     // Key field 2: a NOT NULL second column is a key column, a NOT NULL first one is not.
     const QByteArray two = record(3, 11, 0x1B, 0x40, 8) + record(3, 10, 0x1A, 0x40, 8);
     EXPECT_EQ(parse(two, 2, {2}), 2 * kRecord);
-    EXPECT_EQ(Flags(holder), (std::vector<int>{1, 2}));
+    EXPECT_EQ(ColumnKeyFlags(holder), (std::vector<int>{1, 2}));
     EXPECT_EQ(holder.m_columns.back().bUnsigned, true);
     EXPECT_EQ(holder.m_columns.front().bUnsigned, false);
     // One or two bytes before the first record are passed over.
     EXPECT_EQ(parse(QByteArray(2, '\x11') + two, 2, {}), 2 + 2 * kRecord);
-    EXPECT_EQ(Lengths(holder), (std::vector<int>{11, 10}));
+    EXPECT_EQ(ColumnLengths(holder), (std::vector<int>{11, 10}));
     // utf8 records: no start found.
     EXPECT_EQ(parse(record(3, 11, 0x1B, 0x40, 33) + record(3, 11, 0x1B, 0x40, 33), 2, {}), 1);
     // Types outside the known ones: by length, or type 0.
@@ -286,8 +259,8 @@ TEST(FrmFieldRecords, FixedStepsFromTheFirstLatin1Record)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.type);
         ASSERT_EQ(parse(record(c.type, c.length, 0, 0x80, 8), 1, {}), kRecord);
-        EXPECT_EQ(Types(holder), std::vector<int>{c.storedType});
-        EXPECT_EQ(Lengths(holder), std::vector<int>{c.storedLength});
+        EXPECT_EQ(ColumnTypes(holder), std::vector<int>{c.storedType});
+        EXPECT_EQ(ColumnLengths(holder), std::vector<int>{c.storedLength});
         EXPECT_EQ(holder.m_nNullableCount, 1);
     }
     // NEWDECIMAL: 100 x decimals + length, plus 1 without decimals, plus 1 for an
@@ -301,7 +274,7 @@ TEST(FrmFieldRecords, FixedStepsFromTheFirstLatin1Record)
     for (const Decimal &d : decimals) {
         SCOPED_TRACE(d.stored);
         ASSERT_EQ(parse(record(246, d.length, d.packLow, d.packHigh, 8), 1, {}), kRecord);
-        EXPECT_EQ(Lengths(holder), std::vector<int>{d.stored});
+        EXPECT_EQ(ColumnLengths(holder), std::vector<int>{d.stored});
     }
     // Records cut off by the end of the bytes: only whole type bytes are read.
     EXPECT_EQ(parse(two.left(kRecord + 5), 2, {}), kRecord);

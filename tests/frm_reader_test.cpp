@@ -3,6 +3,7 @@
 // columns, types, lengths, nullability and key the server reports. Byte-built variants
 // cover the reader's limits and its handling of damaged files.
 #include "platform/message_box.h"
+#include "support/definition_columns.h"
 #include "support/frm_builder.h"
 #include "support/frm_server_check.h"
 #include "support/test_env.h"
@@ -29,46 +30,12 @@ bool IsViewFile(const QString &path)
     return f.open(QIODevice::ReadOnly) && f.read(9) == "TYPE=VIEW";
 }
 
-bool CopyInto(const QString &from, const QString &to)
-{
-    QFile::remove(to);
-    return QFile::copy(from, to);
-}
-
-std::vector<int> Types(const CTableListCtrl &d)
-{
-    std::vector<int> v;
-    for (const COLUMNINFO &c : d.m_columns)
-        v.push_back(c.nType);
-    return v;
-}
-
-std::vector<int> Lengths(const CTableListCtrl &d)
-{
-    std::vector<int> v;
-    for (const COLUMNINFO &c : d.m_columns)
-        v.push_back(c.nLength);
-    return v;
-}
-
-std::vector<int> Flags(const CTableListCtrl &d)
-{
-    std::vector<int> v;
-    for (const COLUMNINFO &c : d.m_columns)
-        v.push_back(c.nKeyFlag);
-    return v;
-}
-
 class FrmServerTables : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        if (!TestServer::Available()) {
-            if (TestServer::Required())
-                FAIL() << "the test server is required";
-            GTEST_SKIP() << "no test server; run scripts/test";
-        }
+        REQUIRE_SERVER();
         server = TestServer::FromEnvironment();
         QString error;
         ASSERT_TRUE(server.Exec(QStringLiteral("CREATE DATABASE IF NOT EXISTS ") + kDb, QString(), &error))
@@ -131,7 +98,7 @@ TEST(FrmReaderRealFiles, EveryClassicTableMatchesWhatTheServerReads)
         for (const QString &ext : {QStringLiteral(".frm"), QStringLiteral(".MYD"), QStringLiteral(".MYI")}) {
             const QString from = info.absolutePath() + QLatin1Char('/') + table + ext;
             if (QFile::exists(from)) {
-                ASSERT_TRUE(CopyInto(from, target + table + ext));
+                ASSERT_TRUE(CopyFileReplacing(from, target + table + ext));
             }
         }
         ASSERT_TRUE(server.Exec(QStringLiteral("FLUSH TABLES;"), QString(), &error)) << error.toStdString();
@@ -226,9 +193,9 @@ TEST_F(FrmServerTables, IdAndNameTable)
                                      QStringLiteral("PRIMARY KEY (id)")},
           holder, &frm);
     EXPECT_EQ(holder.m_arrColumnNames, (QStringList{QStringLiteral("id"), QStringLiteral("name")}));
-    EXPECT_EQ(Types(holder), (std::vector<int>{3, 15}));
-    EXPECT_EQ(Lengths(holder), (std::vector<int>{11, 20}));
-    EXPECT_EQ(Flags(holder), (std::vector<int>{2, 0}));
+    EXPECT_EQ(ColumnTypes(holder), (std::vector<int>{3, 15}));
+    EXPECT_EQ(ColumnLengths(holder), (std::vector<int>{11, 20}));
+    EXPECT_EQ(ColumnKeyFlags(holder), (std::vector<int>{2, 0}));
     EXPECT_EQ(holder.m_nNullableCount, 1);
     EXPECT_EQ(ReaderKeyString(frm), QStringLiteral("1"));
     // The list's headings follow the names.
@@ -242,7 +209,7 @@ TEST_F(FrmServerTables, WideLengthsKeepAllSixteenBits)
     CTableListCtrl holder;
     Build(QStringLiteral("wide"), {QStringLiteral("v VARCHAR(300)"), QStringLiteral("c CHAR(200) CHARACTER SET utf8mb3 NOT NULL")},
           holder);
-    EXPECT_EQ(Lengths(holder), (std::vector<int>{300, 600}));
+    EXPECT_EQ(ColumnLengths(holder), (std::vector<int>{300, 600}));
 }
 
 // A key on field 12 alone marks column 12 only, not columns 1 and 2 as well.
@@ -256,7 +223,7 @@ TEST_F(FrmServerTables, KeyOnFieldTwelveMarksOnlyThatColumn)
     Build(QStringLiteral("key12"), columns, holder);
     std::vector<int> expected(13, 1);
     expected[11] = 2;
-    EXPECT_EQ(Flags(holder), expected);
+    EXPECT_EQ(ColumnKeyFlags(holder), expected);
     ExpectMatchesServer(QStringLiteral("key12"), holder);
 }
 
@@ -498,8 +465,8 @@ TEST_F(FrmServerTables, ScreenScanVariants)
         CTableListCtrl holder;
         ASSERT_EQ(holder.LoadTableDefinition(myi), 0);
         EXPECT_EQ(holder.m_arrColumnNames, (QStringList{QStringLiteral("Temp_Col_0_"), QStringLiteral("Temp_Col_1_")}));
-        EXPECT_EQ(Types(holder), (std::vector<int>{3, 254}));
-        EXPECT_EQ(Flags(holder), (std::vector<int>{2, 0}));
+        EXPECT_EQ(ColumnTypes(holder), (std::vector<int>{3, 254}));
+        EXPECT_EQ(ColumnKeyFlags(holder), (std::vector<int>{2, 0}));
     }
     // A zero word at 8528 moves the names block to 12624.
     {
@@ -508,7 +475,7 @@ TEST_F(FrmServerTables, ScreenScanVariants)
         CTableListCtrl holder;
         ASSERT_EQ(holder.LoadTableDefinition(myi), 0);
         EXPECT_EQ(holder.m_arrColumnNames, (QStringList{QStringLiteral("a"), QStringLiteral("b")}));
-        EXPECT_EQ(Types(holder), (std::vector<int>{3, 254}));
+        EXPECT_EQ(ColumnTypes(holder), (std::vector<int>{3, 254}));
     }
     // A field count that disagrees with the entries: the second name scan finds the same
     // names and the records after them.
@@ -519,9 +486,9 @@ TEST_F(FrmServerTables, ScreenScanVariants)
         CTableListCtrl holder;
         ASSERT_EQ(holder.LoadTableDefinition(myi), 0);
         EXPECT_EQ(holder.m_arrColumnNames, (QStringList{QStringLiteral("a"), QStringLiteral("b")}));
-        EXPECT_EQ(Types(holder), (std::vector<int>{3, 254}));
-        EXPECT_EQ(Lengths(holder), (std::vector<int>{11, 4}));
-        EXPECT_EQ(Flags(holder), (std::vector<int>{2, 0}));
+        EXPECT_EQ(ColumnTypes(holder), (std::vector<int>{3, 254}));
+        EXPECT_EQ(ColumnLengths(holder), (std::vector<int>{11, 4}));
+        EXPECT_EQ(ColumnKeyFlags(holder), (std::vector<int>{2, 0}));
     }
     // The second name scan numbers empty names.
     {
@@ -533,6 +500,6 @@ TEST_F(FrmServerTables, ScreenScanVariants)
         CTableListCtrl holder;
         ASSERT_EQ(holder.LoadTableDefinition(myi), 0);
         EXPECT_EQ(holder.m_arrColumnNames, (QStringList{QStringLiteral("RecoveredColumn0"), QStringLiteral("b")}));
-        EXPECT_EQ(Types(holder), (std::vector<int>{3, 254}));
+        EXPECT_EQ(ColumnTypes(holder), (std::vector<int>{3, 254}));
     }
 }

@@ -2,6 +2,7 @@
 // points and byte flips with fixed seeds, of the .frm, the .MYI and the .MYD. For every
 // mutant the definition is read and the preview retrieval runs over the files; it must end
 // within a time bound without a crash or a sanitizer report, and leave every file as it was.
+#include "support/file_bytes.h"
 #include "support/row_capture.h"
 #include "support/test_env.h"
 
@@ -51,18 +52,6 @@ std::vector<FixtureTable> FixtureTables()
         tables.push_back(t);
     }
     return tables;
-}
-
-QByteArray ReadAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-bool WriteAll(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
 }
 
 std::vector<qint64> TruncationPoints(qint64 size)
@@ -174,14 +163,14 @@ TEST(MutationSweep, EveryFixtureSurvivesTruncationsAndFlips)
 
     for (const FixtureTable &t : tables) {
         SCOPED_TRACE(t.frm.toStdString());
-        const QByteArray frm = ReadAll(t.frm);
-        const QByteArray myi = t.myi.isEmpty() ? QByteArray() : ReadAll(t.myi);
-        const QByteArray myd = t.myd.isEmpty() ? QByteArray() : ReadAll(t.myd);
+        const QByteArray frm = ReadFileBytes(t.frm);
+        const QByteArray myi = t.myi.isEmpty() ? QByteArray() : ReadFileBytes(t.myi);
+        const QByteArray myd = t.myd.isEmpty() ? QByteArray() : ReadFileBytes(t.myd);
 
         // The definition of the unharmed .frm serves the mutants of the data files when the
         // mutated .frm itself cannot be read.
         CTableListCtrl base;
-        WriteAll(frmPath, frm);
+        WriteFileBytes(frmPath, frm);
         const bool baseLoaded = base.LoadTableDefinition(frmPath) == 0 && !base.m_columns.empty();
 
         struct Mutant
@@ -211,9 +200,9 @@ TEST(MutationSweep, EveryFixtureSurvivesTruncationsAndFlips)
         for (const Mutant &m : mutants) {
             SCOPED_TRACE(m.what);
             boxes.clear();
-            ASSERT_TRUE(WriteAll(frmPath, m.frm));
-            ASSERT_TRUE(WriteAll(myiPath, m.myi));
-            ASSERT_TRUE(WriteAll(mydPath, m.myd));
+            ASSERT_TRUE(WriteFileBytes(frmPath, m.frm));
+            ASSERT_TRUE(WriteFileBytes(myiPath, m.myi));
+            ASSERT_TRUE(WriteFileBytes(mydPath, m.myd));
             const QString sums = FileSha256(frmPath) + FileSha256(myiPath) + FileSha256(mydPath);
 
             CTableListCtrl list;

@@ -20,11 +20,6 @@
 
 namespace {
 
-QString MySqlFolder()
-{
-    return FixturesDir() + "/mysql51/mysql";
-}
-
 // A stand-in retrieval that runs until the retrieving flag is cleared, recording each
 // table it was started on.
 struct BlockingRetrieval

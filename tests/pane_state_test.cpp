@@ -18,11 +18,6 @@
 
 namespace {
 
-QString MySqlFolder()
-{
-    return FixturesDir() + "/mysql51/mysql";
-}
-
 struct Visibility
 {
     bool prompt, folder, browse, recover, tree, panel, info, text, splitter, back, save, stop;

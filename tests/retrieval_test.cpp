@@ -566,12 +566,11 @@ TEST_F(ServerTableTest, DestroyedBlockHeaderIsPassedOver)
 
 // The row before the last: after its destroyed header, its TEXT value " " (a two-byte
 // length of 1, then the space) reads "01 00 20", which the scans take for a block of 32
-// bytes. The row decoded there is given up, yet the walk still steps over the 35 bytes
-// that block claimed, lands inside the last row and loses it. A block found by the scans
-// whose row cannot be decoded should not be stepped over by its length; the scan should
-// go on from the byte after it, where it meets the last row's sound header. Enable this
-// once the walk does so.
-TEST_F(ServerTableTest, DISABLED_DestroyedHeaderBeforeTheLastRowKeepsTheLastRow)
+// bytes. The row there cannot be read, so the walk must not step over the 35 bytes that
+// block claims (that lands inside the last row and loses it): the scans go on from the
+// byte after it and meet the last row's sound header. The guess leaves no row behind and
+// takes no row number.
+TEST_F(ServerTableTest, DestroyedHeaderBeforeTheLastRowKeepsTheLastRow)
 {
     REQUIRE_SERVER();
     ExpectDamagedBlockPassedOver(3);

@@ -6,6 +6,7 @@
 #include "saving/key_writer.h"
 #include "saving/save_settings.h"
 #include "support/frm_builder.h"
+#include "support/qstring_printer.h"
 #include "support/save_runner.h"
 #include "support/test_env.h"
 #include "tablefiles/run_state.h"
@@ -14,11 +15,6 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
-
-void PrintTo(const QString &s, std::ostream *os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
 
 namespace {
 

@@ -11,7 +11,9 @@
 #include "saving/saving_mode_dlg.h"
 #include "saving/saving_progress_dlg.h"
 #include "saving/shell_open.h"
+#include "support/file_bytes.h"
 #include "support/frm_builder.h"
+#include "support/qstring_printer.h"
 #include "support/test_env.h"
 #include "tablefiles/run_state.h"
 
@@ -28,12 +30,6 @@
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
-
-// Readable failure output for texts.
-void PrintTo(const QString &text, std::ostream *os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
 
 namespace {
 
@@ -65,20 +61,6 @@ QByteArray Utf16Le(const QString &text)
         bytes.append(static_cast<char>(c.unicode() >> 8));
     }
     return bytes;
-}
-
-QByteArray ReadAll(const QString &path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return QByteArray();
-    return f.readAll();
-}
-
-bool CopyFile(const QString &from, const QString &to)
-{
-    QFile::remove(to);
-    return QFile::copy(from, to);
 }
 
 // A database folder made by the real server: tables t1, t2, t3 (fixed rows, primary key on
@@ -125,7 +107,7 @@ public:
         const QString source = server.dataDir + QLatin1Char('/') + db + QLatin1Char('/');
         for (const char *f : {"t1.MYD", "t1.MYI", "t2.MYD", "t2.MYI", "t3.MYD", "t3.MYI", "v1.frm", "v2.frm", "t1.TRG",
                               "trg1.TRN"}) {
-            if (!CopyFile(source + QLatin1String(f), folder + QLatin1Char('/') + QLatin1String(f))) {
+            if (!CopyFileReplacing(source + QLatin1String(f), folder + QLatin1Char('/') + QLatin1String(f))) {
                 if (error)
                     *error = QStringLiteral("cannot copy ") + source + QLatin1String(f);
                 return false;
@@ -196,6 +178,22 @@ protected:
             timeoutMs);
     }
 
+    // Makes the server-made source folder of database db under a temporary folder.
+    ::testing::AssertionResult MakeSourceFolder(const TestServer &server, const QString &db)
+    {
+        QString error;
+        if (m_made.Make(server, db, m_source.path(), &error))
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << error.toStdString();
+    }
+    // The saving source that names the made folder.
+    CSavingSource MadeSource() const
+    {
+        CSavingSource src;
+        src.strDatabasePath = m_made.folder();
+        return src;
+    }
+
     void UseServer(const TestServer &server)
     {
         g_strHost = server.host;
@@ -205,6 +203,8 @@ protected:
     }
 
     ScopedTempDir m_tmp;
+    ScopedTempDir m_source;
+    ServerMadeFolder m_made;
     QByteArray m_previousTmp;
     QStringList m_opened;
     CScriptedMessageBoxes m_boxes;
@@ -248,10 +248,8 @@ TEST_F(SavingRunTest, ScriptRunGivesTablesKeysTriggersViewsAndAnEmptyLog)
 {
     REQUIRE_SERVER();
     const TestServer server = TestServer::FromEnvironment();
-    ScopedTempDir source, out;
-    QString error;
-    ServerMadeFolder made;
-    ASSERT_TRUE(made.Make(server, QStringLiteral("sui_src_script"), source.path(), &error)) << error.toStdString();
+    ScopedTempDir out;
+    ASSERT_TRUE(MakeSourceFolder(server, QStringLiteral("sui_src_script")));
 
     // A MySQL installation the batch file can name.
     ScopedTempDir machine;
@@ -266,8 +264,7 @@ TEST_F(SavingRunTest, ScriptRunGivesTablesKeysTriggersViewsAndAnEmptyLog)
     SelectAll();
     g_nSaveMode = 1;
     g_strSaveFolder = out.path();
-    CSavingSource src;
-    src.strDatabasePath = made.folder();
+    const CSavingSource src = MadeSource();
     CSavingProgressDlg dlg(src);
     EXPECT_EQ(dlg.windowTitle(), QStringLiteral("Please wait while current  process finishes."));
     const QSize startSize = dlg.size();
@@ -283,11 +280,11 @@ TEST_F(SavingRunTest, ScriptRunGivesTablesKeysTriggersViewsAndAnEmptyLog)
     // The log and Load.sql exist; nothing failed, so the log is empty.
     EXPECT_EQ(g_strErrorLogPath, out.path() + QStringLiteral("/ErrorLog.txt"));
     ASSERT_TRUE(QFile::exists(out.path() + QStringLiteral("/ErrorLog.txt")));
-    EXPECT_EQ(ReadAll(out.path() + QStringLiteral("/ErrorLog.txt")), QByteArray());
+    EXPECT_EQ(ReadFileBytes(out.path() + QStringLiteral("/ErrorLog.txt")), QByteArray());
     EXPECT_TRUE(QFile::exists(out.path() + QStringLiteral("/Load.sql")));
     EXPECT_FALSE(g_fileLoadScript.IsOpen());
     // The batch file is written at the end of the run.
-    EXPECT_TRUE(ReadAll(out.path() + QStringLiteral("/generate.bat")).startsWith("@ECHO OFF \r\r\n"));
+    EXPECT_TRUE(ReadFileBytes(out.path() + QStringLiteral("/generate.bat")).startsWith("@ECHO OFF \r\r\n"));
     QSettings::setPath(QSettings::IniFormat, QSettings::SystemScope, QStringLiteral("/nonexistent-machine-settings"));
 
     // The finished state.
@@ -324,16 +321,13 @@ TEST_F(SavingRunTest, StopBeforeTheSecondOfThreeTables)
 {
     REQUIRE_SERVER();
     const TestServer server = TestServer::FromEnvironment();
-    ScopedTempDir source, out;
-    QString error;
-    ServerMadeFolder made;
-    ASSERT_TRUE(made.Make(server, QStringLiteral("sui_src_stop"), source.path(), &error)) << error.toStdString();
+    ScopedTempDir out;
+    ASSERT_TRUE(MakeSourceFolder(server, QStringLiteral("sui_src_stop")));
 
     SelectAll();
     g_nSaveMode = 1;
     g_strSaveFolder = out.path();
-    CSavingSource src;
-    src.strDatabasePath = made.folder();
+    const CSavingSource src = MadeSource();
     CSavingProgressDlg dlg(src);
     CSavingProgressDlg::s_onBeforeTable = [&dlg](int i) {
         if (i == 1)
@@ -350,7 +344,7 @@ TEST_F(SavingRunTest, StopBeforeTheSecondOfThreeTables)
     EXPECT_EQ(boxes[0].icon, MsgIcon::Error);
     EXPECT_EQ(boxes[0].buttons, MsgButtons::YesNo);
 
-    const QByteArray log = ReadAll(out.path() + QStringLiteral("/ErrorLog.txt"));
+    const QByteArray log = ReadFileBytes(out.path() + QStringLiteral("/ErrorLog.txt"));
     EXPECT_EQ(log, Utf16Le(QStringLiteral("t2 : Saving Aborted")));
     EXPECT_EQ(dlg.windowTitle(), QStringLiteral("Process Completed"));
     EXPECT_FALSE(dlg.m_btnStop->isEnabled());
@@ -366,16 +360,13 @@ TEST_F(SavingRunTest, AnsweringNoChangesNothingAndTheDialogWaitsForTheThread)
 {
     REQUIRE_SERVER();
     const TestServer server = TestServer::FromEnvironment();
-    ScopedTempDir source, out;
-    QString error;
-    ServerMadeFolder made;
-    ASSERT_TRUE(made.Make(server, QStringLiteral("sui_src_no"), source.path(), &error)) << error.toStdString();
+    ScopedTempDir out;
+    ASSERT_TRUE(MakeSourceFolder(server, QStringLiteral("sui_src_no")));
 
     g_arrSelectedTables = QStringList{QStringLiteral("t1"), QStringLiteral("t2")};
     g_nSaveMode = 1;
     g_strSaveFolder = out.path();
-    CSavingSource src;
-    src.strDatabasePath = made.folder();
+    const CSavingSource src = MadeSource();
     CSavingProgressDlg dlg(src);
     CAutoResetEvent paused, release;
     CSavingProgressDlg::s_onBeforeTable = [&](int i) {
@@ -437,17 +428,14 @@ TEST_F(SavingRunTest, TablesWithoutDefinitionOrIndexFile)
 {
     REQUIRE_SERVER();
     const TestServer server = TestServer::FromEnvironment();
-    ScopedTempDir source, out;
-    QString error;
-    ServerMadeFolder made;
-    ASSERT_TRUE(made.Make(server, QStringLiteral("sui_src_nofrm"), source.path(), &error)) << error.toStdString();
-    ASSERT_TRUE(QFile::remove(made.folder() + QStringLiteral("/t2.MYI")));
+    ScopedTempDir out;
+    ASSERT_TRUE(MakeSourceFolder(server, QStringLiteral("sui_src_nofrm")));
+    ASSERT_TRUE(QFile::remove(m_made.folder() + QStringLiteral("/t2.MYI")));
 
     g_arrSelectedTables = QStringList{QStringLiteral("nofrm"), QStringLiteral("t2")};
     g_nSaveMode = 1;
     g_strSaveFolder = out.path();
-    CSavingSource src;
-    src.strDatabasePath = made.folder();
+    const CSavingSource src = MadeSource();
     CSavingProgressDlg dlg(src);
     dlg.show();
     ASSERT_TRUE(WaitFinished(dlg));
@@ -461,15 +449,12 @@ TEST_F(SavingRunTest, AFolderThatCannotTakeFilesGetsNoneAndTheRunEnds)
 {
     REQUIRE_SERVER();
     const TestServer server = TestServer::FromEnvironment();
-    ScopedTempDir source, out;
-    QString error;
-    ServerMadeFolder made;
-    ASSERT_TRUE(made.Make(server, QStringLiteral("sui_src_nodir"), source.path(), &error)) << error.toStdString();
+    ScopedTempDir out;
+    ASSERT_TRUE(MakeSourceFolder(server, QStringLiteral("sui_src_nodir")));
     g_arrSelectedTables = QStringList{QStringLiteral("t1")};
     g_nSaveMode = 1;
     g_strSaveFolder = out.path() + QStringLiteral("/missing");
-    CSavingSource src;
-    src.strDatabasePath = made.folder();
+    const CSavingSource src = MadeSource();
     CSavingProgressDlg dlg(src);
     dlg.show();
     ASSERT_TRUE(WaitFinished(dlg));
@@ -484,10 +469,7 @@ TEST_F(SavingRunTest, ServerRunLogsRefusalsInTheTempFolderAndASecondRunReplacesT
 {
     REQUIRE_SERVER();
     const TestServer server = TestServer::FromEnvironment();
-    ScopedTempDir source;
-    QString error;
-    ServerMadeFolder made;
-    ASSERT_TRUE(made.Make(server, QStringLiteral("sui_src_log"), source.path(), &error)) << error.toStdString();
+    ASSERT_TRUE(MakeSourceFolder(server, QStringLiteral("sui_src_log")));
     server.Exec(QStringLiteral("DROP DATABASE IF EXISTS sui_dst; CREATE DATABASE sui_dst;"));
 
     // v2 reads t2, which this run does not save: the server refuses the view.
@@ -500,8 +482,7 @@ TEST_F(SavingRunTest, ServerRunLogsRefusalsInTheTempFolderAndASecondRunReplacesT
     g_nDatabaseChoice = 2;
     g_strExistingDatabase = QStringLiteral("sui_dst");
     g_strSaveFolder.clear();
-    CSavingSource src;
-    src.strDatabasePath = made.folder();
+    const CSavingSource src = MadeSource();
     {
         CSavingProgressDlg dlg(src);
         dlg.show();
@@ -524,7 +505,7 @@ TEST_F(SavingRunTest, ServerRunLogsRefusalsInTheTempFolderAndASecondRunReplacesT
         dlg.m_btnOK->click();
     }
     EXPECT_EQ(g_strErrorLogPath, ServerLogPath());
-    const QByteArray first = ReadAll(ServerLogPath());
+    const QByteArray first = ReadFileBytes(ServerLogPath());
     ASSERT_FALSE(first.isEmpty());
     EXPECT_EQ(first.size() % 2, 0);
     EXPECT_FALSE(first.startsWith("\xFF\xFE"));
@@ -548,7 +529,7 @@ TEST_F(SavingRunTest, ServerRunLogsRefusalsInTheTempFolderAndASecondRunReplacesT
         dlg.m_btnOK->click();
     }
     EXPECT_TRUE(QFile::exists(ServerLogPath()));
-    EXPECT_EQ(ReadAll(ServerLogPath()), QByteArray());
+    EXPECT_EQ(ReadFileBytes(ServerLogPath()), QByteArray());
     server.Exec(QStringLiteral("DROP DATABASE IF EXISTS sui_dst;"));
 }
 
@@ -556,10 +537,8 @@ TEST_F(SavingRunTest, ThroughTheSavingModeDialogInEachMode)
 {
     REQUIRE_SERVER();
     const TestServer server = TestServer::FromEnvironment();
-    ScopedTempDir source, out;
-    QString error;
-    ServerMadeFolder made;
-    ASSERT_TRUE(made.Make(server, QStringLiteral("sui_src_modes"), source.path(), &error)) << error.toStdString();
+    ScopedTempDir out;
+    ASSERT_TRUE(MakeSourceFolder(server, QStringLiteral("sui_src_modes")));
     server.Exec(QStringLiteral("DROP DATABASE IF EXISTS sui_new;"));
 
     Rows rows;
@@ -581,8 +560,7 @@ TEST_F(SavingRunTest, ThroughTheSavingModeDialogInEachMode)
         SelectAll();
         rows.clear();
         title.clear();
-        CSavingSource src;
-        src.strDatabasePath = made.folder();
+        const CSavingSource src = MadeSource();
         CSavingModeDlg dlg(nullptr, src);
         dlg.m_cmbHost->setEditText(server.host);
         dlg.m_editPort->setText(QString::number(server.port));
@@ -669,12 +647,10 @@ TEST_F(SavingRunTest, DriverSavesInBothModes)
 {
     REQUIRE_SERVER();
     const TestServer server = TestServer::FromEnvironment();
-    ScopedTempDir source, out;
-    QString error;
-    ServerMadeFolder made;
-    ASSERT_TRUE(made.Make(server, QStringLiteral("sui_src_drv1"), source.path(), &error)) << error.toStdString();
+    ScopedTempDir out;
+    ASSERT_TRUE(MakeSourceFolder(server, QStringLiteral("sui_src_drv1")));
 
-    DriverResult script = RunDriver({QStringLiteral("--folder"), made.folder(), QStringLiteral("--tick"),
+    DriverResult script = RunDriver({QStringLiteral("--folder"), m_made.folder(), QStringLiteral("--tick"),
                                      QStringLiteral("all"), QStringLiteral("--save"), QStringLiteral("script"),
                                      QStringLiteral("--out"), out.path()});
     ASSERT_EQ(script.exitCode, 0) << script.errors.toStdString() << script.lines.join(QLatin1Char('\n')).toStdString();
@@ -693,7 +669,7 @@ TEST_F(SavingRunTest, DriverSavesInBothModes)
 
     server.Exec(QStringLiteral("DROP DATABASE IF EXISTS sui_drv;"));
     DriverResult serverRun = RunDriver(
-        {QStringLiteral("--folder"), made.folder(), QStringLiteral("--tick"), QStringLiteral("all"), QStringLiteral("--save"),
+        {QStringLiteral("--folder"), m_made.folder(), QStringLiteral("--tick"), QStringLiteral("all"), QStringLiteral("--save"),
          QStringLiteral("server"), QStringLiteral("--host"), server.host, QStringLiteral("--port"),
          QString::number(server.port), QStringLiteral("--user"), server.user, QStringLiteral("--new-database"),
          QStringLiteral("sui_drv")},
@@ -707,7 +683,7 @@ TEST_F(SavingRunTest, DriverSavesInBothModes)
 
     // Into the same database again, chosen from the server's list.
     DriverResult again = RunDriver(
-        {QStringLiteral("--folder"), made.folder(), QStringLiteral("--tick"), QStringLiteral("t1"), QStringLiteral("--save"),
+        {QStringLiteral("--folder"), m_made.folder(), QStringLiteral("--tick"), QStringLiteral("t1"), QStringLiteral("--save"),
          QStringLiteral("server"), QStringLiteral("--host"), server.host, QStringLiteral("--port"),
          QString::number(server.port), QStringLiteral("--user"), server.user, QStringLiteral("--existing-database"),
          QStringLiteral("sui_drv")},
@@ -721,11 +697,8 @@ TEST_F(SavingRunTest, DriverReportsRefusalsAndUsageErrors)
 {
     REQUIRE_SERVER();
     const TestServer server = TestServer::FromEnvironment();
-    ScopedTempDir source;
-    QString error;
-    ServerMadeFolder made;
-    ASSERT_TRUE(made.Make(server, QStringLiteral("sui_src_drv2"), source.path(), &error)) << error.toStdString();
-    const QStringList base{QStringLiteral("--folder"), made.folder(), QStringLiteral("--tick"), QStringLiteral("all"),
+    ASSERT_TRUE(MakeSourceFolder(server, QStringLiteral("sui_src_drv2")));
+    const QStringList base{QStringLiteral("--folder"), m_made.folder(), QStringLiteral("--tick"), QStringLiteral("all"),
                            QStringLiteral("--save"),   QStringLiteral("server"), QStringLiteral("--host"), server.host,
                            QStringLiteral("--port"),   QString::number(server.port), QStringLiteral("--user"), server.user};
 
@@ -751,10 +724,10 @@ TEST_F(SavingRunTest, DriverReportsRefusalsAndUsageErrors)
                                            QStringLiteral("--existing-database"), QStringLiteral("b")})
                   .exitCode,
               2);
-    EXPECT_EQ(RunDriver({QStringLiteral("--folder"), made.folder(), QStringLiteral("--save"), QStringLiteral("script")})
+    EXPECT_EQ(RunDriver({QStringLiteral("--folder"), m_made.folder(), QStringLiteral("--save"), QStringLiteral("script")})
                   .exitCode,
               2);
-    EXPECT_EQ(RunDriver({QStringLiteral("--folder"), made.folder(), QStringLiteral("--save"), QStringLiteral("files")})
+    EXPECT_EQ(RunDriver({QStringLiteral("--folder"), m_made.folder(), QStringLiteral("--save"), QStringLiteral("files")})
                   .exitCode,
               2);
 }
@@ -763,10 +736,7 @@ TEST_F(SavingRunTest, AnUnreachableServerGivesFailureRowsAndLogEntries)
 {
     REQUIRE_SERVER();
     const TestServer server = TestServer::FromEnvironment();
-    ScopedTempDir source;
-    QString error;
-    ServerMadeFolder made;
-    ASSERT_TRUE(made.Make(server, QStringLiteral("sui_src_down"), source.path(), &error)) << error.toStdString();
+    ASSERT_TRUE(MakeSourceFolder(server, QStringLiteral("sui_src_down")));
 
     SelectAll();
     UseServer(server);
@@ -775,8 +745,7 @@ TEST_F(SavingRunTest, AnUnreachableServerGivesFailureRowsAndLogEntries)
     g_nDatabaseChoice = 1;
     g_strNewDatabase = QStringLiteral("sui_never_made");
     g_strSaveFolder.clear();
-    CSavingSource src;
-    src.strDatabasePath = made.folder();
+    const CSavingSource src = MadeSource();
     CSavingProgressDlg dlg(src);
     dlg.show();
     ASSERT_TRUE(WaitFinished(dlg));
@@ -793,7 +762,7 @@ TEST_F(SavingRunTest, AnUnreachableServerGivesFailureRowsAndLogEntries)
     EXPECT_EQ(rows[4], std::make_pair(QStringLiteral("trg1"), QStringLiteral("Trigger Not Saved")));
     EXPECT_EQ(rows[5], std::make_pair(QStringLiteral("v1"), QStringLiteral("View Not Saved")));
     EXPECT_EQ(rows[6], std::make_pair(QStringLiteral("v2"), QStringLiteral("View Not Saved")));
-    const QByteArray log = ReadAll(ServerLogPath());
+    const QByteArray log = ReadFileBytes(ServerLogPath());
     const QString text = QString::fromUtf16(reinterpret_cast<const char16_t *>(log.constData()), log.size() / 2);
     // One failure entry per refused create: three tables, the key, the trigger, two views.
     EXPECT_EQ(text.count(QStringLiteral("\r\n")), 7) << text.toStdString();
@@ -804,11 +773,10 @@ TEST_F(SavingRunTest, AStopInsideATableAndBeforeTheNextGivesTwoAbortedRows)
 {
     REQUIRE_SERVER();
     const TestServer server = TestServer::FromEnvironment();
-    ScopedTempDir source, out;
-    QString error;
-    ServerMadeFolder made;
+    ScopedTempDir out;
     const QString db = QStringLiteral("sui_src_big");
-    ASSERT_TRUE(made.Make(server, db, source.path(), &error)) << error.toStdString();
+    QString error;
+    ASSERT_TRUE(MakeSourceFolder(server, db));
     // t1 grows to about two million rows, so the stop arrives while its rows are written.
     QString sql = QStringLiteral("DELETE FROM t1; INSERT INTO t1 VALUES (1,'row');");
     for (int i = 0; i < 21; ++i)
@@ -816,15 +784,14 @@ TEST_F(SavingRunTest, AStopInsideATableAndBeforeTheNextGivesTwoAbortedRows)
     sql += QStringLiteral("FLUSH TABLES;");
     ASSERT_TRUE(server.Exec(sql, db, &error)) << error.toStdString();
     for (const char *f : {"t1.MYD", "t1.MYI"})
-        ASSERT_TRUE(CopyFile(server.dataDir + QLatin1Char('/') + db + QLatin1Char('/') + QLatin1String(f),
-                             made.folder() + QLatin1Char('/') + QLatin1String(f)));
+        ASSERT_TRUE(CopyFileReplacing(server.dataDir + QLatin1Char('/') + db + QLatin1Char('/') + QLatin1String(f),
+                             m_made.folder() + QLatin1Char('/') + QLatin1String(f)));
 
     g_arrSelectedTables = QStringList{QStringLiteral("t1"), QStringLiteral("t2")};
     g_arrSelectedViews = QStringList{QStringLiteral("v1")};
     g_nSaveMode = 1;
     g_strSaveFolder = out.path();
-    CSavingSource src;
-    src.strDatabasePath = made.folder();
+    const CSavingSource src = MadeSource();
     CSavingProgressDlg dlg(src);
     dlg.show();
     const QString dataFile = out.path() + QStringLiteral("/t1_Insert.isql(0)");
@@ -835,7 +802,7 @@ TEST_F(SavingRunTest, AStopInsideATableAndBeforeTheNextGivesTwoAbortedRows)
 
     const Rows expected{{"t1", "Saving Aborted"}, {"t2", "Saving Aborted"}};
     EXPECT_EQ(SummaryRows(dlg), expected) << Show(SummaryRows(dlg));
-    EXPECT_EQ(ReadAll(out.path() + QStringLiteral("/ErrorLog.txt")),
+    EXPECT_EQ(ReadFileBytes(out.path() + QStringLiteral("/ErrorLog.txt")),
               Utf16Le(QStringLiteral("t1 : Saving Abortedt2 : Saving Aborted")));
     EXPECT_FALSE(QFile::exists(out.path() + QStringLiteral("/v1_View.vsql")));
     EXPECT_EQ(dlg.windowTitle(), QStringLiteral("Process Completed"));

@@ -2,6 +2,7 @@
 // built byte by byte for the rules and on the real classic folders.
 #include "platform/message_box.h"
 #include "platform/status_line.h"
+#include "support/file_bytes.h"
 #include "support/test_env.h"
 #include "tablefiles/folder_scan.h"
 #include "tablefiles/run_state.h"
@@ -92,13 +93,6 @@ std::unique_ptr<ScanResult> RunScan(const QString &folder, const QString &folder
     return result;
 }
 
-void WriteBytes(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
-    f.write(bytes);
-}
-
 // A table .frm with only what the scan reads: the key section at 4110 with the given key
 // part field numbers, and the key name after them.
 QByteArray TableFrm(const QList<int> &keyParts, const QByteArray &keyName = "PRIMARY")
@@ -138,7 +132,10 @@ protected:
     // The folder is named after the database, as a server's data folder is.
     void SetUp() override { ASSERT_TRUE(QDir(dir.path()).mkpath("shop")); }
     QString Folder() const { return dir.path() + "/shop"; }
-    void Add(const QString &name, const QByteArray &bytes = QByteArray("x")) { WriteBytes(Folder() + "/" + name, bytes); }
+    void Add(const QString &name, const QByteArray &bytes = QByteArray("x"))
+    {
+        ASSERT_TRUE(WriteFileBytes(Folder() + "/" + name, bytes)) << name.toStdString();
+    }
     ScopedTempDir dir;
 };
 
@@ -293,19 +290,19 @@ TEST(ScanKeyReader, KeyStrings)
     ScopedTempDir dir;
     for (const Case &c : cases) {
         const QString path = dir.path() + "/k.frm";
-        WriteBytes(path, TableFrm(c.parts, c.name));
+        ASSERT_TRUE(WriteFileBytes(path, TableFrm(c.parts, c.name))) << path.toStdString();
         QFile f(path);
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
         EXPECT_EQ(ReadPrimaryKeyFields(f), c.expected);
     }
     // A key section whose first byte is 0: no key.
     const QString path = dir.path() + "/none.frm";
-    WriteBytes(path, QByteArray(5000, '\0'));
+    ASSERT_TRUE(WriteFileBytes(path, QByteArray(5000, '\0'))) << path.toStdString();
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(ReadPrimaryKeyFields(f), "");
     // A file too short to reach the key section.
-    WriteBytes(path, QByteArray(100, 'x'));
+    ASSERT_TRUE(WriteFileBytes(path, QByteArray(100, 'x'))) << path.toStdString();
     QFile g(path);
     ASSERT_TRUE(g.open(QIODevice::ReadOnly));
     EXPECT_EQ(ReadPrimaryKeyFields(g), "");
@@ -320,7 +317,7 @@ TEST(ScanFolderFunctions, DatabaseNameAndFrmCheck)
     EXPECT_EQ(GetDatabaseName("shop"), "shop");
     ScopedTempDir dir;
     EXPECT_FALSE(FolderHasFrmFiles(dir.path()));
-    WriteBytes(dir.path() + "/T.FRM", "x");
+    ASSERT_TRUE(WriteFileBytes(dir.path() + "/T.FRM", "x"));
     EXPECT_TRUE(FolderHasFrmFiles(dir.path()));
     EXPECT_FALSE(FolderHasFrmFiles(dir.path() + "/missing"));
 }

@@ -4,17 +4,13 @@
 #include "saving/ado_recordset.h"
 #include "saving/save_settings.h"
 #include "support/frm_builder.h"
+#include "support/qstring_printer.h"
 #include "support/save_runner.h"
 #include "support/test_env.h"
 #include "tablefiles/table_definition.h"
 
 #include <QDir>
 #include <ostream>
-
-void PrintTo(const QString &s, std::ostream *os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
 
 namespace {
 

@@ -5,6 +5,8 @@
 #include "saving/ado_recordset.h"
 #include "saving/batch_file_writer.h"
 #include "saving/error_log.h"
+#include "support/file_bytes.h"
+#include "support/qstring_printer.h"
 #include "support/save_runner.h"
 #include "saving/key_writer.h"
 #include "saving/object_file.h"
@@ -19,26 +21,19 @@
 #include <QFile>
 #include <QSettings>
 
-void PrintTo(const QString &s, std::ostream *os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
-
 namespace {
 
-QByteArray ReadAll(const QString &path)
+// Runs script through the client's source command (its delimiter lines need the client).
+::testing::AssertionResult SourceScript(const TestServer &server, const QByteArray &script)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return QByteArray("<missing>");
-    return f.readAll();
-}
-
-void WriteFile(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
+    ScopedTempDir tmp;
+    const QString sql = tmp.path() + "/setup.sql";
+    if (!WriteFileBytes(sql, script))
+        return ::testing::AssertionFailure() << "cannot write " << sql.toStdString();
+    QString error;
+    if (!server.Exec("source " + sql, QString(), &error))
+        return ::testing::AssertionFailure() << error.toStdString();
+    return ::testing::AssertionSuccess();
 }
 
 // Script mode into a folder, restoring the run's globals afterwards.
@@ -73,8 +68,8 @@ TEST(ViewWriter, QueryFromTheViewFile)
 TEST(ViewWriter, ScriptBytesAndAnEmptyFileInServerMode)
 {
     ScopedTempDir db, out;
-    WriteFile(db.path() + "/v1.frm", "TYPE=VIEW\nquery=select `db`.`t`.`a` AS `a` from `db`.`t`\nmd5=00\n");
-    WriteFile(db.path() + "/nomd5.frm", "TYPE=VIEW\nquery=select 1\n");
+    ASSERT_TRUE(WriteFileBytes(db.path() + "/v1.frm", "TYPE=VIEW\nquery=select `db`.`t`.`a` AS `a` from `db`.`t`\nmd5=00\n"));
+    ASSERT_TRUE(WriteFileBytes(db.path() + "/nomd5.frm", "TYPE=VIEW\nquery=select 1\n"));
     const QString dbPath = db.path();
     {
         ScriptRun run(out.path());
@@ -84,15 +79,15 @@ TEST(ViewWriter, ScriptBytesAndAnEmptyFileInServerMode)
     const QString dbName = PathFileName(dbPath);
     // The qualifier of the source database is only removed when it is the folder's name.
     QByteArray expected = "Drop VIEW IF EXISTS `v1`;\r\r\n\r\r\ncreate VIEW `v1`\r\r\n AS select `db`.`t`.`a` AS `a` from `db`.`t`;";
-    EXPECT_EQ(ReadAll(out.path() + "/v1_View.vsql"), expected);
-    EXPECT_TRUE(ReadAll(out.path() + "/nomd5_View.vsql").endsWith("\r\r\n AS ;"));
+    EXPECT_EQ(ReadFileBytesOrMissing(out.path() + "/v1_View.vsql"), expected);
+    EXPECT_TRUE(ReadFileBytesOrMissing(out.path() + "/nomd5_View.vsql").endsWith("\r\r\n AS ;"));
     {
         // Server mode without a connection: the file is still left, empty; the refused create
         // is reported.
         ScriptRun run(out.path(), 2);
         EXPECT_EQ(SaveView(dbPath, "v1", nullptr, nullptr), FALSE);
     }
-    EXPECT_EQ(ReadAll(out.path() + "/v1_View.vsql"), QByteArray());
+    EXPECT_EQ(ReadFileBytesOrMissing(out.path() + "/v1_View.vsql"), QByteArray());
     (void)dbName;
     // A view whose file is gone writes no script and is logged.
     CErrorLog log;
@@ -142,16 +137,16 @@ TEST(TriggerWriter, SplittingAndBodies)
 TEST(TriggerWriter, ScriptBytesAndTheTriggersTable)
 {
     ScopedTempDir db, out;
-    WriteFile(db.path() + "/t.TRG",
-              "TYPE=TRIGGERS\ntriggers='CREATE DEFINER=`root`@`localhost` trigger t10 after insert on t for each row "
-              "set @x = 1' 'CREATE DEFINER=`root`@`localhost` trigger t1 before update on t for each row begin\\nset "
-              "new.a = 1;\\nend'\nsql_modes=0 0\n");
-    WriteFile(db.path() + "/T1.trn", "TYPE=TRIGGERNAME\ntrigger_table=t\n");
+    ASSERT_TRUE(WriteFileBytes(db.path() + "/t.TRG",
+                               "TYPE=TRIGGERS\ntriggers='CREATE DEFINER=`root`@`localhost` trigger t10 after insert on t for each row "
+                               "set @x = 1' 'CREATE DEFINER=`root`@`localhost` trigger t1 before update on t for each row begin\\nset "
+                               "new.a = 1;\\nend'\nsql_modes=0 0\n"));
+    ASSERT_TRUE(WriteFileBytes(db.path() + "/T1.trn", "TYPE=TRIGGERNAME\ntrigger_table=t\n"));
     EXPECT_EQ(GetTriggerTable(db.path(), "t1"), "t");
     EXPECT_EQ(GetTriggerTable(db.path(), "missing"), "");
     ScriptRun run(out.path());
     EXPECT_EQ(SaveTrigger(db.path(), "t1", "t", nullptr, nullptr), TRUE);
-    EXPECT_EQ(ReadAll(out.path() + "/t1_Trigger.tsql"),
+    EXPECT_EQ(ReadFileBytesOrMissing(out.path() + "/t1_Trigger.tsql"),
               "DELIMITER $$ \r\r\n\r\r\nDROP TRIGGER IF EXISTS  `t1`$$ \r\r\nCREATE \r\r\ntrigger t1 before update on t "
               "for each row begin\r\r\nset new.a = 1;\r\r\nend$$ \r\r\nDELIMITER ;");
     // A trigger that no definition belongs to writes nothing; a table name with separators
@@ -183,19 +178,16 @@ TEST(ObjectWriters, ServerFilesRoundTrip)
     REQUIRE_SERVER();
     const TestServer server = TestServer::FromEnvironment();
     QString error;
-    ScopedTempDir tmp;
-    const QString sql = tmp.path() + "/setup.sql";
-    WriteFile(sql, "drop database if exists wr_objsrc; create database wr_objsrc; use wr_objsrc;\n"
-                   "create table t (a int primary key, b varchar(20));\n"
-                   "create trigger my_trigger before insert on t for each row set new.b = concat('it''s', '\\\\', 'x');\n"
-                   "delimiter $$\n"
-                   "create trigger t1 before update on t for each row begin\nset new.a = 1;\n\nset new.b='x';\nend$$\n"
-                   "delimiter ;\n"
-                   "create trigger t10 after insert on t for each row set @x = 1;\n"
-                   "create view v as select a, b from wr_objsrc.t where b <> 'q\\'\"';\n"
-                   "drop database if exists wr_objdst; create database wr_objdst;\n"
-                   "create table wr_objdst.t (a int primary key, b varchar(20));\n");
-    ASSERT_TRUE(server.Exec("source " + sql, QString(), &error)) << error.toStdString();
+    ASSERT_TRUE(SourceScript(server, "drop database if exists wr_objsrc; create database wr_objsrc; use wr_objsrc;\n"
+                                     "create table t (a int primary key, b varchar(20));\n"
+                                     "create trigger my_trigger before insert on t for each row set new.b = concat('it''s', '\\\\', 'x');\n"
+                                     "delimiter $$\n"
+                                     "create trigger t1 before update on t for each row begin\nset new.a = 1;\n\nset new.b='x';\nend$$\n"
+                                     "delimiter ;\n"
+                                     "create trigger t10 after insert on t for each row set @x = 1;\n"
+                                     "create view v as select a, b from wr_objsrc.t where b <> 'q\\'\"';\n"
+                                     "drop database if exists wr_objdst; create database wr_objdst;\n"
+                                     "create table wr_objdst.t (a int primary key, b varchar(20));\n"));
     const QString dbPath = server.dataDir + "/wr_objsrc";
     ScopedTempDir out;
     {
@@ -308,7 +300,7 @@ TEST(BatchFile, Bytes)
                                 "ECHO Saving Done....\r\r\n"
                                 "cmd / k \r\r\n"
                                 "Exit";
-    EXPECT_EQ(ReadAll(out.path() + "/generate.bat"), expected);
+    EXPECT_EQ(ReadFileBytesOrMissing(out.path() + "/generate.bat"), expected);
     EXPECT_FALSE(WriteBatchFile(out.path() + "/missing"));
 }
 
@@ -329,7 +321,7 @@ TEST(ObjectWriters, RealTriggerFixtureWithNineTriggers)
             const QString table = GetTriggerTable(dbPath, trigger);
             EXPECT_EQ(table, "t1");
             EXPECT_EQ(SaveTrigger(dbPath, trigger, table, nullptr, nullptr), TRUE);
-            const QByteArray script = ReadAll(out.path() + "/" + trigger + "_Trigger.tsql");
+            const QByteArray script = ReadFileBytesOrMissing(out.path() + "/" + trigger + "_Trigger.tsql");
             const int at = script.indexOf("CREATE \r\r\n");
             ASSERT_GT(at, 0) << trigger.toStdString();
             const QByteArray head = script.mid(at + 10, 8 + trigger.size() + 1).toLower();
@@ -366,7 +358,7 @@ TEST(ObjectWriters, RealViewFixture)
         for (const char *v : {"v1", "v2", "v3"})
             EXPECT_EQ(SaveView(dbPath, v, nullptr, nullptr), TRUE);
     }
-    EXPECT_EQ(ReadAll(out.path() + "/v1_View.vsql"),
+    EXPECT_EQ(ReadFileBytesOrMissing(out.path() + "/v1_View.vsql"),
               "Drop VIEW IF EXISTS `v1`;\r\r\n\r\r\ncreate VIEW `v1`\r\r\n AS select `t1`.`x` AS `a`,`t1`.`y` AS `b` "
               "from `t1` where (`t1`.`y` = 5);");
     const TestServer server = TestServer::FromEnvironment();
@@ -389,17 +381,14 @@ TEST(ObjectWriters, ServerModeViewsTriggersAndRefusals)
     REQUIRE_SERVER();
     const TestServer server = TestServer::FromEnvironment();
     QString error;
-    ScopedTempDir tmp;
-    const QString sql = tmp.path() + "/setup.sql";
-    WriteFile(sql, "drop database if exists wr_objsrv; create database wr_objsrv; use wr_objsrv;\n"
-                   "create table t (a int primary key, b varchar(20));\n"
-                   "create trigger t1 before insert on t for each row set new.b = 'it''s';\n"
-                   "create trigger t10 after insert on t for each row set @x = 1;\n"
-                   "create view v as select a, b from wr_objsrv.t where b <> 'q';\n"
-                   "create table gone (a int); create view vg as select a from wr_objsrv.gone; drop table gone;\n"
-                   "drop database if exists wr_objsrvdst; create database wr_objsrvdst;\n"
-                   "create table wr_objsrvdst.t (a int primary key, b varchar(20));\n");
-    ASSERT_TRUE(server.Exec("source " + sql, QString(), &error)) << error.toStdString();
+    ASSERT_TRUE(SourceScript(server, "drop database if exists wr_objsrv; create database wr_objsrv; use wr_objsrv;\n"
+                                     "create table t (a int primary key, b varchar(20));\n"
+                                     "create trigger t1 before insert on t for each row set new.b = 'it''s';\n"
+                                     "create trigger t10 after insert on t for each row set @x = 1;\n"
+                                     "create view v as select a, b from wr_objsrv.t where b <> 'q';\n"
+                                     "create table gone (a int); create view vg as select a from wr_objsrv.gone; drop table gone;\n"
+                                     "drop database if exists wr_objsrvdst; create database wr_objsrvdst;\n"
+                                     "create table wr_objsrvdst.t (a int primary key, b varchar(20));\n"));
     const QString dbPath = server.dataDir + "/wr_objsrv";
     ASSERT_TRUE(g_connection.Open(QString("Driver={MySQL ODBC 5.1 Driver};Server=%1;Port=%2").arg(server.host).arg(server.port),
                                   server.user, server.password));
@@ -421,8 +410,8 @@ TEST(ObjectWriters, ServerModeViewsTriggersAndRefusals)
     }
     g_connection.Close();
     log.Close();
-    EXPECT_EQ(ReadAll(out.path() + "/v_View.vsql"), QByteArray());
-    EXPECT_EQ(ReadAll(out.path() + "/nosuch_PK.ksql"), QByteArray());
+    EXPECT_EQ(ReadFileBytesOrMissing(out.path() + "/v_View.vsql"), QByteArray());
+    EXPECT_EQ(ReadFileBytesOrMissing(out.path() + "/nosuch_PK.ksql"), QByteArray());
     const QString text = ReadErrorLog(out.path() + "/ErrorLog.txt");
     EXPECT_EQ(text.count("\r\n"), 2) << text.toStdString();
     EXPECT_TRUE(text.contains("gone")) << text.toStdString();

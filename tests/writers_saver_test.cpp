@@ -8,7 +8,9 @@
 #include "saving/ado_recordset.h"
 #include "saving/save_settings.h"
 #include "saving/table_data_saver.h"
+#include "support/file_bytes.h"
 #include "support/frm_builder.h"
+#include "support/qstring_printer.h"
 #include "support/save_runner.h"
 #include "support/test_env.h"
 #include "tablefiles/run_state.h"
@@ -20,20 +22,7 @@
 #include <atomic>
 #include <thread>
 
-void PrintTo(const QString &s, std::ostream *os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
-
 namespace {
-
-QByteArray ReadAll(const QString &path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return QByteArray("<missing>");
-    return f.readAll();
-}
 
 // Restores the real free-space query.
 struct FreeSpaceOverride
@@ -136,7 +125,7 @@ TEST(TableDataSaver, StopRequestedBeforeTheStart)
     EXPECT_EQ(LastStatusLineText(), "Ready");
     run.Finish();
     EXPECT_EQ(ReadErrorLog(out.path() + "/ErrorLog.txt"), "t9 : Saving Aborted");
-    EXPECT_EQ(ReadAll(out.path() + "/Load.sql"), QByteArray());
+    EXPECT_EQ(ReadFileBytesOrMissing(out.path() + "/Load.sql"), QByteArray());
     EXPECT_FALSE(QFile::exists(out.path() + "/t9_Create.csql"));
 }
 
@@ -154,7 +143,7 @@ TEST(TableDataSaver, MissingOrEmptyDataFileSavesTheStructure)
     EXPECT_TRUE(QFile::exists(out.path() + "/e_Create.csql"));
     EXPECT_TRUE(QFile::exists(out.path() + "/m_Create.csql"));
     EXPECT_FALSE(QFile::exists(out.path() + "/e_Insert.isql(0)"));
-    EXPECT_EQ(ReadAll(out.path() + "/Load.sql"), QByteArray());
+    EXPECT_EQ(ReadFileBytesOrMissing(out.path() + "/Load.sql"), QByteArray());
 }
 
 TEST_F(SaverTables, DataLinesEndInOneCrLfAndLoadSqlListsTheFile)
@@ -166,8 +155,8 @@ TEST_F(SaverTables, DataLinesEndInOneCrLfAndLoadSqlListsTheFile)
         CSaveRun run(1, out.path());
         EXPECT_EQ(run.SaveTable(IndexPath("small"), definition), QStringList{"Table Script Saved"});
     }
-    EXPECT_EQ(ReadAll(out.path() + "/small_Insert.isql(0)"), "1,a\r\n2,\\N\r\n3,c\\,d\r\n");
-    EXPECT_EQ(ReadAll(out.path() + "/Load.sql"),
+    EXPECT_EQ(ReadFileBytesOrMissing(out.path() + "/small_Insert.isql(0)"), "1,a\r\n2,\\N\r\n3,c\\,d\r\n");
+    EXPECT_EQ(ReadFileBytesOrMissing(out.path() + "/Load.sql"),
               "load data local infile '" + out.path().toLatin1() +
                   "/small_Insert.isql(0)' into table `small` CHARACTER SET latin1 FIELDS TERMINATED BY ',' LINES TERMINATED BY "
                   "'\\r\\n';\r\r\n");
@@ -184,7 +173,7 @@ TEST_F(SaverTables, ADataFileThatCannotBeCreatedIsReportedAndNotListed)
     EXPECT_EQ(run.SaveTable(IndexPath("small"), definition), QStringList{"Table not Saved"});
     run.Finish();
     EXPECT_TRUE(ReadErrorLog(out.path() + "/ErrorLog.txt").contains("missing/small_Insert.isql(0)"));
-    EXPECT_EQ(ReadAll(out.path() + "/Load.sql"), QByteArray());
+    EXPECT_EQ(ReadFileBytesOrMissing(out.path() + "/Load.sql"), QByteArray());
 }
 
 TEST_F(SaverTables, RollsOverPast50MiBIntoThreeDataFiles)
@@ -196,14 +185,14 @@ TEST_F(SaverTables, RollsOverPast50MiBIntoThreeDataFiles)
         CSaveRun run(1, out.path());
         EXPECT_EQ(run.SaveTable(IndexPath("big120"), definition), QStringList{"Table Script Saved"});
     }
-    QByteArray load = ReadAll(out.path() + "/Load.sql");
+    QByteArray load = ReadFileBytesOrMissing(out.path() + "/Load.sql");
     const QList<QByteArray> lines = load.split('\n');
     ASSERT_EQ(lines.size(), 4); // three lines and the empty rest
     int rows = 0;
     for (int n = 0; n < 3; ++n) {
         const QString name = "big120_Insert.isql(" + QString::number(n) + ")";
         EXPECT_TRUE(lines[n].contains(name.toLatin1())) << n;
-        const QByteArray data = ReadAll(out.path() + "/" + name);
+        const QByteArray data = ReadFileBytesOrMissing(out.path() + "/" + name);
         EXPECT_FALSE(data.contains("\r\r\n"));
         EXPECT_TRUE(data.endsWith("\r\n"));
         rows += data.count('\n');
@@ -236,7 +225,7 @@ TEST_F(SaverTables, DiskSpaceAbortAtTheFifthRollOverWith300MiBFree)
     EXPECT_EQ(QFileInfo(out.path() + "/big280_Insert.isql(5)").size(), 0);
     EXPECT_TRUE(QFileInfo::exists(out.path() + "/big280_Insert.isql(5)"));
     EXPECT_FALSE(QFileInfo::exists(out.path() + "/big280_Insert.isql(6)"));
-    EXPECT_EQ(ReadAll(out.path() + "/Load.sql").count("load data"), 6);
+    EXPECT_EQ(ReadFileBytesOrMissing(out.path() + "/Load.sql").count("load data"), 6);
     EXPECT_FALSE(g_fileInsertData.IsOpen());
 }
 
@@ -274,7 +263,7 @@ TEST_F(SaverTables, StopInTheMiddleOfATable)
     EXPECT_FALSE(g_fileInsertData.IsOpen());
     run.Finish();
     EXPECT_EQ(ReadErrorLog(out.path() + "/ErrorLog.txt"), "big280 : Saving Aborted");
-    const QByteArray data = ReadAll(out.path() + "/big280_Insert.isql(0)");
+    const QByteArray data = ReadFileBytesOrMissing(out.path() + "/big280_Insert.isql(0)");
     EXPECT_TRUE(data.endsWith("\r\n"));
     EXPECT_LT(data.count('\n'), 60);
 }
@@ -402,7 +391,7 @@ TEST_F(SaverTables, TheRecordCountDoesNotBoundTheRows)
     for (const QByteArray &count : {QByteArray("\x00\x00\x00\x00", 4), QByteArray("\xFF\xFF\xFF\xF0", 4)}) {
         ScopedTempDir copy, out;
         ASSERT_TRUE(QFile::copy(server.dataDir + "/" + kDb + "/small.MYD", copy.path() + "/small.MYD"));
-        QByteArray index = ReadAll(IndexPath("small"));
+        QByteArray index = ReadFileBytesOrMissing(IndexPath("small"));
         ASSERT_GT(index.size(), 36);
         index.replace(32, 4, count);
         {
@@ -414,7 +403,7 @@ TEST_F(SaverTables, TheRecordCountDoesNotBoundTheRows)
             CSaveRun run(1, out.path());
             EXPECT_EQ(run.SaveTable(copy.path() + "/small.MYI", definition), QStringList{"Table Script Saved"});
         }
-        EXPECT_EQ(ReadAll(out.path() + "/small_Insert.isql(0)"), "1,a\r\n2,\\N\r\n3,c\\,d\r\n");
+        EXPECT_EQ(ReadFileBytesOrMissing(out.path() + "/small_Insert.isql(0)"), "1,a\r\n2,\\N\r\n3,c\\,d\r\n");
     }
 }
 
@@ -425,7 +414,7 @@ TEST_F(SaverTables, AFailedFixedRowEndsTheTable)
 {
     ScopedTempDir copy, out;
     ASSERT_TRUE(QFile::copy(server.dataDir + "/" + kDb + "/fixsmall.MYD", copy.path() + "/fixsmall.MYD"));
-    QByteArray index = ReadAll(IndexPath("fixsmall"));
+    QByteArray index = ReadFileBytesOrMissing(IndexPath("fixsmall"));
     const int headerLength = (static_cast<unsigned char>(index[6]) << 8) | static_cast<unsigned char>(index[7]);
     // The last column-layout entry (7 bytes: type, width, null bit, null position) is the
     // header's last; its width becomes 0.
@@ -441,10 +430,10 @@ TEST_F(SaverTables, AFailedFixedRowEndsTheTable)
     CSaveRun run(1, out.path());
     EXPECT_EQ(run.SaveTable(copy.path() + "/fixsmall.MYI", definition), QStringList{"Table not Saved"});
     EXPECT_FALSE(g_fileInsertData.IsOpen());
-    EXPECT_EQ(ReadAll(out.path() + "/fixsmall_Insert.isql(0)"), QByteArray());
+    EXPECT_EQ(ReadFileBytesOrMissing(out.path() + "/fixsmall_Insert.isql(0)"), QByteArray());
     Load(definition, "small");
     EXPECT_EQ(run.SaveTable(IndexPath("small"), definition), QStringList{"Table Script Saved"});
     run.Finish();
-    EXPECT_EQ(ReadAll(out.path() + "/Load.sql").count("load data"), 2);
-    EXPECT_EQ(ReadAll(out.path() + "/small_Insert.isql(0)").count("\r\n"), 3);
+    EXPECT_EQ(ReadFileBytesOrMissing(out.path() + "/Load.sql").count("load data"), 2);
+    EXPECT_EQ(ReadFileBytesOrMissing(out.path() + "/small_Insert.isql(0)").count("\r\n"), 3);
 }

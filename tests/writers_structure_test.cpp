@@ -4,28 +4,13 @@
 #include "saving/create_table_script.h"
 #include "saving/error_log.h"
 #include "support/definition_maker.h"
+#include "support/file_bytes.h"
+#include "support/qstring_printer.h"
 #include "support/test_env.h"
 #include "tablefiles/run_state.h"
 
 #include <QDir>
 #include <QFile>
-
-void PrintTo(const QString &s, std::ostream *os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
-
-namespace {
-
-QByteArray ReadAll(const QString &path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return QByteArray("<missing>");
-    return f.readAll();
-}
-
-} // namespace
 
 TEST(ColumnNames, CleaningRules)
 {
@@ -126,7 +111,7 @@ TEST(CreateTableScript, FileBytesOfTheWorkedExample)
                                 "kind\t\tEnum('a','b'),\r\r\n"
                                 "price decimal(10,2)  DEFAULT NULL\r\r\n"
                                 ")Engine = MYISAM DEFAULT CHARSET=latin1 ;";
-    EXPECT_EQ(ReadAll(dir.path() + "/t1_Create.csql"), expected);
+    EXPECT_EQ(ReadFileBytesOrMissing(dir.path() + "/t1_Create.csql"), expected);
     EXPECT_EQ(BuildCreateTableStatement("t1", holder),
               "Create Table `t1`(id int(11)  primary key,\r\n"
               "name varchar(50)  not null,\r\n"
@@ -185,7 +170,7 @@ TEST(CreateTableScript, AFolderThatCannotTakeTheFileIsLogged)
     g_strCurrentObject = QStringLiteral("t");
     EXPECT_FALSE(WriteCreateTableScript(dir.path() + "/missing", &holder, &log));
     log.Close();
-    EXPECT_TRUE(ReadAll(dir.path() + "/ErrorLog.txt").startsWith(QByteArray("C\0a\0n\0n\0o\0t\0", 12)));
+    EXPECT_TRUE(ReadFileBytesOrMissing(dir.path() + "/ErrorLog.txt").startsWith(QByteArray("C\0a\0n\0n\0o\0t\0", 12)));
     // A name holding separators stays inside the folder.
     g_strCurrentObject = QStringLiteral("../up");
     EXPECT_TRUE(WriteCreateTableScript(dir.path(), &holder));

@@ -829,7 +829,9 @@ bool CMainPaneDlg::PreTranslateKey(QKeyEvent *event)
     if (mods == Qt::ControlModifier && key == Qt::Key_C)
         return true; // swallowed
 
-    if (mods == Qt::AltModifier) {
+    // Alt and Ctrl share their commands, except that Alt+C (Ctrl+C was swallowed above)
+    // cancels and Alt+S does nothing before a folder is loaded.
+    if (mods == Qt::AltModifier || mods == Qt::ControlModifier) {
         switch (key) {
         case Qt::Key_O:
             if (!loaded) {
@@ -840,32 +842,13 @@ bool CMainPaneDlg::PreTranslateKey(QKeyEvent *event)
         case Qt::Key_R: OnRecover(); return true;
         case Qt::Key_C: OnCancel(); return true;
         case Qt::Key_S:
-            if (!loaded)
+            if (mods == Qt::AltModifier && !loaded)
                 return false;
-            if (m_bRetrieving)
-                OnStop();
-            else
-                OnSave();
-            return true;
-        case Qt::Key_B: OnBack(); return true;
-        default: break;
-        }
-    }
-    if (mods == Qt::ControlModifier) {
-        switch (key) {
-        case Qt::Key_S:
             if (m_bRetrieving && loaded)
                 OnStop();
             else
                 OnSave();
             return true;
-        case Qt::Key_O:
-            if (!loaded) {
-                OnBrowse();
-                return true;
-            }
-            return false;
-        case Qt::Key_R: OnRecover(); return true;
         case Qt::Key_B: OnBack(); return true;
         default: break;
         }

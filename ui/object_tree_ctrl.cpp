@@ -103,39 +103,36 @@ bool CObjectTreeCtrl::IsLeaf(const QTreeWidgetItem *item)
 // ---------------------------------------------------------------------------------------
 // Hit test and input
 
-QRect CObjectTreeCtrl::CheckBoxRect(QTreeWidgetItem *item) const
+bool CObjectTreeCtrl::RowStyleOption(QTreeWidgetItem *item, QStyleOptionViewItem *opt) const
 {
     const QModelIndex index = indexFromItem(item);
     if (!index.isValid())
-        return QRect();
-    QStyleOptionViewItem opt;
-    const_cast<CObjectTreeCtrl *>(this)->initViewItemOption(&opt);
-    opt.rect = visualRect(index);
-    opt.index = index;
-    opt.features |= QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDisplay;
+        return false;
+    const_cast<CObjectTreeCtrl *>(this)->initViewItemOption(opt);
+    opt->rect = visualRect(index);
+    opt->index = index;
+    opt->features |= QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDisplay;
     if (!item->icon(0).isNull())
-        opt.features |= QStyleOptionViewItem::HasDecoration;
-    opt.text = item->text(0);
-    opt.icon = item->icon(0);
-    opt.decorationSize = iconSize();
+        opt->features |= QStyleOptionViewItem::HasDecoration;
+    opt->text = item->text(0);
+    opt->icon = item->icon(0);
+    opt->decorationSize = iconSize();
+    return true;
+}
+
+QRect CObjectTreeCtrl::CheckBoxRect(QTreeWidgetItem *item) const
+{
+    QStyleOptionViewItem opt;
+    if (!RowStyleOption(item, &opt))
+        return QRect();
     return style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &opt, this);
 }
 
 QRect CObjectTreeCtrl::LabelRect(QTreeWidgetItem *item) const
 {
-    const QModelIndex index = indexFromItem(item);
-    if (!index.isValid())
-        return QRect();
     QStyleOptionViewItem opt;
-    const_cast<CObjectTreeCtrl *>(this)->initViewItemOption(&opt);
-    opt.rect = visualRect(index);
-    opt.index = index;
-    opt.features |= QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDisplay;
-    if (!item->icon(0).isNull())
-        opt.features |= QStyleOptionViewItem::HasDecoration;
-    opt.text = item->text(0);
-    opt.icon = item->icon(0);
-    opt.decorationSize = iconSize();
+    if (!RowStyleOption(item, &opt))
+        return QRect();
     QRect icon = style()->subElementRect(QStyle::SE_ItemViewItemDecoration, &opt, this);
     QRect text = style()->subElementRect(QStyle::SE_ItemViewItemText, &opt, this);
     // The label ends with its text; the rest of the row is not part of it.
@@ -399,30 +396,27 @@ void CObjectTreeCtrl::UncheckViewLeaves(QTreeWidgetItem *firstLeaf)
     UncheckLeavesFrom(firstLeaf, g_arrSelectedViews);
 }
 
-void CObjectTreeCtrl::DeselectTriggers(QTreeWidgetItem *node)
+void CObjectTreeCtrl::DeselectLeaves(QTreeWidgetItem *node, QStringList &list)
 {
     if (IsGroupNode(node)) {
         for (int i = 0; i < node->childCount(); ++i) {
             SetChecked(node->child(i), false);
-            RemoveAll(g_arrSelectedTriggers, node->child(i)->text(0));
+            RemoveAll(list, node->child(i)->text(0));
         }
     } else {
         SetChecked(node, false);
-        RemoveAll(g_arrSelectedTriggers, node->text(0));
+        RemoveAll(list, node->text(0));
     }
+}
+
+void CObjectTreeCtrl::DeselectTriggers(QTreeWidgetItem *node)
+{
+    DeselectLeaves(node, g_arrSelectedTriggers);
 }
 
 void CObjectTreeCtrl::DeselectViews(QTreeWidgetItem *node)
 {
-    if (IsGroupNode(node)) {
-        for (int i = 0; i < node->childCount(); ++i) {
-            SetChecked(node->child(i), false);
-            RemoveAll(g_arrSelectedViews, node->child(i)->text(0));
-        }
-    } else {
-        SetChecked(node, false);
-        RemoveAll(g_arrSelectedViews, node->text(0));
-    }
+    DeselectLeaves(node, g_arrSelectedViews);
 }
 
 void CObjectTreeCtrl::DeselectKeys(QTreeWidgetItem *node)

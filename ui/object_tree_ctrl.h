@@ -76,6 +76,10 @@ private:
     void UncheckLeavesFrom(QTreeWidgetItem *firstLeaf, QStringList &list);
     void CheckGroupByKind(QTreeWidgetItem *group);
     bool RefuseGroup(QTreeWidgetItem *group);
+    // Unticks a group's leaves (or the one leaf given) and takes them out of list.
+    void DeselectLeaves(QTreeWidgetItem *node, QStringList &list);
+    // The style option the view paints item's row with; false when the item is not shown.
+    bool RowStyleOption(QTreeWidgetItem *item, QStyleOptionViewItem *opt) const;
 
     CMainPaneDlg *m_pPane = nullptr;
 };

@@ -271,22 +271,6 @@ bool DescribeClassicFrm(const QByteArray &classic, ClassicFrmLayout *layout)
     return true;
 }
 
-bool WriteFileBytes(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return false;
-    return f.write(bytes) == bytes.size();
-}
-
-QByteArray ReadFileBytes(const QString &path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return QByteArray();
-    return f.readAll();
-}
-
 namespace {
 
 // The server's file name for a table name: letters, digits and '_' as they are, other

@@ -19,6 +19,8 @@
 //
 // Old temporal types (TIME/DATETIME/TIMESTAMP as codes 11/12/7) come out as long as the
 // table is created while @@mysql56_temporal_format is OFF (the test server's setting).
+#include "support/file_bytes.h" // ReadFileBytes/WriteFileBytes for damage cases
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -56,7 +58,3 @@ struct ClassicFrmLayout
     int screenCount = 0;
 };
 bool DescribeClassicFrm(const QByteArray &classic, ClassicFrmLayout *layout);
-
-// Little helpers for damage cases.
-bool WriteFileBytes(const QString &path, const QByteArray &bytes);
-QByteArray ReadFileBytes(const QString &path);

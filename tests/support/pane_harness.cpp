@@ -10,6 +10,11 @@
 #include <QUrl>
 #include <thread>
 
+QString MySqlFolder()
+{
+    return FixturesDir() + "/mysql51/mysql";
+}
+
 CPaneHarness::CPaneHarness()
 {
     m_hadTmpDir = qEnvironmentVariableIsSet("TMPDIR");

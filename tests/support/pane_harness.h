@@ -13,6 +13,10 @@
 
 class QTreeWidgetItem;
 
+// The real MySQL 5.1 "mysql" database folder among the fixtures: the folder the pane tests
+// recover.
+QString MySqlFolder();
+
 class CPaneHarness
 {
 public:

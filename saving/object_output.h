@@ -1,0 +1,17 @@
+#pragma once
+// What the object writers (tables, keys, views, triggers) share on their way out: the
+// script file named after the object, and a statement whose refusal goes to the log.
+#include "saving/ado_types.h"
+
+#include <QString>
+
+class CADORecordset;
+class CErrorLog;
+
+// Creates path as a text file holding text when script is true and nothing otherwise
+// (nothing at all when path is empty); a file that cannot be created is logged.
+void WriteObjectScriptFile(const QString &path, bool script, const QString &text, CErrorLog *errorLog);
+
+// Runs statement through recordset: TRUE when the server takes it, FALSE with the server's
+// message in the log when it does not.
+BOOL RunStatementOrLog(CADORecordset &recordset, const QString &statement, CErrorLog *errorLog);

@@ -1,0 +1,49 @@
+// Data lines the disk refuses: the table is reported not saved and the log counts every lost
+// row, also when the lines waited in the writer's buffer before the disk refused them.
+#include "platform/file_names.h"
+#include "saving/table_data_saver.h"
+#include "support/frm_builder.h"
+#include "support/save_runner.h"
+#include "support/test_env.h"
+#include "tablefiles/table_definition.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <ostream>
+
+void PrintTo(const QString &s, std::ostream *os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
+
+TEST(DataFileFailure, RowsTheDiskRefusesAreCountedAndTheTableIsNotSaved)
+{
+    REQUIRE_SERVER();
+    if (!QFileInfo::exists("/dev/full"))
+        GTEST_SKIP() << "no /dev/full on this system";
+    const TestServer server = TestServer::FromEnvironment();
+    const QString db = QStringLiteral("perf_full");
+    ScopedTempDir frm;
+    ScopedTempDir out;
+    QString error;
+    ASSERT_TRUE(server.Exec(QString("DROP DATABASE IF EXISTS %1; CREATE DATABASE %1;").arg(db), QString(), &error))
+        << error.toStdString();
+    ASSERT_TRUE(BuildClassicFrmFromColumns(server, db, "t", {"id INT NOT NULL", "v VARCHAR(20)", "PRIMARY KEY (id)"},
+                                           frm.path() + "/t.frm", &error))
+        << error.toStdString();
+    ASSERT_TRUE(server.Exec("INSERT INTO t SELECT seq, CONCAT('row ', seq) FROM seq_1_to_1000; FLUSH TABLES;", db, &error))
+        << error.toStdString();
+    CTableListCtrl definition;
+    ASSERT_EQ(definition.LoadTableDefinition(frm.path() + "/t.MYI"), 0);
+
+    // The data file is a full disk.
+    ASSERT_TRUE(QFile::link("/dev/full", PathJoin(out.path(), DataFileName("t", 0))));
+    {
+        CSaveRun run(1, out.path());
+        EXPECT_EQ(run.SaveTable(server.dataDir + "/" + db + "/t.MYI", definition), QStringList{"Table not Saved"});
+        run.Finish();
+        EXPECT_EQ(ReadErrorLog(PathJoin(out.path(), "ErrorLog.txt")),
+                  "1000 rows could not be written to the data files of t\r\n");
+    }
+    server.Exec(QString("DROP DATABASE IF EXISTS %1;").arg(db));
+}

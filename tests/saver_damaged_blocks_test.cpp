@@ -1,0 +1,133 @@
+// A dynamic table whose data file has a destroyed block header: the saver loses the
+// damaged row (its length was in its header) and saves every other row whole, also when
+// the bytes of the damaged row happen to look like a block header of their own.
+#include "saving/save_settings.h"
+#include "support/frm_builder.h"
+#include "support/save_runner.h"
+#include "support/test_env.h"
+#include "tablefiles/row_block.h"
+#include "tablefiles/table_definition.h"
+
+#include <QFile>
+
+#include <cstring>
+#include <functional>
+
+namespace {
+
+const char *const kSrc = "rs_damaged_src";
+const char *const kDst = "rs_damaged_dst";
+const char *const kTable = "t";
+
+// Every column as exact bytes, so a value saved wrong cannot pass for the source's.
+const char *const kSelect = "SELECT id, HEX(name), HEX(note), qty, HEX(tag), MD5(big) FROM t ORDER BY id";
+
+// The block starts and header lengths of a sound data file, one block per row.
+std::vector<std::pair<int64_t, int>> RowBlocks(const QString &dataPath)
+{
+    std::vector<std::pair<int64_t, int>> blocks;
+    CRowBlockWalker walker;
+    walker.m_bDynamicTable = true;
+    if (!walker.OpenDataFile(dataPath))
+        return blocks;
+    walker.Start();
+    while (walker.NextRowStart()) {
+        const int64_t start = walker.m_llFilePosition;
+        if (!walker.m_header.bKnownType)
+            break;
+        blocks.emplace_back(start, walker.m_header.nHeaderLength);
+        walker.Advance(RowDecoderKind::Dynamic, start, 0);
+    }
+    walker.Close();
+    return blocks;
+}
+
+class SaverDamagedBlocks : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!TestServer::Available())
+            return;
+        server = TestServer::FromEnvironment();
+    }
+    void TearDown() override
+    {
+        if (TestServer::Available())
+            server.Exec(QString("DROP DATABASE IF EXISTS %1; DROP DATABASE IF EXISTS %2;").arg(kSrc, kDst));
+    }
+    TestServer server;
+};
+
+} // namespace
+
+// The row before the last holds the TEXT value " ", stored as 01 00 20: once its header is
+// gone, those bytes read as the header of a 32-byte block that reaches into the last row.
+// The row there cannot be read, so the walk must not step over the 32 bytes it claims.
+TEST_F(SaverDamagedBlocks, DestroyedHeaderBeforeTheLastRowKeepsTheLastRow)
+{
+    REQUIRE_SERVER();
+    ScopedTempDir frmDir;
+    QString error;
+    ASSERT_TRUE(server.Exec(QString("DROP DATABASE IF EXISTS %1; CREATE DATABASE %1;").arg(kSrc), QString(), &error))
+        << error.toStdString();
+    ASSERT_TRUE(BuildClassicFrmFromColumns(server, kSrc, kTable,
+                                           {"id INT NOT NULL", "name VARCHAR(30)", "note TEXT", "qty SMALLINT",
+                                            "tag CHAR(8)", "big MEDIUMBLOB", "PRIMARY KEY (id)"},
+                                           frmDir.path() + "/t.frm", &error))
+        << error.toStdString();
+    ASSERT_TRUE(server.Exec("INSERT INTO t VALUES (1,'one','first',1,'a',NULL),(2,NULL,NULL,NULL,NULL,NULL),"
+                            "(3,'three',REPEAT('n',500),-3,'tag   ',REPEAT(CONCAT('z',CHAR(0)),40000)),"
+                            "(4,'',' ',0,'',''),(5,REPEAT('f',30),'last',32767,'full tag','x');"
+                            "FLUSH TABLES t;",
+                            kSrc, &error))
+        << error.toStdString();
+    const QString source = server.dataDir + "/" + kSrc + "/t";
+    const auto blocks = RowBlocks(source + ".MYD");
+    ASSERT_EQ(blocks.size(), 5u) << "the server's file is not one block per row";
+    QStringList want = server.Query(kSelect, kSrc, &error);
+    ASSERT_EQ(want.size(), 5) << error.toStdString();
+    want.removeAt(3);
+
+    struct Header
+    {
+        const char *what;
+        std::function<void(QByteArray &)> change;
+    };
+    const Header headers[] = {
+        // The layout of the .MYI is trusted and the rows are read by it.
+        {"header usable", [](QByteArray &) {}},
+        // The deleted-record link set: the rows are read by the definition alone.
+        {"header unusable", [](QByteArray &b) { b[59] = 0; }},
+    };
+    const char garbage[] = {'\xEE', '\0', '\xFF'};
+    const QByteArray sound = ReadFileBytes(source + ".MYD");
+    for (const Header &header : headers) {
+        for (const char g : garbage) {
+            SCOPED_TRACE(std::string(header.what) + ", header bytes " + std::to_string(static_cast<unsigned char>(g)));
+            ScopedTempDir copy, out;
+            QByteArray data = sound;
+            const auto [start, headerLength] = blocks[3];
+            std::memset(data.data() + start, g, static_cast<size_t>(headerLength));
+            ASSERT_TRUE(WriteFileBytes(copy.path() + "/t.MYD", data));
+            QByteArray index = ReadFileBytes(source + ".MYI");
+            header.change(index);
+            ASSERT_TRUE(WriteFileBytes(copy.path() + "/t.MYI", index));
+
+            CTableListCtrl definition;
+            ASSERT_EQ(definition.LoadTableDefinition(frmDir.path() + "/t.MYI"), 0);
+            {
+                CSaveRun run(1, out.path());
+                EXPECT_EQ(run.SaveTable(copy.path() + "/t.MYI", definition), QStringList{"Table Script Saved"});
+                run.Finish();
+            }
+            ASSERT_TRUE(server.Exec(QString("DROP DATABASE IF EXISTS %1; CREATE DATABASE %1;").arg(kDst), QString(),
+                                    &error))
+                << error.toStdString();
+            ASSERT_TRUE(server.Exec("source " + out.path() + "/t_Create.csql", kDst, &error)) << error.toStdString();
+            ASSERT_TRUE(server.Exec("source " + out.path() + "/Load.sql", kDst, &error)) << error.toStdString();
+            EXPECT_EQ(server.Query(kSelect, kDst, &error).join('\n').toStdString(), want.join('\n').toStdString())
+                << error.toStdString();
+        }
+    }
+}

@@ -1,0 +1,10 @@
+#pragma once
+// One property of every column of a loaded definition, in column order, for comparing a
+// reader's result with what a table was made with.
+#include "tablefiles/table_definition.h"
+
+#include <vector>
+
+std::vector<int> ColumnTypes(const CTableListCtrl &definition);
+std::vector<int> ColumnLengths(const CTableListCtrl &definition);
+std::vector<int> ColumnKeyFlags(const CTableListCtrl &definition);
