@@ -11,6 +11,7 @@
 #include "saving/shell_open.h"
 #include "support/pane_harness.h"
 #include "support/test_env.h"
+#include "support/user_settings_folder.h"
 #include "tablefiles/run_state.h"
 #include "ui/color_edit.h"
 #include "ui/object_tree_ctrl.h"
@@ -311,8 +312,7 @@ TEST(ControlTexts, MainPaneMessageBoxesHaveTheirIconsAndButtons)
 TEST(ControlTexts, ToolbarButtonTooltips)
 {
     ScopedTempDir settings;
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings.path());
-    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settings.path());
+    UseUserSettingsFolder(settings.path());
     CMainFrame frame;
     ASSERT_TRUE(frame.Create());
     struct Case

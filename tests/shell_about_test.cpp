@@ -1,6 +1,7 @@
 // The about box: its picture, texts, and the three links opening through the desktop.
 #include "platform/system_paths.h"
 #include "support/test_env.h"
+#include "support/user_settings_folder.h"
 #include "ui/about_box_dlg.h"
 #include "ui/hyper_link.h"
 #include "ui/product_links.h"
@@ -28,8 +29,7 @@ class ShellAbout : public ::testing::Test
 protected:
     void SetUp() override
     {
-        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_settingsDir.path());
-        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_settingsDir.path());
+        UseUserSettingsFolder(m_settingsDir.path());
         for (const char *scheme : {"http", "https", "mailto", "file", "javascript"})
             QDesktopServices::setUrlHandler(QLatin1String(scheme), &m_recorder, "open");
     }

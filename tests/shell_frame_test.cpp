@@ -12,6 +12,7 @@
 #include "platform/system_paths.h"
 #include "saving/shell_open.h"
 #include "support/test_env.h"
+#include "support/user_settings_folder.h"
 #include "ui/about_box_dlg.h"
 #include "ui/main_pane_dlg.h"
 #include "ui/ui_state.h"
@@ -51,8 +52,7 @@ class ShellFrame : public ::testing::Test
 protected:
     void SetUp() override
     {
-        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_settingsDir.path());
-        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_settingsDir.path());
+        UseUserSettingsFolder(m_settingsDir.path());
         CMainFrame::SetModalRunner([this](QDialog &dialog) {
             m_dialogs << QString::fromLatin1(dialog.metaObject()->className());
             return 1;
