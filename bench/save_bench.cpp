@@ -9,6 +9,7 @@
 //   repeats  each measurement alternates with its reference this many times (default 3) and
 //            the best time of each side counts, so a busy machine weighs on neither alone
 //   table    fixed1m or dynamic1m only (for profiling)
+// DRAVOLIN_BENCH_DB names the database to use (default perf_bench; it is dropped and made anew).
 // Needs the test server's environment (scripts/test-server, or . /tmp/dravolin-dev.env).
 // Prints one line per measurement with the ratios; a server-mode save that loses rows stops
 // the benchmark with the error log's first lines.
@@ -34,7 +35,11 @@
 
 namespace {
 
-const char *const kDb = "perf_bench";
+// The benchmark's own database; DRAVOLIN_BENCH_DB names another so two benchmarks can share
+// one server.
+const QByteArray kDbName = qEnvironmentVariableIsEmpty("DRAVOLIN_BENCH_DB") ? QByteArray("perf_bench")
+                                                                             : qgetenv("DRAVOLIN_BENCH_DB");
+const char *const kDb = kDbName.constData();
 
 struct BenchTable
 {

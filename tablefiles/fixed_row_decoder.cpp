@@ -1,5 +1,6 @@
 #include "tablefiles/fixed_row_decoder.h"
 
+#include "tablefiles/char_padding.h"
 #include "tablefiles/row_frame.h"
 #include "tablefiles/run_state.h"
 #include "tablefiles/value_texts.h"
@@ -81,10 +82,14 @@ int DecodeFixedRow(const std::vector<MYICOLUMNINFO> &entries, const MYIBASEINFO 
                 frame.NoValue();
                 break;
             }
-            // The whole field is saved (every byte, padding included, which the server
-            // drops or keeps exactly as it does for its own rows); the preview shows the
-            // text up to the first zero byte, or "null" when that is empty.
-            const std::string_view saved(reinterpret_cast<const char *>(field), static_cast<size_t>(inField));
+            // The field is saved whole, except the space padding of a character column:
+            // the server drops that on reading and adds it again on storing, so leaving it
+            // out changes no value (a BINARY column's trailing bytes are data and stay).
+            // The preview shows the text up to the first zero byte, or "null" when that is
+            // empty.
+            std::string_view saved(reinterpret_cast<const char *>(field), static_cast<size_t>(inField));
+            if (CharPaddingIsSpaceBytes(info.nCharset))
+                saved = WithoutTrailingSpaces(saved);
             std::string_view shown = PreviewStringBytes(field, inField, info.nLength);
             if (shown.empty())
                 shown = "null";

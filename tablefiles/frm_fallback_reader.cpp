@@ -77,6 +77,7 @@ COLUMNINFO ColumnAt(const unsigned char *b, qint64 n, qint64 t, int columnNumber
     }
     col.nKeyFlag = frm::KeyFlag(packHigh, columnNumber, keyFields);
     col.bUnsigned = frm::IsUnsigned(col.nType, packLow);
+    col.nCharset = frm::Charset(uint8_t(ByteAt(b, n, t - 2)), uint8_t(ByteAt(b, n, t + 1)));
     return col;
 }
 

@@ -53,4 +53,10 @@ inline bool IsUnsigned(int type, uint8_t packLow)
     }
 }
 
+// The collation number: its low byte is record byte 14, its high byte record byte 11.
+inline uint16_t Charset(uint8_t high, uint8_t low)
+{
+    return static_cast<uint16_t>((high << 8) | low);
+}
+
 } // namespace frm

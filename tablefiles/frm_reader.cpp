@@ -320,6 +320,7 @@ int CTableListCtrl::MatchFieldRecords(const unsigned char *area, int nameCount,
         col.nLength = area[off + 3] | (area[off + 4] << 8);
         col.nKeyFlag = frm::KeyFlag(packHigh, c, keyFields);
         col.bUnsigned = frm::IsUnsigned(type, area[off + 8]);
+        col.nCharset = frm::Charset(area[off + 11], off + 14 < length ? area[off + 14] : 0);
         if (type == MYSQL_TYPE_NEWDECIMAL)
             col.nLength = frm::DecimalLength(col.nLength, packHigh, col.bUnsigned);
         if (col.nKeyFlag == 0)
@@ -378,6 +379,7 @@ void CTableListCtrl::ParseEnumSetValues(const unsigned char *area, int length)
             while (end < length && area[end] != separator && area[end] != 0)
                 ++end;
             current->m_arrValues << BytesToString(area + p, end - p);
+            current->m_arrValueBytes.emplace_back(reinterpret_cast<const char *>(area + p), size_t(end - p));
             ++count;
             p = (end < length && area[end] == separator) ? end + 1 : end;
         }
@@ -402,6 +404,7 @@ void CTableListCtrl::ParseEnumSetValues(const unsigned char *area, int length)
     for (int id : m_valueListIds) {
         *tail = new CEnumValueList;
         (*tail)->m_arrValues = lists[size_t(id - 1)]->m_arrValues;
+        (*tail)->m_arrValueBytes = lists[size_t(id - 1)]->m_arrValueBytes;
         tail = &(*tail)->m_pNext;
     }
     while (head) {

@@ -105,6 +105,10 @@ CRowFrame::EnumSetResult CRowFrame::EnumValue(const CEnumValueList *node, uint64
         Value("", CellKind::Text);
         return EnumSetResult::Done;
     }
+    if (node->m_arrValueBytes.size() == static_cast<size_t>(node->m_arrValues.size())) {
+        Value(node->m_arrValueBytes[static_cast<size_t>(index - 1)], CellKind::Text);
+        return EnumSetResult::Done;
+    }
     const QByteArray bytes = node->m_arrValues[static_cast<qsizetype>(index - 1)].toLatin1();
     Value(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())), CellKind::Text);
     return EnumSetResult::Done;
@@ -124,11 +128,16 @@ void CRowFrame::SetValue(const CEnumValueList *node, uint64_t bits, CellKind zer
     // beyond the column's list names no member and is left out.
     m_members.clear();
     const qsizetype count = node->m_arrValues.size();
+    const bool haveBytes = node->m_arrValueBytes.size() == static_cast<size_t>(count);
     for (int bit = 0; bit < 64 && bit < count; ++bit) {
         if (!((bits >> bit) & 1))
             continue;
         if (!m_members.empty())
             m_members.push_back(',');
+        if (haveBytes) {
+            m_members += node->m_arrValueBytes[static_cast<size_t>(bit)];
+            continue;
+        }
         const QByteArray bytes = node->m_arrValues[bit].toLatin1();
         m_members.append(bytes.constData(), static_cast<size_t>(bytes.size()));
     }

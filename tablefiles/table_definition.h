@@ -6,6 +6,7 @@
 #include <QTableView>
 #include <cstdint>
 #include <list>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -60,12 +61,19 @@ struct COLUMNINFO
     // Whether the column is UNSIGNED (numeric types only), from the pack flag's low byte.
     // Reading it keeps unsigned values above the signed range intact.
     bool bUnsigned = false;
+    // The column's collation number (record bytes 11 and 14; 63 is binary), 0 when the
+    // file does not say. It tells CHAR padding from data.
+    uint16_t nCharset = 0;
 };
 
 // One node of the ENUM/SET chain: the value list of one ENUM or SET column.
 struct CEnumValueList
 {
     QStringList m_arrValues;
+    // The same values as bytes, for the decoders (one conversion per definition, not one
+    // per cell). Used only while it matches m_arrValues in length; otherwise the decoders
+    // convert m_arrValues themselves.
+    std::vector<std::string> m_arrValueBytes;
     CEnumValueList *m_pNext = nullptr;
 };
 
