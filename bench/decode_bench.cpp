@@ -3,7 +3,8 @@
 // table, and prints the ratio. The tables are set up by scripts/bench-decode.
 //
 //   decode_bench <database> <table> [<table> ...]
-// The server's connection comes from the test environment (DRAVOLIN_TEST_*).
+// The server's connection comes from the test environment (DRAVOLIN_TEST_*); each side is
+// measured DRAVOLIN_BENCH_REPEATS times (default 3) and its best time counts.
 #include "support/test_env.h"
 
 #include "platform/text_file.h"
@@ -18,6 +19,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -78,6 +80,10 @@ int main(int argc, char **argv)
     }
     const TestServer server = TestServer::FromEnvironment();
     const QString db = QString::fromLocal8Bit(argv[1]);
+    // DRAVOLIN_BENCH_REPEATS: how many times each side is measured (default 3).
+    const int repeats = std::max(1, qEnvironmentVariableIntValue("DRAVOLIN_BENCH_REPEATS") > 0
+                                        ? qEnvironmentVariableIntValue("DRAVOLIN_BENCH_REPEATS")
+                                        : 3);
     const QString folder = server.dataDir + QLatin1Char('/') + db;
     int status = 0;
     for (int i = 2; i < argc; ++i) {
@@ -100,35 +106,42 @@ int main(int argc, char **argv)
         g_bRetrieving = 0;
         const double decodeOnly = decodeTimer.nsecsElapsed() / 1e9;
 
-        // Ours: every row decoded and written as a data line.
-        const QString ourFile = QDir::tempPath() + QStringLiteral("/dravolin-bench-") + table + QStringLiteral(".isql");
-        COneByteFile out;
-        if (!out.Open(ourFile, COneByteFile::Binary)) {
-            std::fprintf(stderr, "cannot write %s\n", qPrintable(ourFile));
-            return 1;
-        }
-        CDataLineSink sink(&out);
-        BenchPane pane(list, &sink);
-        QElapsedTimer timer;
-        timer.start();
-        g_bRetrieving = 1;
-        RetrieveTableRecords(pane, folder + QLatin1Char('/') + table + QStringLiteral(".MYI"));
-        g_bRetrieving = 0;
-        out.Close();
-        const double ours = timer.nsecsElapsed() / 1e9;
-        const long long rows = sink.linesWritten();
-        const qint64 ourBytes = QFileInfo(ourFile).size();
-        QFile::remove(ourFile);
-
-        // The server's export of the same table.
-        const QString serverFile = QStringLiteral("/tmp/dravolin-bench-server-%1-%2.txt").arg(table).arg(QCoreApplication::applicationPid());
-        QFile::remove(serverFile);
+        // Ours (every row decoded and written as a data line) alternating with the server's
+        // export of the same table; the best time of each side counts, so a busy machine
+        // weighs on neither alone.
+        double ours = 1e300, theirs = 1e300;
+        long long rows = 0;
+        qint64 ourBytes = 0, serverBytes = 0;
+        bool ok = true;
         QString error;
-        timer.restart();
-        const bool ok = server.Exec(QStringLiteral("SELECT * INTO OUTFILE '%1' FROM `%2`").arg(serverFile, table), db, &error);
-        const double theirs = timer.nsecsElapsed() / 1e9;
-        const qint64 serverBytes = QFileInfo(serverFile).size();
-        QFile::remove(serverFile);
+        for (int r = 0; r < repeats && ok; ++r) {
+            const QString ourFile = QDir::tempPath() + QStringLiteral("/dravolin-bench-") + table + QStringLiteral(".isql");
+            COneByteFile out;
+            if (!out.Open(ourFile, COneByteFile::Binary)) {
+                std::fprintf(stderr, "cannot write %s\n", qPrintable(ourFile));
+                return 1;
+            }
+            CDataLineSink sink(&out);
+            BenchPane pane(list, &sink);
+            QElapsedTimer timer;
+            timer.start();
+            g_bRetrieving = 1;
+            RetrieveTableRecords(pane, folder + QLatin1Char('/') + table + QStringLiteral(".MYI"));
+            g_bRetrieving = 0;
+            out.Close();
+            ours = std::min(ours, timer.nsecsElapsed() / 1e9);
+            rows = sink.linesWritten();
+            ourBytes = QFileInfo(ourFile).size();
+            QFile::remove(ourFile);
+
+            const QString serverFile = QStringLiteral("/tmp/dravolin-bench-server-%1-%2.txt").arg(table).arg(QCoreApplication::applicationPid());
+            QFile::remove(serverFile);
+            timer.restart();
+            ok = server.Exec(QStringLiteral("SELECT * INTO OUTFILE '%1' FROM `%2`").arg(serverFile, table), db, &error);
+            theirs = std::min(theirs, timer.nsecsElapsed() / 1e9);
+            serverBytes = QFileInfo(serverFile).size();
+            QFile::remove(serverFile);
+        }
         if (!ok) {
             std::fprintf(stderr, "%s: the server's export failed: %s\n", qPrintable(table), qPrintable(error));
             status = 1;

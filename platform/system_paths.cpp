@@ -37,8 +37,16 @@ long long FreeDiskSpace(const QString &path)
     }
     if (query)
         return query(path);
+    // A save asks about the same folder for every row: its file-system form is kept per
+    // thread and made again only when the folder changes.
+    thread_local QString lastPath;
+    thread_local std::filesystem::path lastFsPath;
+    if (lastPath.isNull() || path != lastPath) {
+        lastFsPath = std::filesystem::path(QFile::encodeName(path).toStdString());
+        lastPath = path;
+    }
     std::error_code ec;
-    const auto info = std::filesystem::space(std::filesystem::path(QFile::encodeName(path).toStdString()), ec);
+    const auto info = std::filesystem::space(lastFsPath, ec);
     if (ec)
         return -1;
     return static_cast<long long>(info.available);

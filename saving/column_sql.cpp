@@ -1,5 +1,7 @@
 #include "saving/column_sql.h"
 
+#include "tablefiles/char_padding.h"
+
 #include <QSet>
 
 namespace {
@@ -296,6 +298,10 @@ QString BuildColumnLines(const CTableListCtrl &definition, bool forScript)
         // in latin1; the same bytes fit a VARCHAR of that length.
         if (column.nType == MYSQL_TYPE_STRING && column.nLength > 255)
             type = QStringLiteral("varchar");
+        // In a BINARY column trailing spaces are data; a char column would drop them when
+        // the rows are read back, so the binary type is kept.
+        else if (column.nType == MYSQL_TYPE_STRING && IsBinaryCharset(column.nCharset))
+            type = QStringLiteral("binary");
         if (column.nType == MYSQL_TYPE_ENUM || column.nType == MYSQL_TYPE_SET) {
             if (enumColumns > 0 && node)
                 node = node->m_pNext;

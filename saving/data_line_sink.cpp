@@ -2,21 +2,31 @@
 
 #include "saving/save_settings.h"
 
+#include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 CDataLineSink::CDataLineSink(COneByteFile *file) : m_pFile(file ? file : &g_fileInsertData) {}
 
 void CDataLineSink::BeginRow(int)
 {
-    m_line.clear();
+    m_nLength = 0;
     m_nCells = 0;
 }
 
-void CDataLineSink::Separator()
+void CDataLineSink::Grow(size_t n)
 {
-    if (m_nCells++ > 0)
-        m_line.push_back(',');
+    const size_t capacity = std::max(2 * m_nCapacity, m_nLength + n + 256);
+    std::unique_ptr<char[]> buffer(new char[capacity]);
+    if (m_nLength > 0)
+        std::memcpy(buffer.get(), m_buffer.get(), m_nLength);
+    m_buffer = std::move(buffer);
+    m_nCapacity = capacity;
 }
 
 namespace {
@@ -36,92 +46,206 @@ struct EscapeTable
 };
 constexpr EscapeTable kEscapes;
 
-// True when one of the eight bytes of word is zero (the classic bit trick).
-constexpr uint64_t HasZeroByte(uint64_t word)
+// 0x80 in each byte of word that is zero, nothing elsewhere (exact for every byte, unlike
+// the shorter trick that can also mark a byte above a zero one).
+constexpr uint64_t ZeroBytes(uint64_t word)
 {
-    return (word - 0x0101010101010101ULL) & ~word & 0x8080808080808080ULL;
+    constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7FULL;
+    return ~(((word & kLow7) + kLow7) | word | kLow7);
 }
 
-// True when one of the eight bytes at p needs an escape.
-inline bool AnyEscapeIn8(const char *p)
+// 0x80 in each of the eight bytes at p that needs an escape.
+inline uint64_t EscapesIn8(const char *p)
 {
     uint64_t word;
     std::memcpy(&word, p, 8);
     constexpr uint64_t kOnes = 0x0101010101010101ULL;
-    return HasZeroByte(word) || HasZeroByte(word ^ (kOnes * '\\')) || HasZeroByte(word ^ (kOnes * ',')) ||
-           HasZeroByte(word ^ (kOnes * '\r')) || HasZeroByte(word ^ (kOnes * '\n'));
+    return ZeroBytes(word) | ZeroBytes(word ^ (kOnes * '\\')) | ZeroBytes(word ^ (kOnes * ',')) |
+           ZeroBytes(word ^ (kOnes * '\r')) | ZeroBytes(word ^ (kOnes * '\n'));
+}
+
+} // namespace
+
+namespace {
+
+// One byte in its escaped form at w; returns the end.
+inline char *WriteEscapedByte(char *w, char c)
+{
+    const char letter = kEscapes.letter[static_cast<unsigned char>(c)];
+    if (letter == 0) {
+        *w++ = c;
+    } else {
+        *w++ = '\\';
+        *w++ = letter;
+    }
+    return w;
+}
+
+#if defined(__SSE2__)
+// One bit in the result for each of the sixteen bytes at p that needs an escape.
+inline uint32_t EscapesIn16(const char *p)
+{
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+    const __m128i a = _mm_or_si128(_mm_cmpeq_epi8(v, _mm_setzero_si128()), _mm_cmpeq_epi8(v, _mm_set1_epi8('\\')));
+    const __m128i b = _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(',')), _mm_cmpeq_epi8(v, _mm_set1_epi8('\r')));
+    const __m128i c = _mm_or_si128(_mm_or_si128(a, b), _mm_cmpeq_epi8(v, _mm_set1_epi8('\n')));
+    return static_cast<uint32_t>(_mm_movemask_epi8(c));
+}
+#endif
+
+// Room WriteEscaped needs beyond twice the length of what it escapes.
+constexpr size_t kEscapeSlack = 16;
+
+// Writes the escaped form of [p, end) at w (room for twice its length plus kEscapeSlack
+// is needed) and returns the end of what was written. The bytes go a word at a time: a
+// word without an escape is stored whole, and in one with escapes the plain bytes between
+// them are moved as whole words too (the slack takes the over-long stores), so texts with
+// many line breaks do not go byte by byte.
+char *WriteEscaped(char *w, const char *p, const char *const end)
+{
+    static_assert(std::endian::native == std::endian::little, "byte order of the escape masks");
+    // A short value (most often a date or time just rendered, see WritePlain) goes byte by
+    // byte.
+    if (end - p < 16) {
+        while (p < end)
+            w = WriteEscapedByte(w, *p++);
+        return w;
+    }
+    // The word being escaped, and zeros after it, so a move from inside it never reads
+    // past the value.
+    char bytes[16] = {};
+#if defined(__SSE2__)
+    // Sixteen bytes a step where the machine compares them at once; the same scheme as the
+    // word steps below.
+    char block[32] = {};
+    while (end - p >= 16) {
+        uint32_t mask = EscapesIn16(p);
+        if (mask == 0) {
+            std::memcpy(w, p, 16);
+            w += 16;
+            p += 16;
+            continue;
+        }
+        std::memcpy(block, p, 16);
+        int done = 0;
+        while (mask != 0) {
+            const int i = std::countr_zero(mask);
+            std::memcpy(w, block + done, 16);
+            w += i - done;
+            *w++ = '\\';
+            *w++ = kEscapes.letter[static_cast<unsigned char>(block[i])];
+            done = i + 1;
+            mask &= mask - 1;
+        }
+        std::memcpy(w, block + done, 16);
+        w += 16 - done;
+        p += 16;
+    }
+#endif
+    while (end - p >= 8) {
+        uint64_t mask = EscapesIn8(p);
+        if (mask == 0) {
+            std::memcpy(w, p, 8);
+            w += 8;
+            p += 8;
+            continue;
+        }
+        std::memcpy(bytes, p, 8);
+        int done = 0;
+        while (mask != 0) {
+            const int i = std::countr_zero(mask) >> 3;
+            std::memcpy(w, bytes + done, 8);
+            w += i - done;
+            *w++ = '\\';
+            *w++ = kEscapes.letter[static_cast<unsigned char>(bytes[i])];
+            done = i + 1;
+            mask &= mask - 1;
+        }
+        std::memcpy(w, bytes + done, 8);
+        w += 8 - done;
+        p += 8;
+    }
+    while (p < end)
+        w = WriteEscapedByte(w, *p++);
+    return w;
+}
+
+// Copies n bytes that need no escape to w; returns the end. A number was written a byte
+// or two at a time just before: reading it back in wide loads while those stores are in
+// flight stalls, so a short one is copied a byte at a time.
+inline char *WritePlain(char *w, const char *p, size_t n)
+{
+    if (n <= 32) {
+        for (size_t i = 0; i < n; ++i)
+            w[i] = p[i];
+    } else {
+        std::memcpy(w, p, n);
+    }
+    return w + n;
 }
 
 } // namespace
 
 void CDataLineSink::AppendEscaped(std::string &out, std::string_view value)
 {
-    const char *p = value.data();
-    const char *const end = p + value.size();
-    // Most values hold nothing to escape: whole words of such bytes are passed over.
-    while (end - p >= 8 && !AnyEscapeIn8(p))
-        p += 8;
-    out.append(value.data(), static_cast<size_t>(p - value.data()));
-    if (end - p >= 16) {
-        // A longer rest (texts with line breaks, binary values) is written straight into
-        // room for its worst case, which is cut back to what was written.
-        const size_t start = out.size();
-        out.resize(start + 2 * static_cast<size_t>(end - p));
-        char *w = out.data() + start;
-        for (; p < end; ++p) {
-            const char letter = kEscapes.letter[static_cast<unsigned char>(*p)];
-            if (letter == 0) {
-                *w++ = *p;
-            } else {
-                *w++ = '\\';
-                *w++ = letter;
-            }
-        }
-        out.resize(static_cast<size_t>(w - out.data()));
-        return;
-    }
-    for (; p < end; ++p) {
-        const char letter = kEscapes.letter[static_cast<unsigned char>(*p)];
-        if (letter == 0)
-            out.push_back(*p);
-        else {
-            out.push_back('\\');
-            out.push_back(letter);
-        }
-    }
+    const size_t start = out.size();
+    out.resize(start + 2 * value.size() + kEscapeSlack);
+    char *const w = out.data() + start;
+    const char *const written = WriteEscaped(w, value.data(), value.data() + value.size());
+    out.resize(start + static_cast<size_t>(written - w));
 }
 
-void CDataLineSink::Value(std::string_view saved, std::string_view, CellKind)
+void CDataLineSink::Value(std::string_view saved, std::string_view, CellKind kind)
 {
-    Separator();
-    AppendEscaped(m_line, saved);
+    // Room for the separator and the value escaped at its worst.
+    char *w = Room(1 + 2 * saved.size() + kEscapeSlack);
+    if (m_nCells++ > 0)
+        *w++ = ',';
+    // A number is the decoders' own rendering (digits, sign, point, exponent, inf or nan):
+    // nothing in it needs an escape, and it is most cells of a numeric table.
+    if (kind == CellKind::Number) {
+        w = WritePlain(w, saved.data(), saved.size());
+    } else {
+        w = WriteEscaped(w, saved.data(), saved.data() + saved.size());
+    }
+    m_nLength = static_cast<size_t>(w - m_buffer.get());
 }
 
 void CDataLineSink::Null(std::string_view)
 {
-    Separator();
-    m_line.append("\\N");
+    char *w = Room(3);
+    if (m_nCells++ > 0)
+        *w++ = ',';
+    *w++ = '\\';
+    *w++ = 'N';
+    m_nLength = static_cast<size_t>(w - m_buffer.get());
 }
 
 void CDataLineSink::NoValue(std::string_view)
 {
-    Separator();
+    if (m_nCells++ > 0) {
+        *Room(1) = ',';
+        ++m_nLength;
+    }
 }
 
 void CDataLineSink::EndRow()
 {
-    m_line.append("\r\n");
-    m_llLineBytes += static_cast<long long>(m_line.size());
-    if (m_pFile->WriteBytes(m_line))
+    char *w = Room(2);
+    w[0] = '\r';
+    w[1] = '\n';
+    m_nLength += 2;
+    m_llLineBytes += static_cast<long long>(m_nLength);
+    if (m_pFile->WriteBytes(m_buffer.get(), m_nLength))
         ++m_nWritten;
     else
         ++m_nLost;
-    m_line.clear();
+    m_nLength = 0;
     m_nCells = 0;
 }
 
 void CDataLineSink::AbandonRow()
 {
-    m_line.clear();
+    m_nLength = 0;
     m_nCells = 0;
 }

@@ -7,7 +7,9 @@
 #include "platform/text_file.h"
 #include "tablefiles/row_sink.h"
 
+#include <memory>
 #include <string>
+#include <string_view>
 
 class CDataLineSink : public IRowSink
 {
@@ -31,16 +33,27 @@ public:
     long long lineBytes() const { return m_llLineBytes; }
     void ResetLineBytes() { m_llLineBytes = 0; }
     // The line being built (for tests).
-    const std::string &line() const { return m_line; }
+    std::string line() const { return m_nLength > 0 ? std::string(m_buffer.get(), m_nLength) : std::string(); }
 
     // Appends value to out in the escaped form of a LOAD DATA field.
     static void AppendEscaped(std::string &out, std::string_view value);
 
 private:
-    void Separator();
+    // Room for n more bytes of the line; returns where they go. The line is built in a
+    // buffer of its own, written through a pointer: appending cell by cell to a string
+    // costs more than the cells' own text for short values.
+    char *Room(size_t n)
+    {
+        if (m_nCapacity - m_nLength < n)
+            Grow(n);
+        return m_buffer.get() + m_nLength;
+    }
+    void Grow(size_t n);
 
     COneByteFile *m_pFile;
-    std::string m_line;
+    std::unique_ptr<char[]> m_buffer;
+    size_t m_nLength = 0;
+    size_t m_nCapacity = 0;
     int m_nCells = 0;
     long long m_nWritten = 0;
     long long m_nLost = 0;

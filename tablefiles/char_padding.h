@@ -1,7 +1,12 @@
 #pragma once
 // Which trailing bytes of a stored CHAR value are padding rather than data.
 #include <cstdint>
+#include <cstring>
 #include <string_view>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 // True when trailing spaces of a CHAR value in this collation are the row's padding: the
 // server drops them on reading and pads again on storing, so a saved value can leave them
@@ -10,10 +15,35 @@
 // this program does not know (0: the file did not say).
 bool CharPaddingIsSpaceBytes(uint16_t charset);
 
-// The value without its trailing space bytes.
+// True for the binary character set (BINARY, VARBINARY, BLOB): every byte is data.
+inline bool IsBinaryCharset(uint16_t charset)
+{
+    return charset == 63;
+}
+
+// The value without its trailing space bytes. Padding is usually most of a wide CHAR
+// field, so it is passed over many bytes at a time.
 inline std::string_view WithoutTrailingSpaces(std::string_view value)
 {
+    constexpr uint64_t kSpaces = 0x2020202020202020ULL;
     size_t n = value.size();
+#if defined(__SSE2__)
+    // Sixteen bytes a step where the machine compares them at once.
+    const __m128i spaces = _mm_set1_epi8(' ');
+    while (n >= 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(value.data() + n - 16));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi8(v, spaces)) != 0xFFFF)
+            break;
+        n -= 16;
+    }
+#endif
+    while (n >= 8) {
+        uint64_t word;
+        std::memcpy(&word, value.data() + n - 8, 8);
+        if (word != kSpaces)
+            break;
+        n -= 8;
+    }
     while (n > 0 && value[n - 1] == ' ')
         --n;
     return value.substr(0, n);

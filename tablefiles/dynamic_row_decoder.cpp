@@ -1,5 +1,6 @@
 #include "tablefiles/dynamic_row_decoder.h"
 
+#include "tablefiles/char_padding.h"
 #include "tablefiles/row_block.h"
 #include "tablefiles/row_frame.h"
 #include "tablefiles/run_state.h"
@@ -150,7 +151,7 @@ static RowDecodeResult WalkPackedRow(CRowFrame &frame, const std::vector<MYICOLU
         case MYI_FIELD_SKIP_PRESPACE: {
             if (!nextFlag()) {
                 ok = take(width);
-                if (ok && entry.type == MYI_FIELD_SKIP_ENDSPACE &&
+                if (ok && entry.type == MYI_FIELD_SKIP_ENDSPACE && !IsBinaryCharset(info.nCharset) &&
                     (info.nType == MYSQL_TYPE_STRING || info.nType == MYSQL_TYPE_VAR_STRING)) {
                     // Stored at full width: the trailing spaces are the column's padding.
                     while (valueSize > 0 && value[valueSize - 1] == ' ')
@@ -182,8 +183,11 @@ static RowDecodeResult WalkPackedRow(CRowFrame &frame, const std::vector<MYICOLU
                 ok = false;
                 break;
             }
-            // Put back the spaces the packing left out, so the value reads as stored.
-            if (info.nType == MYSQL_TYPE_STRING || info.nType == MYSQL_TYPE_VAR_STRING) {
+            // Put back the spaces the packing left out, so the value reads as stored. A
+            // character column's trailing spaces are its padding and stay out; a binary
+            // column's are data (its padding is zero bytes) and go back in.
+            if ((info.nType == MYSQL_TYPE_STRING || info.nType == MYSQL_TYPE_VAR_STRING) &&
+                !IsBinaryCharset(info.nCharset)) {
                 packedChar = true; // the stored text is the value; trailing spaces are padding
             } else {
                 unpacked.assign(static_cast<size_t>(width - length), ' ');

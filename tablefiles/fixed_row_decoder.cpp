@@ -97,7 +97,10 @@ int DecodeFixedRow(const std::vector<MYICOLUMNINFO> &entries, const MYIBASEINFO 
             break;
         }
         case MYSQL_TYPE_ENUM: {
-            const uint64_t index = field ? ReadLittleEndian64(static_cast<int>(std::min<int64_t>(inField, 4)), field) : 0;
+            // Most ENUMs have fewer than 256 values: one byte, read in place.
+            const uint64_t index = !field        ? 0
+                                   : inField == 1 ? field[0]
+                                                  : ReadLittleEndian64(static_cast<int>(std::min<int64_t>(inField, 4)), field);
             if (frame.EnumColumn(index) == CRowFrame::EnumSetResult::EndWalk) {
                 frame.End();
                 return 0;

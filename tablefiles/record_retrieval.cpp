@@ -96,7 +96,12 @@ void RetrieveTableRecords(IRetrievalPane &pane, const QString &indexPath)
     QElapsedTimer countTimer;
     countTimer.start();
     int shownCount = -2;
+    // The clock is asked every 256 rows only: asking it for every row costs more than a
+    // short row's decoding, and 256 rows pass far quicker than the label's pace.
+    unsigned rowsSinceClock = 0;
     auto showCount = [&](bool force) {
+        if (!force && (++rowsSinceClock & 255u) != 0)
+            return;
         const int count = g_nRecordIndex.load() + 1;
         if (count != shownCount && (force || countTimer.elapsed() >= 50)) {
             pane.SetRecordCountText(QString::number(count));

@@ -103,8 +103,22 @@ bool CDataWindow::CopyBytes(int64_t position, int64_t count, std::string &out) c
 CBlockHeader ReadBlockHeader(const CDataWindow &window, int64_t o, bool staticMode)
 {
     CBlockHeader h;
-    h.nType = window.ByteAt(o);
-    const int b1 = window.ByteAt(o + 1), b2 = window.ByteAt(o + 2), b3 = window.ByteAt(o + 3), b4 = window.ByteAt(o + 4);
+    int b1, b2, b3, b4;
+    if (o >= 0 && o + 5 <= window.valid()) {
+        // The usual case: the whole header is in the window's valid bytes.
+        const unsigned char *p = window.data() + o;
+        h.nType = p[0];
+        b1 = p[1];
+        b2 = p[2];
+        b3 = p[3];
+        b4 = p[4];
+    } else {
+        h.nType = window.ByteAt(o);
+        b1 = window.ByteAt(o + 1);
+        b2 = window.ByteAt(o + 2);
+        b3 = window.ByteAt(o + 3);
+        b4 = window.ByteAt(o + 4);
+    }
     h.nBlockLength = (b1 << 8) | b2;
     switch (h.nType) {
     case 1:
@@ -549,6 +563,15 @@ bool CRowBlockWalker::NextRowStart()
         // (a block takes at least 20 bytes); a fixed row there is a real row and is read.
         if (m_bDynamicTable && m_llFilePosition == m_llFileSize - 5)
             return false;
+        if (!m_bDynamicTable && m_bStaticMode && m_bHeaderUsable) {
+            // Rows of a fixed-length table read with the index header's layout have no
+            // block header: their decoder and their step come from the layout alone, so
+            // nothing of a header is read for them.
+            m_header = CBlockHeader();
+            m_header.nType = b;
+            g_nBlockLength = 0;
+            return true;
+        }
         m_header = ReadBlockHeader(m_window, m_llWindowOffset, m_bStaticMode);
         if (!m_header.bKnownType)
             m_bStaticMode = true;

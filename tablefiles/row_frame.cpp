@@ -15,15 +15,12 @@ bool CRowFrame::MayStart() const
     return m_nSaveFlag != 0 || g_bRetrieving.load() != 0;
 }
 
-bool CRowFrame::KeepGoing() const
-{
-    return m_nSaveFlag != 0 || g_bRetrieving.load() != 0;
-}
-
 void CRowFrame::Begin(int64_t filePosition)
 {
-    const int index = filePosition == 0 ? 0 : g_nRecordIndex.load() + 1;
-    g_nRecordIndex.store(index);
+    // Only the decoding thread writes the index; other threads only show it. A plain
+    // (release) store is enough for them and avoids a locked write per row.
+    const int index = filePosition == 0 ? 0 : g_nRecordIndex.load(std::memory_order_relaxed) + 1;
+    g_nRecordIndex.store(index, std::memory_order_release);
     if (m_pSink)
         m_pSink->BeginRow(index);
 }
@@ -39,19 +36,6 @@ void CRowFrame::SetNullFlags(const unsigned char *p, int count)
     m_nNullFlagBytes = count;
 }
 
-bool CRowFrame::NullFlag(int bit) const
-{
-    if (bit < 0 || bit / 8 >= m_nNullFlagBytes)
-        return false;
-    return (m_nullFlags[bit / 8] >> (bit % 8)) & 1;
-}
-
-void CRowFrame::Value(std::string_view saved, std::string_view shown, CellKind kind)
-{
-    if (m_pSink)
-        m_pSink->Value(saved, shown, kind);
-}
-
 void CRowFrame::Null(std::string_view shown)
 {
     if (m_pSink)
@@ -62,21 +46,6 @@ void CRowFrame::NoValue(std::string_view shown)
 {
     if (m_pSink)
         m_pSink->NoValue(shown);
-}
-
-const CEnumValueList *CRowFrame::NextEnumNode()
-{
-    if (m_nEnumColumns == 0)
-        m_pEnumNode = g_pEnumLists;
-    else if (m_pEnumNode)
-        m_pEnumNode = m_pEnumNode->m_pNext;
-    ++m_nEnumColumns;
-    return m_pEnumNode;
-}
-
-CRowFrame::EnumSetResult CRowFrame::EnumColumn(uint64_t index)
-{
-    return EnumValue(NextEnumNode(), index);
 }
 
 CRowFrame::EnumSetResult CRowFrame::SetColumn(uint64_t bits, CellKind zeroKind)

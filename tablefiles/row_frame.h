@@ -4,6 +4,7 @@
 // decoders say where a column starts and what its bytes are; everything about where the
 // row goes is the sink's.
 #include "tablefiles/row_sink.h"
+#include "tablefiles/run_state.h"
 #include "tablefiles/table_definition.h"
 
 #include <cstdint>
@@ -20,7 +21,7 @@ public:
     // The entry test: false when this is the preview and g_bRetrieving is clear.
     bool MayStart() const;
     // True while the walk may go on (the preview polls g_bRetrieving; saving always may).
-    bool KeepGoing() const;
+    bool KeepGoing() const { return m_nSaveFlag != 0 || g_bRetrieving.load() != 0; }
     // Row index (0 at file position 0, otherwise + 1) and the sink's row start.
     void Begin(int64_t filePosition);
 
@@ -31,10 +32,19 @@ public:
     void SetNullFlags(const unsigned char *p, int count);
     // Flag of bit j ('1' in the null-flag text): true means NULL. Bits beyond the flag
     // bytes are clear.
-    bool NullFlag(int bit) const;
+    bool NullFlag(int bit) const
+    {
+        if (bit < 0 || bit / 8 >= m_nNullFlagBytes)
+            return false;
+        return (m_nullFlags[bit / 8] >> (bit % 8)) & 1;
+    }
 
     // Column outputs (one column each; the sink adds the separators).
-    void Value(std::string_view saved, std::string_view shown, CellKind kind);
+    void Value(std::string_view saved, std::string_view shown, CellKind kind)
+    {
+        if (m_pSink)
+            m_pSink->Value(saved, shown, kind);
+    }
     void Value(std::string_view text, CellKind kind) { Value(text, text, kind); }
     void Null(std::string_view shown = "NULL");
     void NoValue(std::string_view shown = {});
@@ -48,7 +58,7 @@ public:
     // ENUM: index is the stored index read little-endian; SET: bits are the stored member
     // bits, and zeroKind says how a value of 0 goes into SQL (fixed rows: Literal; the
     // other decoders: Text). These move to the column's node first.
-    EnumSetResult EnumColumn(uint64_t index);
+    EnumSetResult EnumColumn(uint64_t index) { return EnumValue(NextEnumNode(), index); }
     EnumSetResult SetColumn(uint64_t bits, CellKind zeroKind);
     // A NULL (or unreadable) ENUM or SET column still takes its step of the walk, so the
     // columns after it keep their own lists.
@@ -59,7 +69,15 @@ public:
     void SetValue(const CEnumValueList *node, uint64_t bits, CellKind zeroKind);
     // Moves to the next ENUM/SET column's node of the chain and returns it (null when
     // there is none).
-    const CEnumValueList *NextEnumNode();
+    const CEnumValueList *NextEnumNode()
+    {
+        if (m_nEnumColumns == 0)
+            m_pEnumNode = g_pEnumLists;
+        else if (m_pEnumNode)
+            m_pEnumNode = m_pEnumNode->m_pNext;
+        ++m_nEnumColumns;
+        return m_pEnumNode;
+    }
     const CEnumValueList *CurrentEnumNode() const { return m_pEnumNode; }
 
     // The row end (data line written, statement run, preview row ended) and giving up.

@@ -1,5 +1,6 @@
 #include "tablefiles/stored_value_output.h"
 
+#include "tablefiles/char_padding.h"
 #include "tablefiles/value_texts.h"
 
 #include <algorithm>
@@ -37,10 +38,13 @@ bool OutputStoredValue(CRowFrame &frame, const COLUMNINFO &column, const unsigne
     case MYSQL_TYPE_STRING:
     case MYSQL_TYPE_VAR_STRING: {
         // Saved: every stored byte but the trailing spaces, which are the column's padding
-        // (a packed row drops them itself). Shown: up to the first zero byte, at most the
+        // (a packed row drops them itself); a binary column pads with zero bytes, so its
+        // trailing spaces are data and stay. Shown: up to the first zero byte, at most the
         // column's length; an unpacked field that shows nothing reads "null".
-        while (size > 0 && p[size - 1] == ' ')
-            --size;
+        if (!IsBinaryCharset(column.nCharset)) {
+            while (size > 0 && p[size - 1] == ' ')
+                --size;
+        }
         std::string_view shown = PreviewStringBytes(p, size, std::max<int64_t>(column.nLength, size));
         if (shown.empty() && !packedChar)
             shown = "null";

@@ -3,6 +3,7 @@
 #include "platform/bytes_text.h"
 #include "tablefiles/run_state.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -23,36 +24,70 @@ constexpr char kDigitPairs[] = "000102030405060708091011121314151617181920212223
                                "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
                                "8081828384858687888990919293949596979899";
 
-void AppendUnsigned(std::string &out, uint64_t n, int width = 0)
+// The count of decimal digits of n.
+inline int DecimalDigits(uint64_t n)
 {
-    // Built back to front in a local buffer, two digits a step, and appended once: this
-    // runs for nearly every numeric and date value of a save.
-    char digits[48];
-    char *end = digits + sizeof digits;
-    char *p = end;
+    int digits = 1;
+    for (uint64_t limit = 10; digits < 20 && n >= limit; limit *= 10)
+        ++digits;
+    return digits;
+}
+
+// n in decimal, zero-padded on the left to at least width digits, written at p; returns
+// the end. The digits go straight to their places, two a step: a text built elsewhere and
+// copied would be read back while its narrow stores are still on their way, which stalls.
+char *WriteUnsigned(char *p, uint64_t n, int width = 0)
+{
+    const int count = std::max(DecimalDigits(n), width);
+    char *const end = p + count;
+    char *q = end;
     while (n >= 100) {
         const unsigned pair = static_cast<unsigned>(n % 100) * 2;
         n /= 100;
-        *--p = kDigitPairs[pair + 1];
-        *--p = kDigitPairs[pair];
+        q -= 2;
+        q[0] = kDigitPairs[pair];
+        q[1] = kDigitPairs[pair + 1];
     }
     if (n >= 10) {
         const unsigned pair = static_cast<unsigned>(n) * 2;
-        *--p = kDigitPairs[pair + 1];
-        *--p = kDigitPairs[pair];
+        q -= 2;
+        q[0] = kDigitPairs[pair];
+        q[1] = kDigitPairs[pair + 1];
     } else {
-        *--p = static_cast<char>('0' + n);
+        *--q = static_cast<char>('0' + n);
     }
-    if (width > static_cast<int>(end - p)) {
-        const size_t pad = static_cast<size_t>(width) - static_cast<size_t>(end - p);
-        if (pad <= static_cast<size_t>(p - digits)) {
-            p -= pad;
-            std::memset(p, '0', pad);
-        } else {
-            out.append(pad, '0');
-        }
-    }
-    out.append(p, static_cast<size_t>(end - p));
+    while (q > p)
+        *--q = '0';
+    return end;
+}
+
+// Appends n in decimal, zero-padded on the left to at least width digits. This runs for
+// nearly every numeric and date value of a save.
+void AppendUnsigned(std::string &out, uint64_t n, int width = 0)
+{
+    const size_t count = static_cast<size_t>(std::max(DecimalDigits(n), width));
+    const size_t start = out.size();
+    out.resize(start + count);
+    WriteUnsigned(out.data() + start, n, width);
+}
+
+// Appends the short text [p, p + n) a byte at a time (see WriteUnsigned: a block copy of
+// bytes just written stalls).
+void AppendFresh(std::string &out, const char *p, size_t n)
+{
+    const size_t start = out.size();
+    out.resize(start + n);
+    char *w = out.data() + start;
+    for (size_t i = 0; i < n; ++i)
+        w[i] = p[i];
+}
+
+// n (below 100) as two digits at p; returns the end.
+inline char *WriteTwoDigits(char *p, unsigned n)
+{
+    p[0] = kDigitPairs[n * 2];
+    p[1] = kDigitPairs[n * 2 + 1];
+    return p + 2;
 }
 
 void AppendSigned(std::string &out, int64_t n)
@@ -86,17 +121,20 @@ void AppendFixed(std::string &out, double value, int decimals)
 void AppendColonDateTime(std::string &out, unsigned year, unsigned month, unsigned day, unsigned hour, unsigned minute,
                          unsigned second)
 {
-    AppendUnsigned(out, year, 4);
-    out.push_back(':');
-    AppendUnsigned(out, month, 2);
-    out.push_back(':');
-    AppendUnsigned(out, day, 2);
-    out.append("  ");
-    AppendUnsigned(out, hour, 2);
-    out.push_back(':');
-    AppendUnsigned(out, minute, 2);
-    out.push_back(':');
-    AppendUnsigned(out, second, 2);
+    char text[96];
+    char *w = WriteUnsigned(text, year, 4);
+    *w++ = ':';
+    w = WriteUnsigned(w, month, 2);
+    *w++ = ':';
+    w = WriteUnsigned(w, day, 2);
+    *w++ = ' ';
+    *w++ = ' ';
+    w = WriteUnsigned(w, hour, 2);
+    *w++ = ':';
+    w = WriteUnsigned(w, minute, 2);
+    *w++ = ':';
+    w = WriteUnsigned(w, second, 2);
+    AppendFresh(out, text, static_cast<size_t>(w - text));
 }
 
 const int kDigitBytes[9] = {0, 1, 1, 2, 2, 3, 3, 4, 4};
@@ -266,74 +304,91 @@ void AppendNewDecimalText(std::string &out, const unsigned char *p, int length)
     // has every bit inverted.
     const bool negative = (p[0] & 0x80) == 0;
     const unsigned char mask = negative ? 0xFF : 0x00;
-    std::string bytes(reinterpret_cast<const char *>(p), static_cast<size_t>(size));
-    for (char &c : bytes)
-        c = static_cast<char>(static_cast<unsigned char>(c) ^ mask);
-    bytes[0] = static_cast<char>(static_cast<unsigned char>(bytes[0]) & 0x7F);
-    const unsigned char *d = reinterpret_cast<const unsigned char *>(bytes.data());
+    // The stored bytes as they read with the sign undone (the sign bit itself cleared).
+    auto group = [&](int at, int n) {
+        uint32_t v = 0;
+        for (int i = 0; i < n; ++i) {
+            unsigned char b = static_cast<unsigned char>(p[at + i] ^ mask);
+            if (at + i == 0)
+                b &= 0x7F;
+            v = (v << 8) | b;
+        }
+        return v;
+    };
 
-    std::string text;
-    text.reserve(static_cast<size_t>(integerDigits + scale + 2));
+    // The digits go into a local buffer when they fit (every declared DECIMAL does), and
+    // are appended once.
+    const size_t capacity = static_cast<size_t>(integerDigits) + static_cast<size_t>(scale) + 24;
+    char small[128];
+    std::string large;
+    char *text = small;
+    if (capacity > sizeof small) {
+        large.resize(capacity);
+        text = large.data();
+    }
+    char *w = text;
     int at = 0;
     // Integer part: a leading group of (digits mod 9) digits, then groups of nine.
     const int leadDigits = integerDigits % 9;
     const int leadBytes = kDigitBytes[leadDigits];
     if (leadBytes > 0) {
-        const uint32_t v = Be(d + at, leadBytes);
+        const uint32_t v = group(at, leadBytes);
         if (v >= kPowersOfTen[leadDigits]) {
             out.append("0.00");
             return;
         }
-        AppendUnsigned(text, v);
+        w = WriteUnsigned(w, v);
         at += leadBytes;
     }
     for (int g = 0; g < integerDigits / 9; ++g, at += 4) {
-        const uint32_t v = Be(d + at, 4);
+        const uint32_t v = group(at, 4);
         if (v >= kPowersOfTen[9]) {
             out.append("0.00");
             return;
         }
-        AppendUnsigned(text, v, 9);
+        w = WriteUnsigned(w, v, 9);
     }
     // Fraction: groups of nine, then a trailing group of (scale mod 9) digits.
+    char *point = nullptr;
     if (fractionBytes > 0) {
-        text.push_back('.');
+        point = w;
+        *w++ = '.';
         for (int g = 0; g < scale / 9; ++g, at += 4) {
-            const uint32_t v = Be(d + at, 4);
+            const uint32_t v = group(at, 4);
             if (v >= kPowersOfTen[9]) {
                 out.append("0.00");
                 return;
             }
-            AppendUnsigned(text, v, 9);
+            w = WriteUnsigned(w, v, 9);
         }
         const int tailDigits = scale % 9;
         const int tailBytes = kDigitBytes[tailDigits];
         if (tailBytes > 0) {
-            const uint32_t v = Be(d + at, tailBytes);
+            const uint32_t v = group(at, tailBytes);
             if (v >= kPowersOfTen[tailDigits]) {
                 out.append("0.00");
                 return;
             }
-            AppendUnsigned(text, v, tailDigits);
+            w = WriteUnsigned(w, v, tailDigits);
         }
     }
 
-    size_t first = 0;
-    while (first < text.size() && text[first] == '0')
+    // Leading zeros go; trailing zeros of the fraction go too when a digit stands before
+    // the point.
+    const char *first = text;
+    while (first < w && *first == '0')
         ++first;
-    text.erase(0, first);
-    const size_t point = text.find('.');
-    if (point != std::string::npos && point != 0) {
-        while (!text.empty() && text.back() == '0')
-            text.pop_back();
+    if (point && point != first) {
+        while (w > first && w[-1] == '0')
+            --w;
     }
-    if (text.empty()) {
+    if (w == first) {
         out.append("0.00");
         return;
     }
     if (negative)
         out.push_back('-');
-    out.append(text);
+    AppendFresh(out, first, static_cast<size_t>(w - first));
 }
 
 QString FormatNewDecimal(const unsigned char *p, const int *length)
@@ -348,11 +403,14 @@ QString FormatNewDecimal(const unsigned char *p, const int *length)
 void AppendDate3Text(std::string &out, const unsigned char *p)
 {
     const uint32_t v = ReadLittleEndianInt(3, p);
-    AppendUnsigned(out, v / 512, 4);
-    out.push_back('-');
-    AppendUnsigned(out, (v / 32) % 16, 2);
-    out.push_back('-');
-    AppendUnsigned(out, v % 32, 2);
+    // Built in a local buffer and appended once (dates are a large share of most rows).
+    char text[16];
+    char *w = WriteUnsigned(text, v / 512, 4);
+    *w++ = '-';
+    w = WriteTwoDigits(w, (v / 32) % 16);
+    *w++ = '-';
+    w = WriteTwoDigits(w, v % 32);
+    AppendFresh(out, text, static_cast<size_t>(w - text));
 }
 
 QString FormatDate3(const unsigned char *p)
@@ -503,7 +561,7 @@ void AppendDoubleText(std::string &out, const unsigned char *p)
     *last++ = '0';
     if (exact) {
         if (readsBack)
-            out.append(first, static_cast<size_t>(last - first));
+            AppendFresh(out, first, static_cast<size_t>(last - first));
         else
             AppendShortest(out, x);
         return;
@@ -513,7 +571,7 @@ void AppendDoubleText(std::string &out, const unsigned char *p)
     const bool negative = *first == '-';
     const auto r = std::from_chars(first + (negative ? 1 : 0), last, back);
     if (r.ec == std::errc() && r.ptr == last && (negative ? -back : back) == x) {
-        out.append(first, static_cast<size_t>(last - first));
+        AppendFresh(out, first, static_cast<size_t>(last - first));
         return;
     }
     AppendShortest(out, x);

@@ -67,6 +67,11 @@ std::vector<TableSpec> Tables()
                  {"id INT NOT NULL", "du DECIMAL(12,3) UNSIGNED", "dz DECIMAL(5,0) UNSIGNED", "PRIMARY KEY (id)"},
                  "ROW_FORMAT=FIXED",
                  {"INSERT INTO udec VALUES (1,999999999.999,99999),(2,0.001,0),(3,NULL,NULL)"}});
+    // Trailing spaces are data in a BINARY column and padding in a CHAR column.
+    t.push_back({"bin",
+                 {"id INT NOT NULL", "b BINARY(4)", "c CHAR(6)", "PRIMARY KEY (id)"},
+                 "ROW_FORMAT=FIXED",
+                 {"INSERT INTO bin VALUES (1,'ab  ','xy  '),(2,X'00200020','  '),(3,NULL,NULL),(4,'    ','')"}});
     t.push_back({"nokey", {"a VARCHAR(10)", "b INT"}, "", {"INSERT INTO nokey VALUES ('x',1),('x',1),(NULL,NULL)"}});
     t.push_back({"empty", {"a INT NOT NULL", "PRIMARY KEY (a)"}, "", {}});
     t.push_back({"two_keys",
@@ -146,7 +151,7 @@ TEST_F(RoundTrip, ScriptPathLosesNoCell)
     EXPECT_FALSE(QFile::exists(out.path() + "/empty_Insert.isql(0)"));
     QFile load(out.path() + "/Load.sql");
     ASSERT_TRUE(load.open(QIODevice::ReadOnly));
-    EXPECT_EQ(load.readAll().count("load data local infile"), 5);
+    EXPECT_EQ(load.readAll().count("load data local infile"), 6);
     QString error;
     // The target database's own character set is utf8mb4, as on most servers of today.
     ASSERT_TRUE(server.Exec("DROP DATABASE IF EXISTS wr_rt_dst; CREATE DATABASE wr_rt_dst DEFAULT CHARSET utf8mb4;",
