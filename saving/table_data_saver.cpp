@@ -12,15 +12,13 @@
 #include "saving/error_log.h"
 #include "saving/insert_statement_sink.h"
 #include "saving/save_settings.h"
-#include "tablefiles/definition_row_decoder.h"
-#include "tablefiles/dynamic_row_decoder.h"
-#include "tablefiles/fixed_row_decoder.h"
 #include "tablefiles/found_block_check.h"
 #include "tablefiles/myi_header.h"
 #include "tablefiles/record_retrieval.h"
 #include "tablefiles/row_block.h"
 #include "tablefiles/run_state.h"
 #include "tablefiles/table_definition.h"
+#include "tablefiles/walked_row_decoder.h"
 
 #include <string>
 
@@ -239,63 +237,21 @@ void SaveTableData(const QString &strIndexPath, int, int, int nIndex, const CTab
             walker.PassFoundBlock(blockStart);
             continue;
         }
-        int rowLength = 0;
-        bool fixedFailed = false;
+        CWalkedRow row;
         try {
-            if (walker.m_header.bSplit) {
-                // A record split over several blocks: its parts are joined and saved as one
-                // row; a broken chain leaves the row out. The next row starts after this
-                // first block, as after any block.
-                std::string record;
-                if (walker.AssembleSplitRow(record)) {
-                    const auto *bytes = reinterpret_cast<const unsigned char *>(record.data());
-                    const auto size = static_cast<int64_t>(record.size());
-                    if (kind == RowDecoderKind::Dynamic)
-                        DecodePackedRow(header.entries, header.base, bytes, size, previewList, definition, blockStart,
-                                        1, walker.m_llFileSize, sink);
-                    else
-                        DecodePackedRowByDefinition(header.base, bytes, size, previewList, definition, blockStart,
-                                                    walker.m_llFileSize, 1, sink);
-                }
-                kind = RowDecoderKind::Dynamic;
-            } else
-            switch (kind) {
-            case RowDecoderKind::Fixed: {
-                // The whole row is brought into the window first; a deleted row is passed
-                // over by its width.
-                if (walker.PrepareFixedRow(fixedWidth)) {
-                    rowLength = static_cast<int>(fixedWidth);
-                    break;
-                }
-                unsigned char *window = walker.m_window.data();
-                fixedFailed = DecodeFixedRow(header.entries, header.base, window, walker.m_window.valid(), previewList,
-                                             definition, rowLength, walker.m_llFilePosition, walker.m_llWindowOffset,
-                                             &walker.m_file, 1, sink) == 1;
-                break;
-            }
-            case RowDecoderKind::Dynamic:
-                DecodeDynamicRow(header.entries, header.base, walker.m_header.nBlockLength, walker.m_window, previewList,
-                                 definition, walker.m_llFilePosition, walker.m_llWindowOffset,
-                                 walker.m_header.nHeaderLength, 1, walker.m_llFileSize, sink);
-                break;
-            case RowDecoderKind::ByDefinition:
-                DecodeRowByDefinition(header.base, walker.m_header.nBlockLength, walker.m_window, previewList, definition,
-                                      walker.m_llFilePosition, walker.m_llWindowOffset,
-                                      walker.m_bStaticMode ? 0 : walker.m_header.nHeaderLength, walker.m_bStaticMode,
-                                      walker.m_llFileSize, 1, sink);
-                break;
-            }
+            row = DecodeWalkedRow(walker, kind, blockStart, header, fixedWidth, previewList, definition, 1, sink);
         } catch (...) {
             // The row is lost; the walk goes on with the same move.
+            row.kind = kind;
             sink->AbandonRow();
         }
-        if (fixedFailed) {
+        if (row.fixedFailed) {
             ending = Ending::FixedRowFailed;
             break;
         }
         if (g_bInsertFailed && log)
             log->AppendFailure(recordset.m_strLastError);
-        walker.Advance(kind, blockStart, rowLength);
+        walker.Advance(row.kind, blockStart, row.rowLength);
         if (walker.Finished() || walker.m_llWindowOffset > walker.m_llFileSize - 1)
             break;
         g_bInsertFailed = 0;

@@ -2,15 +2,13 @@
 
 #include "platform/file_names.h"
 #include "platform/status_line.h"
-#include "tablefiles/definition_row_decoder.h"
-#include "tablefiles/dynamic_row_decoder.h"
-#include "tablefiles/fixed_row_decoder.h"
 #include "tablefiles/found_block_check.h"
 #include "tablefiles/myi_header.h"
 #include "tablefiles/retrieval_pane.h"
 #include "tablefiles/row_block.h"
 #include "tablefiles/run_state.h"
 #include "tablefiles/table_definition.h"
+#include "tablefiles/walked_row_decoder.h"
 
 #include <QElapsedTimer>
 
@@ -124,53 +122,16 @@ void RetrieveTableRecords(IRetrievalPane &pane, const QString &indexPath)
             walker.PassFoundBlock(blockStart);
             continue;
         }
-        int rowLength = 0;
-        bool stop = false;
+        CWalkedRow row;
         try {
-            if (walker.m_header.bSplit) {
-                // A record split over several blocks: its parts are joined and decoded as
-                // one row; a broken chain leaves the row out. The next row starts after
-                // this first block, as after any block.
-                std::string record;
-                if (walker.AssembleSplitRow(record)) {
-                    const auto *bytes = reinterpret_cast<const unsigned char *>(record.data());
-                    const auto size = static_cast<int64_t>(record.size());
-                    if (kind == RowDecoderKind::Dynamic)
-                        DecodePackedRow(header.entries, header.base, bytes, size, list, list, blockStart, 0,
-                                        walker.m_llFileSize, sink);
-                    else
-                        DecodePackedRowByDefinition(header.base, bytes, size, list, list, blockStart,
-                                                    walker.m_llFileSize, 0, sink);
-                }
-                kind = RowDecoderKind::Dynamic;
-            } else if (kind == RowDecoderKind::Fixed) {
-                // A fixed row is read from the window alone: the whole row is brought into
-                // it first. A deleted row is passed over by its width.
-                if (walker.PrepareFixedRow(fixedWidth)) {
-                    rowLength = static_cast<int>(fixedWidth);
-                } else {
-                    unsigned char *window = walker.m_window.data();
-                    stop = DecodeFixedRow(header.entries, header.base, window, walker.m_window.valid(), list, list,
-                                          rowLength, walker.m_llFilePosition, walker.m_llWindowOffset,
-                                          &walker.m_file, 0, sink) == 1;
-                }
-            } else if (kind == RowDecoderKind::Dynamic) {
-                DecodeDynamicRow(header.entries, header.base, walker.m_header.nBlockLength, walker.m_window, list, list,
-                                 walker.m_llFilePosition, walker.m_llWindowOffset, walker.m_header.nHeaderLength, 0,
-                                 walker.m_llFileSize, sink);
-            } else {
-                // Rows of fixed length have no block header, whatever their first byte.
-                DecodeRowByDefinition(header.base, walker.m_header.nBlockLength, walker.m_window, list, list,
-                                      walker.m_llFilePosition, walker.m_llWindowOffset,
-                                      walker.m_bStaticMode ? 0 : walker.m_header.nHeaderLength, walker.m_bStaticMode,
-                                      walker.m_llFileSize, 0, sink);
-            }
+            row = DecodeWalkedRow(walker, kind, blockStart, header, fixedWidth, list, list, 0, sink);
         } catch (...) {
             // A decoder that fails gives up its row; the walk goes on with the same move.
+            row.kind = kind;
         }
-        if (stop)
+        if (row.fixedFailed)
             break;
-        walker.Advance(kind, blockStart, rowLength);
+        walker.Advance(row.kind, blockStart, row.rowLength);
         showCount(false);
     }
     showCount(true);

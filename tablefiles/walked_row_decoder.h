@@ -1,0 +1,27 @@
+#pragma once
+// Decoding the row at the walker's current block, the same way for the preview and for a
+// save: split records are joined first, fixed rows are brought into the window whole (a
+// deleted one is passed over by its width), and each kind of row goes to its decoder.
+#include "tablefiles/row_block.h"
+
+#include <cstdint>
+
+class CTableListCtrl;
+class IRowSink;
+struct CMyiHeaderInfo;
+
+struct CWalkedRow
+{
+    // How the walker moves on: a joined split record moves on as a dynamic block.
+    RowDecoderKind kind = RowDecoderKind::Dynamic;
+    // The width to step over for a fixed row (0 when the decoder set no width).
+    int rowLength = 0;
+    // The fixed-row decoder gave up on the table: the walk ends.
+    bool fixedFailed = false;
+};
+
+// Decodes the row starting at blockStart (the walker's current position). Exceptions of the
+// decoders pass through: the caller decides what a lost row means for its output.
+CWalkedRow DecodeWalkedRow(CRowBlockWalker &walker, RowDecoderKind kind, int64_t blockStart,
+                           const CMyiHeaderInfo &header, int64_t fixedWidth, const CTableListCtrl &previewList,
+                           const CTableListCtrl &definition, int saveFlag, IRowSink *sink);
