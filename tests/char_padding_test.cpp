@@ -6,6 +6,7 @@
 #include "support/frm_builder.h"
 #include "support/qstring_printer.h"
 #include "support/save_runner.h"
+#include "support/server_databases_fixture.h"
 #include "support/test_env.h"
 #include "tablefiles/char_padding.h"
 #include "tablefiles/table_definition.h"
@@ -70,21 +71,13 @@ TEST(CharPadding, TrailingSpacesGoWholeWordsAndSingleBytes)
     }
 }
 
-class CharPaddingSave : public ::testing::Test
+class CharPaddingSave : public CServerDatabasesTest
 {
 protected:
-    void SetUp() override
+    CharPaddingSave()
+        : CServerDatabasesTest({kSrc, kDst})
     {
-        if (!TestServer::Available())
-            return;
-        server = TestServer::FromEnvironment();
     }
-    void TearDown() override
-    {
-        if (TestServer::Available())
-            server.Exec(QString("DROP DATABASE IF EXISTS %1; DROP DATABASE IF EXISTS %2;").arg(kSrc, kDst));
-    }
-    TestServer server;
 };
 
 TEST_F(CharPaddingSave, PaddingOfCharactersGoesBinaryBytesStay)

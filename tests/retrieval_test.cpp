@@ -1,6 +1,8 @@
 // The preview's retrieval over whole tables: real classic files, server-made files with a
 // damaged index or a destroyed row block, a data file larger than 4 GB, the block scans,
 // the record-count limit, stops, and the run's texts.
+#include "support/file_bytes.h"
+#include "support/row_blocks.h"
 #include "support/row_capture.h"
 #include "support/test_env.h"
 
@@ -38,39 +40,6 @@ bool CopyFile(const QString &from, const QString &to)
 {
     QFile::remove(to);
     return QFile::copy(from, to) && QFile::setPermissions(to, QFile::ReadOwner | QFile::WriteOwner);
-}
-
-QByteArray ReadAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-bool WriteAll(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
-}
-
-// The row blocks of a sound dynamic data file, found the way a walk finds them: from each
-// block's header to the next. Each entry is a block's start and its header's length.
-std::vector<std::pair<int64_t, int>> RowBlocks(const QString &dataPath)
-{
-    std::vector<std::pair<int64_t, int>> blocks;
-    CRowBlockWalker walker;
-    walker.m_bDynamicTable = true;
-    if (!walker.OpenDataFile(dataPath))
-        return blocks;
-    walker.Start();
-    while (walker.NextRowStart()) {
-        const int64_t start = walker.m_llFilePosition;
-        if (!walker.m_header.bKnownType)
-            break;
-        blocks.emplace_back(start, walker.m_header.nHeaderLength);
-        walker.Advance(RowDecoderKind::Dynamic, start, 0);
-    }
-    walker.Close();
-    return blocks;
 }
 
 // The table of one test case: "t_" and the case's name. CTest runs every case as a
@@ -156,7 +125,7 @@ protected:
         const auto blocks = RowBlocks(ServerFile(".MYD"));
         ASSERT_EQ(blocks.size(), expected.size()) << "the server's file is not one block per row";
         ASSERT_LT(row, blocks.size());
-        const QByteArray sound = ReadAll(ServerFile(".MYD"));
+        const QByteArray sound = ReadFileBytes(ServerFile(".MYD"));
         struct Garbage
         {
             const char *name;
@@ -172,7 +141,7 @@ protected:
                 bytes[static_cast<qsizetype>(start + i)] = g.byte;
             const QString myd = tmp.path() + QStringLiteral("/t.MYD");
             const QString myi = tmp.path() + QStringLiteral("/t.MYI");
-            ASSERT_TRUE(WriteAll(myd, bytes));
+            ASSERT_TRUE(WriteFileBytes(myd, bytes));
             ASSERT_TRUE(CopyFile(ServerFile(".MYI"), myi));
             const QString sums = FileSha256(myd) + FileSha256(myi);
 
@@ -345,7 +314,7 @@ TEST_F(ServerTableTest, DamagedIndexReadsRowsByDefinition)
 {
     REQUIRE_SERVER();
     ScopedTempDir tmp;
-    const QByteArray myi = ReadAll(ServerFile(".MYI"));
+    const QByteArray myi = ReadFileBytes(ServerFile(".MYI"));
     ASSERT_GT(myi.size(), 200);
     struct Damage
     {
@@ -374,7 +343,7 @@ TEST_F(ServerTableTest, DamagedIndexReadsRowsByDefinition)
     for (const Damage &d : damages) {
         SCOPED_TRACE(d.name);
         ASSERT_TRUE(CopyFile(ServerFile(".MYD"), tmp.path() + QStringLiteral("/t_small.MYD")));
-        ASSERT_TRUE(WriteAll(tmp.path() + QStringLiteral("/t_small.MYI"), d.bytes));
+        ASSERT_TRUE(WriteFileBytes(tmp.path() + QStringLiteral("/t_small.MYI"), d.bytes));
         PreviewRun run;
         LoadDefinition(run);
         run.Retrieve(tmp.path() + QStringLiteral("/t_small.MYI"));
@@ -391,7 +360,7 @@ TEST_F(ServerTableTest, RowsBeyondFourGigabytes)
 {
     REQUIRE_SERVER();
     ScopedTempDir tmp;
-    const QByteArray rows = ReadAll(ServerFile(".MYD"));
+    const QByteArray rows = ReadFileBytes(ServerFile(".MYD"));
     ASSERT_FALSE(rows.isEmpty());
     QFile out(tmp.path() + QStringLiteral("/t_small.MYD"));
     ASSERT_TRUE(out.open(QIODevice::WriteOnly));
@@ -433,14 +402,14 @@ TEST_F(ServerTableTest, MissingEmptyAndOneByteDataFiles)
         EXPECT_TRUE(run.pane->sink.rows.empty());
         EXPECT_EQ(LastStatusLineText(), QStringLiteral("Ready"));
     }
-    ASSERT_TRUE(WriteAll(tmp.path() + QStringLiteral("/ARMY.MYD"), QByteArray()));
+    ASSERT_TRUE(WriteFileBytes(tmp.path() + QStringLiteral("/ARMY.MYD"), QByteArray()));
     {
         PreviewRun run;
         LoadDefinition(run);
         run.Retrieve(tmp.path() + QStringLiteral("/ARMY.MYI"));
         EXPECT_EQ(run.pane->infoTexts.value(0), QStringLiteral("Selected table :\t   ARMY\r\nData not Exist"));
     }
-    ASSERT_TRUE(WriteAll(tmp.path() + QStringLiteral("/ARMY.MYD"), QByteArray(1, '\x01')));
+    ASSERT_TRUE(WriteFileBytes(tmp.path() + QStringLiteral("/ARMY.MYD"), QByteArray(1, '\x01')));
     {
         PreviewRun run;
         LoadDefinition(run);
@@ -485,8 +454,8 @@ TEST_F(ServerTableTest, StopEndsTheRun)
 TEST(RetrievalProgress, ZeroLengthRowsEndTheRun)
 {
     ScopedTempDir tmp;
-    ASSERT_TRUE(WriteAll(tmp.path() + QStringLiteral("/z.MYD"), QByteArray(3000, '\x01')));
-    ASSERT_TRUE(WriteAll(tmp.path() + QStringLiteral("/z.MYI"), QByteArray(10, '\0')));
+    ASSERT_TRUE(WriteFileBytes(tmp.path() + QStringLiteral("/z.MYD"), QByteArray(3000, '\x01')));
+    ASSERT_TRUE(WriteFileBytes(tmp.path() + QStringLiteral("/z.MYI"), QByteArray(10, '\0')));
     PreviewRun run;
     run.maker->Fill(*run.list, {{QStringLiteral("a"), 0, 0, 1, false}, {QStringLiteral("b"), 0, 0, 1, false}});
     run.Retrieve(tmp.path() + QStringLiteral("/z.MYI"));
@@ -588,7 +557,7 @@ TEST_F(ServerTableTest, DestroyedHeaderBeforeTheLastRowKeepsTheLastRow)
 TEST_F(ServerTableTest, RecordCountBoundsTheRun)
 {
     REQUIRE_SERVER();
-    const QByteArray sound = ReadAll(ServerFile(".MYI"));
+    const QByteArray sound = ReadFileBytes(ServerFile(".MYI"));
     ASSERT_GT(sound.size(), 40);
     struct Case
     {
@@ -602,7 +571,7 @@ TEST_F(ServerTableTest, RecordCountBoundsTheRun)
         QByteArray myi = sound;
         for (int i = 0; i < 8; ++i) // the state's record count: 8 bytes big-endian at 28
             myi[28 + i] = i < 4 ? '\0' : static_cast<char>(c.count >> (8 * (7 - i)));
-        ASSERT_TRUE(WriteAll(tmp.path() + QStringLiteral("/t.MYI"), myi));
+        ASSERT_TRUE(WriteFileBytes(tmp.path() + QStringLiteral("/t.MYI"), myi));
         ASSERT_TRUE(CopyFile(ServerFile(".MYD"), tmp.path() + QStringLiteral("/t.MYD")));
         PreviewRun run;
         LoadDefinition(run);

@@ -8,6 +8,9 @@
 #include "support/frm_builder.h"
 #include "support/qstring_printer.h"
 #include "support/save_runner.h"
+#include "support/saved_scripts_load.h"
+#include "support/server_databases_fixture.h"
+#include "support/source_tables.h"
 #include "support/test_env.h"
 #include "tablefiles/run_state.h"
 #include "tablefiles/table_definition.h"
@@ -23,7 +26,7 @@ struct TableSpec
     const char *name;
     QStringList columns;
     const char *options;
-    QStringList inserts; // statements run after the table is made
+    QStringList statements; // run after the table is made
 };
 
 const char *const kSrc = "wr_rt_src";
@@ -81,60 +84,17 @@ std::vector<TableSpec> Tables()
     return t;
 }
 
-// Every row of a table as the client prints it, sorted (the order of the rows is not part
-// of what is saved).
-QStringList Rows(const TestServer &server, const QString &db, const QString &table)
-{
-    QString error;
-    QStringList rows = server.Query("SELECT * FROM `" + table + "`", db, &error);
-    EXPECT_TRUE(error.isEmpty()) << db.toStdString() << "." << table.toStdString() << ": " << error.toStdString();
-    rows.sort();
-    return rows;
-}
-
-// The source tables on the server and their classic .frm files in frmDir.
-bool MakeSourceTables(const TestServer &server, const QString &frmDir)
-{
-    QString error;
-    if (!server.Exec(QString("DROP DATABASE IF EXISTS %1; CREATE DATABASE %1;").arg(kSrc), QString(), &error)) {
-        ADD_FAILURE() << error.toStdString();
-        return false;
-    }
-    for (const TableSpec &spec : Tables()) {
-        if (!BuildClassicFrmFromColumns(server, kSrc, spec.name, spec.columns, frmDir + "/" + spec.name + ".frm",
-                                        &error, spec.options)) {
-            ADD_FAILURE() << spec.name << ": " << error.toStdString();
-            return false;
-        }
-        for (const QString &sql : spec.inserts) {
-            if (!server.Exec("SET sql_mode=''; " + sql, kSrc, &error)) {
-                ADD_FAILURE() << sql.toStdString() << ": " << error.toStdString();
-                return false;
-            }
-        }
-    }
-    return server.Exec("FLUSH TABLES;", kSrc, &error);
-}
-
 } // namespace
 
-class RoundTrip : public ::testing::Test
+class RoundTrip : public CServerDatabasesTest
 {
-protected:
-    void SetUp() override
-    {
-        if (!TestServer::Available())
-            return;
-        server = TestServer::FromEnvironment();
-    }
-    TestServer server;
 };
 
 TEST_F(RoundTrip, ScriptPathLosesNoCell)
 {
     REQUIRE_SERVER();
     ScopedTempDir frmDir, out;
-    ASSERT_TRUE(MakeSourceTables(server, frmDir.path()));
+    ASSERT_TRUE(MakeSourceTables(server, kSrc, Tables(), frmDir.path()));
     const QString srcFolder = server.dataDir + "/" + kSrc;
     {
         CSaveRun run(1, out.path());
@@ -160,8 +120,8 @@ TEST_F(RoundTrip, ScriptPathLosesNoCell)
         ASSERT_TRUE(server.Exec("source " + out.path() + "/" + file, "wr_rt_dst", &error)) << error.toStdString();
     ASSERT_TRUE(server.Exec("source " + out.path() + "/Load.sql", "wr_rt_dst", &error)) << error.toStdString();
     for (const TableSpec &spec : Tables()) {
-        const QStringList src = Rows(server, kSrc, spec.name);
-        const QStringList dst = Rows(server, "wr_rt_dst", spec.name);
+        const QStringList src = SortedRows(server, kSrc, spec.name);
+        const QStringList dst = SortedRows(server, "wr_rt_dst", spec.name);
         EXPECT_EQ(dst, src) << spec.name;
     }
     // The recreated columns keep their precision, scale and sign.
@@ -190,7 +150,7 @@ TEST_F(RoundTrip, ServerPathLosesNoCell)
 {
     REQUIRE_SERVER();
     ScopedTempDir frmDir, out;
-    ASSERT_TRUE(MakeSourceTables(server, frmDir.path()));
+    ASSERT_TRUE(MakeSourceTables(server, kSrc, Tables(), frmDir.path()));
     QString error;
     ASSERT_TRUE(server.Exec("DROP DATABASE IF EXISTS wr_rt_srv; CREATE DATABASE wr_rt_srv DEFAULT CHARSET utf8mb4;",
                             QString(), &error));
@@ -218,7 +178,7 @@ TEST_F(RoundTrip, ServerPathLosesNoCell)
     g_strNewDatabase.clear();
     g_bUsingNewDatabase = 0;
     for (const TableSpec &spec : Tables())
-        EXPECT_EQ(Rows(server, "wr_rt_srv", spec.name), Rows(server, kSrc, spec.name)) << spec.name;
+        EXPECT_EQ(SortedRows(server, "wr_rt_srv", spec.name), SortedRows(server, kSrc, spec.name)) << spec.name;
     server.Exec("DROP DATABASE IF EXISTS wr_rt_srv;");
 }
 
@@ -309,8 +269,8 @@ TEST_F(RoundTrip, RealFixturesBothPaths)
         if (!oracleError.isEmpty())
             continue;
         ++compared;
-        QStringList script = Rows(server, "wr_fxd", table);
-        QStringList direct = Rows(server, "wr_fxv", table);
+        QStringList script = SortedRows(server, "wr_fxd", table);
+        QStringList direct = SortedRows(server, "wr_fxv", table);
         if (table == "bug19371") {
             // A 4.1 server padded VARBINARY values with spaces; the rows read back carry the
             // values without that padding (what the server itself shows after REPAIR).
@@ -338,7 +298,7 @@ TEST_F(RoundTrip, DamagedIndexFileScriptPath)
 {
     REQUIRE_SERVER();
     ScopedTempDir frmDir, copy, out;
-    ASSERT_TRUE(MakeSourceTables(server, frmDir.path()));
+    ASSERT_TRUE(MakeSourceTables(server, kSrc, Tables(), frmDir.path()));
     const QString srcFolder = server.dataDir + "/" + kSrc;
     const QStringList tables{"fx", "dy", "nokey"};
     {
@@ -354,13 +314,8 @@ TEST_F(RoundTrip, DamagedIndexFileScriptPath)
             EXPECT_EQ(run.SaveTable(copy.path() + "/" + name + ".MYI", definition), QStringList{"Table Script Saved"});
         }
     }
-    QString error;
-    ASSERT_TRUE(server.Exec("DROP DATABASE IF EXISTS wr_rt_dmg; CREATE DATABASE wr_rt_dmg;", QString(), &error));
+    ASSERT_NO_FATAL_FAILURE(LoadSavedScripts(server, out.path(), "wr_rt_dmg", tables));
     for (const QString &name : tables)
-        ASSERT_TRUE(server.Exec("source " + out.path() + "/" + name + "_Create.csql", "wr_rt_dmg", &error))
-            << error.toStdString();
-    ASSERT_TRUE(server.Exec("source " + out.path() + "/Load.sql", "wr_rt_dmg", &error)) << error.toStdString();
-    for (const QString &name : tables)
-        EXPECT_EQ(Rows(server, "wr_rt_dmg", name), Rows(server, kSrc, name)) << name.toStdString();
+        EXPECT_EQ(SortedRows(server, "wr_rt_dmg", name), SortedRows(server, kSrc, name)) << name.toStdString();
     server.Exec("DROP DATABASE IF EXISTS wr_rt_dmg;");
 }

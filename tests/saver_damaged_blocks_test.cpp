@@ -3,9 +3,11 @@
 // the bytes of the damaged row happen to look like a block header of their own.
 #include "saving/save_settings.h"
 #include "support/frm_builder.h"
+#include "support/row_blocks.h"
 #include "support/save_runner.h"
+#include "support/saved_scripts_load.h"
+#include "support/server_databases_fixture.h"
 #include "support/test_env.h"
-#include "tablefiles/row_block.h"
 #include "tablefiles/table_definition.h"
 
 #include <QFile>
@@ -22,41 +24,13 @@ const char *const kTable = "t";
 // Every column as exact bytes, so a value saved wrong cannot pass for the source's.
 const char *const kSelect = "SELECT id, HEX(name), HEX(note), qty, HEX(tag), MD5(big) FROM t ORDER BY id";
 
-// The block starts and header lengths of a sound data file, one block per row.
-std::vector<std::pair<int64_t, int>> RowBlocks(const QString &dataPath)
-{
-    std::vector<std::pair<int64_t, int>> blocks;
-    CRowBlockWalker walker;
-    walker.m_bDynamicTable = true;
-    if (!walker.OpenDataFile(dataPath))
-        return blocks;
-    walker.Start();
-    while (walker.NextRowStart()) {
-        const int64_t start = walker.m_llFilePosition;
-        if (!walker.m_header.bKnownType)
-            break;
-        blocks.emplace_back(start, walker.m_header.nHeaderLength);
-        walker.Advance(RowDecoderKind::Dynamic, start, 0);
-    }
-    walker.Close();
-    return blocks;
-}
-
-class SaverDamagedBlocks : public ::testing::Test
+class SaverDamagedBlocks : public CServerDatabasesTest
 {
 protected:
-    void SetUp() override
+    SaverDamagedBlocks()
+        : CServerDatabasesTest({kSrc, kDst})
     {
-        if (!TestServer::Available())
-            return;
-        server = TestServer::FromEnvironment();
     }
-    void TearDown() override
-    {
-        if (TestServer::Available())
-            server.Exec(QString("DROP DATABASE IF EXISTS %1; DROP DATABASE IF EXISTS %2;").arg(kSrc, kDst));
-    }
-    TestServer server;
 };
 
 } // namespace
@@ -121,11 +95,7 @@ TEST_F(SaverDamagedBlocks, DestroyedHeaderBeforeTheLastRowKeepsTheLastRow)
                 EXPECT_EQ(run.SaveTable(copy.path() + "/t.MYI", definition), QStringList{"Table Script Saved"});
                 run.Finish();
             }
-            ASSERT_TRUE(server.Exec(QString("DROP DATABASE IF EXISTS %1; CREATE DATABASE %1;").arg(kDst), QString(),
-                                    &error))
-                << error.toStdString();
-            ASSERT_TRUE(server.Exec("source " + out.path() + "/t_Create.csql", kDst, &error)) << error.toStdString();
-            ASSERT_TRUE(server.Exec("source " + out.path() + "/Load.sql", kDst, &error)) << error.toStdString();
+            ASSERT_NO_FATAL_FAILURE(LoadSavedScripts(server, out.path(), kDst, {kTable}));
             EXPECT_EQ(server.Query(kSelect, kDst, &error).join('\n').toStdString(), want.join('\n').toStdString())
                 << error.toStdString();
         }

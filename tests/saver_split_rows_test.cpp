@@ -5,8 +5,11 @@
 // header can be trusted or not.
 #include "saving/ado_connection.h"
 #include "saving/save_settings.h"
-#include "support/frm_builder.h"
+#include "support/file_bytes.h"
 #include "support/save_runner.h"
+#include "support/saved_scripts_load.h"
+#include "support/server_databases_fixture.h"
+#include "support/source_tables.h"
 #include "support/test_env.h"
 #include "tablefiles/myi_header.h"
 #include "tablefiles/row_block.h"
@@ -77,43 +80,20 @@ std::vector<SourceTable> SourceTables()
     return t;
 }
 
-QStringList Rows(const TestServer &server, const QString &db, const QString &table)
+// The names of the source tables, for loading their saved scripts.
+QStringList TableNames()
 {
-    QString error;
-    QStringList rows = server.Query("SELECT * FROM `" + table + "`", db, &error);
-    EXPECT_TRUE(error.isEmpty()) << db.toStdString() << "." << table.toStdString() << ": " << error.toStdString();
-    rows.sort();
-    return rows;
-}
-
-bool MakeSourceTables(const TestServer &server, const QString &frmDir)
-{
-    QString error;
-    if (!server.Exec(QString("DROP DATABASE IF EXISTS %1; CREATE DATABASE %1;").arg(kSrc), QString(), &error)) {
-        ADD_FAILURE() << error.toStdString();
-        return false;
-    }
-    for (const SourceTable &spec : SourceTables()) {
-        if (!BuildClassicFrmFromColumns(server, kSrc, spec.name, spec.columns, frmDir + "/" + spec.name + ".frm",
-                                        &error, spec.options)) {
-            ADD_FAILURE() << spec.name << ": " << error.toStdString();
-            return false;
-        }
-        for (const QString &sql : spec.statements) {
-            if (!server.Exec("SET sql_mode=''; " + sql, kSrc, &error)) {
-                ADD_FAILURE() << sql.toStdString() << ": " << error.toStdString();
-                return false;
-            }
-        }
-    }
-    return server.Exec("FLUSH TABLES;", kSrc, &error);
+    QStringList names;
+    for (const SourceTable &spec : SourceTables())
+        names << spec.name;
+    return names;
 }
 
 // The rows of the saved table against the source's: what is missing and what is extra.
 void ExpectSameRows(const TestServer &server, const QString &db, const char *table, const char *mode)
 {
-    const QStringList saved = Rows(server, db, table);
-    const QStringList source = Rows(server, kSrc, table);
+    const QStringList saved = SortedRows(server, db, table);
+    const QStringList source = SortedRows(server, kSrc, table);
     QStringList missing, extra;
     std::set_difference(source.begin(), source.end(), saved.begin(), saved.end(), std::back_inserter(missing));
     std::set_difference(saved.begin(), saved.end(), source.begin(), source.end(), std::back_inserter(extra));
@@ -190,28 +170,20 @@ bool CopyWithHeader(const TestServer &server, const QString &folder, const Heade
 
 } // namespace
 
-class SaverSplitRows : public ::testing::Test
+class SaverSplitRows : public CServerDatabasesTest
 {
 protected:
-    void SetUp() override
+    SaverSplitRows()
+        : CServerDatabasesTest({kSrc, "sfx_split_dst"})
     {
-        if (!TestServer::Available())
-            return;
-        server = TestServer::FromEnvironment();
     }
-    void TearDown() override
-    {
-        if (TestServer::Available())
-            server.Exec(QString("DROP DATABASE IF EXISTS %1; DROP DATABASE IF EXISTS sfx_split_dst;").arg(kSrc));
-    }
-    TestServer server;
 };
 
 TEST_F(SaverSplitRows, EveryRowSavedBothWays)
 {
     REQUIRE_SERVER();
     ScopedTempDir frmDir;
-    ASSERT_TRUE(MakeSourceTables(server, frmDir.path()));
+    ASSERT_TRUE(MakeSourceTables(server, kSrc, SourceTables(), frmDir.path()));
 
     // The source files hold what the cases are about.
     for (const SourceTable &spec : SourceTables()) {
@@ -256,13 +228,7 @@ TEST_F(SaverSplitRows, EveryRowSavedBothWays)
             run.Finish();
             EXPECT_EQ(ReadErrorLog(out.path() + "/ErrorLog.txt").left(400).toStdString(), "");
         }
-        ASSERT_TRUE(server.Exec("DROP DATABASE IF EXISTS sfx_split_dst; CREATE DATABASE sfx_split_dst;", QString(),
-                                &error))
-            << error.toStdString();
-        for (const SourceTable &spec : SourceTables())
-            ASSERT_TRUE(server.Exec("source " + out.path() + "/" + spec.name + "_Create.csql", "sfx_split_dst", &error))
-                << error.toStdString();
-        ASSERT_TRUE(server.Exec("source " + out.path() + "/Load.sql", "sfx_split_dst", &error)) << error.toStdString();
+        ASSERT_NO_FATAL_FAILURE(LoadSavedScripts(server, out.path(), "sfx_split_dst", TableNames()));
         for (const SourceTable &spec : SourceTables())
             ExpectSameRows(server, "sfx_split_dst", spec.name, "script mode");
 

@@ -1,0 +1,22 @@
+#include "support/row_blocks.h"
+
+#include "tablefiles/row_block.h"
+
+std::vector<std::pair<int64_t, int>> RowBlocks(const QString &dataPath)
+{
+    std::vector<std::pair<int64_t, int>> blocks;
+    CRowBlockWalker walker;
+    walker.m_bDynamicTable = true;
+    if (!walker.OpenDataFile(dataPath))
+        return blocks;
+    walker.Start();
+    while (walker.NextRowStart()) {
+        const int64_t start = walker.m_llFilePosition;
+        if (!walker.m_header.bKnownType)
+            break;
+        blocks.emplace_back(start, walker.m_header.nHeaderLength);
+        walker.Advance(RowDecoderKind::Dynamic, start, 0);
+    }
+    walker.Close();
+    return blocks;
+}
