@@ -31,6 +31,12 @@ enum MySqlType : int {
     MYSQL_TYPE_YEAR = 13,
     MYSQL_TYPE_NEWDATE = 14,
     MYSQL_TYPE_VARCHAR = 15,
+    MYSQL_TYPE_BIT = 16,
+    // MySQL 5.6.4+ and MariaDB 10.1+ temporal formats, with 0-6 fractional digits.
+    MYSQL_TYPE_TIMESTAMP2 = 17,
+    MYSQL_TYPE_DATETIME2 = 18,
+    MYSQL_TYPE_TIME2 = 19,
+    MYSQL_TYPE_JSON = 245,
     MYSQL_TYPE_NEWDECIMAL = 246,
     MYSQL_TYPE_ENUM = 247,
     MYSQL_TYPE_SET = 248,
@@ -40,6 +46,7 @@ enum MySqlType : int {
     MYSQL_TYPE_BLOB = 252,
     MYSQL_TYPE_VAR_STRING = 253,
     MYSQL_TYPE_STRING = 254,
+    MYSQL_TYPE_GEOMETRY = 255,
 };
 
 // True for the codes that make a table's rows variable-length (15, 249-253).
