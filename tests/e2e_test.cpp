@@ -6,6 +6,7 @@
 #include "support/frm_builder.h"
 #include "support/frm_server_check.h"
 #include "support/row_capture.h"
+#include "support/server_databases_fixture.h"
 #include "support/test_env.h"
 
 #include <QCoreApplication>
@@ -298,18 +299,17 @@ TEST(EndToEnd, RealFoldersPreviewRowsMatchTheServer)
 }
 
 // A database the server writes itself: tables with keys, a view and triggers.
-class EndToEndServer : public ::testing::Test
+class EndToEndServer : public CServerDatabasesTest
 {
 protected:
-    void SetUp() override
+    void PrepareServer() override
     {
-        REQUIRE_SERVER();
         // A database of its own per test: the tests may run side by side.
         m_db = QString("pane_e2e_%1").arg(QString::fromLatin1(
                                               ::testing::UnitTest::GetInstance()->current_test_info()->name())
                                               .toLower()
                                               .left(40));
-        server = TestServer::FromEnvironment();
+        DropAfterCase(m_db);
         QString error;
         ASSERT_TRUE(server.Exec(QString("DROP DATABASE IF EXISTS %1; CREATE DATABASE %1;").arg(m_db), QString(), &error))
             << error.toStdString();
@@ -341,11 +341,6 @@ protected:
         ASSERT_TRUE(server.Exec(QString::fromLatin1(sql), m_db, &error)) << error.toStdString();
         // The server's own files, with the classic definitions of the tables.
         ASSERT_TRUE(CopyFolder(server.dataDir + "/" + m_db, folder, {"orders.frm", "items.frm", "pairs.frm"}));
-    }
-    void TearDown() override
-    {
-        if (TestServer::Available())
-            server.Exec(QString("DROP DATABASE IF EXISTS %1;").arg(m_db));
     }
 
     // The tree the server's objects call for, in the driver's output form.
@@ -383,7 +378,6 @@ protected:
     }
 
     QString m_db;
-    TestServer server;
     ScopedTempDir dir;
     QString folder;
 };
