@@ -40,10 +40,7 @@ protected:
         const QByteArray hash = QCryptographicHash::hash(QByteArray(info->name()), QCryptographicHash::Sha1).toHex();
         m_db = QStringLiteral("odbc_%1_%2").arg(QString::fromLatin1(hash.left(10))).arg(getpid());
         DropAfterCase(m_db);
-        QString error;
-        ASSERT_TRUE(server.Exec(QStringLiteral("DROP DATABASE IF EXISTS `%1`; CREATE DATABASE `%1`;").arg(m_db),
-                                QString(), &error))
-            << error.toStdString();
+        ASSERT_TRUE(RecreateDatabase(server, m_db));
     }
 
     // Opens the connection as the program does; fails the test on a box.

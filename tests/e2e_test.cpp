@@ -280,9 +280,8 @@ TEST(EndToEnd, RealFoldersPreviewRowsMatchTheServer)
     ScopedTempDir out;
     for (const Folder &f : folders) {
         const QString source = FixturesDir() + "/" + f.sub;
+        ASSERT_TRUE(RecreateDatabase(server, f.db));
         QString error;
-        ASSERT_TRUE(server.Exec(QString("DROP DATABASE IF EXISTS `%1`; CREATE DATABASE `%1`;").arg(f.db), QString(), &error))
-            << error.toStdString();
         // The server reads the same files from its own folder (a copy; the originals stay
         // untouched), and the driver reads the originals in place.
         ASSERT_TRUE(CopyFolder(source, server.dataDir + "/" + f.db));
@@ -310,9 +309,8 @@ protected:
                                               .toLower()
                                               .left(40));
         DropAfterCase(m_db);
+        ASSERT_TRUE(RecreateDatabase(server, m_db));
         QString error;
-        ASSERT_TRUE(server.Exec(QString("DROP DATABASE IF EXISTS %1; CREATE DATABASE %1;").arg(m_db), QString(), &error))
-            << error.toStdString();
         folder = dir.path() + "/" + m_db;
         ASSERT_TRUE(QDir().mkpath(folder));
         ASSERT_TRUE(BuildClassicFrmFromColumns(server, m_db, "orders",

@@ -220,9 +220,8 @@ TEST(RetrievalRealFiles, HelpTopicMatchesTheServer)
         SCOPED_TRACE(version.toStdString());
         const QString src = FixturesDir() + QLatin1Char('/') + version + QStringLiteral("/mysql");
         const QString db = QStringLiteral("rt2_fx_") + version;
+        ASSERT_TRUE(RecreateDatabase(server, db));
         QString error;
-        ASSERT_TRUE(server.Exec(QStringLiteral("DROP DATABASE IF EXISTS %1; CREATE DATABASE %1").arg(db), QString(), &error))
-            << error.toStdString();
         for (const char *ext : {".frm", ".MYD", ".MYI"})
             ASSERT_TRUE(CopyFile(src + QStringLiteral("/help_topic") + ext,
                                  server.dataDir + QLatin1Char('/') + db + QStringLiteral("/help_topic") + ext));
