@@ -229,7 +229,9 @@ TEST(FixedRows, EnumAboveTheTotalCountEndsTheRow)
         g_bInsertFailed = 0;
         EXPECT_EQ(t.Decode(def, 1, &tee), 0);
         ASSERT_EQ(statements.size(), 1u);
-        EXPECT_EQ(statements[0], "Insert Into `t` Values('5','y',);");
+        // The column the walk ended at gets what an empty data-line field loads as: an empty
+        // unquoted value would make the statement a syntax error.
+        EXPECT_EQ(statements[0], "Insert Into `t` Values('5','y','');");
         EXPECT_EQ(g_bInsertFailed.load(), 1);
         ASSERT_EQ(rec.rows[0].cells.size(), 3u);
         EXPECT_TRUE(rec.rows[0].ended);
@@ -367,14 +369,14 @@ TEST(FixedRows, OutputsQuoteAndEscapeEveryByte)
     EXPECT_EQ(c[1].shown, "NULL");
     EXPECT_EQ(c[2].shown, "null");                 // an empty CHAR shows "null" ...
     EXPECT_EQ(c[2].saved, std::string("\0\0\0", 3)); // ... but saves its bytes
-    EXPECT_EQ(c[3].what, Cell::NoValue);           // type 0: "NULL" in the preview, nothing saved
+    EXPECT_EQ(c[3].what, Cell::Null);              // old DECIMAL whose bytes are no number: NULL
     EXPECT_EQ(c[3].shown, "NULL");
 
     ASSERT_EQ(statements.size(), 1u);
-    EXPECT_EQ(statements[0], std::string("Insert Into `we``ird` Values('O\\'B\\\\,\r\n\\0x\xE9  ',NULL,'\\0\\0\\0',);"));
+    EXPECT_EQ(statements[0], std::string("Insert Into `we``ird` Values('O\\'B\\\\,\r\n\\0x\xE9  ',NULL,'\\0\\0\\0',NULL);"));
     QFile f(dir.path() + "/d");
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    EXPECT_EQ(f.readAll(), QByteArray("O'B\\\\\\,\\r\\n\\0x\xE9  ,\\N,\\0\\0\\0,\r\n"));
+    EXPECT_EQ(f.readAll(), QByteArray("O'B\\\\\\,\\r\\n\\0x\xE9  ,\\N,\\0\\0\\0,\\N\r\n"));
 }
 
 TEST(FixedRows, PreviewStopsWhenRetrievingIsCleared)
