@@ -135,9 +135,14 @@ std::vector<MYICOLUMNINFO> DeriveDynamicLayout(const CTableListCtrl &definition,
             e.type = t == MYSQL_TYPE_SET ? MYI_FIELD_SKIP_ZERO : MYI_FIELD_NORMAL;
             width = enumSetIndex < enumSet.size() ? enumSet[enumSetIndex] : 1;
             ++enumSetIndex;
-        } else if (t == MYSQL_TYPE_TIMESTAMP || t == MYSQL_TYPE_TIMESTAMP2) {
+        } else if (t == MYSQL_TYPE_TIMESTAMP) {
             e.type = MYI_FIELD_NORMAL;
             width = DefinitionFieldSize(c, 1);
+        } else if (t == MYSQL_TYPE_TIMESTAMP2) {
+            // Never packed as a zero; its leading zero bytes are left out like a number's
+            // leading spaces.
+            width = DefinitionFieldSize(c, 1);
+            e.type = width <= 3 ? MYI_FIELD_NORMAL : MYI_FIELD_SKIP_PRESPACE;
         } else if (!IsKnownType(t)) {
             e.type = MYI_FIELD_NORMAL;
             width = std::max(0, c.nLength);
