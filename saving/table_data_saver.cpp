@@ -269,6 +269,8 @@ void SaveTableData(const QString &strIndexPath, int, int, int nIndex, const CTab
     walk.Start();
     g_bInsertFailed = 0;
     const CTableWalkResult result = walk.Run(&hooks);
+    if (context.walkResult)
+        *context.walkResult = result;
 
     closeDataFile();
     walk.Close();
