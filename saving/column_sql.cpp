@@ -259,9 +259,9 @@ QString ColumnLengthText(const COLUMNINFO &column)
         return digits > 0 ? QStringLiteral("(%1)").arg(digits) : QString();
     }
     case MYSQL_TYPE_DECIMAL: {
-        // ASCII digits: the precision is the width less the sign place and the point.
+        // The old DECIMAL (ASCII digits) carries its precision and decimals as NEWDECIMAL.
         const int d = column.nLength / 100;
-        const int m = OldDecimalWidth(column) - 1 - (d > 0 ? 1 : 0);
+        const int m = column.nLength % 100 - 2;
         if (m < 1 || d > m)
             return QString();
         return QStringLiteral("(%1,%2)").arg(m).arg(d);
@@ -299,7 +299,7 @@ bool IsIntegerType(int type)
 {
     return type == MYSQL_TYPE_TINY || type == MYSQL_TYPE_SHORT || type == MYSQL_TYPE_LONG ||
            type == MYSQL_TYPE_LONGLONG || type == MYSQL_TYPE_INT24 || type == MYSQL_TYPE_FLOAT ||
-           type == MYSQL_TYPE_DOUBLE || type == MYSQL_TYPE_NEWDECIMAL;
+           type == MYSQL_TYPE_DOUBLE || type == MYSQL_TYPE_NEWDECIMAL || type == MYSQL_TYPE_DECIMAL;
 }
 
 } // namespace

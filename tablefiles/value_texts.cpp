@@ -808,9 +808,11 @@ QString FormatDouble(const unsigned char *p)
 
 int OldDecimalWidth(const COLUMNINFO &column)
 {
-    // The readers keep the decimals beside the width as for NEWDECIMAL (100 * d + width)
-    // when they know them; the stored field is the width alone.
-    return column.nLength >= 100 ? column.nLength % 100 : column.nLength;
+    // nLength is 100 * decimals + precision + 2, as for NEWDECIMAL; the field holds the
+    // digits, a point when there are decimals, and a sign place unless UNSIGNED.
+    const int decimals = column.nLength / 100;
+    const int precision = column.nLength % 100 - 2;
+    return std::max(0, precision + (decimals > 0 ? 1 : 0) + (column.bUnsigned ? 0 : 1));
 }
 
 bool AppendOldDecimalText(std::string &out, const unsigned char *p, int64_t width)

@@ -228,11 +228,15 @@ protected:
     void CheckEveryPath(HeaderState state)
     {
         ASSERT_NO_FATAL_FAILURE(MakeTables(state));
-        // The preview.
+        // The preview, with the definition from the classic-layout copy of the .frm and from
+        // the server's own (packed) .frm.
+        const QString serverFolder = server.dataDir + "/" + kSrc;
+        for (const QString &definitionFolder : {frmDir.path(), serverFolder})
         for (const TableSpec &spec : Tables()) {
             SCOPED_TRACE(spec.name);
+            SCOPED_TRACE(definitionFolder.toStdString());
             CTableListCtrl list;
-            ASSERT_EQ(list.LoadTableDefinition(frmDir.path() + "/" + spec.name + ".MYI"), 0);
+            ASSERT_EQ(list.LoadTableDefinition(definitionFolder + "/" + spec.name + ".MYI"), 0);
             CCapturePane pane(list);
             g_bRetrieving = 1;
             RetrieveTableRecords(pane, sourceFolder + "/" + spec.name + ".MYI");

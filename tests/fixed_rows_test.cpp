@@ -922,3 +922,42 @@ TEST_F(ServerTable, RealClassicFilesMatchTheServer)
         server.Exec("DROP DATABASE " + db);
     }
 }
+
+// MySQL 4.x and 5.0 before 5.0.3 kept DECIMAL as ASCII digits right-aligned in a fixed
+// width; no server of today writes it, so the row is built by hand. DECIMAL(5,2) signed is
+// seven bytes (five digits, the point, the sign place); UNSIGNED DECIMAL(4,0) four.
+TEST(FixedRows, OldDecimalReadsItsDigits)
+{
+    CTableListCtrl def;
+    CDefinitionMaker maker;
+    // nLength as the readers give it: 100 * decimals + precision + 2.
+    maker.Fill(def, {{"a", MYSQL_TYPE_DECIMAL, 207, 0}, {"b", MYSQL_TYPE_DECIMAL, 207, 1},
+                     {"c", MYSQL_TYPE_DECIMAL, 6, 1}});
+    def.m_columns.back().bUnsigned = true;
+    struct Case { std::string a, b, c; bool aNull; const char *wantA, *wantB, *wantC; };
+    const std::vector<Case> cases = {
+        {" 123.45", "  -0.50", "0042", false, "123.45", "-0.50", "0042"},
+        {"       ", "-999.99", "9999", true, nullptr, "-999.99", "9999"},
+        {"  1.2x4", "   0.00", "   0", false, nullptr, "0.00", "0"}, // not a number: NULL
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.wantB);
+        BuiltTable t({1, 7, 7, 4});
+        t.row = B({0x01 | (c.aNull ? 0x02 : 0)});
+        Append(t.row, c.a);
+        Append(t.row, c.b);
+        Append(t.row, c.c);
+        RecordingSink rec;
+        ASSERT_EQ(t.Decode(def, 1, &rec), 0);
+        const auto &cells = rec.rows.at(0).cells;
+        ASSERT_EQ(cells.size(), 3u);
+        if (c.wantA) {
+            EXPECT_EQ(cells[0].what, Cell::Value);
+            EXPECT_EQ(cells[0].saved, c.wantA);
+        } else {
+            EXPECT_EQ(cells[0].what, Cell::Null);
+        }
+        EXPECT_EQ(cells[1].saved, c.wantB);
+        EXPECT_EQ(cells[2].saved, c.wantC);
+    }
+}

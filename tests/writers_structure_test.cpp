@@ -82,8 +82,8 @@ TEST(ColumnSql, TypeNamesAndLengths)
         {246, 12, false, "decimal(10,0)"}, {246, 212, true, "decimal(10,2)"}, {249, 255, false, "tinytext"},
         {250, 0, false, "mediumtext"},   {251, 0, false, "LONGBLOB"},     {252, 65535, false, "BLOB"},
         {253, 300, false, "BLOB(300)"},  {254, 10, false, "char(10)"},
-        // Old DECIMAL: ASCII digits with a sign place (and a point place with decimals).
-        {0, 5, false, "decimal(4,0)"},   {0, 208, false, "decimal(6,2)"},
+        // Old DECIMAL: precision and decimals kept as for NEWDECIMAL.
+        {0, 5, false, "decimal(3,0)"},   {0, 208, false, "decimal(6,2)"},
         {16, 1, false, "bit(1)"},        {16, 64, false, "bit(64)"},
         // Fractional seconds from the .frm length; none makes no length text.
         {17, 19, false, "timestamp"},    {17, 23, false, "timestamp(3)"}, {18, 19, false, "datetime"},
