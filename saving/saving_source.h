@@ -4,7 +4,7 @@
 // the dialogs reaching up for it.
 #include <QString>
 
-class CTableListCtrl;
+class CTableDefinition;
 
 struct CSavingSource
 {
@@ -13,7 +13,7 @@ struct CSavingSource
     // The pane's m_nRecoverCount (1 while a database is loaded); read by Alt+H. May be null.
     const int *pRecoverCount = nullptr;
     // The pane's preview list, handed to the row decoders while saving. May be null.
-    CTableListCtrl *pPreviewList = nullptr;
+    CTableDefinition *pPreviewList = nullptr;
 
     int RecoverCount() const { return pRecoverCount ? *pRecoverCount : 0; }
 };

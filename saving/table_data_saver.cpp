@@ -88,8 +88,8 @@ void SaveTableData(const QString &strIndexPath, int, int, int nIndex, const CTab
     }
     if (!context.definition)
         return;
-    const CTableListCtrl &definition = *context.definition;
-    const CTableListCtrl &previewList = context.previewList ? *context.previewList : definition;
+    const CTableDefinition &definition = *context.definition;
+    const CTableDefinition &previewList = context.previewList ? *context.previewList : definition;
 
     // 3. Header pass, as the preview's.
     CRowBlockWalker walker;

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <functional>
 
-class CTableListCtrl;
+class CTableDefinition;
 class CADOConnection;
 class CErrorLog;
 
@@ -18,9 +18,9 @@ inline constexpr int64_t kServerFreeSpaceFloor = 1024;
 struct CTableSaveContext
 {
     // The progress dialog's definition holder; the table's definition is loaded into it.
-    CTableListCtrl *definition = nullptr;
+    CTableDefinition *definition = nullptr;
     // The main pane's preview list (the decoders' preview argument); may be null.
-    CTableListCtrl *previewList = nullptr;
+    CTableDefinition *previewList = nullptr;
     CADOConnection *connection = nullptr;
     CErrorLog *errorLog = nullptr;
     // AddSummaryRow(position, name, status) of the progress dialog.

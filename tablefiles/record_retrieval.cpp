@@ -47,7 +47,7 @@ void RetrieveTableRecords(IRetrievalPane &pane, const QString &indexPath)
     g_nSetColumns = 0;
     g_nRecordIndex = -1;
 
-    const CTableListCtrl &list = pane.PreviewList();
+    const CTableDefinition &list = pane.PreviewList();
     IRowSink *sink = pane.PreviewSink();
 
     // 2. Definition pass.

@@ -5,7 +5,7 @@
 // implementation hands every widget change to the UI thread.
 #include <QString>
 
-class CTableListCtrl;
+class CTableDefinition;
 class IRowSink;
 
 class IRetrievalPane
@@ -25,7 +25,7 @@ public:
     virtual void SetRecordCountText(const QString &text) = 0;
 
     // The preview list: the loaded definition (read only by the worker).
-    virtual const CTableListCtrl &PreviewList() const = 0;
+    virtual const CTableDefinition &PreviewList() const = 0;
     // Where preview rows go (the preview list's model, in batches).
     virtual IRowSink *PreviewSink() = 0;
 };
