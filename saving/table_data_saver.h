@@ -17,9 +17,10 @@ inline constexpr int64_t kServerFreeSpaceFloor = 1024;
 
 struct CTableSaveContext
 {
-    // The progress dialog's definition holder; the table's definition is loaded into it.
+    // The progress dialog's definition; the table's definition is loaded into it.
     CTableDefinition *definition = nullptr;
-    // The main pane's preview list (the decoders' preview argument); may be null.
+    // The definition the main pane's preview list shows (the decoders' preview
+    // argument); may be null.
     CTableDefinition *previewList = nullptr;
     CADOConnection *connection = nullptr;
     CErrorLog *errorLog = nullptr;
