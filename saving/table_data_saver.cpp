@@ -12,6 +12,7 @@
 #include "saving/error_log.h"
 #include "saving/insert_statement_sink.h"
 #include "saving/save_settings.h"
+#include "saving/table_row_tally.h"
 #include "tablefiles/found_block_check.h"
 #include "tablefiles/myi_header.h"
 #include "tablefiles/record_retrieval.h"
@@ -53,14 +54,20 @@ QString DataFileName(const QString &tableName, int number)
 
 QString BuildLoadLine(const QString &saveFolder, const QString &fileName, const QString &tableName)
 {
-    return QStringLiteral("load data local infile ") + QLatin1Char('\'') +
-           EscapedLoadPath(PathJoin(saveFolder, fileName)) + QLatin1Char('\'') + QStringLiteral(" into table ") +
-           QuoteSqlIdentifier(tableName) +
-           // The data files hold the stored bytes one for one. Without a character set of its
-           // own the server would read them in the target database's default set, and in a
-           // utf8 database every byte above 127 would be lost.
-           QStringLiteral(" CHARACTER SET latin1") + QStringLiteral(" FIELDS TERMINATED BY ',' LINES TERMINATED BY ") +
-           QStringLiteral("'\\r\\n'") + QStringLiteral(";\r\n");
+    // Statements are written with each character standing for one byte. The path and the
+    // table name go as their UTF-8 bytes: the file system's names are UTF-8, and the client
+    // reads names as UTF-8.
+    const auto utf8Bytes = [](const QString &text) { return QString::fromLatin1(text.toUtf8()); };
+    return
+        // TIMESTAMP values are written as UTC texts: the loading session reads them in UTC
+        // whatever zone the server or the client machine is in.
+        QStringLiteral("SET time_zone='+00:00'; ") + QStringLiteral("load data local infile ") + QLatin1Char('\'') +
+        utf8Bytes(EscapedLoadPath(PathJoin(saveFolder, fileName))) + QLatin1Char('\'') +
+        QStringLiteral(" into table ") + utf8Bytes(QuoteSqlIdentifier(tableName)) +
+        // The data files hold the stored bytes one for one; the binary character set puts
+        // them into each column unconverted, whatever that column's character set.
+        QStringLiteral(" CHARACTER SET binary") + QStringLiteral(" FIELDS TERMINATED BY ',' LINES TERMINATED BY ") +
+        QStringLiteral("'\\r\\n'") + QStringLiteral(";\r\n");
 }
 
 void SaveTableData(const QString &strIndexPath, int, int, int nIndex, const CTableSaveContext &context)
@@ -139,13 +146,16 @@ void SaveTableData(const QString &strIndexPath, int, int, int nIndex, const CTab
                 log->AppendFailure(QStringLiteral("Cannot create the data file ") + path);
             return false;
         }
-        // A save folder with characters that have no one-byte form gets '?' in their place
-        // (the load line then cannot find its file): the log says so.
+        // A path that could not go into Load.sql as it is (a character with no UTF-8 form
+        // becomes '?', and the line then names no file), or a line the disk refused: the
+        // log says so, since loading will miss this file.
         const int lostBefore = g_fileLoadScript.lostChars();
-        g_fileLoadScript.WriteString(BuildLoadLine(g_strSaveFolder, name, table));
+        const bool written = g_fileLoadScript.WriteString(BuildLoadLine(g_strSaveFolder, name, table));
         if (g_fileLoadScript.lostChars() != lostBefore && log)
             log->AppendFailure(QStringLiteral("The Load.sql line of ") + path +
                                QStringLiteral(" holds characters written as '?'"));
+        else if (!written && g_fileLoadScript.IsOpen() && log)
+            log->AppendFailure(QStringLiteral("Cannot write the Load.sql line of ") + path);
         return true;
     };
 
@@ -197,6 +207,8 @@ void SaveTableData(const QString &strIndexPath, int, int, int nIndex, const CTab
         fixedWidth += e.length;
 
     // 10. Row loop.
+    CTableRowTally tally;
+    tally.headerRecords = header.bUsable ? static_cast<long long>(header.nRecordCount) : -1;
     g_bInsertFailed = 0;
     while (walker.m_llFilePosition < walker.m_llFileSize - 1 && !walker.Finished()) {
         // Stop.
@@ -241,7 +253,7 @@ void SaveTableData(const QString &strIndexPath, int, int, int nIndex, const CTab
         try {
             row = DecodeWalkedRow(walker, kind, blockStart, header, fixedWidth, previewList, definition, 1, sink);
         } catch (...) {
-            // The row is lost; the walk goes on with the same move.
+            // The row is lost (the sinks count it); the walk goes on with the same move.
             row.kind = kind;
             sink->AbandonRow();
         }
@@ -249,8 +261,11 @@ void SaveTableData(const QString &strIndexPath, int, int, int nIndex, const CTab
             ending = Ending::FixedRowFailed;
             break;
         }
-        if (g_bInsertFailed && log)
-            log->AppendFailure(recordset.m_strLastError);
+        if (g_bInsertFailed) {
+            tally.NoteError(recordset.m_strLastError);
+            if (log)
+                log->AppendFailure(recordset.m_strLastError);
+        }
         walker.Advance(row.kind, blockStart, row.rowLength);
         if (walker.Finished() || walker.m_llWindowOffset > walker.m_llFileSize - 1)
             break;
@@ -260,6 +275,24 @@ void SaveTableData(const QString &strIndexPath, int, int, int nIndex, const CTab
     // 11./12. End of the table.
     closeDataFile();
     walker.Close();
+    tally.found = script ? lineSink.rowsBegun() : insertSink.rowsBegun();
+    tally.dropped = script ? lineSink.rowsAbandoned() : insertSink.rowsAbandoned();
+    if (script) {
+        tally.refused = lineSink.linesLost() + bufferedLinesLost;
+        tally.written = lineSink.linesWritten() - bufferedLinesLost;
+        if (tally.refused > 0)
+            tally.NoteError(QStringLiteral("the disk refused the data"));
+    } else {
+        tally.refused = insertSink.statementsFailed();
+        tally.written = insertSink.statementsRun() - insertSink.statementsFailed();
+    }
+    // The losses of a walk that went to its end (a stopped or failed one says so itself).
+    auto logLosses = [&]() {
+        if (!log)
+            return;
+        for (const QString &line : tally.LossLines(table, script))
+            log->AppendFailure(line);
+    };
     switch (ending) {
     case Ending::Stopped:
         if (log)
@@ -268,26 +301,33 @@ void SaveTableData(const QString &strIndexPath, int, int, int nIndex, const CTab
         SetStatusLineText(QStringLiteral("Ready"));
         break;
     case Ending::DiskSpace:
+        if (log)
+            log->AppendFailure(table + QStringLiteral(" : saving aborted, disk space is not available; ") +
+                               QString::number(tally.written) + QStringLiteral(" rows were saved"));
         ShowMessageBox(QStringLiteral("Saving aborted ,disk space is not available"), MsgIcon::Error, MsgButtons::Ok);
         g_bStopSaving = 1;
         g_bSaving = 0;
         break;
     case Ending::FixedRowFailed:
+        if (log)
+            log->AppendFailure(table + QStringLiteral(" : a row could not be read; the rows after it were not saved (") +
+                               QString::number(tally.written) + QStringLiteral(" rows saved before it)"));
+        addRow(QStringLiteral("Table not Saved"));
+        break;
     case Ending::DataFileFailed:
         addRow(QStringLiteral("Table not Saved"));
         break;
     case Ending::Complete:
         if (!g_bSaving)
             break;
-        // Lines the disk did not take are lost rows: the table is not reported saved.
-        if (script && (lineSink.linesLost() > 0 || bufferedLinesLost > 0 || dataFileFailed)) {
-            if (log)
-                log->AppendFailure(QString::number(lineSink.linesLost() + bufferedLinesLost) +
-                                   QStringLiteral(" rows could not be written to the data files of ") + table);
+        logLosses();
+        // Lines the disk did not take leave data files that cannot be trusted: the table is
+        // not reported saved.
+        if (script && (tally.refused > 0 || dataFileFailed)) {
             addRow(QStringLiteral("Table not Saved"));
             break;
         }
-        addRow(savedText);
+        addRow(TableOutcomeText(tally, savedText));
         break;
     }
 }

@@ -2,6 +2,7 @@
 
 #include "platform/file_names.h"
 #include "platform/ui_thread.h"
+#include "tablefiles/collation_table.h"
 #include "tablefiles/preview_row_model.h"
 
 #include <QHeaderView>
@@ -34,7 +35,9 @@ int CTableListCtrl::LoadTableDefinition(const QString &path)
     const QString frmPath = FindFileNoCase(base + QStringLiteral(".frm"));
 
     int result = 1;
+    m_nTableCollation = 0;
     if (!frmPath.isEmpty() && ReadFrm(frmPath) == 0) {
+        m_nTableCollation = ReadFrmTableCollation(frmPath);
         RebuildColumns();
         result = 0;
     }

@@ -107,6 +107,8 @@ public:
     QStringList m_arrColumnNames;
     int m_nNullableCount = 0;
     std::list<COLUMNINFO> m_columns;
+    // The table's default collation number from the .frm header, 0 when unknown.
+    int m_nTableCollation = 0;
 
     // 0 when the .frm beside path (any file of the table) was loaded, 1 when not. A failed
     // load leaves no names and no columns.

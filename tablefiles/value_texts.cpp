@@ -162,9 +162,11 @@ void AppendTimestampText(std::string &out, const unsigned char *p)
     }
     if (seconds < 0)
         return;
+    // In UTC, whatever this machine's zone: the saved text is loaded through a session set
+    // to +00:00, so the server stores the same seconds again.
     const time_t t = seconds;
     struct tm parts;
-    if (localtime_r(&t, &parts) == nullptr)
+    if (gmtime_r(&t, &parts) == nullptr)
         return;
     AppendColonDateTime(out, static_cast<unsigned>(parts.tm_year + 1900), static_cast<unsigned>(parts.tm_mon + 1),
                         static_cast<unsigned>(parts.tm_mday), static_cast<unsigned>(parts.tm_hour),

@@ -23,7 +23,7 @@
 #include <cstdint>
 #include <string>
 
-// TIMESTAMP: 4 bytes, seconds since 1970 UTC (signed), broken down in local time as
+// TIMESTAMP: 4 bytes, seconds since 1970 UTC (signed), broken down in UTC as
 // "YYYY:MM:DD  hh:mm:ss"; a count the conversion refuses gives "", a count of 0 gives
 // "0000:00:00  00:00:00".
 QString FormatTimestamp(const unsigned char *p);

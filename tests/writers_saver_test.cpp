@@ -105,13 +105,17 @@ TEST(TableDataSaver, NamesAndLoadLine)
     EXPECT_EQ(DataFileName("t1", 12), "t1_Insert.isql(12)");
     EXPECT_EQ(DataFileName("a/b", 1), "a_b_Insert.isql(1)");
     EXPECT_EQ(BuildLoadLine("/out", "DAILY_Insert.isql(0)", "DAILY"),
-              "load data local infile '/out/DAILY_Insert.isql(0)' into table `DAILY` CHARACTER SET latin1 FIELDS TERMINATED BY ',' "
-              "LINES TERMINATED BY '\\r\\n';\r\n");
+              "SET time_zone='+00:00'; load data local infile '/out/DAILY_Insert.isql(0)' into table `DAILY` CHARACTER "
+              "SET binary FIELDS TERMINATED BY ',' LINES TERMINATED BY '\\r\\n';\r\n");
     // Backslashes from the third character on are doubled, quotes escaped, backquotes doubled.
     EXPECT_EQ(BuildLoadLine("\\\\srv\\out", "t_Insert.isql(0)", "t`x"),
-              "load data local infile '\\\\srv\\\\out/t_Insert.isql(0)' into table `t``x` CHARACTER SET latin1 FIELDS TERMINATED BY ',' "
-              "LINES TERMINATED BY '\\r\\n';\r\n");
-    EXPECT_EQ(BuildLoadLine("/it's", "t_Insert.isql(0)", "t").mid(23, 30), "'/it\\'s/t_Insert.isql(0)' into");
+              "SET time_zone='+00:00'; load data local infile '\\\\srv\\\\out/t_Insert.isql(0)' into table `t``x` "
+              "CHARACTER SET binary FIELDS TERMINATED BY ',' LINES TERMINATED BY '\\r\\n';\r\n");
+    EXPECT_EQ(BuildLoadLine("/it's", "t_Insert.isql(0)", "t").mid(47, 30), "'/it\\'s/t_Insert.isql(0)' into");
+    // A folder's name is written in the file system's encoding (UTF-8), one byte a character
+    // of the line.
+    EXPECT_EQ(BuildLoadLine(QString::fromUtf8("/sauv\xC3\xA9"), "t_Insert.isql(0)", "t").mid(47, 26),
+              QString::fromLatin1("'/sauv\xC3\xA9/t_Insert.isql(0)'"));
 }
 
 TEST(TableDataSaver, StopRequestedBeforeTheStart)
@@ -157,8 +161,8 @@ TEST_F(SaverTables, DataLinesEndInOneCrLfAndLoadSqlListsTheFile)
     }
     EXPECT_EQ(ReadFileBytesOrMissing(out.path() + "/small_Insert.isql(0)"), "1,a\r\n2,\\N\r\n3,c\\,d\r\n");
     EXPECT_EQ(ReadFileBytesOrMissing(out.path() + "/Load.sql"),
-              "load data local infile '" + out.path().toLatin1() +
-                  "/small_Insert.isql(0)' into table `small` CHARACTER SET latin1 FIELDS TERMINATED BY ',' LINES TERMINATED BY "
+              "SET time_zone='+00:00'; load data local infile '" + out.path().toUtf8() +
+                  "/small_Insert.isql(0)' into table `small` CHARACTER SET binary FIELDS TERMINATED BY ',' LINES TERMINATED BY "
                   "'\\r\\n';\r\r\n");
     EXPECT_FALSE(g_fileInsertData.IsOpen());
 }
