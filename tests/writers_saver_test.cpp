@@ -224,7 +224,11 @@ TEST_F(SaverTables, DiskSpaceAbortAtTheFifthRollOverWith300MiBFree)
     EXPECT_EQ(boxes.boxes()[0].text, "Saving aborted ,disk space is not available");
     EXPECT_EQ(boxes.boxes()[0].icon, MsgIcon::Error);
     run.Finish();
-    EXPECT_EQ(ReadErrorLog(out.path() + "/ErrorLog.txt"), "");
+    // The table is not saved whole: the log says why and how far it got.
+    const QString log = ReadErrorLog(out.path() + "/ErrorLog.txt");
+    EXPECT_TRUE(log.startsWith("big280 : saving aborted, disk space is not available; ")) << log.toStdString();
+    EXPECT_TRUE(log.endsWith(" rows were saved\r\n")) << log.toStdString();
+    EXPECT_EQ(log.count("\r\n"), 1);
     // Data file 5 exists, empty, and is listed; no sixth.
     EXPECT_EQ(QFileInfo(out.path() + "/big280_Insert.isql(5)").size(), 0);
     EXPECT_TRUE(QFileInfo::exists(out.path() + "/big280_Insert.isql(5)"));
@@ -351,10 +355,13 @@ TEST_F(SaverTables, ServerThatGoesAwayDuringASave)
         CSaveRun run(2, out.path(), &g_connection);
         const QStringList status = run.SaveTable(IndexPath("small"), definition);
         run.Finish();
-        // Every failed insert is logged, one line each; the table still counts as saved.
+        // Every failed insert is logged, one line each, then the count with the first error
+        // and the header's count against the rows saved; the table does not read as saved.
         const QString log = ReadErrorLog(out.path() + "/ErrorLog.txt");
-        EXPECT_EQ(log.count("\r\n"), 2) << log.toStdString();
-        EXPECT_EQ(status, QStringList{"Table Saved"});
+        EXPECT_EQ(log.count("\r\n"), 4) << log.toStdString();
+        EXPECT_TRUE(log.contains("small : 2 of 3 rows were refused by the server; the first error: ")) << log.toStdString();
+        EXPECT_TRUE(log.contains("small : the index header counts 3 rows; 1 rows were saved")) << log.toStdString();
+        EXPECT_EQ(status, QStringList{"Table Partly Saved, Rows Lost"});
     }
     EXPECT_EQ(server.Query("SELECT COUNT(*) FROM small", "wr_saver_gone"), QStringList{"1"});
     g_connection.Close();
