@@ -17,8 +17,6 @@ void CDataLineSink::BeginRow(int)
 {
     m_nLength = 0;
     m_nCells = 0;
-    ++m_nBegun;
-    m_bInRow = true;
 }
 
 void CDataLineSink::Grow(size_t n)
@@ -244,14 +242,10 @@ void CDataLineSink::EndRow()
         ++m_nLost;
     m_nLength = 0;
     m_nCells = 0;
-    m_bInRow = false;
 }
 
 void CDataLineSink::AbandonRow()
 {
     m_nLength = 0;
     m_nCells = 0;
-    if (m_bInRow)
-        ++m_nAbandoned;
-    m_bInRow = false;
 }

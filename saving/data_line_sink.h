@@ -28,9 +28,6 @@ public:
     // not reported to the user).
     long long linesWritten() const { return m_nWritten; }
     long long linesLost() const { return m_nLost; }
-    // Rows begun, and rows given up before their end (nothing written for them).
-    long long rowsBegun() const { return m_nBegun; }
-    long long rowsAbandoned() const { return m_nAbandoned; }
     // Bytes of the lines ended since the last ResetLineBytes (written or not), so a caller
     // can follow the length of the current file without asking the file system.
     long long lineBytes() const { return m_llLineBytes; }
@@ -60,8 +57,5 @@ private:
     int m_nCells = 0;
     long long m_nWritten = 0;
     long long m_nLost = 0;
-    long long m_nBegun = 0;
-    long long m_nAbandoned = 0;
-    bool m_bInRow = false;
     long long m_llLineBytes = 0;
 };

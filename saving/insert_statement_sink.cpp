@@ -55,8 +55,6 @@ void CInsertStatementSink::BeginRow(int)
 {
     m_sql = m_head;
     m_nCells = 0;
-    ++m_nBegun;
-    m_bInRow = true;
 }
 
 void CInsertStatementSink::Separator()
@@ -82,7 +80,10 @@ void CInsertStatementSink::Null(std::string_view)
 
 void CInsertStatementSink::NoValue(std::string_view)
 {
+    // What an empty field of a data line loads as; an empty unquoted value would make the
+    // whole statement a syntax error.
     Separator();
+    m_sql.append("''");
 }
 
 void CInsertStatementSink::EndRow()
@@ -103,14 +104,10 @@ void CInsertStatementSink::EndRow()
         g_bInsertFailed = 1;
     }
     m_nCells = 0;
-    m_bInRow = false;
 }
 
 void CInsertStatementSink::AbandonRow()
 {
     m_sql.clear();
     m_nCells = 0;
-    if (m_bInRow)
-        ++m_nAbandoned;
-    m_bInRow = false;
 }

@@ -33,9 +33,6 @@ public:
     const std::string &statement() const { return m_sql; }
     long long statementsRun() const { return m_nRun; }
     long long statementsFailed() const { return m_nFailed; }
-    // Rows begun, and rows given up before their end (nothing sent for them).
-    long long rowsBegun() const { return m_nBegun; }
-    long long rowsAbandoned() const { return m_nAbandoned; }
 
     // "Insert Into `name` Values(" for a table name (backquotes doubled).
     static std::string StatementHead(const QString &tableName);
@@ -52,7 +49,4 @@ private:
     int m_nCells = 0;
     long long m_nRun = 0;
     long long m_nFailed = 0;
-    long long m_nBegun = 0;
-    long long m_nAbandoned = 0;
-    bool m_bInRow = false;
 };

@@ -12,9 +12,13 @@ QStringList CTableRowTally::LossLines(const QString &table, bool script) const
             line += QStringLiteral("; the first error: ") + firstError;
         lines << line;
     }
-    if (dropped > 0)
-        lines << table + QStringLiteral(" : ") + QString::number(dropped) + QStringLiteral(" of ") +
-                     QString::number(found) + QStringLiteral(" rows could not be decoded and were dropped");
+    if (dropped > 0) {
+        QString line = table + QStringLiteral(" : ") + QString::number(dropped) + QStringLiteral(" of ") +
+                       QString::number(found) + QStringLiteral(" rows could not be decoded and were dropped");
+        if (!firstDropError.isEmpty())
+            line += QStringLiteral("; the first error: ") + firstDropError;
+        lines << line;
+    }
     if (headerRecords >= 0 && headerRecords != written)
         lines << table + QStringLiteral(" : the index header counts ") + QString::number(headerRecords) +
                      QStringLiteral(" rows; ") + QString::number(written) + QStringLiteral(" rows were saved");

@@ -11,8 +11,10 @@ struct CTableRowTally
     long long written = 0;
     long long refused = 0;
     long long dropped = 0;
-    // The first refusal's text (the server's message, or what the disk said).
+    // The first refusal's text (the server's message, or what the disk said), and what
+    // happened to the first dropped row.
     QString firstError;
+    QString firstDropError;
     // The record count of a usable index header; -1 when the header is not usable.
     long long headerRecords = -1;
 

@@ -245,7 +245,7 @@ BOOL SaveTrigger(const QString &databasePath, const QString &triggerName, const 
     }
     const CObjectClientCharset charset = TriggerClientCharset(trg, place);
 
-    if (g_nSaveMode == 1) {
+    if (SaveModeNow() == SaveMode::Script) {
         const QString path = ScriptFilePath(g_strSaveFolder, triggerName, QStringLiteral("_Trigger.tsql"));
         COneByteFile file;
         if (!path.isEmpty() && file.Open(path, COneByteFile::Text)) {
