@@ -178,7 +178,7 @@ QString CleanColumnName(const QString &name, int index, bool forScript)
     return out;
 }
 
-QStringList CleanColumnNames(const CTableListCtrl &definition, bool forScript)
+QStringList CleanColumnNames(const CTableDefinition &definition, bool forScript)
 {
     QStringList names;
     QSet<QString> used;
@@ -295,7 +295,7 @@ namespace {
 
 // The collation the recreated table gives columns that name none: the .frm header's, or
 // latin1's default when the header does not say (the create statement then says latin1).
-int TableDefaultCollation(const CTableListCtrl &definition)
+int TableDefaultCollation(const CTableDefinition &definition)
 {
     return FindCollation(definition.m_nTableCollation) ? definition.m_nTableCollation : kLatin1DefaultCollation;
 }
@@ -370,7 +370,7 @@ bool IsIntegerType(int type)
 
 } // namespace
 
-QString BuildColumnLines(const CTableListCtrl &definition, bool forScript)
+QString BuildColumnLines(const CTableDefinition &definition, bool forScript)
 {
     const QStringList names = CleanColumnNames(definition, forScript);
     const int count = static_cast<int>(definition.m_columns.size());
@@ -389,7 +389,7 @@ QString BuildColumnLines(const CTableListCtrl &definition, bool forScript)
     const bool keyLine = keyColumns >= 2 || (keyColumns == 1 && enumOrSetKey);
 
     QString out;
-    const CEnumValueList *node = g_pEnumLists;
+    const CEnumValueList *node = definition.m_pEnumLists;
     int enumColumns = 0;
     QStringList keyNames;
     int i = 0;
@@ -479,7 +479,7 @@ QString BuildColumnLines(const CTableListCtrl &definition, bool forScript)
     return out;
 }
 
-QString TableCharsetText(const CTableListCtrl &definition)
+QString TableCharsetText(const CTableDefinition &definition)
 {
     const CCollationInfo *collation = FindCollation(TableDefaultCollation(definition));
     if (!collation)

@@ -194,7 +194,7 @@ TEST(KeyWriter, StatementAndFile)
 {
     EXPECT_EQ(KeyTableFromNodeName("orders_PK(1)"), "orders");
     EXPECT_EQ(KeyTableFromNodeName("my_table_PK(2)"), "my_table");
-    CTableListCtrl holder;
+    CTableDefinition holder;
     CDefinitionMaker maker;
     maker.Fill(holder, {{"a", 3, 11, 2}, {"x", 3, 11, 1}, {"b", 3, 11, 2}, {"condition", 3, 11, 2}, {"Name2", 3, 11, 2}});
     EXPECT_EQ(BuildPrimaryKeyStatement("t", holder, true),
@@ -483,7 +483,7 @@ TEST(ObjectWriters, ServerModeViewsTriggersAndRefusals)
         for (const QString &name : OrderTriggersAsFiled(dbPath, {"a_second", "sub_trg", "t1", "t10", "z_first"}))
             EXPECT_EQ(SaveTrigger(dbPath, name, GetTriggerTable(dbPath, name), &g_connection, &log), TRUE);
         // A key of a table the target does not hold is refused.
-        CTableListCtrl definition;
+        CTableDefinition definition;
         EXPECT_EQ(SavePrimaryKey(dbPath, "nosuch_PK(1)", &definition, &g_connection, &log), FALSE);
     }
     g_connection.Close();

@@ -41,7 +41,7 @@ TEST(ColumnNames, CleaningRules)
 
 TEST(ColumnNames, NamesThatCleaningMakesEqualStayApart)
 {
-    CTableListCtrl holder;
+    CTableDefinition holder;
     CDefinitionMaker maker;
     maker.Fill(holder, {{"Name1", 3, 11, 1}, {"Name2", 3, 11, 1}, {"a-b", 3, 11, 1}, {"AB", 3, 11, 1}});
     EXPECT_EQ(CleanColumnNames(holder, true), (QStringList{"Name", "Name_1", "ab", "AB_3"}));
@@ -104,7 +104,7 @@ TEST(ColumnSql, TypeNamesAndLengths)
 
 TEST(CreateTableScript, FileBytesOfTheWorkedExample)
 {
-    CTableListCtrl holder;
+    CTableDefinition holder;
     CDefinitionMaker maker;
     maker.Fill(holder, {{"id", 3, 11, 2}, {"name", 15, 50, 1}, {"kind", 247, 1, 1}, {"price", 246, 212, 0}});
     maker.SetEnumLists({{"a", "b"}});
@@ -131,7 +131,7 @@ TEST(CreateTableScript, FileBytesOfTheWorkedExample)
 
 TEST(CreateTableScript, EdgeCasesOfTheLineRule)
 {
-    CTableListCtrl holder;
+    CTableDefinition holder;
     CDefinitionMaker maker;
     // No columns.
     maker.Fill(holder, {});
@@ -162,7 +162,7 @@ TEST(CreateTableScript, EdgeCasesOfTheLineRule)
 // value with bytes above 127 as a hexadecimal literal.
 TEST(CreateTableScript, ColumnsKeepTheirCharacterSets)
 {
-    CTableListCtrl holder;
+    CTableDefinition holder;
     CDefinitionMaker maker;
     maker.Fill(holder, {{"u3", 254, 15, 1}, {"u4", 15, 3072, 0}, {"l1", 15, 10, 0}, {"uc", 254, 8, 0},
                         {"vb", 15, 10, 0}, {"tx", 252, 0, 0}, {"bl", 252, 0, 0}, {"tt", 249, 0, 0},
@@ -195,7 +195,7 @@ TEST(CreateTableScript, ColumnsKeepTheirCharacterSets)
 // key line (an ENUM line takes no attribute).
 TEST(CreateTableScript, EnumKeyColumnsAreInTheKey)
 {
-    CTableListCtrl holder;
+    CTableDefinition holder;
     CDefinitionMaker maker;
     maker.Fill(holder, {{"db", 254, 10, 2}, {"name", 254, 10, 2}, {"type", 247, 1, 2}, {"body", 15, 10, 0}});
     maker.SetEnumLists({{"FUNCTION", "PROCEDURE"}});
@@ -213,7 +213,7 @@ TEST(CreateTableScript, EnumKeyColumnsAreInTheKey)
 
 TEST(CreateTableScript, SeveralKeyColumnsMakeOneCompositeKey)
 {
-    CTableListCtrl holder;
+    CTableDefinition holder;
     CDefinitionMaker maker;
     maker.Fill(holder, {{"a", 3, 11, 2}, {"b", 3, 11, 2}, {"c", 15, 10, 0}});
     EXPECT_EQ(BuildColumnLines(holder, false), "a int(11)  not null,\r\n"
@@ -224,7 +224,7 @@ TEST(CreateTableScript, SeveralKeyColumnsMakeOneCompositeKey)
 
 TEST(CreateTableScript, AFolderThatCannotTakeTheFileIsLogged)
 {
-    CTableListCtrl holder;
+    CTableDefinition holder;
     CDefinitionMaker maker;
     maker.Fill(holder, {{"a", 3, 11, 1}});
     ScopedTempDir dir;
@@ -250,7 +250,7 @@ TEST(CreateTableScript, TheServerTakesScriptAndStatement)
     ASSERT_TRUE(server.Exec("drop database if exists wr_struct; create database wr_struct;", QString(), &error))
         << error.toStdString();
 
-    CTableListCtrl holder;
+    CTableDefinition holder;
     CDefinitionMaker maker;
     maker.Fill(holder, {{"id", 3, 11, 2},          {"t", 1, 4, 1, true},   {"s", 2, 6, 0},
                         {"m", 9, 9, 0},            {"b", 8, 20, 0, true},  {"f", 4, 12, 0},
