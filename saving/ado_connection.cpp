@@ -27,8 +27,9 @@ constexpr int kUnknownDatabase = 1049;
 constexpr int kDatabaseAccessDenied = 1044;
 
 // The string the driver receives: the connection string, the credentials in braces and,
-// unless the string names one, the binary character set, so stored bytes travel unconverted
-// both ways. The buffer is wiped as soon as the driver has read it.
+// unless the string names one, the utf8mb4 character set, in which names and definitions
+// keep their meaning (values travel with the _binary introducer, so their bytes still reach
+// the server unconverted). The buffer is wiped as soon as the driver has read it.
 bool ConnectWith(COdbcConnection &connection, const QString &strConnection, const QString &strUser,
                  const QString &strPassword, int timeout, OdbcError &error)
 {
@@ -42,7 +43,7 @@ bool ConnectWith(COdbcConnection &connection, const QString &strConnection, cons
     AppendBracedConnectionAttribute(full, "UID", strUser);
     AppendBracedConnectionAttribute(full, "PWD", strPassword);
     if (!HasConnectionAttribute(strConnection, kCharsetKeys))
-        full += ";CHARSET=binary";
+        full += ";CHARSET=utf8mb4";
     const bool ok = connection.Connect(full, timeout, error);
     explicit_bzero(full.data(), full.size());
     return ok;
@@ -72,8 +73,7 @@ BOOL CADOConnection::Open(const QString &strConnection, const QString &strUser, 
 
     auto fail = [this](const QString &text) {
         SetStatusLineText(QStringLiteral("Ready"));
-        m_strLastError = text;
-        m_strLastError.remove(kConnectionErrorPrefix);
+        m_strLastError = WithoutDriverPrefixes(text, kConnectionErrorPrefix);
         ShowMessageBox(m_strLastError, MsgIcon::Error, MsgButtons::Ok);
         return FALSE;
     };
@@ -101,6 +101,8 @@ BOOL CADOConnection::Open(const QString &strConnection, const QString &strUser, 
     COdbcStatement session;
     OdbcError sessionError;
     session.Execute(m_pConnection, std::string("SET SESSION sql_mode=''"), sessionError);
+    // TIMESTAMP values are saved as UTC texts; a session in any other zone would shift them.
+    session.Execute(m_pConnection, std::string("SET SESSION time_zone='+00:00'"), sessionError);
     SetStatusLineText(QStringLiteral("Ready"));
     return TRUE;
 }

@@ -1,8 +1,8 @@
 #pragma once
 // One connection to a MySQL server through ODBC. Failures come back as results, never as
 // exceptions: a failed open shows the driver's message in an error box and keeps it as the
-// last-error text. The session uses the binary character set, so bytes (characters 0-255
-// of the statements) are stored and read back unconverted.
+// last-error text. The session speaks utf8mb4 in the UTC zone (+00:00) with an empty
+// sql_mode; see odbc_text.h for how statement text maps to bytes.
 #include "saving/ado_types.h"
 
 #include <QString>

@@ -63,8 +63,7 @@ CADORecordset::~CADORecordset()
 
 BOOL CADORecordset::Fail(const QString &text)
 {
-    m_strLastError = text;
-    m_strLastError.remove(kRecordsetErrorPrefix);
+    m_strLastError = WithoutDriverPrefixes(text, kRecordsetErrorPrefix);
     return FALSE;
 }
 

@@ -1,10 +1,12 @@
 #include "saving/column_sql.h"
 
 #include "tablefiles/char_padding.h"
+#include "tablefiles/collation_table.h"
 #include "tablefiles/stored_value_output.h"
 #include "tablefiles/value_texts.h"
 
 #include <QSet>
+#include <algorithm>
 
 namespace {
 
@@ -125,6 +127,11 @@ QString QuoteSqlIdentifier(const QString &name)
     return QLatin1Char('`') + quoted + QLatin1Char('`');
 }
 
+QString QuoteTypedIdentifier(const QString &name)
+{
+    return QuoteSqlIdentifier(QString::fromLatin1(name.toUtf8()));
+}
+
 QString EscapeSqlString(const QString &value)
 {
     QString out;
@@ -149,17 +156,8 @@ QString SafeFileNamePart(const QString &name)
 
 QString MakeSafeIdentifier(const QString &name)
 {
-    QString out = name;
-    if (out.size() == 1 && IsAsciiDigit(out[0]))
-        out += QLatin1Char('_');
-    for (QChar &c : out) {
-        const char16_t u = c.unicode();
-        const bool ok = (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9') || u == '$' ||
-                        u == '_';
-        if (!ok)
-            c = QLatin1Char('_');
-    }
-    return out;
+    // The readers clean column names by the same rule; one cleaner serves both.
+    return SanitizeColumnName(name);
 }
 
 QString CleanColumnName(const QString &name, int index, bool forScript)
@@ -295,6 +293,74 @@ QString ColumnLengthText(const COLUMNINFO &column)
 
 namespace {
 
+// The collation the recreated table gives columns that name none: the .frm header's, or
+// latin1's default when the header does not say (the create statement then says latin1).
+int TableDefaultCollation(const CTableDefinition &definition)
+{
+    return FindCollation(definition.m_nTableCollation) ? definition.m_nTableCollation : kLatin1DefaultCollation;
+}
+
+// " CHARACTER SET x" (with " COLLATE y" when y is not x's default) for a column whose
+// collation differs from the table's default; empty otherwise.
+QString ColumnCharsetText(const CCollationInfo *collation, int tableDefault)
+{
+    if (!collation || collation->number == tableDefault)
+        return QString();
+    QString text = QStringLiteral(" CHARACTER SET ") + QLatin1String(collation->charset);
+    if (!collation->isDefault)
+        text += QStringLiteral(" COLLATE ") + QLatin1String(collation->collation);
+    return text;
+}
+
+bool IsTextType(int type)
+{
+    return type == MYSQL_TYPE_STRING || type == MYSQL_TYPE_VARCHAR || type == MYSQL_TYPE_VAR_STRING ||
+           (type >= MYSQL_TYPE_TINY_BLOB && type <= MYSQL_TYPE_BLOB);
+}
+
+// The type name of a string column whose collation is known: lengths count characters, a
+// binary column gets the binary type and every other one its text type.
+QString KnownCharsetTypeName(const COLUMNINFO &column, const CCollationInfo &collation, int *length)
+{
+    const bool binary = IsBinaryCharset(column.nCharset);
+    *length = binary ? column.nLength : column.nLength / std::max(1, collation.maxBytes);
+    switch (column.nType) {
+    case MYSQL_TYPE_STRING:
+        if (binary)
+            return QStringLiteral("binary");
+        // A CHAR holds at most 255 characters; a longer one (not made by a server) keeps
+        // its characters in a varchar.
+        return *length > 255 ? QStringLiteral("varchar") : QStringLiteral("char");
+    case MYSQL_TYPE_VARCHAR:
+    case MYSQL_TYPE_VAR_STRING:
+        return binary ? QStringLiteral("varbinary") : QStringLiteral("varchar");
+    case MYSQL_TYPE_TINY_BLOB:
+        return binary ? QStringLiteral("tinyblob") : QStringLiteral("tinytext");
+    case MYSQL_TYPE_MEDIUM_BLOB:
+        return binary ? QStringLiteral("mediumblob") : QStringLiteral("mediumtext");
+    case MYSQL_TYPE_LONG_BLOB:
+        return binary ? QStringLiteral("LONGBLOB") : QStringLiteral("longtext");
+    default:
+        return binary ? QStringLiteral("BLOB") : QStringLiteral("text");
+    }
+}
+
+// An ENUM or SET value (its bytes, one character each) as SQL: quoted when it is plain
+// ASCII, otherwise as a hexadecimal literal, which the server takes as bytes in the column's
+// own character set whatever character set the loading session reads text in.
+QString EnumValueSql(const QString &value)
+{
+    bool ascii = true;
+    for (QChar c : value)
+        ascii = ascii && c.unicode() < 0x80;
+    if (ascii)
+        return QLatin1Char('\'') + EscapeSqlString(value) + QLatin1Char('\'');
+    QString hex = QStringLiteral("X'");
+    for (QChar c : value)
+        hex += QStringLiteral("%1").arg(c.unicode() & 0xFF, 2, 16, QLatin1Char('0')).toUpper();
+    return hex + QLatin1Char('\'');
+}
+
 bool IsIntegerType(int type)
 {
     return type == MYSQL_TYPE_TINY || type == MYSQL_TYPE_SHORT || type == MYSQL_TYPE_LONG ||
@@ -308,28 +374,52 @@ QString BuildColumnLines(const CTableDefinition &definition, bool forScript)
 {
     const QStringList names = CleanColumnNames(definition, forScript);
     const int count = static_cast<int>(definition.m_columns.size());
+    // Every key column goes into the key, ENUM and SET columns too: a key left without one
+    // of its columns (mysql.proc's (db, name, type)) refuses rows that differ only there.
     int keyColumns = 0;
+    bool enumOrSetKey = false;
     for (const COLUMNINFO &c : definition.m_columns) {
-        if (c.nKeyFlag == 2 && c.nType != MYSQL_TYPE_ENUM && c.nType != MYSQL_TYPE_SET)
-            ++keyColumns;
+        if (c.nKeyFlag != 2)
+            continue;
+        ++keyColumns;
+        enumOrSetKey = enumOrSetKey || c.nType == MYSQL_TYPE_ENUM || c.nType == MYSQL_TYPE_SET;
     }
+    // The key goes on a line of its own after the columns when it has several columns, or
+    // when its one column is an ENUM or SET (whose line takes no attribute).
+    const bool keyLine = keyColumns >= 2 || (keyColumns == 1 && enumOrSetKey);
 
     QString out;
     const CEnumValueList *node = definition.m_pEnumLists;
     int enumColumns = 0;
     QStringList keyNames;
     int i = 0;
+    const int tableDefault = TableDefaultCollation(definition);
     for (const COLUMNINFO &column : definition.m_columns) {
         const bool last = i == count - 1;
         QString line = ColumnNameSql(names[i]);
         QString type = ColumnTypeName(column.nType);
-        // A CHAR longer than 255 bytes (a multi-byte character set's CHAR) cannot be declared
-        // in latin1; the same bytes fit a VARCHAR of that length.
-        if (column.nType == MYSQL_TYPE_STRING && column.nLength > 255)
+        // Each text column keeps its character set and collation, and its length in
+        // characters: a utf8 CHAR(5) stores 15 bytes and is declared char(5) again.
+        const CCollationInfo *collation =
+            (IsTextType(column.nType) || column.nType == MYSQL_TYPE_ENUM || column.nType == MYSQL_TYPE_SET)
+                ? FindCollation(column.nCharset)
+                : nullptr;
+        COLUMNINFO sized = column;
+        QString charsetText;
+        if (collation && IsTextType(column.nType)) {
+            type = KnownCharsetTypeName(column, *collation, &sized.nLength);
+            if (!IsBinaryCharset(column.nCharset))
+                charsetText = ColumnCharsetText(collation, tableDefault);
+        } else if (collation && !IsBinaryCharset(column.nCharset)) {
+            charsetText = ColumnCharsetText(collation, tableDefault);
+        }
+        // A column whose character set is unknown keeps its bytes in latin1. A CHAR longer
+        // than 255 bytes cannot be declared there; the same bytes fit a VARCHAR.
+        if (!collation && column.nType == MYSQL_TYPE_STRING && column.nLength > 255)
             type = QStringLiteral("varchar");
         // In a BINARY column trailing spaces are data; a char column would drop them when
         // the rows are read back, so the binary type is kept.
-        else if (column.nType == MYSQL_TYPE_STRING && IsBinaryCharset(column.nCharset))
+        else if (!collation && column.nType == MYSQL_TYPE_STRING && IsBinaryCharset(column.nCharset))
             type = QStringLiteral("binary");
         if (column.nType == MYSQL_TYPE_ENUM || column.nType == MYSQL_TYPE_SET) {
             if (enumColumns > 0 && node)
@@ -339,15 +429,20 @@ QString BuildColumnLines(const CTableDefinition &definition, bool forScript)
             if (node) {
                 QStringList quoted;
                 for (const QString &v : node->m_arrValues)
-                    quoted << QLatin1Char('\'') + EscapeSqlString(v) + QLatin1Char('\'');
+                    quoted << EnumValueSql(v);
                 list += quoted.join(QLatin1Char(','));
             }
-            list += last && keyColumns < 2 ? QStringLiteral(")") : QStringLiteral("),");
+            list += QLatin1Char(')') + charsetText;
+            if (!last || keyLine)
+                list += QLatin1Char(',');
             line += (forScript ? QStringLiteral("\t\t") : QStringLiteral("\t")) + type + list;
+            if (column.nKeyFlag == 2)
+                keyNames << ColumnNameSql(names[i]);
         } else {
             line += QLatin1Char(' ') + type;
             if (type != QLatin1String("timestamp") || TemporalFractionDigits(column) > 0)
-                line += ColumnLengthText(column);
+                line += ColumnLengthText(sized);
+            line += charsetText;
             // Values above the signed range only fit an UNSIGNED column.
             if (column.bUnsigned && IsIntegerType(column.nType))
                 line += QStringLiteral(" unsigned");
@@ -363,7 +458,7 @@ QString BuildColumnLines(const CTableDefinition &definition, bool forScript)
                 // One key column is the primary key itself. Several make one composite key,
                 // listed after the columns: a key on the first of them alone (or unique keys
                 // on the others) would refuse rows that the table holds.
-                if (keyColumns == 1) {
+                if (!keyLine) {
                     line += QStringLiteral("  primary key");
                 } else {
                     line += QStringLiteral("  not null");
@@ -373,13 +468,24 @@ QString BuildColumnLines(const CTableDefinition &definition, bool forScript)
             default:
                 break;
             }
-            if (!last || keyColumns >= 2)
+            if (!last || keyLine)
                 line += QLatin1Char(',');
         }
         out += line + QStringLiteral("\r\n");
         ++i;
     }
-    if (keyColumns >= 2)
+    if (keyLine)
         out += QStringLiteral("primary key(") + keyNames.join(QLatin1Char(',')) + QStringLiteral(")\r\n");
     return out;
+}
+
+QString TableCharsetText(const CTableDefinition &definition)
+{
+    const CCollationInfo *collation = FindCollation(TableDefaultCollation(definition));
+    if (!collation)
+        return QStringLiteral("DEFAULT CHARSET=latin1");
+    QString text = QStringLiteral("DEFAULT CHARSET=") + QLatin1String(collation->charset);
+    if (!collation->isDefault)
+        text += QStringLiteral(" COLLATE=") + QLatin1String(collation->collation);
+    return text;
 }

@@ -11,6 +11,10 @@
 
 // `name` with every backquote doubled.
 QString QuoteSqlIdentifier(const QString &name);
+// A name the user typed or the server listed (a database name, in real characters), quoted
+// as above in the form statements are built in, where each character below 256 stands for
+// one byte: its UTF-8 bytes, which is how the session (utf8mb4) reads names.
+QString QuoteTypedIdentifier(const QString &name);
 // The value with every ' and \ preceded by a backslash (for text between single quotes).
 QString EscapeSqlString(const QString &value);
 
@@ -43,3 +47,8 @@ QString ColumnLengthText(const COLUMNINFO &column);
 // The column lines by the line rule, each ending in "\r\n" (nothing for no columns). In the
 // server form (forScript false) the lines follow "(" directly.
 QString BuildColumnLines(const CTableDefinition &definition, bool forScript);
+
+// The table option that gives the recreated table the default character set (and collation,
+// when not the set's default) of the .frm header; "DEFAULT CHARSET=latin1" when the header
+// does not say.
+QString TableCharsetText(const CTableDefinition &definition);

@@ -17,17 +17,18 @@ QString BuildCreateTableScript(const QString &tableName, const CTableDefinition 
     text += QStringLiteral("#\r\n#Table Structure\r\n#");
     text += QStringLiteral("\r\nCreate Table ") + QuoteSqlIdentifier(tableName) + QStringLiteral("(\r\n");
     text += BuildColumnLines(definition, true);
-    text += QStringLiteral(")Engine = MYISAM ") + QStringLiteral("DEFAULT CHARSET=latin1 ;");
+    text += QStringLiteral(")Engine = MYISAM ") + TableCharsetText(definition) + QStringLiteral(" ;");
     return text;
 }
 
 QString BuildCreateTableStatement(const QString &tableName, const CTableDefinition &definition)
 {
-    // The same character set as the script's: the rows carry the stored bytes one for one,
-    // and a table in a utf8 database's default set would refuse every byte above 127 that
-    // is not part of a utf8 sequence.
+    // The same character set as the script's: the table's own, never the target database's
+    // (a table in a utf8 database's default set would refuse every byte above 127 that is
+    // not part of a utf8 sequence).
     return QStringLiteral("Create Table ") + QuoteSqlIdentifier(tableName) + QLatin1Char('(') +
-           BuildColumnLines(definition, false) + QStringLiteral(")Engine = MYISAM DEFAULT CHARSET=latin1;");
+           BuildColumnLines(definition, false) + QStringLiteral(")Engine = MYISAM ") + TableCharsetText(definition) +
+           QStringLiteral(";");
 }
 
 bool WriteCreateTableScript(const QString &folder, const CTableDefinition *definition, CErrorLog *errorLog)
@@ -58,6 +59,6 @@ BOOL CreateTableOnServer(const CTableDefinition *definition, CADOConnection *con
     recordset.Open(QStringLiteral("Drop table IF EXISTS  ") + table, 1);
     const QString create = BuildCreateTableStatement(g_strCurrentObject, *definition);
     const QString database = g_bUsingNewDatabase ? g_strNewDatabase : g_strExistingDatabase;
-    recordset.Open(QStringLiteral("use  ") + QuoteSqlIdentifier(database), 1);
+    recordset.Open(QStringLiteral("use  ") + QuoteTypedIdentifier(database), 1);
     return RunStatementOrLog(recordset, create, errorLog);
 }

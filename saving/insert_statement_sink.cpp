@@ -1,6 +1,5 @@
 #include "saving/insert_statement_sink.h"
 
-#include "platform/bytes_text.h"
 #include "saving/ado_recordset.h"
 #include "saving/save_settings.h"
 
@@ -22,7 +21,8 @@ CInsertStatementSink::CInsertStatementSink(StatementRunner runner, const QString
 std::string CInsertStatementSink::StatementHead(const QString &tableName)
 {
     std::string head = "Insert Into `";
-    const QByteArray name = StringToBytes(tableName);
+    // The session reads names as UTF-8.
+    const QByteArray name = tableName.toUtf8();
     for (char c : name) {
         if (c == '`')
             head.push_back('`');
@@ -34,7 +34,9 @@ std::string CInsertStatementSink::StatementHead(const QString &tableName)
 
 void CInsertStatementSink::AppendQuoted(std::string &out, std::string_view value)
 {
-    out.push_back('\'');
+    // The session reads text as utf8mb4; the introducer makes the server take the value's
+    // bytes as they are and store them unconverted in a column of any character set.
+    out.append("_binary'");
     size_t run = 0;
     for (size_t i = 0; i < value.size(); ++i) {
         const char c = value[i];

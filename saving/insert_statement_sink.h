@@ -1,9 +1,9 @@
 #pragma once
 // The server-mode row sink: one INSERT statement per row,
-//   Insert Into `table` Values('v1',NULL,...);
+//   Insert Into `table` Values(_binary'v1',NULL,...);
 // run through the recordset with mode 1. The table name is a quoted identifier (backquotes
-// doubled); values are quoted with ' and \ escaped by a backslash and a zero byte written
-// as \0, so every byte of a value reaches the server. A refused statement sets
+// doubled, UTF-8); values are _binary'...' with ' and \ escaped by a backslash and a zero
+// byte written as \0, so every byte of a value reaches the server unconverted. A refused statement sets
 // g_bInsertFailed (the recordset keeps the server's message).
 #include "saving/ado_types.h"
 #include "tablefiles/row_sink.h"
@@ -36,7 +36,7 @@ public:
 
     // "Insert Into `name` Values(" for a table name (backquotes doubled).
     static std::string StatementHead(const QString &tableName);
-    // Appends value quoted: '...' with ' \ and the zero byte escaped.
+    // Appends value quoted: _binary'...' with ' \ and the zero byte escaped.
     static void AppendQuoted(std::string &out, std::string_view value);
 
 private:

@@ -46,7 +46,8 @@ QString UnescapeObjectFileText(const QString &text)
             out += QLatin1Char('\n');
         else if (next == QLatin1Char('0'))
             out += QChar(0);
-        else if (next == QLatin1Char('Z'))
+        // The server writes byte 26 as \z.
+        else if (next == QLatin1Char('z'))
             out += QChar(26);
         else
             out += next;

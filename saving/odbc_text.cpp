@@ -1,5 +1,6 @@
 #include "saving/odbc_text.h"
 
+#include <QRegularExpression>
 #include <QStringDecoder>
 
 void StatementBytes(const QString &statement, std::string &out)
@@ -42,18 +43,32 @@ void StatementBytes(const QString &statement, std::string &out)
 
 QString ResultText(const char *bytes, qsizetype count)
 {
-    if (!bytes || count <= 0)
-        return QString();
-    return QString::fromLatin1(bytes, count);
+    return MessageText(bytes, count);
 }
 
 QString MessageText(const char *bytes, qsizetype count)
 {
     if (!bytes || count <= 0)
         return QString();
+    // Plain ASCII (most results and messages) needs no decoder.
+    bool ascii = true;
+    for (qsizetype i = 0; i < count && ascii; ++i)
+        ascii = static_cast<unsigned char>(bytes[i]) < 0x80;
+    if (ascii)
+        return QString::fromLatin1(bytes, count);
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QString text = decoder(QByteArrayView(bytes, count));
     if (!decoder.hasError())
         return text;
     return QString::fromLatin1(bytes, count);
+}
+
+QString WithoutDriverPrefixes(const QString &message, const QString &partPrefix)
+{
+    QString text = message;
+    if (!partPrefix.isEmpty())
+        text.remove(partPrefix);
+    static const QRegularExpression kMariaDbPrefix(QStringLiteral("\\[ma-[0-9][0-9.]*\\](\\[[^\\[\\]]*\\])?"));
+    text.remove(kMariaDbPrefix);
+    return text;
 }

@@ -363,7 +363,7 @@ BOOL CSavingModeDlg::PrepareDatabase()
             ShowMessageBox(QStringLiteral("Please give new database name"), MsgIcon::Error, MsgButtons::Ok);
             return FALSE;
         }
-        if (!recordset.Open(QStringLiteral("create database ") + QuoteSqlIdentifier(g_strNewDatabase) +
+        if (!recordset.Open(QStringLiteral("create database ") + QuoteTypedIdentifier(g_strNewDatabase) +
                                 QStringLiteral(" ;"),
                             1)) {
             ShowMessageBox(recordset.GetLastError(), MsgIcon::Error, MsgButtons::Ok);

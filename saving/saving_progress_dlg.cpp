@@ -180,10 +180,10 @@ void CSavingProgressDlg::ConnectToServer()
         return; // the wrapper has shown the driver's message; the run still goes on
     CADORecordset recordset(&g_connection);
     if (g_nDatabaseChoice == 1) {
-        if (recordset.Open(QStringLiteral("use   ") + QuoteSqlIdentifier(g_strNewDatabase) + QStringLiteral(";"), 1))
+        if (recordset.Open(QStringLiteral("use   ") + QuoteTypedIdentifier(g_strNewDatabase) + QStringLiteral(";"), 1))
             g_bUsingNewDatabase = 1;
     } else {
-        recordset.Open(QStringLiteral("use   ") + QuoteSqlIdentifier(g_strExistingDatabase) + QStringLiteral(";"), 1);
+        recordset.Open(QStringLiteral("use   ") + QuoteTypedIdentifier(g_strExistingDatabase) + QStringLiteral(";"), 1);
         g_bUsingNewDatabase = 0;
     }
     recordset.Close();
@@ -382,31 +382,32 @@ void SaveObjectList(CSavingProgressDlg *dlg, const QStringList &names, int first
 
 } // namespace
 
-int SavingThreadProc(CSavingProgressDlg *dlg)
+namespace {
+
+// The dialog shrinks to its progress form, Stop replaces OK, and the error log opens.
+void BeginRun(CSavingProgressDlg *dlg, int mode)
 {
-    const int mode = g_nSaveMode;
     g_bSaving = 1;
     dlg->Ui([dlg] { dlg->ShrinkForProgress(); });
-    const QString databasePath = dlg->m_source.strDatabasePath;
-
     dlg->Ui([dlg] {
         dlg->m_btnOK->hide();
         dlg->m_btnStop->show();
         dlg->m_stcHeading->setText(QStringLiteral("Saving Objects please wait..."));
     });
-
     // The path was set by the dialog's start-up: the save folder's log in script mode, the
     // temporary folder's "Dravolin for MySQL Database" folder (made when missing) otherwise.
     if (mode != 1)
         QDir().mkpath(PathDirectory(g_strErrorLogPath));
     // A log that cannot be created stays closed and is never written to.
     dlg->m_fileErrorLog.Open(g_strErrorLogPath);
-
     dlg->Ui([dlg] { dlg->m_stcHeading->setFont(BoldFont(dlg->m_stcHeading)); });
+}
 
-    // Tables.
+// Saves the ticked tables in order; returns the number of summary rows they took (fewer
+// than the tables when a Stop ended the list).
+int SaveTickedTables(CSavingProgressDlg *dlg, int mode, const QString &databasePath)
+{
     const QStringList tables = g_arrSelectedTables;
-    int n = static_cast<int>(tables.size());
     for (int i = 0; i < tables.size(); ++i) {
         const QString &name = tables.at(i);
         SetStatusLineText(QStringLiteral("Please wait while table(s) is being saved..."));
@@ -416,13 +417,13 @@ int SavingThreadProc(CSavingProgressDlg *dlg)
             dlg->AddSummaryRow(i, name, QStringLiteral("Saving Aborted"));
             dlg->m_fileErrorLog.AppendStopEntry(name);
             SetStatusLineText(QStringLiteral("Ready"));
-            n = i;
-            break;
+            return i;
         }
         dlg->Ui([dlg] { dlg->m_animate->Play(0, -1, -1); });
         g_strCurrentObject = name;
         const QString indexPath = PathJoin(databasePath, name + QStringLiteral(".MYI"));
         if (dlg->m_listTable.LoadTableDefinition(indexPath) != 0) {
+            dlg->m_fileErrorLog.AppendFailure(name + QStringLiteral(" : the table's definition (.frm) cannot be read"));
             dlg->AddSummaryRow(i, name, QStringLiteral("Table Not Saved"));
             continue;
         }
@@ -436,30 +437,39 @@ int SavingThreadProc(CSavingProgressDlg *dlg)
             dlg->AddSummaryRow(i, name, created ? QStringLiteral("Table Saved") : QStringLiteral("Table Not Saved"));
         }
     }
+    return static_cast<int>(tables.size());
+}
 
-    // Views, triggers and keys each start again at position n, so the finished list reads
-    // tables, keys, triggers, views.
-    const QStringList views = g_arrSelectedViews;
-    SaveObjectList(dlg, views, n, mode,
+// Views, triggers and keys each start again at position first, so the finished list reads
+// tables, keys, triggers, views.
+void SaveTickedViews(CSavingProgressDlg *dlg, int first, int mode)
+{
+    SaveObjectList(dlg, g_arrSelectedViews, first, mode,
                    {"View Script Saved", "View Saved", "View Not Saved", "Please wait while views object saving... "},
                    [dlg](const QString &view) { return dlg->SaveView(view); });
+}
 
-    const QStringList triggers = g_arrSelectedTriggers;
-    SaveObjectList(dlg, triggers, n, mode,
+void SaveTickedTriggers(CSavingProgressDlg *dlg, int first, int mode, const QString &databasePath)
+{
+    SaveObjectList(dlg, OrderTriggersAsFiled(databasePath, g_arrSelectedTriggers), first, mode,
                    {"Trigger Script Saved", "Trigger Saved", "Trigger Not Saved",
                     "Please wait while trigger object saving... "},
                    [dlg](const QString &trigger) {
                        const QString table = dlg->GetTriggerTable(trigger);
                        return dlg->SaveTrigger(trigger, table);
                    });
+}
 
-    const QStringList keys = g_arrSelectedKeys;
-    SaveObjectList(dlg, keys, n, mode,
+void SaveTickedKeys(CSavingProgressDlg *dlg, int first, int mode)
+{
+    SaveObjectList(dlg, g_arrSelectedKeys, first, mode,
                    {"Kyes Script Saved", "Kyes Saved", "Kyes Not Saved", "Please wait while keys object saving... "},
                    [dlg](const QString &key) { return dlg->SavePrimaryKey(key, &dlg->m_listTable); });
+}
 
-    // The summary.
-    const QString saveFolder = g_strSaveFolder;
+// The summary form: the list, its heading, and where the objects went.
+void ShowSummary(CSavingProgressDlg *dlg, int mode, const QString &saveFolder)
+{
     dlg->Ui([dlg, mode, saveFolder] {
         dlg->m_animate->Stop();
         dlg->m_animate->hide();
@@ -480,10 +490,13 @@ int SavingThreadProc(CSavingProgressDlg *dlg)
             dlg->m_lnkSaveFolder->hide();
         }
     });
+}
 
+// The batch file, OK back in place of Stop, and the run's files closed.
+void EndRun(CSavingProgressDlg *dlg, const QString &saveFolder)
+{
     g_nSaveMode = 0;
     dlg->WriteBatchFile(saveFolder);
-
     dlg->Ui([dlg] {
         dlg->GrowForSummary();
         dlg->m_btnOK->show();
@@ -493,10 +506,25 @@ int SavingThreadProc(CSavingProgressDlg *dlg)
         dlg->update();
     });
     g_bSaving = 0;
-
     dlg->m_fileErrorLog.Close();
     if (g_fileLoadScript.IsOpen())
         g_fileLoadScript.Close();
     SetStatusLineText(QStringLiteral("Ready"));
+}
+
+} // namespace
+
+int SavingThreadProc(CSavingProgressDlg *dlg)
+{
+    const int mode = g_nSaveMode;
+    const QString databasePath = dlg->source().strDatabasePath;
+    BeginRun(dlg, mode);
+    const int n = SaveTickedTables(dlg, mode, databasePath);
+    SaveTickedViews(dlg, n, mode);
+    SaveTickedTriggers(dlg, n, mode, databasePath);
+    SaveTickedKeys(dlg, n, mode);
+    const QString saveFolder = g_strSaveFolder;
+    ShowSummary(dlg, mode, saveFolder);
+    EndRun(dlg, saveFolder);
     return 1;
 }

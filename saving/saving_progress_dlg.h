@@ -58,6 +58,10 @@ public:
     // (tests stop a run at a chosen table through it).
     static std::function<void(int tableIndex)> s_onBeforeTable;
 
+    // Runs fn on the user-interface thread, in order with the other hand-overs (the saving
+    // thread's steps change the dialog through it).
+    void Ui(std::function<void()> fn);
+
     // True from the thread's start until its last hand-over has reached the dialog.
     bool IsThreadRunning() const { return m_bThreadRunning.load(); }
     const CSavingSource &source() const { return m_source; }
@@ -97,9 +101,6 @@ private:
     // OK and Close: while saving, the stop question; once the thread is done, closes the
     // dialog with result.
     void FinishOrAskToStop(int result);
-    // Runs fn on the user-interface thread, in order with the other hand-overs.
-    void Ui(std::function<void()> fn);
-
     CSavingSource m_source;
     bool m_bInitialised = false;
     std::thread m_thread;

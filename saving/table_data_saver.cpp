@@ -12,6 +12,7 @@
 #include "saving/error_log.h"
 #include "saving/insert_statement_sink.h"
 #include "saving/save_settings.h"
+#include "saving/table_row_tally.h"
 #include "tablefiles/myi_header.h"
 #include "tablefiles/record_retrieval.h"
 #include "tablefiles/row_block.h"
@@ -53,14 +54,20 @@ QString DataFileName(const QString &tableName, int number)
 
 QString BuildLoadLine(const QString &saveFolder, const QString &fileName, const QString &tableName)
 {
-    return QStringLiteral("load data local infile ") + QLatin1Char('\'') +
-           EscapedLoadPath(PathJoin(saveFolder, fileName)) + QLatin1Char('\'') + QStringLiteral(" into table ") +
-           QuoteSqlIdentifier(tableName) +
-           // The data files hold the stored bytes one for one. Without a character set of its
-           // own the server would read them in the target database's default set, and in a
-           // utf8 database every byte above 127 would be lost.
-           QStringLiteral(" CHARACTER SET latin1") + QStringLiteral(" FIELDS TERMINATED BY ',' LINES TERMINATED BY ") +
-           QStringLiteral("'\\r\\n'") + QStringLiteral(";\r\n");
+    // Statements are written with each character standing for one byte. The path and the
+    // table name go as their UTF-8 bytes: the file system's names are UTF-8, and the client
+    // reads names as UTF-8.
+    const auto utf8Bytes = [](const QString &text) { return QString::fromLatin1(text.toUtf8()); };
+    return
+        // TIMESTAMP values are written as UTC texts: the loading session reads them in UTC
+        // whatever zone the server or the client machine is in.
+        QStringLiteral("SET time_zone='+00:00'; ") + QStringLiteral("load data local infile ") + QLatin1Char('\'') +
+        utf8Bytes(EscapedLoadPath(PathJoin(saveFolder, fileName))) + QLatin1Char('\'') +
+        QStringLiteral(" into table ") + utf8Bytes(QuoteSqlIdentifier(tableName)) +
+        // The data files hold the stored bytes one for one; the binary character set puts
+        // them into each column unconverted, whatever that column's character set.
+        QStringLiteral(" CHARACTER SET binary") + QStringLiteral(" FIELDS TERMINATED BY ',' LINES TERMINATED BY ") +
+        QStringLiteral("'\\r\\n'") + QStringLiteral(";\r\n");
 }
 
 namespace {
@@ -84,6 +91,8 @@ public:
     QString dataDirectory;
     int nextNumber = 1;
     Ending ending = Ending::Complete;
+    // The server's message for the first INSERT it refused.
+    QString firstRefusal;
 
     bool BeforeRow() override
     {
@@ -118,8 +127,12 @@ public:
     }
     void AfterRow() override
     {
-        if (g_bInsertFailed && log)
-            log->AppendFailure(recordset->m_strLastError);
+        if (g_bInsertFailed) {
+            if (firstRefusal.isEmpty())
+                firstRefusal = recordset->m_strLastError;
+            if (log)
+                log->AppendFailure(recordset->m_strLastError);
+        }
         g_bInsertFailed = 0;
     }
 };
@@ -215,13 +228,16 @@ void SaveTableData(const QString &strIndexPath, int, int, int nIndex, const CTab
                 log->AppendFailure(QStringLiteral("Cannot create the data file ") + path);
             return false;
         }
-        // A save folder with characters that have no one-byte form gets '?' in their place
-        // (the load line then cannot find its file): the log says so.
+        // A path that could not go into Load.sql as it is (a character with no UTF-8 form
+        // becomes '?', and the line then names no file), or a line the disk refused: the
+        // log says so, since loading will miss this file.
         const int lostBefore = g_fileLoadScript.lostChars();
-        g_fileLoadScript.WriteString(BuildLoadLine(g_strSaveFolder, name, table));
+        const bool written = g_fileLoadScript.WriteString(BuildLoadLine(g_strSaveFolder, name, table));
         if (g_fileLoadScript.lostChars() != lostBefore && log)
             log->AppendFailure(QStringLiteral("The Load.sql line of ") + path +
                                QStringLiteral(" holds characters written as '?'"));
+        else if (!written && g_fileLoadScript.IsOpen() && log)
+            log->AppendFailure(QStringLiteral("Cannot write the Load.sql line of ") + path);
         return true;
     };
 
@@ -274,6 +290,24 @@ void SaveTableData(const QString &strIndexPath, int, int, int nIndex, const CTab
 
     closeDataFile();
     walk.Close();
+
+    // What became of the rows the walk found.
+    CTableRowTally tally;
+    tally.headerRecords = walk.Header().bUsable ? static_cast<long long>(walk.Header().nRecordCount) : -1;
+    tally.found = result.rowsFound;
+    tally.dropped = result.rowsDropped;
+    tally.firstDropError = result.firstError;
+    if (script) {
+        tally.refused = lineSink.linesLost() + bufferedLinesLost;
+        tally.written = lineSink.linesWritten() - bufferedLinesLost;
+        if (tally.refused > 0)
+            tally.NoteError(QStringLiteral("the disk refused the data"));
+    } else {
+        tally.refused = insertSink.statementsFailed();
+        tally.written = insertSink.statementsRun() - insertSink.statementsFailed();
+        tally.NoteError(hooks.firstRefusal);
+    }
+
     switch (hooks.ending) {
     case CSaverHooks::Ending::Stopped:
         if (log)
@@ -282,6 +316,9 @@ void SaveTableData(const QString &strIndexPath, int, int, int nIndex, const CTab
         SetStatusLineText(QStringLiteral("Ready"));
         return;
     case CSaverHooks::Ending::DiskSpace:
+        if (log)
+            log->AppendFailure(table + QStringLiteral(" : saving aborted, disk space is not available; ") +
+                               QString::number(tally.written) + QStringLiteral(" rows were saved"));
         ShowMessageBox(QStringLiteral("Saving aborted ,disk space is not available"), MsgIcon::Error, MsgButtons::Ok);
         g_bStopSaving = 1;
         g_bSaving = 0;
@@ -293,18 +330,25 @@ void SaveTableData(const QString &strIndexPath, int, int, int nIndex, const CTab
         break;
     }
     if (result.fixedRowFailed) {
+        if (log)
+            log->AppendFailure(table + QStringLiteral(" : a row could not be read; the rows after it were not saved (") +
+                               QString::number(tally.written) + QStringLiteral(" rows saved before it)"));
         addRow(QStringLiteral("Table not Saved"));
         return;
     }
     if (!g_bSaving)
         return;
-    // Lines the disk did not take are lost rows: the table is not reported saved.
-    if (script && (lineSink.linesLost() > 0 || bufferedLinesLost > 0 || dataFileFailed)) {
-        if (log)
-            log->AppendFailure(QString::number(lineSink.linesLost() + bufferedLinesLost) +
-                               QStringLiteral(" rows could not be written to the data files of ") + table);
+    // Every loss is logged with its count and first error, and the header's record count
+    // where it differs from the rows saved.
+    if (log) {
+        for (const QString &line : tally.LossLines(table, script))
+            log->AppendFailure(line);
+    }
+    // Lines the disk did not take leave data files that cannot be trusted: the table is not
+    // reported saved.
+    if (script && (tally.refused > 0 || dataFileFailed)) {
         addRow(QStringLiteral("Table not Saved"));
         return;
     }
-    addRow(savedText);
+    addRow(TableOutcomeText(tally, savedText));
 }

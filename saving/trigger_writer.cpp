@@ -6,10 +6,16 @@
 #include "saving/ado_recordset.h"
 #include "saving/column_sql.h"
 #include "saving/error_log.h"
+#include "saving/object_charset.h"
 #include "saving/object_file.h"
 #include "saving/object_output.h"
 #include "saving/save_settings.h"
 #include "tablefiles/run_state.h"
+
+#include <QHash>
+#include <QSet>
+#include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -141,7 +147,8 @@ QString TriggerBodyFromDefinition(const QString &definition)
         } else if (next == QLatin1Char('0')) {
             body += QChar(0);
             i += 1;
-        } else if (next == QLatin1Char('Z')) {
+        } else if (next == QLatin1Char('z')) {
+            // The server writes byte 26 as \z.
             body += QChar(26);
             i += 1;
         } else {
@@ -152,22 +159,73 @@ QString TriggerBodyFromDefinition(const QString &definition)
     return body;
 }
 
-QString FindTriggerBody(const QByteArray &trg, const QString &triggerName)
+QString FindTriggerBody(const QByteArray &trg, const QString &triggerName, int *index)
 {
+    if (index)
+        *index = -1;
     QStringList bodies;
     for (const QString &piece : SplitTriggerDefinitions(trg))
         bodies << TriggerBodyFromDefinition(piece);
     // The definition that creates this very trigger: with two triggers t1 and t10, the name
     // alone would also be found inside the other's text.
-    for (const QString &body : bodies) {
-        if (!body.isEmpty() && TriggerNameOfBody(body).compare(triggerName, Qt::CaseInsensitive) == 0)
+    for (int k = 0; k < bodies.size(); ++k) {
+        const QString &body = bodies[k];
+        if (!body.isEmpty() && TriggerNameOfBody(body).compare(triggerName, Qt::CaseInsensitive) == 0) {
+            if (index)
+                *index = k;
             return body;
+        }
     }
-    for (const QString &body : bodies) {
-        if (!body.isEmpty() && (body + QStringLiteral("$$ \r\n")).indexOf(triggerName, 1) > 0)
+    for (int k = 0; k < bodies.size(); ++k) {
+        const QString &body = bodies[k];
+        if (!body.isEmpty() && (body + QStringLiteral("$$ \r\n")).indexOf(triggerName, 1) > 0) {
+            if (index)
+                *index = k;
             return body;
+        }
     }
     return QString();
+}
+
+QStringList OrderTriggersAsFiled(const QString &databasePath, const QStringList &triggers)
+{
+    // Each trigger's table and its place in that table's .TRG file.
+    struct Entry
+    {
+        QString table;
+        int place = -1;
+    };
+    std::vector<Entry> entries;
+    QHash<QString, QByteArray> files;
+    for (const QString &trigger : triggers) {
+        Entry e;
+        e.table = GetTriggerTable(databasePath, trigger);
+        if (!files.contains(e.table))
+            files.insert(e.table, ReadObjectFile(databasePath, e.table + QStringLiteral(".TRG")));
+        FindTriggerBody(files.value(e.table), trigger, &e.place);
+        entries.push_back(e);
+    }
+    // The triggers of one table keep the places they had in the list among the others, and
+    // take them in file order; a trigger the file does not hold keeps its own place.
+    QStringList ordered = triggers;
+    QSet<QString> done;
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const QString &table = entries[i].table;
+        if (entries[i].place < 0 || done.contains(table))
+            continue;
+        done.insert(table);
+        std::vector<int> positions;
+        for (size_t j = i; j < entries.size(); ++j) {
+            if (entries[j].table == table && entries[j].place >= 0)
+                positions.push_back(static_cast<int>(j));
+        }
+        std::vector<int> byPlace = positions;
+        std::stable_sort(byPlace.begin(), byPlace.end(),
+                         [&](int a, int b) { return entries[a].place < entries[b].place; });
+        for (size_t k = 0; k < positions.size(); ++k)
+            ordered[positions[k]] = triggers[byPlace[k]];
+    }
+    return ordered;
 }
 
 BOOL SaveTrigger(const QString &databasePath, const QString &triggerName, const QString &tableName,
@@ -177,17 +235,26 @@ BOOL SaveTrigger(const QString &databasePath, const QString &triggerName, const 
     const QByteArray trg = ReadObjectFile(databasePath, tableName + QStringLiteral(".TRG"), &found);
     if (!found && errorLog)
         errorLog->AppendFailure(QStringLiteral("Cannot read the trigger file of table ") + tableName);
-    const QString body = FindTriggerBody(trg, triggerName);
-    if (body.isEmpty())
+    int place = -1;
+    const QString body = FindTriggerBody(trg, triggerName, &place);
+    if (body.isEmpty()) {
+        if (found && errorLog)
+            errorLog->AppendFailure(QStringLiteral("The definition of trigger ") + triggerName +
+                                    QStringLiteral(" is not in the trigger file of table ") + tableName);
         return TRUE;
+    }
+    const CObjectClientCharset charset = TriggerClientCharset(trg, place);
 
     if (SaveModeNow() == SaveMode::Script) {
         const QString path = ScriptFilePath(g_strSaveFolder, triggerName, QStringLiteral("_Trigger.tsql"));
         COneByteFile file;
         if (!path.isEmpty() && file.Open(path, COneByteFile::Text)) {
-            file.WriteString(QStringLiteral("DELIMITER $$ \r\n\r\n") + QStringLiteral("DROP TRIGGER IF EXISTS  ") +
-                             QuoteSqlIdentifier(triggerName) + QStringLiteral("$$ \r\n") + body +
-                             QStringLiteral("$$ \r\n") + QStringLiteral("DELIMITER ;"));
+            const QString closing = ClientCharsetScriptClosing(charset);
+            file.WriteString(ClientCharsetScriptOpening(charset) + QStringLiteral("DELIMITER $$ \r\n\r\n") +
+                             QStringLiteral("DROP TRIGGER IF EXISTS  ") + QuoteSqlIdentifier(triggerName) +
+                             QStringLiteral("$$ \r\n") + body + QStringLiteral("$$ \r\n") +
+                             QStringLiteral("DELIMITER ;") +
+                             (closing.isEmpty() ? QString() : QStringLiteral("\r\n") + closing));
             file.Close();
         } else if (errorLog) {
             errorLog->AppendFailure(QStringLiteral("Cannot create the file ") + path);
@@ -197,7 +264,10 @@ BOOL SaveTrigger(const QString &databasePath, const QString &triggerName, const 
 
     CADORecordset recordset(connection);
     const QString database = g_nDatabaseChoice == 1 ? g_strNewDatabase : g_strExistingDatabase;
-    recordset.Open(QStringLiteral("USE ") + QuoteSqlIdentifier(database), 1);
+    recordset.Open(QStringLiteral("USE ") + QuoteTypedIdentifier(database), 1);
     recordset.Open(QStringLiteral("DROP TRIGGER IF EXISTS ") + QuoteSqlIdentifier(triggerName) + QStringLiteral(";"), 1);
-    return RunStatementOrLog(recordset, body + QStringLiteral(";"), errorLog);
+    SetSessionClientCharset(recordset, charset);
+    const BOOL created = RunStatementOrLog(recordset, body + QStringLiteral(";"), errorLog);
+    RestoreSessionClientCharset(recordset, charset);
+    return created;
 }

@@ -6,18 +6,17 @@
 #include "saving/ado_recordset.h"
 #include "saving/column_sql.h"
 #include "saving/error_log.h"
+#include "saving/object_charset.h"
 #include "saving/object_file.h"
 #include "saving/object_output.h"
 #include "saving/save_settings.h"
 #include "tablefiles/run_state.h"
+#include "tablefiles/view_file.h"
 
 QString ViewQueryFromFrm(const QByteArray &frm, const QString &sourceDatabase)
 {
-    const int md5 = frm.indexOf("md5");
-    QString query;
-    // The text after "query=" begins at offset 16; the byte before "md5" ends its line.
-    if (md5 > 0 && md5 - 1 > 16)
-        query = BytesToString(frm.constData() + 16, md5 - 1 - 16);
+    const QByteArray queryBytes = ViewQueryBytes(frm);
+    QString query = BytesToString(queryBytes.constData(), static_cast<int>(queryBytes.size()));
     // The file keeps the query escaped (a quote inside a string literal as \', a backslash as
     // \\); sent as stored, such a query would not parse.
     query = UnescapeObjectFileText(query);
@@ -38,10 +37,15 @@ BOOL SaveView(const QString &databasePath, const QString &viewName, CADOConnecti
         return script ? TRUE : FALSE;
     }
     const QString query = ViewQueryFromFrm(frm, PathFileName(databasePath));
+    if (query.isEmpty() && errorLog)
+        errorLog->AppendFailure(QStringLiteral("The query of view ") + viewName + QStringLiteral(" cannot be read"));
 
-    const QString text = QStringLiteral("Drop VIEW IF EXISTS ") + QuoteSqlIdentifier(viewName) +
-                         QStringLiteral(";\r\n\r\n") + QStringLiteral("create VIEW ") + QuoteSqlIdentifier(viewName) +
-                         QStringLiteral("\r\n") + QStringLiteral(" AS ") + query + QStringLiteral(";");
+    const CObjectClientCharset charset = ViewClientCharset(frm);
+    const QString closing = ClientCharsetScriptClosing(charset);
+    const QString text = ClientCharsetScriptOpening(charset) + QStringLiteral("Drop VIEW IF EXISTS ") +
+                         QuoteSqlIdentifier(viewName) + QStringLiteral(";\r\n\r\n") + QStringLiteral("create VIEW ") +
+                         QuoteSqlIdentifier(viewName) + QStringLiteral("\r\n") + QStringLiteral(" AS ") + query +
+                         QStringLiteral(";") + (closing.isEmpty() ? QString() : QStringLiteral("\r\n") + closing);
     WriteObjectScriptFile(ScriptFilePath(g_strSaveFolder, viewName, QStringLiteral("_View.vsql")), script, text,
                           errorLog);
     if (script)
@@ -50,7 +54,10 @@ BOOL SaveView(const QString &databasePath, const QString &viewName, CADOConnecti
     CADORecordset recordset(connection);
     recordset.Open(QStringLiteral("DROP VIEW IF EXISTS ") + QuoteSqlIdentifier(viewName) + QStringLiteral(";"), 1);
     const QString target = g_nDatabaseChoice == 1 ? g_strNewDatabase : g_strExistingDatabase;
-    const QString create = QStringLiteral("create VIEW ") + QuoteSqlIdentifier(target) + QLatin1Char('.') +
+    const QString create = QStringLiteral("create VIEW ") + QuoteTypedIdentifier(target) + QLatin1Char('.') +
                            QuoteSqlIdentifier(viewName) + QStringLiteral(" AS ") + query + QStringLiteral(";");
-    return RunStatementOrLog(recordset, create, errorLog);
+    SetSessionClientCharset(recordset, charset);
+    const BOOL created = RunStatementOrLog(recordset, create, errorLog);
+    RestoreSessionClientCharset(recordset, charset);
+    return created;
 }

@@ -15,6 +15,14 @@
 // this program does not know (0: the file did not say).
 bool CharPaddingIsSpaceBytes(uint16_t charset);
 
+// The decoders' rule for a CHAR value read from a row: its trailing space bytes are left out
+// as padding when CharPaddingIsSpaceBytes says so, and also when the file names no
+// collation (0), as the older readers do.
+inline bool TrailingSpaceBytesArePadding(uint16_t charset)
+{
+    return charset == 0 || CharPaddingIsSpaceBytes(charset);
+}
+
 // True for the binary character set (BINARY, VARBINARY, BLOB): every byte is data.
 inline bool IsBinaryCharset(uint16_t charset)
 {

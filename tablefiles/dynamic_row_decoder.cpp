@@ -166,7 +166,7 @@ static RowDecodeResult WalkPackedRow(CRowFrame &frame, const std::vector<MYICOLU
         case MYI_FIELD_SKIP_PRESPACE: {
             if (!nextFlag()) {
                 ok = take(width);
-                if (ok && entry.type == MYI_FIELD_SKIP_ENDSPACE && !IsBinaryCharset(info.nCharset) &&
+                if (ok && entry.type == MYI_FIELD_SKIP_ENDSPACE && TrailingSpaceBytesArePadding(info.nCharset) &&
                     (info.nType == MYSQL_TYPE_STRING || info.nType == MYSQL_TYPE_VAR_STRING)) {
                     // Stored at full width: the trailing spaces are the column's padding.
                     while (valueSize > 0 && value[valueSize - 1] == ' ')
@@ -200,9 +200,11 @@ static RowDecodeResult WalkPackedRow(CRowFrame &frame, const std::vector<MYICOLU
             }
             // Put back the spaces the packing left out, so the value reads as stored. A
             // character column's trailing spaces are its padding and stay out; a binary
-            // column's are data (its padding is zero bytes) and go back in.
+            // column's are data (its padding is zero bytes) and go back in, and so are the
+            // space bytes of a two-byte character set (ucs2 pads with 00 20 pairs, and the
+            // packing cut the last 20 off a pair).
             if ((info.nType == MYSQL_TYPE_STRING || info.nType == MYSQL_TYPE_VAR_STRING) &&
-                !IsBinaryCharset(info.nCharset)) {
+                TrailingSpaceBytesArePadding(info.nCharset)) {
                 packedChar = true; // the stored text is the value; trailing spaces are padding
             } else {
                 unpacked.assign(static_cast<size_t>(width - length), ' ');

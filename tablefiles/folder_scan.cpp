@@ -7,6 +7,7 @@
 #include "platform/ui_thread.h"
 #include "tablefiles/frm_sections.h"
 #include "tablefiles/run_state.h"
+#include "tablefiles/view_file.h"
 
 #include <QDir>
 #include <QFile>
@@ -264,11 +265,8 @@ void CFolderScan::CheckFrmType(const QString &title)
         return;
     }
 
-    // The query line runs from byte 16 to the line feed before the first "md5".
-    QString query;
-    const qsizetype md5 = data.indexOf("md5");
-    if (md5 > 0 && md5 - 1 > 16)
-        query = BytesToString(data.constData() + 16, int(md5 - 1 - 16));
+    const QByteArray queryBytes = ViewQueryBytes(data);
+    QString query = BytesToString(queryBytes.constData(), int(queryBytes.size()));
     query.remove(QLatin1Char('`'));
 
     qsizetype from = query.indexOf(QLatin1String("FROM"));

@@ -76,9 +76,10 @@ bool OutputStoredValue(CRowFrame &frame, const COLUMNINFO &column, const unsigne
     case MYSQL_TYPE_VAR_STRING: {
         // Saved: every stored byte but the trailing spaces, which are the column's padding
         // (a packed row drops them itself); a binary column pads with zero bytes, so its
-        // trailing spaces are data and stay. Shown: up to the first zero byte, at most the
-        // column's length; an unpacked field that shows nothing reads "null".
-        if (!IsBinaryCharset(column.nCharset)) {
+        // trailing spaces are data and stay, and a two-byte character set's space is two
+        // bytes (a lone 0x20 byte there belongs to a character). Shown: up to the first zero
+        // byte, at most the column's length; an unpacked field that shows nothing reads "null".
+        if (TrailingSpaceBytesArePadding(column.nCharset)) {
             while (size > 0 && p[size - 1] == ' ')
                 --size;
         }

@@ -1,6 +1,7 @@
 #include "tablefiles/table_definition.h"
 
 #include "platform/file_names.h"
+#include "tablefiles/collation_table.h"
 
 CTableDefinition::CTableDefinition() = default;
 
@@ -41,7 +42,9 @@ int CTableDefinition::LoadTableDefinition(const QString &path)
     const QString frmPath = FindFileNoCase(base + QStringLiteral(".frm"));
 
     int result = 1;
+    m_nTableCollation = 0;
     if (!frmPath.isEmpty() && ReadFrm(frmPath) == 0) {
+        m_nTableCollation = ReadFrmTableCollation(frmPath);
         RebuildColumns();
         result = 0;
     }

@@ -104,6 +104,8 @@ public:
     CEnumValueList *m_pEnumLists = nullptr;
     // The count of the file's values plus list openings, which bounds an ENUM index.
     int m_nEnumValueCount = 0;
+    // The table's default collation number from the .frm header, 0 when unknown.
+    int m_nTableCollation = 0;
 
     // 0 when the .frm beside path (any file of the table) was loaded, 1 when not. A failed
     // load leaves no names and no columns.

@@ -152,9 +152,11 @@ bool TimestampParts(int64_t seconds, CTemporalParts &parts)
         return true; // the zero timestamp, which the server shows as 0000-00-00 00:00:00
     if (seconds < 0)
         return false;
+    // In UTC, whatever this machine's zone: the saved text is loaded through a session set
+    // to +00:00, so the server stores the same seconds again.
     const time_t t = static_cast<time_t>(seconds);
     struct tm broken;
-    if (localtime_r(&t, &broken) == nullptr)
+    if (gmtime_r(&t, &broken) == nullptr)
         return false;
     parts.year = static_cast<unsigned>(broken.tm_year + 1900);
     parts.month = static_cast<unsigned>(broken.tm_mon + 1);

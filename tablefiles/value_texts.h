@@ -23,7 +23,7 @@
 #include <cstdint>
 #include <string>
 
-// TIMESTAMP: 4 bytes, seconds since 1970 UTC (signed), broken down in local time as
+// TIMESTAMP: 4 bytes, seconds since 1970 UTC (signed), broken down in UTC as
 // "YYYY:MM:DD  hh:mm:ss"; a count the conversion refuses gives "", a count of 0 gives
 // "0000:00:00  00:00:00".
 QString FormatTimestamp(const unsigned char *p);
@@ -87,8 +87,8 @@ struct CTemporalParts
     unsigned year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
     uint32_t micro = 0;    // microseconds
 };
-// A TIMESTAMP's seconds since 1970 (UTC) broken down as the TIMESTAMP texts show them (in the
-// computer's local time zone); 0 is the zero timestamp (all parts 0). False for a count the
+// A TIMESTAMP's seconds since 1970 (UTC) broken down as the TIMESTAMP texts show them (in
+// UTC, whatever the computer's zone); 0 is the zero timestamp (all parts 0). False for a count the
 // conversion refuses. Every TIMESTAMP rendering goes through here.
 bool TimestampParts(int64_t seconds, CTemporalParts &parts);
 // The fractional digits (0-6) of a DATETIME, TIMESTAMP or TIME column from its .frm length

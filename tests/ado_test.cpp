@@ -6,6 +6,7 @@
 #include "platform/status_line.h"
 #include "saving/ado_connection.h"
 #include "saving/ado_recordset.h"
+#include "saving/column_sql.h"
 #include "saving/odbc_connection.h"
 #include "saving/odbc_connection_string.h"
 #include "saving/odbc_text.h"
@@ -95,6 +96,28 @@ TEST_F(AdoServerTest, OpensWithTheProgramsConnectionStringAndReportsProgressOnTh
     EXPECT_EQ(rs.Open(QStringLiteral("select 1"), 1), TRUE) << rs.m_strLastError.toStdString();
 }
 
+// MariaDB Connector/ODBC's prefixes, with and without the server's version, wherever they
+// stand; brackets that are not such a prefix stay.
+TEST(DriverPrefixes, AreRemovedLeavingTheServersText)
+{
+    const struct
+    {
+        const char *message;
+        const char *shown;
+    } cases[] = {
+        {"[ma-3.1.15][10.11.19-MariaDB-0+deb12u1]Table 't' already exists", "Table 't' already exists"},
+        {"[ma-3.1.15]Can't connect to server on '127.0.0.1' (111)", "Can't connect to server on '127.0.0.1' (111)"},
+        {"[ma-3.2.1][11.4.2-MariaDB]a [ma-3.2.1][11.4.2-MariaDB]b", "a b"},
+        {"[MySQL][ODBC 5.1 Driver][ma-3.1.15][10.11.19-MariaDB]x", "x"},
+        {"Unknown column '[ma-x]' in [t]", "Unknown column '[ma-x]' in [t]"},
+        {"", ""},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(WithoutDriverPrefixes(QString::fromUtf8(c.message), QStringLiteral("[MySQL][ODBC 5.1 Driver]")),
+                  QString::fromUtf8(c.shown))
+            << c.message;
+}
+
 TEST_F(AdoServerTest, WrongPasswordShowsTheDriversMessageInAnErrorBox)
 {
     REQUIRE_SERVER();
@@ -107,7 +130,7 @@ TEST_F(AdoServerTest, WrongPasswordShowsTheDriversMessageInAnErrorBox)
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].icon, MsgIcon::Error);
     EXPECT_EQ(shown[0].buttons, MsgButtons::Ok);
-    EXPECT_TRUE(shown[0].text.contains(QStringLiteral("Access denied for user"))) << shown[0].text.toStdString();
+    EXPECT_TRUE(shown[0].text.startsWith(QStringLiteral("Access denied for user"))) << shown[0].text.toStdString();
     EXPECT_FALSE(shown[0].text.contains(QStringLiteral("[MySQL][ODBC 5.1 Driver]")));
     EXPECT_EQ(connection.m_strLastError, shown[0].text);
     EXPECT_EQ(LastStatusLineText(), QStringLiteral("Ready"));
@@ -171,6 +194,9 @@ TEST_F(AdoServerTest, RefusedStatementKeepsTheServersMessageAndShowsNothing)
     EXPECT_EQ(rs.Open(QStringLiteral("selec 1"), 1), FALSE);
     EXPECT_TRUE(rs.m_strLastError.contains(QStringLiteral("You have an error in your SQL syntax")))
         << rs.m_strLastError.toStdString();
+    // The user reads the server's own text: MariaDB's driver puts "[ma-3.1.x][10.11.x-MariaDB]"
+    // before it, which is removed too.
+    EXPECT_TRUE(rs.m_strLastError.startsWith(QStringLiteral("You have an error"))) << rs.m_strLastError.toStdString();
     EXPECT_EQ(rs.IsOpen(), FALSE);
     EXPECT_TRUE(boxes.texts().isEmpty());
     EXPECT_EQ(LastStatusLineText(), QStringLiteral("before"));
@@ -375,7 +401,9 @@ TEST_F(AdoServerTest, BytesTravelUnchangedBothWays)
     CADOConnection connection;
     OpenConnection(connection);
     CADORecordset rs(&connection);
-    ASSERT_EQ(rs.Open(QStringLiteral("insert into `%1`.t values (1, '%2', '%3', '%4')")
+    // Values go with the _binary introducer, as the program sends them: the session reads
+    // text as utf8mb4, and the introducer makes the server store the bytes as they are.
+    ASSERT_EQ(rs.Open(QStringLiteral("insert into `%1`.t values (1, _binary'%2', _binary'%3', _binary'%4')")
                           .arg(m_db, escaped(all.mid(1)), escaped(utf8Text), escaped(big)),
                       1),
               TRUE)
@@ -391,13 +419,19 @@ TEST_F(AdoServerTest, BytesTravelUnchangedBothWays)
               QStringLiteral("%1\t%2").arg(bigBytes.size()).arg(QString::fromLatin1(
                   QCryptographicHash::hash(bigBytes, QCryptographicHash::Md5).toHex())));
 
-    ASSERT_EQ(rs.Open(QStringLiteral("select l, u, b, concat('a', char(0), 'b') as z from `%1`.t").arg(m_db), 1), TRUE)
+    // The latin1 column read as its bytes (as text the server would give its cp1252 reading
+    // in utf8mb4).
+    ASSERT_EQ(rs.Open(QStringLiteral("select cast(l as binary) as l, u, b, concat('a', char(0), 'b') as z from `%1`.t")
+                          .arg(m_db),
+                      1),
+              TRUE)
         << rs.m_strLastError.toStdString();
     QString value;
     ASSERT_EQ(rs.GetFieldValue(QStringLiteral("l"), value), TRUE);
     EXPECT_EQ(value, all.mid(1));
+    // Results come back in the session's utf8mb4: text columns read as their characters.
     ASSERT_EQ(rs.GetFieldValue(QStringLiteral("u"), value), TRUE);
-    EXPECT_EQ(value, utf8Text);
+    EXPECT_EQ(value, QStringLiteral("caf\u00e9 \u0436"));
     ASSERT_EQ(rs.GetFieldValue(QStringLiteral("b"), value), TRUE);
     EXPECT_TRUE(value == big) << "size " << value.size();
     ASSERT_EQ(rs.GetFieldValue(QStringLiteral("z"), value), TRUE);
@@ -409,21 +443,25 @@ TEST_F(AdoServerTest, BytesTravelUnchangedBothWays)
 TEST_F(AdoServerTest, NamesBeyondLatin1RoundTrip)
 {
     REQUIRE_SERVER();
-    const QString name = m_db + QStringLiteral("_\u0431\u0430\u0437\u0430");
+    // An accented letter of Latin-1 and letters beyond it.
+    const QString name = m_db + QStringLiteral("_\u00e9_\u0431\u0430\u0437\u0430");
     CADOConnection connection;
     OpenConnection(connection);
     CADORecordset rs(&connection);
-    ASSERT_EQ(rs.Open(QStringLiteral("create database `%1` ;").arg(name), 1), TRUE) << rs.m_strLastError.toStdString();
+    ASSERT_EQ(rs.Open(QStringLiteral("create database ") + QuoteTypedIdentifier(name) + QStringLiteral(" ;"), 1), TRUE)
+        << rs.m_strLastError.toStdString();
     EXPECT_EQ(server.Query(QStringLiteral("select hex(schema_name) from information_schema.schemata where "
                                             "schema_name = '%1'")
                                  .arg(name)),
               QStringList(QString::fromLatin1(name.toUtf8().toHex().toUpper())));
     rs.Open(QStringLiteral("show databases;"), 1);
     rs.ReadColumn(QStringLiteral("Database"));
-    const QString listed = QString::fromLatin1(name.toUtf8());
-    EXPECT_TRUE(rs.m_arrColumnValues.contains(listed));
-    EXPECT_EQ(rs.Open(QStringLiteral("use   `%1`;").arg(listed), 1), TRUE) << rs.m_strLastError.toStdString();
-    EXPECT_EQ(rs.Open(QStringLiteral("drop database `%1`").arg(name), 1), TRUE) << rs.m_strLastError.toStdString();
+    // The list shows the name as it was typed, and that name selects the database again.
+    EXPECT_TRUE(rs.m_arrColumnValues.contains(name));
+    EXPECT_EQ(rs.Open(QStringLiteral("use   ") + QuoteTypedIdentifier(name) + QStringLiteral(";"), 1), TRUE)
+        << rs.m_strLastError.toStdString();
+    EXPECT_EQ(rs.Open(QStringLiteral("drop database ") + QuoteTypedIdentifier(name), 1), TRUE)
+        << rs.m_strLastError.toStdString();
 }
 
 TEST_F(AdoServerTest, KilledConnectionGivesFailuresNotACrash)

@@ -42,7 +42,9 @@ TEST(DataFileFailure, RowsTheDiskRefusesAreCountedAndTheTableIsNotSaved)
         EXPECT_EQ(run.SaveTable(server.dataDir + "/" + db + "/t.MYI", definition), QStringList{"Table not Saved"});
         run.Finish();
         EXPECT_EQ(ReadErrorLog(PathJoin(out.path(), "ErrorLog.txt")),
-                  "1000 rows could not be written to the data files of t\r\n");
+                  "t : 1000 of 1000 rows could not be written to the data files; the first error: the disk "
+                  "refused the data\r\n"
+                  "t : the index header counts 1000 rows; 0 rows were saved\r\n");
     }
     server.Exec(QString("DROP DATABASE IF EXISTS %1;").arg(db));
 }

@@ -232,7 +232,7 @@ TEST(FixedRows, EnumAboveTheTotalCountEndsTheRow)
         ASSERT_EQ(statements.size(), 1u);
         // The column the walk ended at gets what an empty data-line field loads as: an empty
         // unquoted value would make the statement a syntax error.
-        EXPECT_EQ(statements[0], "Insert Into `t` Values('5','y','');");
+        EXPECT_EQ(statements[0], "Insert Into `t` Values(_binary'5',_binary'y','');");
         EXPECT_EQ(g_bInsertFailed.load(), 1);
         ASSERT_EQ(rec.rows[0].cells.size(), 3u);
         EXPECT_TRUE(rec.rows[0].ended);
@@ -276,7 +276,7 @@ TEST(FixedRows, EnumAndSetValues)
     EXPECT_EQ(c[4].saved, "m0,m9");  // a member above bit 7 of a two-byte SET
     EXPECT_EQ(c[5].saved, "");       // an index past the column's own list names nothing
     ASSERT_EQ(statements.size(), 1u);
-    EXPECT_EQ(statements[0], "Insert Into `my table` Values('y','a,c','0',0,'m0,m9','');");
+    EXPECT_EQ(statements[0], "Insert Into `my table` Values(_binary'y',_binary'a,c',_binary'0',0,_binary'm0,m9',_binary'');");
 }
 
 TEST(FixedRows, NullEnumKeepsTheListsOfLaterColumns)
@@ -370,7 +370,7 @@ TEST(FixedRows, OutputsQuoteAndEscapeEveryByte)
     EXPECT_EQ(c[3].shown, "NULL");
 
     ASSERT_EQ(statements.size(), 1u);
-    EXPECT_EQ(statements[0], std::string("Insert Into `we``ird` Values('O\\'B\\\\,\r\n\\0x\xE9  ',NULL,'\\0\\0\\0',NULL);"));
+    EXPECT_EQ(statements[0], std::string("Insert Into `we``ird` Values(_binary'O\\'B\\\\,\r\n\\0x\xE9  ',NULL,_binary'\\0\\0\\0',NULL);"));
     QFile f(dir.path() + "/d");
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), QByteArray("O'B\\\\\\,\\r\\n\\0x\xE9  ,\\N,\\0\\0\\0,\\N\r\n"));

@@ -261,12 +261,13 @@ TEST(PreviewTexts, KeyTextRules)
     EXPECT_EQ(BuildKeysText(definition, "t"), " Alter Table t  DROP PRIMARY KEY,ADD PRIMARY KEY);");
 }
 
-TEST(PreviewTexts, ViewQueryEndsBeforeTheFirstMd5)
+TEST(PreviewTexts, ViewQueryEndsAtTheMd5Line)
 {
     EXPECT_EQ(BuildViewText("TYPE=VIEW\nquery=select 1\nupdatable=1\n", "v", "db"),
               "Drop VIEW IF EXISTS v\r\n\r\ncreate VIEW `db`. `v `\r\n;");
+    // A query that holds the letters md5 (a view over MD5()) is shown whole.
     EXPECT_EQ(BuildViewText("TYPE=VIEW\nquery=select 'md5' AS x\nmd5=abc\n", "v", "db"),
-              "Drop VIEW IF EXISTS v\r\n\r\ncreate VIEW `db`. `v `\r\nselect ;");
+              "Drop VIEW IF EXISTS v\r\n\r\ncreate VIEW `db`. `v `\r\nselect 'md5' AS x;");
     EXPECT_EQ(BuildViewText("TYPE=VIEW\nquery=select \\'a\\'\nmd5=abc\n", "v", "db"),
               "Drop VIEW IF EXISTS v\r\n\r\ncreate VIEW `db`. `v `\r\nselect \\'a\\';");
 }

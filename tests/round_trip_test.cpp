@@ -19,6 +19,10 @@
 #include <QDirIterator>
 #include <QFile>
 
+#include <cstdlib>
+#include <ctime>
+#include <string>
+
 namespace {
 
 struct TableSpec
@@ -81,8 +85,66 @@ std::vector<TableSpec> Tables()
                  {"a INT NOT NULL", "b INT NOT NULL", "`order` VARCHAR(5)", "PRIMARY KEY (a,b)"},
                  "",
                  {"INSERT INTO two_keys VALUES (1,1,'x'),(1,2,'y'),(2,1,NULL)"}});
+    // Columns of several character sets in one table (a utf8mb4 table): each keeps its set,
+    // collation and length in characters, and every byte.
+    t.push_back({"cs",
+                 {"id INT NOT NULL", "u3c CHAR(5) CHARACTER SET utf8mb3", "u3v VARCHAR(768) CHARACTER SET utf8mb3",
+                  "u4 VARCHAR(20) CHARACTER SET utf8mb4 COLLATE utf8mb4_bin", "l1 VARCHAR(10) CHARACTER SET latin1",
+                  "uc CHAR(4) CHARACTER SET ucs2", "ucv VARCHAR(6) CHARACTER SET ucs2", "vb VARBINARY(10)",
+                  "bn BINARY(3)", "tx TEXT CHARACTER SET utf8mb4", "tl TINYTEXT CHARACTER SET latin1",
+                  "e ENUM('\xC3\xA9t\xC3\xA9','a') CHARACTER SET utf8mb4", "PRIMARY KEY (id)"},
+                 "DEFAULT CHARSET=utf8mb4",
+                 {"INSERT INTO cs VALUES (1, X'68C3A96C6C6F', REPEAT(X'E282AC', 768), X'F09F988078', X'E9FF2C5C', "
+                  "X'00E90061', X'0436043E00200020', X'00FF20', X'002000', X'CEA96D656761', X'A0E9', 1)",
+                  "INSERT INTO cs VALUES (2, '', '', '', '', X'00200061', '', '', X'000000', '', '', 2)",
+                  "INSERT INTO cs (id) VALUES (3)"}});
+    // A key made of several columns, one of them an ENUM (mysql.proc's (db, name, type)):
+    // rows that differ only in the ENUM are all kept.
+    t.push_back({"ekey",
+                 {"db CHAR(10) NOT NULL", "name CHAR(10) NOT NULL", "type ENUM('FUNCTION','PROCEDURE') NOT NULL",
+                  "body VARCHAR(10)", "PRIMARY KEY (db,name,type)"},
+                 "",
+                 {"INSERT INTO ekey VALUES ('d','f','FUNCTION','1'),('d','f','PROCEDURE','2'),('d','g','PROCEDURE','3')"}});
     return t;
 }
+
+// The character set, collation and length of every column of a table, as the server
+// describes them.
+QStringList ColumnCharsets(const TestServer &server, const QString &db, const QString &table)
+{
+    return server.Query(QString("SELECT column_name, character_set_name, collation_name, character_maximum_length, "
+                                "character_octet_length, column_type FROM information_schema.columns WHERE "
+                                "table_schema='%1' AND table_name='%2' ORDER BY ordinal_position")
+                            .arg(db, table));
+}
+
+// This process's time zone set far from UTC (where a TIMESTAMP rendered in local time moves
+// by hours), restored at the end.
+class ScopedTimeZone
+{
+public:
+    explicit ScopedTimeZone(const char *zone)
+    {
+        const char *old = std::getenv("TZ");
+        m_hadOld = old != nullptr;
+        if (old)
+            m_old = old;
+        setenv("TZ", zone, 1);
+        tzset();
+    }
+    ~ScopedTimeZone()
+    {
+        if (m_hadOld)
+            setenv("TZ", m_old.c_str(), 1);
+        else
+            unsetenv("TZ");
+        tzset();
+    }
+
+private:
+    bool m_hadOld = false;
+    std::string m_old;
+};
 
 } // namespace
 
@@ -93,8 +155,17 @@ class RoundTrip : public CServerDatabasesTest
 TEST_F(RoundTrip, ScriptPathLosesNoCell)
 {
     REQUIRE_SERVER();
-    ScopedTempDir frmDir, out;
+    ScopedTempDir frmDir, outRoot;
     ASSERT_TRUE(MakeSourceTables(server, kSrc, Tables(), frmDir.path()));
+    // The machine is 14 hours ahead of UTC, and the save folder's name is not ASCII: its
+    // Load.sql names the data files as the file system does.
+    const ScopedTimeZone zone("Pacific/Kiritimati");
+    struct ScopedFolder
+    {
+        QString p;
+        const QString &path() const { return p; }
+    } out{outRoot.path() + QString::fromUtf8("/sauv\xC3\xA9 d\xC3\xA9j\xC3\xA0")};
+    ASSERT_TRUE(QDir().mkpath(out.path()));
     const QString srcFolder = server.dataDir + "/" + kSrc;
     {
         CSaveRun run(1, out.path());
@@ -111,7 +182,9 @@ TEST_F(RoundTrip, ScriptPathLosesNoCell)
     EXPECT_FALSE(QFile::exists(out.path() + "/empty_Insert.isql(0)"));
     QFile load(out.path() + "/Load.sql");
     ASSERT_TRUE(load.open(QIODevice::ReadOnly));
-    EXPECT_EQ(load.readAll().count("load data local infile"), 6);
+    const QByteArray loadBytes = load.readAll();
+    EXPECT_EQ(loadBytes.count("load data local infile"), 8);
+    EXPECT_TRUE(loadBytes.contains(out.path().toUtf8())) << loadBytes.left(300).toStdString();
     QString error;
     // The target database's own character set is utf8mb4, as on most servers of today.
     ASSERT_TRUE(server.Exec("DROP DATABASE IF EXISTS wr_rt_dst; CREATE DATABASE wr_rt_dst DEFAULT CHARSET utf8mb4;",
@@ -128,6 +201,10 @@ TEST_F(RoundTrip, ScriptPathLosesNoCell)
     const QString types = "SELECT column_name, column_type FROM information_schema.columns WHERE "
                           "table_schema='%1' AND table_name='udec' ORDER BY ordinal_position";
     EXPECT_EQ(server.Query(types.arg("wr_rt_dst")), server.Query(types.arg(kSrc)));
+    EXPECT_EQ(ColumnCharsets(server, "wr_rt_dst", "cs"), ColumnCharsets(server, kSrc, "cs"));
+    EXPECT_EQ(server.Query("SELECT hex(uc), hex(ucv), hex(l1), hex(u4) FROM cs WHERE id = 1", "wr_rt_dst"),
+              server.Query("SELECT hex(uc), hex(ucv), hex(l1), hex(u4) FROM cs WHERE id = 1", kSrc));
+    EXPECT_EQ(server.Query("SELECT COUNT(*) FROM ekey", "wr_rt_dst"), QStringList{"3"});
     // The key scripts run on the tables the create scripts made.
     {
         ScopedTempDir logDir;
@@ -151,13 +228,17 @@ TEST_F(RoundTrip, ServerPathLosesNoCell)
     REQUIRE_SERVER();
     ScopedTempDir frmDir, out;
     ASSERT_TRUE(MakeSourceTables(server, kSrc, Tables(), frmDir.path()));
+    const ScopedTimeZone zone("Asia/Kathmandu");
+    // The target database's name has an accented letter.
+    const QString target = QString::fromUtf8("wr_rt_srv_\xC3\xA9t\xC3\xA9");
     QString error;
-    ASSERT_TRUE(server.Exec("DROP DATABASE IF EXISTS wr_rt_srv; CREATE DATABASE wr_rt_srv DEFAULT CHARSET utf8mb4;",
+    ASSERT_TRUE(server.Exec("DROP DATABASE IF EXISTS `" + target + "`; CREATE DATABASE `" + target +
+                                "` DEFAULT CHARSET utf8mb4;",
                             QString(), &error));
     const QString connection = QString("Driver={MySQL ODBC 5.1 Driver};Server=%1;Port=%2").arg(server.host).arg(server.port);
     ASSERT_TRUE(g_connection.Open(connection, server.user, server.password));
     g_bUsingNewDatabase = 1;
-    g_strNewDatabase = "wr_rt_srv";
+    g_strNewDatabase = target;
     const QString srcFolder = server.dataDir + "/" + kSrc;
     {
         CSaveRun run(2, out.path(), &g_connection);
@@ -178,8 +259,10 @@ TEST_F(RoundTrip, ServerPathLosesNoCell)
     g_strNewDatabase.clear();
     g_bUsingNewDatabase = 0;
     for (const TableSpec &spec : Tables())
-        EXPECT_EQ(SortedRows(server, "wr_rt_srv", spec.name), SortedRows(server, kSrc, spec.name)) << spec.name;
-    server.Exec("DROP DATABASE IF EXISTS wr_rt_srv;");
+        EXPECT_EQ(SortedRows(server, target, spec.name), SortedRows(server, kSrc, spec.name)) << spec.name;
+    EXPECT_EQ(ColumnCharsets(server, target, "cs"), ColumnCharsets(server, kSrc, "cs"));
+    EXPECT_EQ(server.Query("SELECT COUNT(*) FROM ekey", target), QStringList{"3"});
+    server.Exec("DROP DATABASE IF EXISTS `" + target + "`;");
 }
 
 namespace {
@@ -318,4 +401,43 @@ TEST_F(RoundTrip, DamagedIndexFileScriptPath)
     for (const QString &name : tables)
         EXPECT_EQ(SortedRows(server, "wr_rt_dmg", name), SortedRows(server, kSrc, name)) << name.toStdString();
     server.Exec("DROP DATABASE IF EXISTS wr_rt_dmg;");
+}
+
+// A table whose every INSERT the server refuses (the saving user may create tables but not
+// fill them): the summary does not say saved, and the log gives the count and the server's
+// reason.
+TEST_F(RoundTrip, EveryInsertRefusedIsNotReportedSaved)
+{
+    REQUIRE_SERVER();
+    ScopedTempDir frmDir, out;
+    ASSERT_TRUE(MakeSourceTables(server, kSrc, Tables(), frmDir.path()));
+    QString error;
+    ASSERT_TRUE(server.Exec("DROP DATABASE IF EXISTS wr_rt_ref; CREATE DATABASE wr_rt_ref; "
+                            "DROP USER IF EXISTS 'wr_noins'@'%'; CREATE USER 'wr_noins'@'%' IDENTIFIED BY 'x1-y2'; "
+                            "GRANT CREATE, DROP, SELECT ON wr_rt_ref.* TO 'wr_noins'@'%';",
+                            QString(), &error))
+        << error.toStdString();
+    const QString connection = QString("Driver={MySQL ODBC 5.1 Driver};Server=%1;Port=%2").arg(server.host).arg(server.port);
+    ASSERT_TRUE(g_connection.Open(connection, "wr_noins", "x1-y2"));
+    g_bUsingNewDatabase = 1;
+    g_strNewDatabase = "wr_rt_ref";
+    QStringList status;
+    {
+        CSaveRun run(2, out.path(), &g_connection);
+        CTableDefinition definition;
+        ASSERT_EQ(definition.LoadTableDefinition(frmDir.path() + "/fx.MYI"), 0);
+        status = run.SaveTable(server.dataDir + "/" + kSrc + "/fx.MYI", definition);
+        run.Finish();
+    }
+    g_connection.Close();
+    g_strNewDatabase.clear();
+    g_bUsingNewDatabase = 0;
+    server.Exec("DROP USER IF EXISTS 'wr_noins'@'%';");
+    EXPECT_EQ(status, QStringList{"Table not Saved"});
+    const QString log = ReadErrorLog(out.path() + "/ErrorLog.txt");
+    EXPECT_TRUE(log.contains("fx : 5 of 5 rows were refused by the server; the first error: INSERT command denied"))
+        << log.toStdString();
+    EXPECT_TRUE(log.contains("fx : the index header counts 5 rows; 0 rows were saved")) << log.toStdString();
+    EXPECT_EQ(server.Query("SELECT COUNT(*) FROM fx", "wr_rt_ref"), QStringList{"0"});
+    server.Exec("DROP DATABASE IF EXISTS wr_rt_ref;");
 }

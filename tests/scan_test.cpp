@@ -213,14 +213,17 @@ TEST_F(ScanFolderTest, ViewBaseTableRules)
     Add("upper.frm", ViewFrm("SELECT * FROM (`shop`.`orders` join `shop`.`items`) WHERE 1"));
     // No "md5": an empty query; the rest from character 3 names nothing.
     Add("broken.frm", QByteArray("TYPE=VIEW\nquery=select 1 from orders\n"));
+    // A query over MD5(): the query runs to the md5= line, not to the function's name.
+    Add("hashed.frm", ViewFrm("select md5(`shop`.`orders`.`id`) AS `h` from `shop`.`orders`"));
     auto r = RunScan(Folder());
-    EXPECT_EQ(r->viewNames, (QStringList{"latest", "recent", "upper"}));
-    EXPECT_EQ(r->viewBases, (QStringList{"recent", "orders", "orders"}));
+    EXPECT_EQ(r->viewNames, (QStringList{"hashed", "latest", "recent", "upper"}));
+    EXPECT_EQ(r->viewBases, (QStringList{"orders", "recent", "orders", "orders"}));
+    EXPECT_TRUE(r->paths.contains("orders/Views/hashed"));
     EXPECT_TRUE(r->paths.contains("^/latest"));
     EXPECT_TRUE(r->paths.contains("orders/Views/recent"));
     EXPECT_TRUE(r->paths.contains("orders/Views/upper"));
     EXPECT_EQ(r->tableCount, 1);
-    EXPECT_TRUE(r->sink.attributes.contains("Total View(s)= 3"));
+    EXPECT_TRUE(r->sink.attributes.contains("Total View(s)= 4"));
 }
 
 TEST_F(ScanFolderTest, TriggerLeavesAndTheirTables)

@@ -36,6 +36,17 @@ TEST(ServerSession, TheSessionRunsWithoutSqlModeChecks)
     QString mode = "<unread>";
     ASSERT_TRUE(recordset.GetFieldValue("m", mode));
     EXPECT_EQ(mode, "");
+    // TIMESTAMP texts are saved in UTC, and the session names things in utf8mb4.
+    ASSERT_TRUE(recordset.Open("SELECT @@SESSION.time_zone AS z, @@character_set_client AS c, "
+                               "@@character_set_results AS r",
+                               1));
+    QString value;
+    ASSERT_TRUE(recordset.GetFieldValue("z", value));
+    EXPECT_EQ(value, "+00:00");
+    ASSERT_TRUE(recordset.GetFieldValue("c", value));
+    EXPECT_EQ(value, "utf8mb4");
+    ASSERT_TRUE(recordset.GetFieldValue("r", value));
+    EXPECT_EQ(value, "utf8mb4");
     connection.Close();
 }
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <string>
@@ -250,20 +251,25 @@ TEST(ValueTexts, TimesAndDateTimes)
     EXPECT_EQ(datetime(10000101000000ULL), "1000:01:01  00:00:00");
 }
 
-TEST(ValueTexts, TimestampsInLocalTimeAndTheZeroTime)
+// TIMESTAMP texts are UTC whatever this machine's zone (the saved text is loaded through a
+// session set to +00:00).
+TEST(ValueTexts, TimestampsInUtcAndTheZeroTime)
 {
+    const char *old = std::getenv("TZ");
+    const std::string oldZone = old ? old : "";
+    setenv("TZ", "Pacific/Kiritimati", 1);
+    tzset();
     EXPECT_EQ(FormatTimestamp(Bytes({0, 0, 0, 0}).data()), QStringLiteral("0000:00:00  00:00:00"));
     EXPECT_EQ(FormatTimestamp(Bytes({0, 0, 0, 0x80}).data()), QString()); // 2^31 reads negative
     const int32_t seconds = 1242137000;
-    const time_t t = seconds;
-    struct tm parts;
-    ASSERT_NE(localtime_r(&t, &parts), nullptr);
-    char expected[64];
-    std::snprintf(expected, sizeof expected, "%04d:%02d:%02d  %02d:%02d:%02d", parts.tm_year + 1900, parts.tm_mon + 1,
-                  parts.tm_mday, parts.tm_hour, parts.tm_min, parts.tm_sec);
     unsigned char b[4];
     std::memcpy(b, &seconds, 4);
-    EXPECT_EQ(FormatTimestamp(b).toStdString(), expected);
+    EXPECT_EQ(FormatTimestamp(b), QStringLiteral("2009:05:12  14:03:20"));
+    if (old)
+        setenv("TZ", oldZone.c_str(), 1);
+    else
+        unsetenv("TZ");
+    tzset();
 }
 
 TEST(ValueTexts, BitsSetsAndSizes)

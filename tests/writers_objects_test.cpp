@@ -9,6 +9,7 @@
 #include "support/qstring_printer.h"
 #include "support/save_runner.h"
 #include "saving/key_writer.h"
+#include "saving/object_charset.h"
 #include "saving/object_file.h"
 #include "saving/save_settings.h"
 #include "saving/trigger_writer.h"
@@ -63,6 +64,36 @@ TEST(ViewWriter, QueryFromTheViewFile)
     EXPECT_EQ(ViewQueryFromFrm(frm, "shop"),
               "select `t`.`a` AS `a` from `t` join `other`.`u` where `t`.`b` <> 'q\\'\"'");
     EXPECT_EQ(ViewQueryFromFrm("TYPE=VIEW\nquery=select 1\n", "shop"), "");
+    // The query ends at the md5= line, not at the first "md5" bytes of a query over MD5().
+    EXPECT_EQ(ViewQueryFromFrm("TYPE=VIEW\nquery=select md5(`shop`.`t`.`b`) AS `md5(b)` from `shop`.`t`\n"
+                               "md5=0123\nupdatable=1\nclient_cs_name=utf8mb4\n",
+                               "shop"),
+              "select md5(`t`.`b`) AS `md5(b)` from `t`");
+}
+
+// The client character set and collation a view or trigger file records, for the statements
+// around the object's own; names that are not plain names are not used.
+TEST(ObjectCharset, ReadFromViewAndTriggerFiles)
+{
+    const QByteArray view = "TYPE=VIEW\nquery=select 1\nmd5=0\nclient_cs_name=utf8mb4\n"
+                            "connection_cl_name=utf8mb4_unicode_ci\nview_body_utf8=select 1\n";
+    const CObjectClientCharset v = ViewClientCharset(view);
+    EXPECT_EQ(v.charset, "utf8mb4");
+    EXPECT_EQ(v.collation, "utf8mb4_unicode_ci");
+    EXPECT_EQ(ClientCharsetScriptOpening(v), "SET @saved_cs_client = @@character_set_client;\r\n"
+                                             "SET @saved_col_connection = @@collation_connection;\r\n"
+                                             "SET character_set_client = utf8mb4;\r\n"
+                                             "SET collation_connection = utf8mb4_unicode_ci;\r\n");
+    EXPECT_EQ(ClientCharsetScriptClosing(v), "SET character_set_client = @saved_cs_client;\r\n"
+                                             "SET collation_connection = @saved_col_connection;\r\n");
+    const QByteArray trg = "TYPE=TRIGGERS\ntriggers='a' 'b'\nsql_modes=0 0\ndefiners='r@l' 'r@l'\n"
+                           "client_cs_names='latin1' 'utf8mb3'\n"
+                           "connection_cl_names='latin1_swedish_ci' 'utf8mb3_general_ci'\n";
+    EXPECT_EQ(TriggerClientCharset(trg, 1).charset, "utf8mb3");
+    EXPECT_EQ(TriggerClientCharset(trg, 0).collation, "latin1_swedish_ci");
+    EXPECT_FALSE(TriggerClientCharset(trg, 2).known());
+    EXPECT_FALSE(ViewClientCharset("TYPE=VIEW\nclient_cs_name=utf8; DROP\n").known());
+    EXPECT_EQ(ClientCharsetScriptOpening(CObjectClientCharset()), "");
 }
 
 TEST(ViewWriter, ScriptBytesAndAnEmptyFileInServerMode)
@@ -127,6 +158,9 @@ TEST(TriggerWriter, SplittingAndBodies)
     EXPECT_EQ(TriggerBodyFromDefinition("CREATE DEFINER=`trigger`@`x` TRIGGER my_trigger before"),
               "CREATE \r\nTRIGGER my_trigger before");
     EXPECT_EQ(TriggerBodyFromDefinition("no keyword here"), "");
+    // The server writes byte 26 as \z.
+    EXPECT_EQ(TriggerBodyFromDefinition("trigger x set @a = \\'\\z\\'"),
+              "CREATE \r\ntrigger x set @a = '" + QString(QChar(26)) + "'");
     // A trigger named like a prefix of "CREATE " never matches.
     EXPECT_EQ(FindTriggerBody(trg, "C"), "");
     // No sql_modes line: the last definition runs to the end of the file.
@@ -178,8 +212,17 @@ TEST(ObjectWriters, ServerFilesRoundTrip)
     REQUIRE_SERVER();
     const TestServer server = TestServer::FromEnvironment();
     QString error;
-    ASSERT_TRUE(SourceScript(server, "drop database if exists wr_objsrc; create database wr_objsrc; use wr_objsrc;\n"
+    ASSERT_TRUE(SourceScript(server, "set names utf8mb4 collate utf8mb4_unicode_ci;\n"
+                                     "drop database if exists wr_objsrc; create database wr_objsrc; use wr_objsrc;\n"
                                      "create table t (a int primary key, b varchar(20));\n"
+                                     "create table t2 (a int, log varchar(20));\n"
+                                     // Two triggers of one timing and event fire in the order they were
+                                     // made, which their names sort against.
+                                     "create trigger z_first before insert on t2 for each row set new.log = concat(ifnull(new.log, ''), 'z');\n"
+                                     "create trigger a_second before insert on t2 for each row set new.log = concat(new.log, 'a');\n"
+                                     // A body holding byte 26, a quote and a backslash.
+                                     "create trigger sub_trg before update on t for each row set new.b = concat('\x1A', 'q''', '\\\\');\n"
+                                     "create view vm as select md5(b) as h, a from wr_objsrc.t;\n"
                                      "create trigger my_trigger before insert on t for each row set new.b = concat('it''s', '\\\\', 'x');\n"
                                      "delimiter $$\n"
                                      "create trigger t1 before update on t for each row begin\nset new.a = 1;\n\nset new.b='x';\nend$$\n"
@@ -187,29 +230,49 @@ TEST(ObjectWriters, ServerFilesRoundTrip)
                                      "create trigger t10 after insert on t for each row set @x = 1;\n"
                                      "create view v as select a, b from wr_objsrc.t where b <> 'q\\'\"';\n"
                                      "drop database if exists wr_objdst; create database wr_objdst;\n"
-                                     "create table wr_objdst.t (a int primary key, b varchar(20));\n"));
+                                     "create table wr_objdst.t (a int primary key, b varchar(20));\n"
+                                     "create table wr_objdst.t2 (a int, log varchar(20));\n"));
     const QString dbPath = server.dataDir + "/wr_objsrc";
     ScopedTempDir out;
+    // The tree lists triggers by name; each table's are recreated in the order of its file.
+    const QStringList ordered =
+        OrderTriggersAsFiled(dbPath, {"a_second", "my_trigger", "sub_trg", "t1", "t10", "z_first"});
+    ASSERT_EQ(ordered.size(), 6);
+    EXPECT_EQ(ordered.first(), "z_first");
+    EXPECT_EQ(ordered.last(), "a_second");
+    // sub_trg was made before t1, and fires before it.
+    EXPECT_LT(ordered.indexOf("sub_trg"), ordered.indexOf("t1"));
     {
         ScriptRun run(out.path());
         EXPECT_EQ(SaveView(dbPath, "v", nullptr, nullptr), TRUE);
-        for (const char *name : {"my_trigger", "t1", "t10"}) {
-            const QString table = GetTriggerTable(dbPath, name);
-            EXPECT_EQ(table, "t");
-            EXPECT_EQ(SaveTrigger(dbPath, name, table, nullptr, nullptr), TRUE);
-        }
+        EXPECT_EQ(SaveView(dbPath, "vm", nullptr, nullptr), TRUE);
+        for (const QString &name : ordered)
+            EXPECT_EQ(SaveTrigger(dbPath, name, GetTriggerTable(dbPath, name), nullptr, nullptr), TRUE);
     }
-    for (const char *file : {"v_View.vsql", "my_trigger_Trigger.tsql", "t1_Trigger.tsql", "t10_Trigger.tsql"})
-        ASSERT_TRUE(server.Exec("source " + out.path() + "/" + file, "wr_objdst", &error)) << file << error.toStdString();
+    EXPECT_EQ(GetTriggerTable(dbPath, "my_trigger"), "t");
+    QStringList files{"v_View.vsql", "vm_View.vsql"};
+    for (const QString &name : ordered)
+        files << name + "_Trigger.tsql";
+    for (const QString &file : files)
+        ASSERT_TRUE(server.Exec("source " + out.path() + "/" + file, "wr_objdst", &error)) << file.toStdString() << error.toStdString();
     // Blank lines of a body are not kept (two stored line breaks in a row give one), and the
-    // script's line ends carry carriage returns.
-    const QString triggers = "select trigger_name, event_manipulation, action_timing, "
+    // script's line ends carry carriage returns. The firing order and the client character
+    // set and collation come back too.
+    const QString triggers = "select trigger_name, event_manipulation, action_timing, action_order, "
+                             "character_set_client, collation_connection, "
                              "replace(replace(action_statement, '\\r', ''), '\\n\\n', '\\n') from "
                              "information_schema.triggers where trigger_schema='%1' order by trigger_name";
     EXPECT_EQ(server.Query(triggers.arg("wr_objdst")), server.Query(triggers.arg("wr_objsrc")));
-    EXPECT_EQ(server.Query(triggers.arg("wr_objdst")).size(), 3);
-    const QString view = "select replace(view_definition, '%1', '') from information_schema.views where table_schema='%1'";
+    EXPECT_EQ(server.Query(triggers.arg("wr_objdst")).size(), 6);
+    const QString body = "select hex(action_statement) from information_schema.triggers where trigger_name='sub_trg' "
+                         "and trigger_schema='%1'";
+    EXPECT_EQ(server.Query(body.arg("wr_objdst")), server.Query(body.arg("wr_objsrc")));
+    ASSERT_TRUE(server.Exec("insert into t2 values (1, '')", "wr_objdst", &error)) << error.toStdString();
+    EXPECT_EQ(server.Query("select log from t2", "wr_objdst"), QStringList{"za"});
+    const QString view = "select table_name, replace(view_definition, '%1', ''), character_set_client, "
+                         "collation_connection from information_schema.views where table_schema='%1' order by 1";
     EXPECT_EQ(server.Query(view.arg("wr_objdst")), server.Query(view.arg("wr_objsrc")));
+    EXPECT_EQ(server.Query(view.arg("wr_objdst")).size(), 2);
     server.Exec("drop database if exists wr_objsrc; drop database if exists wr_objdst;");
 }
 
@@ -358,9 +421,16 @@ TEST(ObjectWriters, RealViewFixture)
         for (const char *v : {"v1", "v2", "v3"})
             EXPECT_EQ(SaveView(dbPath, v, nullptr, nullptr), TRUE);
     }
+    // The view is made under the client character set and collation its file records.
     EXPECT_EQ(ReadFileBytesOrMissing(out.path() + "/v1_View.vsql"),
+              "SET @saved_cs_client = @@character_set_client;\r\r\n"
+              "SET @saved_col_connection = @@collation_connection;\r\r\n"
+              "SET character_set_client = utf8;\r\r\n"
+              "SET collation_connection = utf8_general_ci;\r\r\n"
               "Drop VIEW IF EXISTS `v1`;\r\r\n\r\r\ncreate VIEW `v1`\r\r\n AS select `t1`.`x` AS `a`,`t1`.`y` AS `b` "
-              "from `t1` where (`t1`.`y` = 5);");
+              "from `t1` where (`t1`.`y` = 5);\r\r\n"
+              "SET character_set_client = @saved_cs_client;\r\r\n"
+              "SET collation_connection = @saved_col_connection;\r\r\n");
     const TestServer server = TestServer::FromEnvironment();
     QString error;
     ASSERT_TRUE(server.Exec("DROP DATABASE IF EXISTS wr_views; CREATE DATABASE wr_views; USE wr_views; "
@@ -381,14 +451,21 @@ TEST(ObjectWriters, ServerModeViewsTriggersAndRefusals)
     REQUIRE_SERVER();
     const TestServer server = TestServer::FromEnvironment();
     QString error;
-    ASSERT_TRUE(SourceScript(server, "drop database if exists wr_objsrv; create database wr_objsrv; use wr_objsrv;\n"
+    ASSERT_TRUE(SourceScript(server, "set names utf8mb4;\n"
+                                     "drop database if exists wr_objsrv; create database wr_objsrv; use wr_objsrv;\n"
                                      "create table t (a int primary key, b varchar(20));\n"
                                      "create trigger t1 before insert on t for each row set new.b = 'it''s';\n"
+                                     "create table t2 (a int, log varchar(20));\n"
+                                     "create trigger z_first before insert on t2 for each row set new.log = concat(ifnull(new.log, ''), 'z');\n"
+                                     "create trigger a_second before insert on t2 for each row set new.log = concat(new.log, 'a');\n"
+                                     "create trigger sub_trg before update on t for each row set new.b = concat('\x1A', 'q''', '\\\\');\n"
+                                     "create view vm as select md5(b) as h, a from wr_objsrv.t;\n"
                                      "create trigger t10 after insert on t for each row set @x = 1;\n"
                                      "create view v as select a, b from wr_objsrv.t where b <> 'q';\n"
                                      "create table gone (a int); create view vg as select a from wr_objsrv.gone; drop table gone;\n"
                                      "drop database if exists wr_objsrvdst; create database wr_objsrvdst;\n"
-                                     "create table wr_objsrvdst.t (a int primary key, b varchar(20));\n"));
+                                     "create table wr_objsrvdst.t (a int primary key, b varchar(20));\n"
+                                     "create table wr_objsrvdst.t2 (a int, log varchar(20));\n"));
     const QString dbPath = server.dataDir + "/wr_objsrv";
     ASSERT_TRUE(g_connection.Open(QString("Driver={MySQL ODBC 5.1 Driver};Server=%1;Port=%2").arg(server.host).arg(server.port),
                                   server.user, server.password));
@@ -402,7 +479,8 @@ TEST(ObjectWriters, ServerModeViewsTriggersAndRefusals)
         CADORecordset(&g_connection).Open("use   `wr_objsrvdst`;", 1);
         EXPECT_EQ(SaveView(dbPath, "v", &g_connection, &log), TRUE);
         EXPECT_EQ(SaveView(dbPath, "vg", &g_connection, &log), FALSE);
-        for (const char *name : {"t1", "t10"})
+        EXPECT_EQ(SaveView(dbPath, "vm", &g_connection, &log), TRUE);
+        for (const QString &name : OrderTriggersAsFiled(dbPath, {"a_second", "sub_trg", "t1", "t10", "z_first"}))
             EXPECT_EQ(SaveTrigger(dbPath, name, GetTriggerTable(dbPath, name), &g_connection, &log), TRUE);
         // A key of a table the target does not hold is refused.
         CTableDefinition definition;
@@ -415,11 +493,23 @@ TEST(ObjectWriters, ServerModeViewsTriggersAndRefusals)
     const QString text = ReadErrorLog(out.path() + "/ErrorLog.txt");
     EXPECT_EQ(text.count("\r\n"), 2) << text.toStdString();
     EXPECT_TRUE(text.contains("gone")) << text.toStdString();
-    const QString triggers = "select trigger_name, action_statement from information_schema.triggers "
+    const QString triggers = "select trigger_name, action_order, character_set_client, collation_connection, "
+                             "hex(action_statement) from information_schema.triggers "
                              "where trigger_schema='%1' order by trigger_name";
     EXPECT_EQ(server.Query(triggers.arg("wr_objsrvdst")), server.Query(triggers.arg("wr_objsrv")));
+    EXPECT_EQ(server.Query(triggers.arg("wr_objsrvdst")).size(), 5);
+    const QString views = "select table_name, replace(view_definition, '%1', ''), character_set_client, "
+                          "collation_connection from information_schema.views where table_schema='%1' and "
+                          "table_name='vm'";
+    EXPECT_EQ(server.Query(views.arg("wr_objsrvdst")), server.Query(views.arg("wr_objsrv")));
+    EXPECT_EQ(server.Query(views.arg("wr_objsrvdst")).size(), 1);
+    ASSERT_TRUE(server.Exec("insert into t2 values (1, '')", "wr_objsrvdst", &error)) << error.toStdString();
+    EXPECT_EQ(server.Query("select log from t2", "wr_objsrvdst"), QStringList{"za"});
     EXPECT_EQ(server.Query("select * from v", "wr_objsrvdst"), QStringList());
     ASSERT_TRUE(server.Exec("insert into t values (1, 'x')", "wr_objsrvdst", &error)) << error.toStdString();
     EXPECT_EQ(server.Query("select * from v", "wr_objsrvdst"), QStringList{"1\tit's"});
+    // The recreated body still holds byte 26, the quote and the backslash.
+    ASSERT_TRUE(server.Exec("update t set b = 'y'", "wr_objsrvdst", &error)) << error.toStdString();
+    EXPECT_EQ(server.Query("select hex(b) from t", "wr_objsrvdst"), QStringList{"1A71275C"});
     server.Exec("drop database if exists wr_objsrv; drop database if exists wr_objsrvdst;");
 }

@@ -100,13 +100,17 @@ TEST(TableDataSaver, NamesAndLoadLine)
     EXPECT_EQ(DataFileName("t1", 12), "t1_Insert.isql(12)");
     EXPECT_EQ(DataFileName("a/b", 1), "a_b_Insert.isql(1)");
     EXPECT_EQ(BuildLoadLine("/out", "DAILY_Insert.isql(0)", "DAILY"),
-              "load data local infile '/out/DAILY_Insert.isql(0)' into table `DAILY` CHARACTER SET latin1 FIELDS TERMINATED BY ',' "
-              "LINES TERMINATED BY '\\r\\n';\r\n");
+              "SET time_zone='+00:00'; load data local infile '/out/DAILY_Insert.isql(0)' into table `DAILY` CHARACTER "
+              "SET binary FIELDS TERMINATED BY ',' LINES TERMINATED BY '\\r\\n';\r\n");
     // Backslashes from the third character on are doubled, quotes escaped, backquotes doubled.
     EXPECT_EQ(BuildLoadLine("\\\\srv\\out", "t_Insert.isql(0)", "t`x"),
-              "load data local infile '\\\\srv\\\\out/t_Insert.isql(0)' into table `t``x` CHARACTER SET latin1 FIELDS TERMINATED BY ',' "
-              "LINES TERMINATED BY '\\r\\n';\r\n");
-    EXPECT_EQ(BuildLoadLine("/it's", "t_Insert.isql(0)", "t").mid(23, 30), "'/it\\'s/t_Insert.isql(0)' into");
+              "SET time_zone='+00:00'; load data local infile '\\\\srv\\\\out/t_Insert.isql(0)' into table `t``x` "
+              "CHARACTER SET binary FIELDS TERMINATED BY ',' LINES TERMINATED BY '\\r\\n';\r\n");
+    EXPECT_EQ(BuildLoadLine("/it's", "t_Insert.isql(0)", "t").mid(47, 30), "'/it\\'s/t_Insert.isql(0)' into");
+    // A folder's name is written in the file system's encoding (UTF-8), one byte a character
+    // of the line.
+    EXPECT_EQ(BuildLoadLine(QString::fromUtf8("/sauv\xC3\xA9"), "t_Insert.isql(0)", "t").mid(47, 26),
+              QString::fromLatin1("'/sauv\xC3\xA9/t_Insert.isql(0)'"));
 }
 
 TEST(TableDataSaver, StopRequestedBeforeTheStart)
@@ -152,8 +156,8 @@ TEST_F(SaverTables, DataLinesEndInOneCrLfAndLoadSqlListsTheFile)
     }
     EXPECT_EQ(ReadFileBytesOrMissing(out.path() + "/small_Insert.isql(0)"), "1,a\r\n2,\\N\r\n3,c\\,d\r\n");
     EXPECT_EQ(ReadFileBytesOrMissing(out.path() + "/Load.sql"),
-              "load data local infile '" + out.path().toLatin1() +
-                  "/small_Insert.isql(0)' into table `small` CHARACTER SET latin1 FIELDS TERMINATED BY ',' LINES TERMINATED BY "
+              "SET time_zone='+00:00'; load data local infile '" + out.path().toUtf8() +
+                  "/small_Insert.isql(0)' into table `small` CHARACTER SET binary FIELDS TERMINATED BY ',' LINES TERMINATED BY "
                   "'\\r\\n';\r\r\n");
     EXPECT_FALSE(g_fileInsertData.IsOpen());
 }
@@ -215,7 +219,11 @@ TEST_F(SaverTables, DiskSpaceAbortAtTheFifthRollOverWith300MiBFree)
     EXPECT_EQ(boxes.boxes()[0].text, "Saving aborted ,disk space is not available");
     EXPECT_EQ(boxes.boxes()[0].icon, MsgIcon::Error);
     run.Finish();
-    EXPECT_EQ(ReadErrorLog(out.path() + "/ErrorLog.txt"), "");
+    // The table is not saved whole: the log says why and how far it got.
+    const QString log = ReadErrorLog(out.path() + "/ErrorLog.txt");
+    EXPECT_TRUE(log.startsWith("big280 : saving aborted, disk space is not available; ")) << log.toStdString();
+    EXPECT_TRUE(log.endsWith(" rows were saved\r\n")) << log.toStdString();
+    EXPECT_EQ(log.count("\r\n"), 1);
     // Data file 5 exists, empty, and is listed; no sixth.
     EXPECT_EQ(QFileInfo(out.path() + "/big280_Insert.isql(5)").size(), 0);
     EXPECT_TRUE(QFileInfo::exists(out.path() + "/big280_Insert.isql(5)"));
@@ -342,10 +350,13 @@ TEST_F(SaverTables, ServerThatGoesAwayDuringASave)
         CSaveRun run(2, out.path(), &g_connection);
         const QStringList status = run.SaveTable(IndexPath("small"), definition);
         run.Finish();
-        // Every failed insert is logged, one line each; the table still counts as saved.
+        // Every failed insert is logged, one line each, then the count with the first error
+        // and the header's count against the rows saved; the table does not read as saved.
         const QString log = ReadErrorLog(out.path() + "/ErrorLog.txt");
-        EXPECT_EQ(log.count("\r\n"), 2) << log.toStdString();
-        EXPECT_EQ(status, QStringList{"Table Saved"});
+        EXPECT_EQ(log.count("\r\n"), 4) << log.toStdString();
+        EXPECT_TRUE(log.contains("small : 2 of 3 rows were refused by the server; the first error: ")) << log.toStdString();
+        EXPECT_TRUE(log.contains("small : the index header counts 3 rows; 1 rows were saved")) << log.toStdString();
+        EXPECT_EQ(status, QStringList{"Table Partly Saved, Rows Lost"});
     }
     EXPECT_EQ(server.Query("SELECT COUNT(*) FROM small", "wr_saver_gone"), QStringList{"1"});
     g_connection.Close();

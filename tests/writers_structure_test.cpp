@@ -157,6 +157,60 @@ TEST(CreateTableScript, EdgeCasesOfTheLineRule)
                                                "c BIGINT(20) unsigned  DEFAULT NULL\r\n");
 }
 
+// Each column's character set from its collation number: lengths in characters, a binary
+// column in its binary type, a column of the table's own set without a clause, and an ENUM
+// value with bytes above 127 as a hexadecimal literal.
+TEST(CreateTableScript, ColumnsKeepTheirCharacterSets)
+{
+    CTableDefinition holder;
+    CDefinitionMaker maker;
+    maker.Fill(holder, {{"u3", 254, 15, 1}, {"u4", 15, 3072, 0}, {"l1", 15, 10, 0}, {"uc", 254, 8, 0},
+                        {"vb", 15, 10, 0}, {"tx", 252, 0, 0}, {"bl", 252, 0, 0}, {"tt", 249, 0, 0},
+                        {"e", 247, 1, 0}, {"n", 3, 11, 0}});
+    maker.SetEnumLists({{QString::fromLatin1("\xC3\xA9t\xC3\xA9"), "a"}});
+    const int collations[] = {33, 224, 8, 35, 63, 45, 63, 8, 45, 8};
+    int i = 0;
+    for (COLUMNINFO &c : holder.m_columns)
+        c.nCharset = static_cast<uint16_t>(collations[i++]);
+    holder.m_nTableCollation = 45;
+    EXPECT_EQ(BuildColumnLines(holder, false), "u3 char(5) CHARACTER SET utf8mb3  not null,\r\n"
+                                               "u4 varchar(768) CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci  DEFAULT NULL,\r\n"
+                                               "l1 varchar(10) CHARACTER SET latin1  DEFAULT NULL,\r\n"
+                                               "uc char(4) CHARACTER SET ucs2  DEFAULT NULL,\r\n"
+                                               "vb varbinary(10)  DEFAULT NULL,\r\n"
+                                               "tx text  DEFAULT NULL,\r\n"
+                                               "bl BLOB  DEFAULT NULL,\r\n"
+                                               "tt tinytext CHARACTER SET latin1  DEFAULT NULL,\r\n"
+                                               "e\tEnum(X'C3A974C3A9','a'),\r\n"
+                                               "n int(11)  DEFAULT NULL\r\n");
+    EXPECT_EQ(TableCharsetText(holder), "DEFAULT CHARSET=utf8mb4");
+    holder.m_nTableCollation = 46;
+    EXPECT_EQ(TableCharsetText(holder), "DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_bin");
+    // A number no server has leaves the table in latin1.
+    holder.m_nTableCollation = 2000;
+    EXPECT_EQ(TableCharsetText(holder), "DEFAULT CHARSET=latin1");
+}
+
+// Every key column goes into the key, an ENUM one too; a key of one ENUM column gets the
+// key line (an ENUM line takes no attribute).
+TEST(CreateTableScript, EnumKeyColumnsAreInTheKey)
+{
+    CTableDefinition holder;
+    CDefinitionMaker maker;
+    maker.Fill(holder, {{"db", 254, 10, 2}, {"name", 254, 10, 2}, {"type", 247, 1, 2}, {"body", 15, 10, 0}});
+    maker.SetEnumLists({{"FUNCTION", "PROCEDURE"}});
+    EXPECT_EQ(BuildColumnLines(holder, false), "db char(10)  not null,\r\n"
+                                               "name char(10)  not null,\r\n"
+                                               "type\tEnum('FUNCTION','PROCEDURE'),\r\n"
+                                               "body varchar(10)  DEFAULT NULL,\r\n"
+                                               "primary key(db,name,type)\r\n");
+    maker.Fill(holder, {{"a", 3, 11, 1}, {"k", 247, 1, 2}});
+    maker.SetEnumLists({{"x"}});
+    EXPECT_EQ(BuildColumnLines(holder, true), "a int(11)  not null,\r\n"
+                                              "k\t\tEnum('x'),\r\n"
+                                              "primary key(k)\r\n");
+}
+
 TEST(CreateTableScript, SeveralKeyColumnsMakeOneCompositeKey)
 {
     CTableDefinition holder;

@@ -10,6 +10,7 @@
 #include "tablefiles/record_retrieval.h"
 #include "tablefiles/run_state.h"
 #include "tablefiles/table_definition.h"
+#include "tablefiles/view_file.h"
 #include "ui/color_edit.h"
 #include "ui/main_pane_dlg.h"
 #include "ui/object_tree_ctrl.h"
@@ -83,10 +84,8 @@ QString BuildKeysText(const CTableDefinition &definition, const QString &table)
 
 QString BuildViewText(const QByteArray &frm, const QString &view, const QString &database)
 {
-    QString query;
-    const qsizetype p = FindBytes(frm, "md5");
-    if (p >= 0 && p - 1 > 16)
-        query = BytesToString(frm.constData() + 16, int(p - 1 - 16));
+    const QByteArray queryBytes = ViewQueryBytes(frm);
+    const QString query = BytesToString(queryBytes.constData(), int(queryBytes.size()));
     return QStringLiteral("Drop VIEW IF EXISTS ") + view + QStringLiteral("\r\n\r\n") + QStringLiteral("create VIEW ") +
            kQ + database + kQ + QLatin1Char('.') + QLatin1Char(' ') + kQ + view + QLatin1Char(' ') + kQ +
            QStringLiteral("\r\n") + query + QLatin1Char(';');

@@ -1,0 +1,36 @@
+#pragma once
+// What became of the rows of one saved table: found by the walk, written (a data line on
+// disk, or an INSERT the server took), refused (a line the disk did not take, an INSERT the
+// server refused) and dropped (a row the decoders gave up). The saver reports every loss.
+#include <QString>
+#include <QStringList>
+
+struct CTableRowTally
+{
+    long long found = 0;
+    long long written = 0;
+    long long refused = 0;
+    long long dropped = 0;
+    // The first refusal's text (the server's message, or what the disk said), and what
+    // happened to the first dropped row.
+    QString firstError;
+    QString firstDropError;
+    // The record count of a usable index header; -1 when the header is not usable.
+    long long headerRecords = -1;
+
+    long long lost() const { return refused + dropped; }
+    void NoteError(const QString &text)
+    {
+        if (firstError.isEmpty())
+            firstError = text;
+    }
+    // The error-log lines of the table's losses (none when nothing was lost and the
+    // header's count, when known, equals the rows written).
+    QStringList LossLines(const QString &table, bool script) const;
+};
+
+// The summary text of a table whose walk ended normally: savedText when no row was lost,
+// "Table not Saved" when rows were found and none was written, and kPartlySavedText when
+// some were written and some lost.
+inline const QString kPartlySavedText = QStringLiteral("Table Partly Saved, Rows Lost");
+QString TableOutcomeText(const CTableRowTally &tally, const QString &savedText);
