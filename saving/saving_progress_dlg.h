@@ -15,7 +15,7 @@
 #include <thread>
 
 class QLabel;
-class QPlainTextEdit;
+class CNoPasteEdit;
 class QPushButton;
 class QTreeWidget;
 class CProgressAnimation;
@@ -74,7 +74,7 @@ public:
     QPushButton *m_btnOK = nullptr;        // 1
     QPushButton *m_lnkErrorLog = nullptr;  // 1102
     CTableListCtrl *m_listTable = nullptr; // 1002, the definition of the table being saved
-    QPlainTextEdit *m_editHidden = nullptr; // 1090, never shown
+    CNoPasteEdit *m_editHidden = nullptr; // 1090, never shown
 
     // The run's "ErrorLog.txt".
     CErrorLog m_fileErrorLog;

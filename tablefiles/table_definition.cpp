@@ -2,8 +2,10 @@
 
 #include "platform/file_names.h"
 #include "platform/ui_thread.h"
+#include "tablefiles/cell_info_tip.h"
 #include "tablefiles/preview_row_model.h"
 
+#include <QHelpEvent>
 #include <QHeaderView>
 #include <QPointer>
 
@@ -23,6 +25,13 @@ CTableListCtrl::CTableListCtrl(QWidget *parent) : QTableView(parent), m_model(ne
 }
 
 CTableListCtrl::~CTableListCtrl() = default;
+
+bool CTableListCtrl::viewportEvent(QEvent *event)
+{
+    if (event->type() == QEvent::ToolTip)
+        return ShowCellInfoTip(*this, *static_cast<QHelpEvent *>(event));
+    return QTableView::viewportEvent(event);
+}
 
 int CTableListCtrl::LoadTableDefinition(const QString &path)
 {

@@ -137,6 +137,10 @@ public:
     // The preview rows shown by this list.
     CPreviewRowModel *previewModel() const { return m_model; }
 
+protected:
+    // Info tips: a cell cut short shows its whole text.
+    bool viewportEvent(QEvent *event) override;
+
 private:
     CPreviewRowModel *m_model = nullptr;
     // The value-list number (1-based, from the field record) of each ENUM or SET column of
