@@ -231,8 +231,11 @@ void CSavingProgressDlg::ShrinkForProgress()
 
 void CSavingProgressDlg::GrowForSummary()
 {
+    for (QWidget *w : std::initializer_list<QWidget *>{m_stcSummary, m_listSummary, m_stcSavedPath, m_stcServerNote,
+                                                       m_lnkSaveFolder, m_lnkErrorLog, m_btnOK})
+        w->move(w->x(), w->y() - kSummaryLift);
     const QSize frameExtra = frameGeometry().size() - size();
-    resize(size() + QSize(30, 290) - frameExtra);
+    resize(size() + QSize(30, 290 - kSummaryLift) - frameExtra);
 }
 
 void CSavingProgressDlg::EnableCloseCommand()

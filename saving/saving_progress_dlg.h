@@ -42,6 +42,10 @@ public:
     // status goes into the second column of the row at that position.
     void AddSummaryRow(int position, const QString &name, const QString &status);
     void ShrinkForProgress();
+    // The summary takes the place of the heading, the animation and Stop, which are all
+    // hidden by then: its controls move up by kSummaryLift, and the dialog grows by that
+    // much less, so no empty band is left above the summary.
+    static constexpr int kSummaryLift = 165;
     void GrowForSummary();
     void EnableCloseCommand();
 

@@ -429,7 +429,12 @@ void CMainPaneDlg::paintEvent(QPaintEvent *)
     painter.fillRect(QRect(QPoint(0, h - 8), QPoint(w - 1, h - 1)), kBandColour);
     if (m_nRecoverCount == 1)
         painter.fillRect(QRect(QPoint(104, 0), QPoint(w - 133, 5)), kBandColour);
-    DrawPaneTopEdge(painter, QRect(425, 0, w - 500, 132));
+    // Without the logo banner the top edge starts where the plain corner piece ends, so no
+    // white box is left between the two above the tree.
+    if (!loaded)
+        DrawPaneTopEdge(painter, QRect(425, 0, w - 500, 132));
+    else
+        DrawPaneTopEdge(painter, QRect(104, 0, w - 208, 132));
     if (!loaded)
         painter.fillRect(QRect(QPoint(0, h - 57), QPoint(w - 1, h - 56)), kBandColour);
 }

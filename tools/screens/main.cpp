@@ -180,7 +180,6 @@ int main(int argc, char **argv)
     pane->m_tree->OnCheckBoxClicked(item);
     CSavingModeDlg::s_onProgressDialogCreated = [](QDialog *progress) {
         QTimer::singleShot(0, progress, [progress] {
-            Shoot(progress, QStringLiteral("saving-progress.png"));
             if (!WaitFor([progress] { return progress->windowTitle() == QLatin1String("Process Completed"); }))
                 std::fprintf(stderr, "the save did not complete\n");
             Settle(500);
