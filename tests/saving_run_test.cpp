@@ -694,6 +694,12 @@ TEST_F(SavingRunTest, DriverSavesInBothModes)
         server.password);
     ASSERT_EQ(again.exitCode, 0) << again.errors.toStdString() << again.lines.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(SummaryStatuses(again.lines).value(0), QStringLiteral("Table Saved"));
+    // t1 was there already: the user was asked (and the driver answered Yes) before it was
+    // replaced.
+    int asked = 0;
+    for (const QString &line : again.lines)
+        asked += line.startsWith(QStringLiteral("box: question: These tables already exist")) && line.contains(QStringLiteral("t1"));
+    EXPECT_EQ(asked, 1) << again.lines.join(QLatin1Char('\n')).toStdString();
     server.Exec(QStringLiteral("DROP DATABASE IF EXISTS sui_drv;"));
 }
 
