@@ -3,6 +3,7 @@
 #include "tablefiles/char_padding.h"
 #include "tablefiles/row_block.h"
 #include "tablefiles/row_frame.h"
+#include "tablefiles/row_layout.h"
 #include "tablefiles/run_state.h"
 #include "tablefiles/stored_value_output.h"
 #include "tablefiles/table_definition.h"
@@ -50,10 +51,12 @@ bool LoadRow(CDataWindow &window, int64_t rowPosition, int64_t rowOffset, int64_
 // than the row has, and a field that needs more than that leaves the answer undecided.
 static RowDecodeResult WalkPackedRow(CRowFrame &frame, const std::vector<MYICOLUMNINFO> &entries,
                                      const MYIBASEINFO &base, const unsigned char *row, int64_t size,
-                                     int64_t available, int64_t dataFileSize, int64_t &at)
+                                     int64_t available, int64_t dataFileSize, int64_t &at, bool byDefinition)
 {
     const CTableListCtrl &definition = frame.Definition();
-    const int nullable = std::max(0, definition.m_nNullableCount);
+    thread_local std::vector<CColumnSlot> columnSlots;
+    DeriveColumnSlots(definition, 0, columnSlots);
+    const int flagBytes = FlagBytes(definition, 0);
     available = std::clamp<int64_t>(available, 0, size);
 
     // Whether the row's first end bytes can be read; when not, the row is given up, or,
@@ -85,11 +88,12 @@ static RowDecodeResult WalkPackedRow(CRowFrame &frame, const std::vector<MYICOLU
     };
     at = packBytes;
 
-    // The null-flag bytes are entry 0 only when the table has nullable columns: a table
-    // without them has no such bytes, and its entry 0 is its first column.
+    // The null-flag bytes are entry 0 only when the table has nullable columns (or BIT
+    // columns with leftover bits): a table without them has no such bytes, and its entry 0
+    // is its first column.
     const size_t fields = std::min<size_t>(base.fields, entries.size());
     size_t e = 0;
-    if (nullable > 0 && fields > 0) {
+    if (flagBytes > 0 && fields > 0) {
         const int64_t width = entries[0].length;
         if (!reaches(at + width))
             return giveUp();
@@ -98,18 +102,29 @@ static RowDecodeResult WalkPackedRow(CRowFrame &frame, const std::vector<MYICOLU
         e = 1;
     }
 
-    int k = 0; // the k-th nullable column reads bit k (from 0)
     std::string unpacked;
-    for (auto column = definition.m_columns.begin(); column != definition.m_columns.end() && e < fields;
-         ++column, ++e) {
+    size_t columnIndex = 0;
+    for (auto column = definition.m_columns.begin(); column != definition.m_columns.end();
+         ++column, ++columnIndex) {
         if (!frame.KeepGoing()) {
             frame.Abandon();
             return RowDecodeResult::GivenUp;
         }
         const COLUMNINFO &info = *column;
-        const MYICOLUMNINFO &entry = entries[e];
+        const CColumnSlot &slot = columnSlots[columnIndex];
+        const bool isNull = slot.nullBit >= 0 && frame.NullFlag(slot.nullBit);
+        if (info.nType == MYSQL_TYPE_BIT && BitFieldBytes(info) == 0) {
+            // Kept in the flag bytes alone: no layout entry, no field.
+            if (isNull)
+                frame.Null("null");
+            else
+                OutputBitValue(frame, info, slot, nullptr, 0);
+            continue;
+        }
+        if (e >= fields)
+            break;
+        const MYICOLUMNINFO &entry = entries[e++];
         const int64_t width = entry.length;
-        const bool isNull = info.nKeyFlag == 0 && frame.NullFlag(k++);
 
         const unsigned char *value = nullptr;
         int64_t valueSize = 0;
@@ -241,10 +256,14 @@ static RowDecodeResult WalkPackedRow(CRowFrame &frame, const std::vector<MYICOLU
             continue;
         }
         bool goOn;
+        // Rows read by the definition alone show a TEXT/BLOB (252) whole, as they do a
+        // TINYTEXT; the longer types show their size above 255 bytes.
+        const BlobPreview preview = byDefinition && info.nType == MYSQL_TYPE_BLOB ? BlobPreview::AlwaysText
+                                                                                   : BlobPreview::SizeTextAbove255;
         if (zeroValue)
-            goOn = OutputZeroValue(frame, info, width);
+            goOn = OutputZeroValue(frame, info, width, &slot);
         else
-            goOn = OutputStoredValue(frame, info, value, valueSize, packedChar, BlobPreview::SizeTextAbove255);
+            goOn = OutputStoredValue(frame, info, value, valueSize, packedChar, preview, &slot);
         if (!goOn)
             break;
     }
@@ -255,7 +274,8 @@ static RowDecodeResult WalkPackedRow(CRowFrame &frame, const std::vector<MYICOLU
 RowDecodeResult DecodeDynamicRow(const std::vector<MYICOLUMNINFO> &entries, const MYIBASEINFO &base, int blockLength,
                                  CDataWindow &window, const CTableListCtrl &previewList,
                                  const CTableListCtrl &savingDefinition, int64_t &filePosition, int64_t &windowOffset,
-                                 int headerLength, int saveFlag, int64_t dataFileSize, IRowSink *sink)
+                                 int headerLength, int saveFlag, int64_t dataFileSize, IRowSink *sink,
+                                 bool byDefinition)
 {
     CRowFrame frame(sink, saveFlag, previewList, savingDefinition);
     if (!frame.MayStart())
@@ -268,7 +288,7 @@ RowDecodeResult DecodeDynamicRow(const std::vector<MYICOLUMNINFO> &entries, cons
     try {
         PackedRow row;
         if (LoadRow(window, rowPosition, windowOffset + headerLength, std::max(0, blockLength), dataFileSize, row))
-            result = WalkPackedRow(frame, entries, base, row.data, row.size, row.size, dataFileSize, at);
+            result = WalkPackedRow(frame, entries, base, row.data, row.size, row.size, dataFileSize, at, byDefinition);
         else
             frame.Abandon();
     } catch (...) {
@@ -283,7 +303,7 @@ RowDecodeResult DecodeDynamicRow(const std::vector<MYICOLUMNINFO> &entries, cons
 RowDecodeResult DecodePackedRow(const std::vector<MYICOLUMNINFO> &entries, const MYIBASEINFO &base,
                                 const unsigned char *row, int64_t size, const CTableListCtrl &previewList,
                                 const CTableListCtrl &savingDefinition, int64_t filePosition, int saveFlag,
-                                int64_t dataFileSize, IRowSink *sink)
+                                int64_t dataFileSize, IRowSink *sink, bool byDefinition)
 {
     CRowFrame frame(sink, saveFlag, previewList, savingDefinition);
     if (!frame.MayStart())
@@ -291,7 +311,7 @@ RowDecodeResult DecodePackedRow(const std::vector<MYICOLUMNINFO> &entries, const
     frame.Begin(filePosition);
     int64_t at = 0;
     try {
-        return WalkPackedRow(frame, entries, base, row, size, size, dataFileSize, at);
+        return WalkPackedRow(frame, entries, base, row, size, size, dataFileSize, at, byDefinition);
     } catch (...) {
         frame.Abandon();
         return RowDecodeResult::GivenUp;
@@ -318,7 +338,7 @@ RowDecodeResult TryDynamicRow(const std::vector<MYICOLUMNINFO> &entries, const M
     int64_t at = 0;
     try {
         const unsigned char *row = available > 0 ? window.data() + rowOffset : nullptr;
-        return WalkPackedRow(frame, entries, base, row, size, std::min(size, available), dataFileSize, at);
+        return WalkPackedRow(frame, entries, base, row, size, std::min(size, available), dataFileSize, at, false);
     } catch (...) {
         return RowDecodeResult::GivenUp;
     }
