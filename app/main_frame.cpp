@@ -96,14 +96,6 @@ bool IsLetterKey(int key)
     return key >= Qt::Key_A && key <= Qt::Key_Z;
 }
 
-// A command's tooltip: its label in bold, a separator line, then the description (the
-// status-line prompt), at most 200 pixels wide.
-QString TipText(const QString &label, const QString &description)
-{
-    return QStringLiteral("<table width='200'><tr><td><b>%1</b></td></tr><tr><td><hr/></td></tr>"
-                          "<tr><td>%2</td></tr></table>")
-        .arg(label.toHtmlEscaped(), description.toHtmlEscaped());
-}
 } // namespace
 
 CMainFrame::CMainFrame(QWidget *parent) : QMainWindow(parent)
@@ -150,7 +142,18 @@ bool CMainFrame::Create()
 
 bool CMainFrame::OnCreate()
 {
-    // Menu bar.
+    CreateMenuBar();
+    CreateToolBar();
+    CreateStatusBar();
+    // The stored look, written back at every start.
+    OnApplicationLook(m_nAppLook);
+    PublishBars();
+    StartIdleUpdates();
+    return true;
+}
+
+void CMainFrame::CreateMenuBar()
+{
     m_menuBar = menuBar();
     m_menuBar->setObjectName(QStringLiteral("m_menuBar"));
     QMenu *file = m_menuBar->addMenu(QStringLiteral("&File"));
@@ -188,7 +191,10 @@ bool CMainFrame::OnCreate()
     connect(m_actAbout, &QAction::triggered, this, &CMainFrame::OnAppAbout);
     connect(m_actSoftwareHelp, &QAction::triggered, this, &CMainFrame::OnSoftwareHelp);
     connect(file, &QMenu::aboutToShow, this, &CMainFrame::UpdateCommandUI);
+}
 
+void CMainFrame::CreateToolBar()
+{
     // Toolbar: Add db Folder, Save, Software Help, 50 x 52 buttons.
     m_toolBar = new CFrameToolBar(this);
     m_toolBar->setObjectName(QStringLiteral("m_toolBar"));
@@ -202,11 +208,11 @@ bool CMainFrame::OnCreate()
                                            QStringLiteral("Add db Folder"));
     m_tbAddDbFolder->setToolTip(QString());
     m_tbSave = m_toolBar->addAction(QIcon(QStringLiteral(":/res/toolbar_save.png")), QStringLiteral("Save"));
-    m_tbSave->setToolTip(TipText(m_actSave->toolTip(), m_actSave->statusTip()));
+    m_tbSave->setToolTip(m_actSave->toolTip());
     m_tbSave->setStatusTip(m_actSave->statusTip());
     m_tbSoftwareHelp = m_toolBar->addAction(QIcon(QStringLiteral(":/res/toolbar_help.png")),
                                             QStringLiteral("Software Help"));
-    m_tbSoftwareHelp->setToolTip(TipText(m_actSoftwareHelp->toolTip(), m_actSoftwareHelp->statusTip()));
+    m_tbSoftwareHelp->setToolTip(m_actSoftwareHelp->toolTip());
     m_tbSoftwareHelp->setStatusTip(m_actSoftwareHelp->statusTip());
     for (QAction *action : {m_tbAddDbFolder, m_tbSave, m_tbSoftwareHelp}) {
         if (QWidget *button = m_toolBar->widgetForAction(action)) {
@@ -221,7 +227,10 @@ bool CMainFrame::OnCreate()
     connect(m_tbSoftwareHelp, &QAction::triggered, this, &CMainFrame::OnSoftwareHelp);
     addToolBar(Qt::TopToolBarArea, m_toolBar);
     m_bannerArea = new CBannerArea(m_toolBar);
+}
 
+void CMainFrame::CreateStatusBar()
+{
     // Status bar: the message pane, then CAP, NUM and SCRL.
     m_statusBar = statusBar();
     m_statusBar->setObjectName(QStringLiteral("m_statusBar"));
@@ -243,10 +252,12 @@ bool CMainFrame::OnCreate()
     m_lblCaps = indicator("CAP", "indicatorCaps");
     m_lblNum = indicator("NUM", "indicatorNum");
     m_lblScroll = indicator("SCRL", "indicatorScroll");
+}
 
-    // The stored look, written back at every start.
-    OnApplicationLook(m_nAppLook);
-
+// The bars become the program's: the status line every subsystem writes to, the close
+// hook of the pane's Cancel, the frame's key filter.
+void CMainFrame::PublishBars()
+{
     g_pStatusBar = m_statusBar;
     g_pMenuBar = m_menuBar;
     g_pToolBar = m_toolBar;
@@ -258,13 +269,14 @@ bool CMainFrame::OnCreate()
     // The pane's Cancel asks its own question, then closes the window through this.
     g_fnCloseMainWindowWithoutPrompt = [this] { CloseWithoutPrompt(); };
     qApp->installEventFilter(this);
+}
 
-    // Idle command-state updates.
+void CMainFrame::StartIdleUpdates()
+{
     auto *idle = new QTimer(this);
     idle->setInterval(200);
     connect(idle, &QTimer::timeout, this, &CMainFrame::UpdateCommandUI);
     idle->start();
-    return true;
 }
 
 void CMainFrame::OnCreateClient()

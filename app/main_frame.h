@@ -119,6 +119,13 @@ protected:
 
 private:
     bool OnCreate();
+    // The steps of OnCreate, in its order.
+    void CreateMenuBar();
+    void CreateToolBar();
+    void CreateStatusBar();
+    void PublishBars();
+    // The idle command-state updates (enablement of Save and Add db Folder).
+    void StartIdleUpdates();
     void OnCreateClient();
     void RunPaneCommand(PaneCommand command);
     void RunKeyAction(KeyAction action);

@@ -3,10 +3,10 @@
 #include "app/app_mutex.h"
 #include "app/main_frame.h"
 #include "app/tolvane_mysql_doc.h"
+#include "app/tooltip_style.h"
 #include "ui/ui_resources.h"
 
 #include <QApplication>
-#include <QToolTip>
 
 // In this order: the instance marker, then the application object.
 CAppMutex g_hAppMutex;
@@ -32,13 +32,12 @@ bool CTolvaneMySQLApp::InitInstance()
     // section "Bldkjmfw2dktpe5" below it (OpenAppSettings).
     QCoreApplication::setOrganizationName(QLatin1String(kRegistryKey));
     QCoreApplication::setApplicationName(QLatin1String(kAppName));
-    QApplication::setApplicationDisplayName(QLatin1String(kAppName));
+    // No application display name: Qt would append it to every window title that does
+    // not already end in it ("Saving Mode — Dravolin for MySQL Database"), and the about
+    // box's caption ends in a space.
     InitUiResources();
 
-    // Tooltips: label in bold with the description below, at most 200 pixels wide; their
-    // colours follow the current look's palette.
-    QFont tipFont = QToolTip::font();
-    QToolTip::setFont(tipFont);
+    InstallToolTipStyle();
 
     m_pDocument = new CTolvaneMySQLDoc();
     if (!m_pDocument->OnNewDocument())

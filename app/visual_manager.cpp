@@ -26,8 +26,11 @@ QPalette MakePalette(QColor window, QColor button, QColor base, QColor highlight
     p.setColor(QPalette::WindowText, text);
     p.setColor(QPalette::ButtonText, text);
     p.setColor(QPalette::Text, text);
-    p.setColor(QPalette::ToolTipBase, QColor(255, 255, 225));
-    p.setColor(QPalette::ToolTipText, Qt::black);
+    // Tooltips in the look's own colours: its button colour lightened halfway to white, and
+    // its text colour.
+    p.setColor(QPalette::ToolTipBase, QColor((button.red() + 255) / 2, (button.green() + 255) / 2,
+                                             (button.blue() + 255) / 2));
+    p.setColor(QPalette::ToolTipText, text);
     p.setColor(QPalette::Light, button.lighter(150));
     p.setColor(QPalette::Midlight, button.lighter(115));
     p.setColor(QPalette::Mid, button.darker(130));

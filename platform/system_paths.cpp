@@ -3,8 +3,12 @@
 #include <QDir>
 #include <QFile>
 #include <QSettings>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <mutex>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 std::mutex g_spaceMutex;
@@ -18,9 +22,35 @@ QString WithSeparator(QString path)
 }
 } // namespace
 
-QString TempFolder()
+QString TempFolder(QString *problem)
 {
-    return WithSeparator(QDir::tempPath());
+    const QString base = QDir::tempPath();
+    const QString folder = base + QStringLiteral("/dravolin-") + QString::number(geteuid());
+    const QByteArray name = QFile::encodeName(folder);
+    auto refuse = [&](const QString &why) {
+        if (problem != nullptr)
+            *problem = folder + QStringLiteral(": ") + why;
+        return QString();
+    };
+    if (mkdir(name.constData(), 0700) != 0 && errno != EEXIST)
+        return refuse(QString::fromLocal8Bit(std::strerror(errno)));
+    // lstat, not stat: a link planted under this name would lead every write elsewhere.
+    struct stat st{};
+    if (lstat(name.constData(), &st) != 0)
+        return refuse(QString::fromLocal8Bit(std::strerror(errno)));
+    if (S_ISLNK(st.st_mode))
+        return refuse(QStringLiteral("is a link, not a folder of this user"));
+    if (!S_ISDIR(st.st_mode))
+        return refuse(QStringLiteral("is not a folder"));
+    if (st.st_uid != geteuid())
+        return refuse(QStringLiteral("belongs to another user"));
+    // Anything another user could have put inside while it was open stays there, so a
+    // folder open to others is not repaired but refused.
+    if ((st.st_mode & 077) != 0)
+        return refuse(QStringLiteral("is open to other users (mode %1)").arg(st.st_mode & 0777, 3, 8, QLatin1Char('0')));
+    if (problem != nullptr)
+        problem->clear();
+    return WithSeparator(folder);
 }
 
 QString CurrentFolder()

@@ -5,8 +5,12 @@
 
 class QSettings;
 
-// The temporary folder with a trailing separator (honours TMPDIR).
-QString TempFolder();
+// The program's own temporary folder, with a trailing separator: "dravolin-<uid>" inside the
+// system's temporary folder (TMPDIR honoured), made with mode 0700 on first use. The system
+// folder is shared by every user, so the place is used only when it is a real folder (not a
+// link) of this user that nobody else can enter; otherwise the result is empty, nothing is
+// written there, and problem (when given) says why.
+QString TempFolder(QString *problem = nullptr);
 // The current working folder with a trailing separator.
 QString CurrentFolder();
 

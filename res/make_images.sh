@@ -38,11 +38,13 @@ convert -size 309x81 gradient:'#f4f8fc'-'#d0dff0' \
   -font "$FONT_REGULAR" -pointsize 11 -fill '#e6eef8' -gravity east -annotate +14+12 'for MySQL Database' \
   toolbar_banner.png
 
-# About box background (412 x 321).
+# About box background (412 x 321): a title band, a panel behind the name and the links,
+# and a button bar below it for OK.
 convert -size 321x412 gradient:'#ffffff'-'#c9d9ec' -rotate 90 \
   -fill '#2b5d9a' -draw 'rectangle 0,0 412,56' \
   -fill '#3d74b8' -draw 'rectangle 0,56 412,60' \
-  -fill '#d8e5f2' -stroke '#9fb6d3' -strokewidth 1 -draw 'roundrectangle 30,106 354,254 8,8' \
+  -fill '#d8e5f2' -stroke '#9fb6d3' -strokewidth 1 -draw 'roundrectangle 30,104 354,252 8,8' \
+  -stroke none -fill '#e9f0f8' -draw 'rectangle 0,257 412,321' -fill '#b5c8e0' -draw 'rectangle 0,257 412,257' \
   -stroke none -font "$FONT" -pointsize 20 -fill white -gravity northwest -annotate +20+16 'Dravolin' \
   -font "$FONT_REGULAR" -pointsize 11 -fill '#dce7f4' -annotate +124+24 'recovery of MyISAM database folders' \
   about_background.png

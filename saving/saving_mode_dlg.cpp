@@ -8,6 +8,7 @@
 #include "saving/column_sql.h"
 #include "saving/connection_string.h"
 #include "saving/dialog_controls.h"
+#include "saving/existing_database_guard.h"
 #include "saving/save_settings.h"
 #include "saving/saving_progress_dlg.h"
 #include "saving/shell_open.h"
@@ -174,8 +175,11 @@ CSavingModeDlg::CSavingModeDlg(QWidget *parent, const CSavingSource &source) : Q
     setTabOrder(m_cmbDatabases, m_radioBatchFileMode);
     setTabOrder(m_radioBatchFileMode, m_editFolder);
     setTabOrder(m_editFolder, m_btnBrowse);
-    setTabOrder(m_btnBrowse, m_btnSave);
+    setTabOrder(m_btnBrowse, m_lnkHelp);
+    setTabOrder(m_lnkHelp, m_btnSave);
     setTabOrder(m_btnSave, m_btnCancel);
+    // The dialog opens on its first control, the server-mode radio.
+    m_radioMySQLSettings->setFocus();
 
     InstallKeyFilter(this);
     OnInitDialog();
@@ -375,8 +379,12 @@ BOOL CSavingModeDlg::PrepareDatabase()
         recordset.ReadColumn(QStringLiteral("Database"));
         // Not emptied first: each listing goes in front of the earlier ones.
         int position = 0;
-        for (const QString &name : recordset.m_arrColumnValues)
-            m_cmbDatabases->insertItem(position++, name);
+        for (const QString &name : recordset.m_arrColumnValues) {
+            // A recovered "mysql" folder saved over the server's own grant tables would
+            // lock its users out: the server's schemas are never a target.
+            if (!IsServerSystemSchema(name))
+                m_cmbDatabases->insertItem(position++, name);
+        }
     }
     recordset.Close();
     connection.Close();
@@ -504,6 +512,10 @@ void CSavingModeDlg::StartSaving()
                 ShowMessageBox(QStringLiteral("Please select existing database"), MsgIcon::Error, MsgButtons::Ok);
                 return;
             }
+            // The run drops and creates every ticked table and view: the user hears which
+            // existing ones that replaces, and No keeps them.
+            if (!ConfirmReplacingExistingTables(g_strExistingDatabase, g_arrSelectedTables + g_arrSelectedViews))
+                return;
         }
         g_nSaveMode = 2;
     } else if (m_radioBatchFileMode->isChecked()) {

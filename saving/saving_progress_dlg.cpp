@@ -13,6 +13,7 @@
 #include "saving/dialog_controls.h"
 #include "saving/create_table_script.h"
 #include "saving/key_writer.h"
+#include "saving/no_paste_edit.h"
 #include "saving/progress_animation.h"
 #include "saving/save_settings.h"
 #include "saving/shell_open.h"
@@ -51,7 +52,11 @@ std::function<void(int)> CSavingProgressDlg::s_onBeforeTable;
 
 QString GetTempFolder()
 {
-    return TempFolder();
+    QString problem;
+    const QString folder = TempFolder(&problem);
+    if (folder.isEmpty())
+        qWarning("No error log for server-mode saves: %s", qUtf8Printable(problem));
+    return folder;
 }
 
 QString SaveFolderDisplayText(const QString &folder)
@@ -103,7 +108,7 @@ CSavingProgressDlg::CSavingProgressDlg(const CSavingSource &source, QWidget *par
     m_btnOK->setDefault(true);
     PlaceControl(m_btnOK, "m_btnOK", 1, 515, 405, 90, 28);
 
-    m_editHidden = new QPlainTextEdit(this);
+    m_editHidden = new CNoPasteEdit(this);
     m_editHidden->setReadOnly(true);
     PlaceControl(m_editHidden, "m_editHidden", 1090, 0, 0, 10, 10);
     m_editHidden->hide();
@@ -166,8 +171,10 @@ void CSavingProgressDlg::OnInitDialog()
     // any time during the run.
     if (SaveModeNow() == SaveMode::Script)
         g_strErrorLogPath = PathJoin(g_strSaveFolder, QStringLiteral("ErrorLog.txt"));
+    else if (const QString temp = GetTempFolder(); !temp.isEmpty())
+        g_strErrorLogPath = PathJoin(temp + QLatin1String(kErrorLogFolder), QStringLiteral("ErrorLog.txt"));
     else
-        g_strErrorLogPath = PathJoin(GetTempFolder() + QLatin1String(kErrorLogFolder), QStringLiteral("ErrorLog.txt"));
+        g_strErrorLogPath.clear(); // no private folder: the run keeps no log rather than write elsewhere
 
     g_bStopSaving = 0;
     g_bSaving = 1;
@@ -221,8 +228,11 @@ void CSavingProgressDlg::ShrinkForProgress()
 
 void CSavingProgressDlg::GrowForSummary()
 {
+    for (QWidget *w : std::initializer_list<QWidget *>{m_stcSummary, m_listSummary, m_stcSavedPath, m_stcServerNote,
+                                                       m_lnkSaveFolder, m_lnkErrorLog, m_btnOK})
+        w->move(w->x(), w->y() - kSummaryLift);
     const QSize frameExtra = frameGeometry().size() - size();
-    resize(size() + QSize(30, 290) - frameExtra);
+    resize(size() + QSize(30, 290 - kSummaryLift) - frameExtra);
 }
 
 void CSavingProgressDlg::EnableCloseCommand()
@@ -396,7 +406,7 @@ void BeginRun(CSavingProgressDlg *dlg, int mode)
     });
     // The path was set by the dialog's start-up: the save folder's log in script mode, the
     // temporary folder's "Dravolin for MySQL Database" folder (made when missing) otherwise.
-    if (mode != 1)
+    if (mode != 1 && !g_strErrorLogPath.isEmpty())
         QDir().mkpath(PathDirectory(g_strErrorLogPath));
     // A log that cannot be created stays closed and is never written to.
     dlg->m_fileErrorLog.Open(g_strErrorLogPath);

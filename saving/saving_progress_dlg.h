@@ -16,7 +16,7 @@
 #include <thread>
 
 class QLabel;
-class QPlainTextEdit;
+class CNoPasteEdit;
 class QPushButton;
 class QTreeWidget;
 class CProgressAnimation;
@@ -42,6 +42,10 @@ public:
     // status goes into the second column of the row at that position.
     void AddSummaryRow(int position, const QString &name, const QString &status);
     void ShrinkForProgress();
+    // The summary takes the place of the heading, the animation and Stop, which are all
+    // hidden by then: its controls move up by kSummaryLift, and the dialog grows by that
+    // much less, so no empty band is left above the summary.
+    static constexpr int kSummaryLift = 165;
     void GrowForSummary();
     void EnableCloseCommand();
 
@@ -79,7 +83,7 @@ public:
     QPushButton *m_lnkErrorLog = nullptr;  // 1102
     // The definition of the table being saved, loaded by the saving thread.
     CTableDefinition m_listTable;
-    QPlainTextEdit *m_editHidden = nullptr; // 1090, never shown
+    CNoPasteEdit *m_editHidden = nullptr; // 1090, never shown
 
     // The run's "ErrorLog.txt".
     CErrorLog m_fileErrorLog;

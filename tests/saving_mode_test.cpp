@@ -3,12 +3,14 @@
 // filter, Browse, help, and the launcher's refusals.
 #include "platform/message_box.h"
 #include "saving/connection_string.h"
+#include "saving/existing_database_guard.h"
 #include "saving/save_settings.h"
 #include "saving/saving_mode_dlg.h"
 #include "saving/shell_open.h"
 #include "support/test_env.h"
 #include "tablefiles/run_state.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -284,6 +286,7 @@ TEST_F(SavingModeTest, ExistingDatabaseListingsGoInFrontOfEarlierOnes)
     REQUIRE_SERVER();
     const TestServer server = TestServer::FromEnvironment();
     server.Exec(QStringLiteral("DROP DATABASE IF EXISTS sui_listing;"));
+    ASSERT_TRUE(server.Exec(QStringLiteral("CREATE DATABASE IF NOT EXISTS sui_listed;")));
     CSavingModeDlg dlg;
     FillServer(dlg, server);
 
@@ -297,7 +300,7 @@ TEST_F(SavingModeTest, ExistingDatabaseListingsGoInFrontOfEarlierOnes)
     QStringList firstNames;
     for (int i = 0; i < first; ++i)
         firstNames << dlg.m_cmbDatabases->itemText(i);
-    EXPECT_TRUE(firstNames.contains(QStringLiteral("mysql")));
+    EXPECT_TRUE(firstNames.contains(QStringLiteral("sui_listed")));
     EXPECT_FALSE(firstNames.contains(QStringLiteral("sui_listing")));
 
     ASSERT_TRUE(server.Exec(QStringLiteral("CREATE DATABASE sui_listing;")));
@@ -324,7 +327,149 @@ TEST_F(SavingModeTest, ExistingDatabaseListingsGoInFrontOfEarlierOnes)
     const QStringList third = items();
     ASSERT_GT(third.size(), all.size());
     EXPECT_EQ(third.mid(third.size() - all.size()), all);
-    server.Exec(QStringLiteral("DROP DATABASE IF EXISTS sui_listing;"));
+    server.Exec(QStringLiteral("DROP DATABASE IF EXISTS sui_listing; DROP DATABASE IF EXISTS sui_listed;"));
+}
+
+TEST_F(SavingModeTest, TheServersOwnSchemasAreNeverOffered)
+{
+    REQUIRE_SERVER();
+    const TestServer server = TestServer::FromEnvironment();
+    // The server really has them (sys only where it is installed).
+    const QStringList onServer = server.Query(QStringLiteral("SHOW DATABASES;"));
+    ASSERT_TRUE(onServer.contains(QStringLiteral("mysql")));
+    ASSERT_TRUE(onServer.contains(QStringLiteral("information_schema")));
+    ASSERT_TRUE(onServer.contains(QStringLiteral("performance_schema")));
+    CSavingModeDlg dlg;
+    FillServer(dlg, server);
+    dlg.m_radioExisting->click();
+    ASSERT_TRUE(m_boxes.texts().isEmpty()) << m_boxes.texts().join(QLatin1Char('|')).toStdString();
+    QStringList listed;
+    for (int i = 0; i < dlg.m_cmbDatabases->count(); ++i)
+        listed << dlg.m_cmbDatabases->itemText(i);
+    for (const char *schema : {"mysql", "information_schema", "performance_schema", "sys"})
+        EXPECT_FALSE(listed.contains(QLatin1String(schema), Qt::CaseInsensitive)) << schema;
+    // Every other database is there.
+    for (const QString &name : onServer) {
+        if (!IsServerSystemSchema(name)) {
+            EXPECT_TRUE(listed.contains(name)) << name.toStdString();
+        }
+    }
+    EXPECT_TRUE(IsServerSystemSchema(QStringLiteral("MySQL")));
+    EXPECT_FALSE(IsServerSystemSchema(QStringLiteral("mysql_backup")));
+}
+
+TEST_F(SavingModeTest, SavingOverExistingTablesAsksOnceAndNoKeepsThem)
+{
+    REQUIRE_SERVER();
+    const TestServer server = TestServer::FromEnvironment();
+    ASSERT_TRUE(server.Exec(QStringLiteral("DROP DATABASE IF EXISTS sui_replace;")));
+    ASSERT_TRUE(server.Exec(QStringLiteral("CREATE DATABASE sui_replace;")));
+    ASSERT_TRUE(server.Exec(QStringLiteral("CREATE TABLE sui_replace.orders (id INT) ENGINE=MyISAM;")));
+    ASSERT_TRUE(server.Exec(QStringLiteral("INSERT INTO sui_replace.orders VALUES (7);")));
+    ASSERT_TRUE(server.Exec(QStringLiteral("CREATE TABLE sui_replace.Items (id INT) ENGINE=MyISAM;")));
+    ASSERT_TRUE(server.Exec(QStringLiteral("CREATE VIEW sui_replace.big_orders AS SELECT * FROM sui_replace.orders;")));
+    struct Case
+    {
+        const char *what;
+        QStringList tables;
+        QStringList views;
+        int answer;            // to the question; 0 when none is expected
+        QStringList named;     // the existing objects the question names
+        bool launched;
+    };
+    const Case cases[] = {
+        {"two of three exist, No", {QStringLiteral("orders"), QStringLiteral("fresh"), QStringLiteral("items")}, {},
+         IDNO, {QStringLiteral("orders"), QStringLiteral("items")}, false},
+        {"a view exists too, Yes", {QStringLiteral("orders")}, {QStringLiteral("big_orders")}, IDYES,
+         {QStringLiteral("orders"), QStringLiteral("big_orders")}, true},
+        {"none exists", {QStringLiteral("fresh")}, {QStringLiteral("fresh_view")}, 0, {}, true},
+    };
+    // A launched run must not touch the server: its lists are emptied before it starts.
+    int modeSeen = 0;
+    CSavingModeDlg::s_onProgressDialogCreated = [this, &modeSeen](QDialog *progress) {
+        ++m_progressCreated;
+        modeSeen = g_nSaveMode;
+        g_arrSelectedTables.clear();
+        g_arrSelectedViews.clear();
+        QMetaObject::invokeMethod(progress, [progress] { progress->done(QDialog::Rejected); }, Qt::QueuedConnection);
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        m_boxes.clear();
+        m_progressCreated = 0;
+        modeSeen = 0;
+        g_nSaveMode = 0;
+        g_arrSelectedTables = c.tables;
+        g_arrSelectedViews = c.views;
+        CSavingModeDlg dlg;
+        FillServer(dlg, server);
+        dlg.m_radioExisting->click();
+        const int index = dlg.m_cmbDatabases->findText(QStringLiteral("sui_replace"));
+        ASSERT_GE(index, 0);
+        dlg.m_cmbDatabases->setCurrentIndex(index);
+        m_boxes.clear();
+        if (c.answer != 0)
+            m_boxes.Answer(QLatin1String(kReplaceQuestionStart), c.answer);
+        dlg.m_btnSave->click();
+
+        const std::vector<MessageBoxRequest> boxes = m_boxes.boxes();
+        if (c.answer == 0) {
+            EXPECT_TRUE(boxes.empty()) << m_boxes.texts().join(QLatin1Char('|')).toStdString();
+        } else {
+            ASSERT_EQ(boxes.size(), 1u) << m_boxes.texts().join(QLatin1Char('|')).toStdString();
+            EXPECT_TRUE(boxes[0].text.startsWith(QLatin1String(kReplaceQuestionStart)));
+            EXPECT_TRUE(boxes[0].text.contains(QStringLiteral("\"sui_replace\"")));
+            EXPECT_EQ(boxes[0].icon, MsgIcon::Question);
+            EXPECT_EQ(boxes[0].buttons, MsgButtons::YesNo);
+            for (const QString &name : c.named)
+                EXPECT_TRUE(boxes[0].text.contains(name)) << name.toStdString();
+            EXPECT_FALSE(boxes[0].text.contains(QStringLiteral("fresh")));
+        }
+        EXPECT_EQ(m_progressCreated, c.launched ? 1 : 0);
+        EXPECT_EQ(modeSeen, c.launched ? 2 : 0);
+        if (!c.launched) {
+            EXPECT_EQ(g_nSaveMode, 0) << "No leaves no save mode behind";
+        }
+        EXPECT_EQ(dlg.result(), c.launched ? QDialog::Accepted : QDialog::Rejected);
+        // No run took place here: the existing rows are untouched either way.
+        EXPECT_EQ(server.Query(QStringLiteral("SELECT id FROM sui_replace.orders;")), QStringList{QStringLiteral("7")});
+    }
+    g_arrSelectedTables.clear();
+    g_arrSelectedViews.clear();
+    g_nSaveMode = 0;
+    server.Exec(QStringLiteral("DROP DATABASE IF EXISTS sui_replace;"));
+}
+
+TEST_F(SavingModeTest, TabOrderFollowsTheDialogAndStartsOnTheFirstControl)
+{
+    CSavingModeDlg dlg;
+    dlg.show();
+    QApplication::setActiveWindow(&dlg);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dlg));
+    EXPECT_EQ(QApplication::focusWidget(), dlg.m_radioMySQLSettings);
+    // Server mode: the script-mode folder controls are disabled and skipped.
+    const std::vector<QWidget *> serverMode = {dlg.m_cmbHost,        dlg.m_editPort,        dlg.m_editUser,
+                                               dlg.m_editPassword,   dlg.m_btnTestConnection, dlg.m_radioCreateNew,
+                                               dlg.m_editNewDatabase, dlg.m_radioExisting,  dlg.m_radioBatchFileMode,
+                                               dlg.m_lnkHelp,        dlg.m_btnSave,         dlg.m_btnCancel,
+                                               dlg.m_radioMySQLSettings};
+    for (QWidget *expected : serverMode) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), expected)
+            << "expected " << expected->objectName().toStdString() << ", got "
+            << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "none");
+    }
+    // Script mode: the server controls are skipped, the folder and Browse come in.
+    dlg.m_radioBatchFileMode->click();
+    dlg.m_radioMySQLSettings->setFocus();
+    const std::vector<QWidget *> scriptMode = {dlg.m_radioBatchFileMode, dlg.m_editFolder, dlg.m_btnBrowse,
+                                               dlg.m_lnkHelp, dlg.m_btnSave, dlg.m_btnCancel};
+    for (QWidget *expected : scriptMode) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), expected)
+            << "expected " << expected->objectName().toStdString() << ", got "
+            << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "none");
+    }
 }
 
 TEST_F(SavingModeTest, CreatingADatabaseThatExistsKeepsTheDialogOpen)

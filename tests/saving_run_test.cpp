@@ -303,8 +303,12 @@ TEST_F(SavingRunTest, ScriptRunGivesTablesKeysTriggersViewsAndAnEmptyLog)
     EXPECT_EQ(dlg.m_lnkSaveFolder->text(), SaveFolderDisplayText(out.path()));
     EXPECT_EQ(dlg.m_lnkSaveFolder->toolTip(), out.path());
     // Shrunk by 30 x 270 (outer size) for the run, then the outer size set to the client size
-    // plus 30 x 290 for the summary.
-    EXPECT_EQ(dlg.frameGeometry().size(), startSize - QSize(30, 270) + QSize(30, 290));
+    // plus 30 x 290 for the summary, less the height the summary moved up into.
+    EXPECT_EQ(dlg.frameGeometry().size(),
+              startSize - QSize(30, 270) + QSize(30, 290 - CSavingProgressDlg::kSummaryLift));
+    // Nothing is left above the summary, and its last control still fits.
+    EXPECT_LE(dlg.m_stcSummary->y(), 12);
+    EXPECT_LE(dlg.m_btnOK->geometry().bottom(), dlg.height());
 
     // The folder link opens the save folder.
     dlg.m_lnkSaveFolder->click();
@@ -690,6 +694,12 @@ TEST_F(SavingRunTest, DriverSavesInBothModes)
         server.password);
     ASSERT_EQ(again.exitCode, 0) << again.errors.toStdString() << again.lines.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(SummaryStatuses(again.lines).value(0), QStringLiteral("Table Saved"));
+    // t1 was there already: the user was asked (and the driver answered Yes) before it was
+    // replaced.
+    int asked = 0;
+    for (const QString &line : again.lines)
+        asked += line.startsWith(QStringLiteral("box: question: These tables already exist")) && line.contains(QStringLiteral("t1"));
+    EXPECT_EQ(asked, 1) << again.lines.join(QLatin1Char('\n')).toStdString();
     server.Exec(QStringLiteral("DROP DATABASE IF EXISTS sui_drv;"));
 }
 

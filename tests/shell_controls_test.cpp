@@ -1,22 +1,25 @@
 // The small controls: the splitter bar's geometry and drag, the coloured and no-paste
 // edits, the transparent static and the folder dialog's results.
 #include "platform/message_box.h"
+#include "saving/no_paste_edit.h"
 #include "support/test_env.h"
 #include "ui/color_edit.h"
 #include "ui/folder_dialog.h"
-#include "ui/no_paste_edit.h"
 #include "ui/splitter_bar.h"
 #include "ui/transparent_static.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QDir>
+#include <QFileDialog>
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 #include <QUrl>
 #include <gtest/gtest.h>
 
@@ -281,6 +284,42 @@ TEST(ShellFolderDialog, ResultsOfTheBrowser)
         EXPECT_EQ(dialog.flags(), 0x340u);
     }
     CFolderDialog::SetChooser({});
+}
+
+TEST(ShellFolderDialog, TheBrowserShownOffersNoNewFolder)
+{
+    ScopedTempDir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("shop")));
+    struct Case
+    {
+        const char *what;
+        unsigned flags;
+        bool newFolder;
+    };
+    for (const Case &c : {Case{"the program's flags", CFolderDialog::kDefaultFlags, false},
+                          Case{"without the no-new-folder flag", 0x140u, true}}) {
+        SCOPED_TRACE(c.what);
+        CFolderDialog dialog(QStringLiteral("Browse Corrupted MySQL Database folder"), dir.path(), nullptr, c.flags);
+        std::unique_ptr<QFileDialog> browser = dialog.CreateBrowser();
+        browser->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(browser.get()));
+        EXPECT_EQ(browser->windowTitle(), QStringLiteral("Browse Corrupted MySQL Database folder"));
+        EXPECT_TRUE(browser->testOption(QFileDialog::DontUseNativeDialog));
+        EXPECT_EQ(browser->fileMode(), QFileDialog::Directory);
+        EXPECT_EQ(QDir(browser->directory()).absolutePath(), QDir(dir.path()).absolutePath());
+        // The widget Qt builds for making a folder, and what it shows.
+        auto *button = browser->findChild<QToolButton *>(QStringLiteral("newFolderButton"));
+        ASSERT_NE(button, nullptr);
+        EXPECT_EQ(button->isVisible(), c.newFolder);
+        // Nothing else in the dialog offers it either: no visible, enabled button or action.
+        int offers = 0;
+        for (QAbstractButton *b : browser->findChildren<QAbstractButton *>())
+            offers += b->isVisible() && b->isEnabled() && b->toolTip().contains(QStringLiteral("New Folder"), Qt::CaseInsensitive);
+        EXPECT_EQ(offers > 0, c.newFolder);
+        EXPECT_EQ(browser->testOption(QFileDialog::ReadOnly), !c.newFolder);
+        browser->hide();
+    }
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList{QStringLiteral("shop")});
 }
 
 TEST(ShellFolderDialog, OverlongStartFolderIsIgnored)

@@ -61,7 +61,9 @@ CAboutBoxDlg::CAboutBoxDlg(QWidget *parent) : QDialog(parent)
 
     m_btnOk = new QPushButton(QStringLiteral("OK"), this);
     m_btnOk->setObjectName(QStringLiteral("IDOK"));
-    m_btnOk->setGeometry(Dlu(100, 160, 50, 14));
+    // In the middle of the picture's button bar, two units lower than the classic place,
+    // so it keeps clear of the panel above it and of the window's edge.
+    m_btnOk->setGeometry(Dlu(100, 162, 50, 14));
     m_btnOk->setDefault(true);
     m_btnOk->setFocus();
 

@@ -27,6 +27,26 @@ CFolderDialog::Chooser CFolderDialog::SetChooser(Chooser chooser)
     return previous;
 }
 
+std::unique_ptr<QFileDialog> CFolderDialog::CreateBrowser() const
+{
+    auto browser = std::make_unique<QFileDialog>(m_pOwner, m_strTitle);
+    browser->setObjectName(QStringLiteral("folderBrowser"));
+    browser->setOption(QFileDialog::DontUseNativeDialog);
+    browser->setFileMode(QFileDialog::Directory);
+    browser->setOption(QFileDialog::ShowDirsOnly);
+    // A start folder that does not exist leaves the browser at its default place.
+    if (!m_strInitialFolder.isEmpty() && QDir(m_strInitialFolder).exists())
+        browser->setDirectory(m_strInitialFolder);
+    if (m_nFlags & kNoNewFolderButton) {
+        // Read-only: no new folder from the context menu either, and no renaming or
+        // deleting in the folder being recovered.
+        browser->setOption(QFileDialog::ReadOnly);
+        if (QWidget *button = browser->findChild<QWidget *>(QStringLiteral("newFolderButton")))
+            button->setVisible(false);
+    }
+    return browser;
+}
+
 int CFolderDialog::DoModal()
 {
     m_strChosenPath.clear();
@@ -39,11 +59,9 @@ int CFolderDialog::DoModal()
     if (chooser) {
         chosen = chooser(*this);
     } else {
-        // A start folder that does not exist leaves the browser at its default place.
-        QUrl start;
-        if (!m_strInitialFolder.isEmpty() && QDir(m_strInitialFolder).exists())
-            start = QUrl::fromLocalFile(m_strInitialFolder);
-        chosen = QFileDialog::getExistingDirectoryUrl(m_pOwner, m_strTitle, start, QFileDialog::ShowDirsOnly);
+        std::unique_ptr<QFileDialog> browser = CreateBrowser();
+        if (browser->exec() == QDialog::Accepted)
+            chosen = browser->selectedUrls().value(0);
     }
     if (chosen.isEmpty())
         return IDCANCEL;

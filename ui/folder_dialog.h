@@ -4,6 +4,9 @@
 #include <QUrl>
 #include <QWidget>
 #include <functional>
+#include <memory>
+
+class QFileDialog;
 
 class CFolderDialog
 {
@@ -13,6 +16,7 @@ public:
     static constexpr int kMaxPath = 260;
     // The flags the program passes: new-style dialog, usage hint, no new-folder button.
     static constexpr unsigned kDefaultFlags = 0x340;
+    static constexpr unsigned kNoNewFolderButton = 0x200;
 
     CFolderDialog(const QString &title, const QString &initialFolder, QWidget *owner,
                   unsigned flags = kDefaultFlags);
@@ -26,6 +30,11 @@ public:
     QString initialFolder() const { return m_strInitialFolder; }
     unsigned flags() const { return m_nFlags; }
     QWidget *owner() const { return m_pOwner; }
+
+    // The browser DoModal runs, set up from the title, start folder and flags: Qt's own
+    // folder dialog rather than the desktop's, since only that one can be told to offer no
+    // way of making a new folder.
+    std::unique_ptr<QFileDialog> CreateBrowser() const;
 
     // What the browser returned: the chosen folder as a URL, or an empty URL on cancel.
     // Tests and the headless driver replace the interactive browser with this; an empty

@@ -221,6 +221,10 @@ void CMainPaneDlg::CreateControls()
     // The running count sits at the end of the info label's last line, above it.
     m_lblRecordCount->raise();
 
+    // Tab leaves these two controls rather than moving inside them (see focusNextPrevChild).
+    m_editText->setTabChangesFocus(true);
+    m_listTable.setTabKeyNavigation(false);
+
     // The resource's places, before the first layout.
     m_tree->setGeometry(20, 30, 224, 300);
     m_stcSplitterPlace->setGeometry(m_tree->geometry().right() + 3, 30, 1, 169);
@@ -324,6 +328,10 @@ void CMainPaneDlg::OnInitDialog()
     m_fontFolder.setWeight(QFont::Normal);
     m_editFolder->setFont(m_fontFolder);
 
+    // The first control of the dialog takes the focus, so Space or Enter at start never
+    // opens the folder dialog.
+    m_editFolder->setFocus();
+
     g_strTempFolder = GetTempDir();
     if (!g_strTempFolder.isEmpty()) {
         g_strLastFolderFile = PathJoin(g_strTempFolder, QStringLiteral("dbPath.txt"));
@@ -421,9 +429,68 @@ void CMainPaneDlg::paintEvent(QPaintEvent *)
     painter.fillRect(QRect(QPoint(0, h - 8), QPoint(w - 1, h - 1)), kBandColour);
     if (m_nRecoverCount == 1)
         painter.fillRect(QRect(QPoint(104, 0), QPoint(w - 133, 5)), kBandColour);
-    DrawPaneTopEdge(painter, QRect(425, 0, w - 500, 132));
+    // Without the logo banner the top edge starts where the plain corner piece ends, so no
+    // white box is left between the two above the tree.
+    if (!loaded)
+        DrawPaneTopEdge(painter, QRect(425, 0, w - 500, 132));
+    else
+        DrawPaneTopEdge(painter, QRect(104, 0, w - 208, 132));
     if (!loaded)
         painter.fillRect(QRect(QPoint(0, h - 57), QPoint(w - 1, h - 56)), kBandColour);
+}
+
+namespace {
+
+bool TakesTabFocus(const QWidget *w)
+{
+    return w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus;
+}
+
+// The control itself, or for a control made of parts (the "Attributes" panel) its first
+// part that takes the focus.
+QWidget *TabTarget(QWidget *control)
+{
+    if (control == nullptr || !control->isVisible())
+        return nullptr;
+    if (TakesTabFocus(control))
+        return control;
+    for (QWidget *child : control->findChildren<QWidget *>())
+        if (TakesTabFocus(child))
+            return child;
+    return nullptr;
+}
+
+} // namespace
+
+QList<QWidget *> CMainPaneDlg::TabOrder() const
+{
+    // The dialog's own order: folder field, Browse, Recover, then tree, preview list, Back,
+    // Save, Stop, Cancel and the text pane; the "Attributes" panel, made later, comes last.
+    return {m_editFolder, m_btnBrowse, m_btnRecover, m_tree,     const_cast<CTableListCtrl *>(&m_listTable),
+            m_btnBack,    m_btnSave,   m_btnStop,    m_btnCancel, m_editText, m_taskPanel};
+}
+
+bool CMainPaneDlg::focusNextPrevChild(bool next)
+{
+    // The pane's controls are created in the reverse of the dialog's order, and some are
+    // made of several widgets, so the order is kept here rather than in Qt's focus chain.
+    const QList<QWidget *> order = TabOrder();
+    const QWidget *focus = QApplication::focusWidget();
+    qsizetype current = -1;
+    for (qsizetype i = 0; i < order.size() && current < 0; ++i)
+        if (focus != nullptr && order[i] != nullptr && (order[i] == focus || order[i]->isAncestorOf(focus)))
+            current = i;
+    if (current < 0)
+        return QWidget::focusNextPrevChild(next);
+    const qsizetype n = order.size();
+    for (qsizetype step = 1; step <= n; ++step) {
+        const qsizetype i = ((current + (next ? step : -step)) % n + n) % n;
+        if (QWidget *target = TabTarget(order[i])) {
+            target->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            return true;
+        }
+    }
+    return true;
 }
 
 // ---------------------------------------------------------------------------------------
@@ -484,8 +551,14 @@ QString CMainPaneDlg::LoadLastFolder()
 
 QString CMainPaneDlg::GetTempDir()
 {
-    QString dir = TempFolder();
-    if (!dir.isEmpty() && !dir.endsWith(kPathSeparator))
+    QString problem;
+    QString dir = TempFolder(&problem);
+    if (dir.isEmpty()) {
+        // Without a private folder the last folder is neither read nor written.
+        qWarning("The last database folder is not kept: %s", qUtf8Printable(problem));
+        return dir;
+    }
+    if (!dir.endsWith(kPathSeparator))
         dir += kPathSeparator;
     return dir;
 }
@@ -603,6 +676,8 @@ void CMainPaneDlg::OnRecover()
 
     SetStatusLineText(QStringLiteral("Ready"));
     m_nRecoverCount = 1;
+    // The folder controls are gone; the first of the loaded state's controls takes over.
+    m_tree->setFocus();
     update();
 }
 
@@ -704,6 +779,7 @@ void CMainPaneDlg::OnBack()
 
     m_nRecoverCount = 0;
     g_nTableCount = 0;
+    m_editFolder->setFocus();
     update();
 }
 

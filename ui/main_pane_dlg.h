@@ -151,7 +151,11 @@ public:
     // The splitter's drag range by screen size (before, after; both -1 when not set).
     static std::pair<int, int> SplitterRangeForScreen(int screenWidth, int screenHeight, int left, int right);
 
+    // The controls in the order Tab visits them (those hidden or disabled are skipped).
+    QList<QWidget *> TabOrder() const;
+
 protected:
+    bool focusNextPrevChild(bool next) override;
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;

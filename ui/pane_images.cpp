@@ -182,14 +182,39 @@ void DrawPaneTopRightCorner(QPainter &painter, const QPoint &at)
     FillGradient(painter, QRect(at, QSize(104, 132)));
 }
 
+namespace {
+// A bottom corner piece (52 x 35): the side band (10 wide) and the bottom band (8 high)
+// meeting in a rounded inner corner, so the pieces continue the bands around the footer
+// instead of standing out as blocks. left: the piece of the left corner.
+void DrawBottomCorner(QPainter &painter, const QPoint &at, bool left)
+{
+    const QRect piece(at, QSize(52, 35));
+    const int side = left ? piece.left() : piece.right() - 9;
+    painter.fillRect(QRect(side, piece.top(), 10, piece.height()), kBand);
+    painter.fillRect(QRect(piece.left(), piece.bottom() - 7, piece.width(), 8), kBand);
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath fillet;
+    const QPointF corner(left ? side + 10 : side, piece.bottom() - 7);
+    const qreal r = 8;
+    const qreal dx = left ? r : -r;
+    fillet.moveTo(corner);
+    fillet.lineTo(corner + QPointF(0, -r));
+    fillet.quadTo(corner, corner + QPointF(dx, 0));
+    fillet.closeSubpath();
+    painter.fillPath(fillet, kBand);
+    painter.restore();
+}
+} // namespace
+
 void DrawPaneBottomLeftCorner(QPainter &painter, const QPoint &at)
 {
-    painter.fillRect(QRect(at, QSize(52, 35)), kBand);
+    DrawBottomCorner(painter, at, true);
 }
 
 void DrawPaneBottomRightCorner(QPainter &painter, const QPoint &at)
 {
-    painter.fillRect(QRect(at, QSize(52, 35)), kBand);
+    DrawBottomCorner(painter, at, false);
 }
 
 void DrawPaneTopEdge(QPainter &painter, const QRect &rect)

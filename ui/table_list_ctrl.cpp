@@ -1,5 +1,8 @@
 #include "ui/table_list_ctrl.h"
 
+#include "tablefiles/cell_info_tip.h"
+#include <QHelpEvent>
+
 #include "platform/ui_thread.h"
 #include "tablefiles/preview_row_model.h"
 
@@ -26,6 +29,13 @@ CTableListCtrl::CTableListCtrl(QWidget *parent) : QTableView(parent), m_model(ne
                 model->SetColumnNames(names);
         });
     });
+}
+
+bool CTableListCtrl::viewportEvent(QEvent *event)
+{
+    if (event->type() == QEvent::ToolTip)
+        return ShowCellInfoTip(*this, *static_cast<QHelpEvent *>(event));
+    return QTableView::viewportEvent(event);
 }
 
 CTableListCtrl::~CTableListCtrl()

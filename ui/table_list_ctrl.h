@@ -26,6 +26,10 @@ public:
     // The preview rows shown by this list.
     CPreviewRowModel *previewModel() const { return m_model; }
 
+protected:
+    // Info tips: a cell cut short shows its whole text.
+    bool viewportEvent(QEvent *event) override;
+
 private:
     CPreviewRowModel *m_model = nullptr;
 };

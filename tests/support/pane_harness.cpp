@@ -9,6 +9,7 @@
 #include <QTreeWidgetItem>
 #include <QUrl>
 #include <thread>
+#include <unistd.h>
 
 QString MySqlFolder()
 {
@@ -41,6 +42,11 @@ CPaneHarness::~CPaneHarness()
         qputenv("TMPDIR", m_oldTmpDir);
     else
         qunsetenv("TMPDIR");
+}
+
+QString CPaneHarness::tempFolder() const
+{
+    return m_temp.path() + QStringLiteral("/dravolin-") + QString::number(geteuid());
 }
 
 void CPaneHarness::Recover(const QString &folder)

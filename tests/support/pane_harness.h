@@ -28,8 +28,9 @@ public:
     // The folder the folder browser returns next ("" = cancelled), and how often it opened.
     QString browserAnswer;
     int browserOpened = 0;
-    // The temporary folder the pane's last-folder file lives in.
-    QString tempFolder() const { return m_temp.path(); }
+    // The program's own temporary folder (inside the harness's TMPDIR), where the pane's
+    // last-folder file lives.
+    QString tempFolder() const;
 
     // Puts folder in the folder field, presses Recover and waits for the scan.
     void Recover(const QString &folder);

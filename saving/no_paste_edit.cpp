@@ -1,4 +1,4 @@
-#include "ui/no_paste_edit.h"
+#include "saving/no_paste_edit.h"
 
 #include <QAction>
 #include <QContextMenuEvent>

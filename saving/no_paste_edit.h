@@ -1,6 +1,7 @@
 #pragma once
 // A multi-line edit into which nothing can be pasted: not with Ctrl+V or Shift+Insert, not
-// from the context menu, not with the middle mouse button and not by dropping.
+// from the context menu, not with the middle mouse button and not by dropping. It sits with
+// the saving dialogs, the lowest layer that uses it (the progress dialog's hidden edit).
 #include <QPlainTextEdit>
 
 class CNoPasteEdit : public QPlainTextEdit
