@@ -1,5 +1,7 @@
 #include "tablefiles/definition_row_decoder.h"
 
+#include "tablefiles/long_row_source.h"
+
 #include "tablefiles/dynamic_row_decoder.h"
 #include "tablefiles/row_block.h"
 #include "tablefiles/row_frame.h"
@@ -164,6 +166,21 @@ void DecodePackedRowByDefinition(const MYIBASEINFO &base, const unsigned char *r
                     sink);
 }
 
+RowDecodeResult DecodeLongPackedRowByDefinition(const MYIBASEINFO &base, CLongRowSource &source,
+                                                const CTableListCtrl &previewList,
+                                                const CTableListCtrl &savingDefinition, int64_t filePosition,
+                                                int64_t dataFileSize, int saveFlag, IRowSink *sink)
+{
+    const CTableListCtrl &definition = saveFlag == 0 ? previewList : savingDefinition;
+    int packBytes = 0;
+    const std::vector<MYICOLUMNINFO> entries = DeriveDynamicLayout(definition, packBytes);
+    MYIBASEINFO derived = base;
+    derived.packBits = static_cast<uint16_t>(packBytes);
+    derived.fields = static_cast<uint32_t>(entries.size());
+    return DecodeLongPackedRow(entries, derived, source, previewList, savingDefinition, filePosition, saveFlag,
+                               dataFileSize, sink);
+}
+
 RowDecodeResult TryRowByDefinition(const MYIBASEINFO &base, int blockLength, const CDataWindow &window,
                                    const CTableListCtrl &previewList, const CTableListCtrl &savingDefinition,
                                    int64_t filePosition, int64_t windowOffset, int headerLength, int64_t dataFileSize,
@@ -262,6 +279,29 @@ RowDecodeResult DecodeRowByDefinition(const MYIBASEINFO &base, int blockLength, 
                 size = DefinitionFieldSize(c, esBytes);
                 if (c.nType == 0)
                     size = std::max(0, c.nLength);
+            }
+            if (lengthBytes > 0 && size > kLongRowBytes && window.file() != nullptr) {
+                // A long value is not read whole: it is handed on in chunks from the file.
+                if (size > dataFileSize - (pos + dataOffset)) {
+                    pos = dataFileSize;
+                    ended = true;
+                    break;
+                }
+                const int64_t at = pos + dataOffset;
+                pos = at + size;
+                if (deleted)
+                    continue;
+                if (isNull) {
+                    frame.Null("NULL");
+                    continue;
+                }
+                CLongRowSource source(*window.file(), {CRowPiece{at, size}});
+                if (!OutputLongStoredValue(frame, c, source, 0, size)) {
+                    frame.Abandon();
+                    finish();
+                    return RowDecodeResult::GivenUp;
+                }
+                continue;
             }
             const unsigned char *p = Fetch(window, pos + dataOffset, size, scratch);
             if (!p) {

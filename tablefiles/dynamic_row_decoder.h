@@ -11,6 +11,7 @@
 
 class CTableListCtrl;
 class CDataWindow;
+class CLongRowSource;
 
 // Parameters:
 //   entries, base     the header pass's column-layout entries and base information (its
@@ -36,6 +37,14 @@ RowDecodeResult DecodeDynamicRow(const std::vector<MYICOLUMNINFO> &entries, cons
 RowDecodeResult DecodePackedRow(const std::vector<MYICOLUMNINFO> &entries, const MYIBASEINFO &base, const unsigned char *row,
                      int64_t size, const CTableListCtrl &previewList, const CTableListCtrl &savingDefinition,
                      int64_t filePosition, int saveFlag, int64_t dataFileSize, IRowSink *sink);
+
+// The same walk over a row too long to be read whole (a record split over several blocks
+// whose length is above kLongRowBytes): its bytes are read from source as the walk goes,
+// and a long value is handed to the sink in chunks.
+RowDecodeResult DecodeLongPackedRow(const std::vector<MYICOLUMNINFO> &entries, const MYIBASEINFO &base,
+                                    CLongRowSource &source, const CTableListCtrl &previewList,
+                                    const CTableListCtrl &savingDefinition, int64_t filePosition, int saveFlag,
+                                    int64_t dataFileSize, IRowSink *sink);
 
 // A trial read of the row of a block the damage scans found, before it is taken for a
 // row: walks its columns with no sink and no row index, over the bytes the window already
