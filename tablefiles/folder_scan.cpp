@@ -5,6 +5,7 @@
 #include "platform/message_box.h"
 #include "platform/status_line.h"
 #include "platform/ui_thread.h"
+#include "tablefiles/frm_sections.h"
 #include "tablefiles/run_state.h"
 
 #include <QDir>
@@ -51,7 +52,8 @@ QString ReadPrimaryKeyFields(QFile &frmFile)
     constexpr int kWindow = 512;
     unsigned char window[kWindow];
     std::memset(window, 0, sizeof window);
-    if (!frmFile.seek(4110))
+    // The first key's parts, where the file's header places the key section.
+    if (!frmFile.seek(LocateFrmSections(frmFile, frmFile.size()).KeyPartsOffset()))
         return QString();
     frmFile.read(reinterpret_cast<char *>(window), kWindow); // a short file leaves zeros
     if (window[0] == 0)

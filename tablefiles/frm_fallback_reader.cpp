@@ -1,83 +1,34 @@
 // The tolerant .frm reader: when the screen entries do not lead to the field records, the
 // names are taken from one of two simpler layouts and the records are read at fixed
 // 17-byte steps.
+#include "platform/byte_order.h"
 #include "platform/bytes_text.h"
 #include "platform/message_box.h"
 #include "tablefiles/frm_field_record.h"
+#include "tablefiles/frm_sections.h"
 #include "tablefiles/table_definition.h"
 
 #include <QFile>
 
 namespace {
 
-const qint64 kFieldCountOffset = 8450;
-const qint64 kLayoutByte = 8528;
-const qint64 kNamesTextSearch = 8531;
+using byte_order::Byte;
+
+// Offsets inside the form information of a file with screen entries: the field count, the
+// byte that chooses the names layout, and where the search for the names text begins.
+const qint64 kFieldCount = 258;
+const qint64 kLayoutByte = 336;
+const qint64 kNamesTextSearch = 339;
 const int kMaxFields = 50;
 const int kLatin1 = 8;
 
-inline int ByteAt(const unsigned char *b, qint64 n, qint64 i)
-{
-    return (i >= 0 && i < n) ? b[i] : 0;
-}
-
-// The stored type and length of a record whose type byte the readers do not know: a
-// width the decoders can step over when its length says DOUBLE, LONG or FLOAT, else none.
-// An old VARCHAR (253) keeps its own code, as the main reader keeps it.
-void UnknownType(int type, int length, COLUMNINFO *col)
-{
-    if (type == MYSQL_TYPE_VAR_STRING) {
-        col->nType = type;
-        col->nLength = length;
-    } else if (length == 8) {
-        col->nType = MYSQL_TYPE_DOUBLE;
-        col->nLength = length;
-    } else if (length == 11) {
-        col->nType = MYSQL_TYPE_LONG;
-        col->nLength = length;
-    } else if (length == 12) {
-        col->nType = MYSQL_TYPE_FLOAT;
-        col->nLength = length;
-    } else {
-        col->nType = 0;
-        col->nLength = 0;
-    }
-}
-
-bool IsKnownType(int type)
-{
-    switch (type) {
-    case 1: case 2: case 3: case 4: case 5: case 7: case 8: case 9: case 10: case 11: case 12: case 13: case 14:
-    case 15: case 246: case 247: case 248: case 249: case 250: case 251: case 252: case 254:
-        return true;
-    default:
-        return false;
-    }
-}
-
-// One column from the record whose type byte is at t (record byte 13).
+// One column from the record whose type byte is at t (record byte 13). The old DATE code
+// becomes the newer one.
 COLUMNINFO ColumnAt(const unsigned char *b, qint64 n, qint64 t, int columnNumber, const std::vector<int> &keyFields)
 {
-    const int type = ByteAt(b, n, t);
-    const int length = ByteAt(b, n, t - 10) | (ByteAt(b, n, t - 9) << 8);
-    const uint8_t packHigh = uint8_t(ByteAt(b, n, t - 4));
-    const uint8_t packLow = uint8_t(ByteAt(b, n, t - 5));
-    COLUMNINFO col;
-    if (type == MYSQL_TYPE_NEWDECIMAL) {
-        col.nType = type;
-        col.nLength = frm::DecimalLength(length, packHigh, frm::IsUnsigned(type, packLow));
-    } else if (type == MYSQL_TYPE_DATE) {
+    COLUMNINFO col = frm::ColumnFromRecord(b, n, t - 13, columnNumber, keyFields);
+    if (col.nType == MYSQL_TYPE_DATE)
         col.nType = MYSQL_TYPE_NEWDATE;
-        col.nLength = length;
-    } else if (IsKnownType(type)) {
-        col.nType = type;
-        col.nLength = length;
-    } else {
-        UnknownType(type, length, &col);
-    }
-    col.nKeyFlag = frm::KeyFlag(packHigh, columnNumber, keyFields);
-    col.bUnsigned = frm::IsUnsigned(col.nType, packLow);
-    col.nCharset = frm::Charset(uint8_t(ByteAt(b, n, t - 2)), uint8_t(ByteAt(b, n, t + 1)));
     return col;
 }
 
@@ -107,7 +58,7 @@ int CTableListCtrl::ParseFieldRecords(const unsigned char *area, int nameCount, 
         if (col.nKeyFlag == 0)
             ++m_nNullableCount;
         if (col.nType == MYSQL_TYPE_ENUM || col.nType == MYSQL_TYPE_SET)
-            m_valueListIds.push_back(ByteAt(area, length, t - 1));
+            m_valueListIds.push_back(int(Byte(area, length, t - 1)));
         m_columns.push_back(col);
         ++c;
         --nameCount;
@@ -133,7 +84,11 @@ int CTableListCtrl::ReadFrmFallback(const QString &frmPath)
     const unsigned char *f = reinterpret_cast<const unsigned char *>(whole.constData());
     const qint64 size = whole.size();
 
-    const int fieldCount = size >= kFieldCountOffset + 2 ? (f[kFieldCountOffset] | (f[kFieldCountOffset + 1] << 8)) : 0;
+    // The counts and names where the header places the form information (8192 when it
+    // does not say).
+    const FrmSections sections = LocateFrmSections(f, size);
+    const qint64 form = sections.formInfo;
+    const int fieldCount = int(byte_order::Le16(f, size, form + kFieldCount));
     if (fieldCount == 0 || fieldCount < m_arrColumnNames.size() || fieldCount > kMaxFields) {
         if (fieldCount < m_arrColumnNames.size())
             m_arrColumnNames.clear();
@@ -141,15 +96,16 @@ int CTableListCtrl::ReadFrmFallback(const QString &frmPath)
         return 0;
     }
 
-    if (ByteAt(f, size, kLayoutByte) == 0 && ByteAt(f, size, kLayoutByte + 1) != 0) {
+    const qint64 layoutByte = form + kLayoutByte;
+    if (!sections.packed && Byte(f, size, layoutByte) == 0 && Byte(f, size, layoutByte + 1) != 0) {
         // Layout A: length byte, name with its zero byte, two more bytes; repeated.
         m_arrColumnNames.clear();
-        qint64 p = kLayoutByte + 1;
+        qint64 p = layoutByte + 1;
         for (int i = 0; i < fieldCount; ++i) {
-            int n = ByteAt(f, size, p);
+            int n = int(Byte(f, size, p));
             qint64 nameStart = p + 1;
             if (n >= 0x41) {
-                n = ByteAt(f, size, p - 1);
+                n = int(Byte(f, size, p - 1));
                 nameStart = p;
             }
             if (nameStart >= size)
@@ -166,9 +122,11 @@ int CTableListCtrl::ReadFrmFallback(const QString &frmPath)
         return 1;
     }
 
-    // Layout B: the names text (0xFF name 0xFF ...) with the records just before it.
+    // Layout B: the names text (0xFF name 0xFF ...) with the records just before it. A
+    // packed file's names text starts where its header places it; in others it follows
+    // the screen entries.
     m_arrColumnNames.clear();
-    qint64 open = kNamesTextSearch;
+    qint64 open = sections.packed ? sections.namesText : form + kNamesTextSearch;
     while (open < size && f[open] != 0xFF)
         ++open;
     const qint64 first = open + 1; // f: the first name's start
@@ -192,10 +150,10 @@ int CTableListCtrl::ReadFrmFallback(const QString &frmPath)
     for (int j = 0; j < fieldCount; ++j) {
         const qint64 recordStart = first - 1 - qint64(frm::kFieldRecordSize) * (fieldCount - j);
         const qint64 t = recordStart + 13;
-        const int type = ByteAt(f, size, t);
+        const int type = int(Byte(f, size, t));
         if (type == MYSQL_TYPE_ENUM || type == MYSQL_TYPE_SET) {
             hasValueLists = true;
-            m_valueListIds.push_back(ByteAt(f, size, t - 1));
+            m_valueListIds.push_back(int(Byte(f, size, t - 1)));
         }
         COLUMNINFO col = ColumnAt(f, size, t, j + 1, keyFields);
         if (col.nKeyFlag == 0)

@@ -1,6 +1,7 @@
 #pragma once
 // The rules both .frm readers apply to one 17-byte field record: nullability and key
-// membership, the NEWDECIMAL length, and the UNSIGNED flag.
+// membership, the DECIMAL length, the UNSIGNED flag and the character set.
+#include "platform/byte_order.h"
 #include "tablefiles/table_definition.h"
 
 #include <algorithm>
@@ -47,6 +48,7 @@ inline bool IsUnsigned(int type, uint8_t packLow)
     case MYSQL_TYPE_LONGLONG:
     case MYSQL_TYPE_INT24:
     case MYSQL_TYPE_NEWDECIMAL:
+    case MYSQL_TYPE_DECIMAL:
         return (packLow & 0x02) != 0 && (packLow & 0x01) == 0;
     default:
         return false;
@@ -57,6 +59,34 @@ inline bool IsUnsigned(int type, uint8_t packLow)
 inline uint16_t Charset(uint8_t high, uint8_t low)
 {
     return static_cast<uint16_t>((high << 8) | low);
+}
+
+inline constexpr uint16_t kBinaryCharset = 63;
+
+// One column from the 17-byte record at b[start] (b holds n bytes; bytes outside read as
+// 0). Every type code keeps its code and its 16-bit length, so a column of a type the
+// decoders do not know still holds its place. The old DECIMAL (ASCII digits) and the new
+// one carry their decimals in the length alike; an old DECIMAL record of length 0 is a
+// cleared record, not a column, and keeps length 0.
+inline COLUMNINFO ColumnFromRecord(const unsigned char *b, int64_t n, int64_t start, int columnNumber,
+                                   const std::vector<int> &keyFields)
+{
+    using byte_order::Byte;
+    const int type = int(Byte(b, n, start + 13));
+    const int length = int(byte_order::Le16(b, n, start + 3));
+    const uint8_t packLow = uint8_t(Byte(b, n, start + 8));
+    const uint8_t packHigh = uint8_t(Byte(b, n, start + 9));
+    COLUMNINFO col;
+    col.nType = type;
+    col.bUnsigned = IsUnsigned(type, packLow);
+    col.nLength = length;
+    if (type == MYSQL_TYPE_NEWDECIMAL || (type == MYSQL_TYPE_DECIMAL && length > 0))
+        col.nLength = DecimalLength(length, packHigh, col.bUnsigned);
+    col.nKeyFlag = KeyFlag(packHigh, columnNumber, keyFields);
+    // A GEOMETRY record keeps its geometry kind where others keep the character set.
+    col.nCharset = type == MYSQL_TYPE_GEOMETRY ? kBinaryCharset
+                                               : Charset(uint8_t(Byte(b, n, start + 11)), uint8_t(Byte(b, n, start + 14)));
+    return col;
 }
 
 } // namespace frm

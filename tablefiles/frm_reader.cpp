@@ -1,7 +1,10 @@
-// The main .frm reader: the key section, the screen entries with their names, the field
-// records matched to those entries, and the ENUM/SET value lists.
+// The main .frm reader: the key section, the names and field records (matched to the
+// screen entries of a file that has them, at 17-byte steps in a packed file), and the
+// ENUM/SET value lists.
+#include "platform/byte_order.h"
 #include "platform/bytes_text.h"
 #include "tablefiles/frm_field_record.h"
+#include "tablefiles/frm_sections.h"
 #include "tablefiles/table_definition.h"
 
 #include <QFile>
@@ -10,22 +13,23 @@
 
 namespace {
 
-const qint64 kKeyPartsOffset = 4110;
-const qint64 kFormInfoUsual = 8192;
+using byte_order::Byte;
+
 const int kKeyWindow = 512;
-const qint64 kScreenCountOffset = 8448;
-const qint64 kNamesBlock = 8528;
+const qint64 kFormInfoUsual = 8192;
+// Offsets inside the form information of a file with screen entries.
+const qint64 kScreenCount = 256;
+const qint64 kFieldCount = 258;
+const qint64 kFirstNameEntry = 336;
+// The further names block of a file whose form information sits at 12288.
 const qint64 kNamesBlockFurther = 12624;
 const qint64 kMinimumSize = 8544;
 const int kMaxScreens = 6;
 const int kNamesWindow = 65536;
 const int kScreenHeader = 48;
-
-// Byte i of a buffer of length n, or -1 outside it.
-inline int At(const unsigned char *b, int n, qint64 i)
-{
-    return (i >= 0 && i < n) ? b[i] : -1;
-}
+const unsigned char kNamesSeparator = 0xFF;
+// A packed file's records, names and value lists are read whole up to this size.
+const qint64 kPackedWindow = 4 * 1024 * 1024;
 
 qint64 ReadAt(QFile &file, qint64 offset, unsigned char *out, qint64 count)
 {
@@ -36,7 +40,7 @@ qint64 ReadAt(QFile &file, qint64 offset, unsigned char *out, qint64 count)
     return got < 0 ? 0 : got;
 }
 
-// The key string from the 512-byte window at 4110.
+// The key string from the 512-byte window at the first key's parts.
 QString KeyStringFromWindow(const unsigned char *w, std::vector<int> *keyFields)
 {
     if (keyFields)
@@ -63,30 +67,176 @@ QString KeyStringFromWindow(const unsigned char *w, std::vector<int> *keyFields)
     return QString();
 }
 
-// Where the header's form-name entry says the form information starts, when that is a
-// plausible place (a 4096-byte boundary from 8192 on, with room for the names block);
-// 8192 otherwise.
-qint64 FormInfoOffset(QFile &file, qint64 fileSize)
+// The name of an entry without one: each gets its own number, so that no two columns of
+// the recreated table share a name.
+QString NameOrTemporary(const QString &raw, int *unnamed)
 {
-    unsigned char head[6];
-    if (ReadAt(file, 0, head, 6) < 6 || head[0] != 0xFE || head[1] != 0x01)
-        return kFormInfoUsual;
-    const int entryLength = head[4] | (head[5] << 8);
-    unsigned char pos[4];
-    if (ReadAt(file, 64 + entryLength, pos, 4) < 4)
-        return kFormInfoUsual;
-    const qint64 offset = qint64(pos[0]) | (qint64(pos[1]) << 8) | (qint64(pos[2]) << 16) | (qint64(pos[3]) << 24);
-    if (offset < kFormInfoUsual || offset % 4096 != 0 || offset + (kNamesBlock - kFormInfoUsual) + 16 > fileSize)
-        return kFormInfoUsual;
-    return offset;
+    return SanitizeColumnName(raw.isEmpty() ? QStringLiteral("Temp Col(%1)").arg((*unnamed)++) : raw);
+}
+
+// The names block of a file with screen entries: its bytes from the first name entry on.
+struct NamesBlock
+{
+    std::vector<unsigned char> bytes;
+    int fieldCount = 0; // the low byte of the form information's count
+};
+
+enum class BlockRead { Read, Refused };
+
+// Reads the counts and the names block. Refused for a file too short, with too many
+// screens or with nothing at the names block.
+BlockRead ReadNamesBlock(QFile &file, qint64 fileSize, const FrmSections &sections, NamesBlock *block)
+{
+    if (fileSize < kMinimumSize)
+        return BlockRead::Refused;
+    // The form information normally sits at 8192, with the names block at 8528, or at
+    // 12288 when the key section and default record need more room. When the header says
+    // it sits further on, the bytes at 8448 and 8528 belong to the default record (a wide
+    // row of spaces, for example), so the counts and names are taken from where the
+    // header says.
+    const qint64 formInfo = sections.formInfo;
+    unsigned char counts[4];
+    ReadAt(file, formInfo + kScreenCount, counts, 4);
+    const int screenCount = int(byte_order::Le16(counts, 4, 0));
+    block->fieldCount = counts[2];
+    if (screenCount > kMaxScreens)
+        return BlockRead::Refused;
+    qint64 start = formInfo + kFirstNameEntry;
+    if (formInfo <= kFormInfoUsual) {
+        unsigned char word[2];
+        ReadAt(file, start, word, 2);
+        if (word[0] == 0 && word[1] == 0)
+            start = kNamesBlockFurther;
+    }
+    const qint64 toRead = std::min<qint64>(fileSize - start, kNamesWindow);
+    if (toRead <= 0)
+        return BlockRead::Refused;
+    block->bytes.assign(size_t(toRead), 0);
+    const qint64 got = ReadAt(file, start, block->bytes.data(), toRead);
+    if (got <= 0)
+        return BlockRead::Refused;
+    block->bytes.resize(size_t(got));
+    return BlockRead::Read;
+}
+
+// The screen entries: each field's name and (row, name length) key, and where the field
+// records start (the first record repeats the first entry's row and length).
+struct ScreenScan
+{
+    QStringList names;
+    std::vector<std::pair<int, int>> keys;
+    int recordsStart = 0;
+};
+
+ScreenScan ScanScreenEntries(const unsigned char *b, int L)
+{
+    ScreenScan scan;
+    const std::pair<int, int> first(int(Byte(b, L, 0)), int(Byte(b, L, 2)));
+    scan.keys.push_back(first);
+    int expectedRow = 4;
+    qint64 pos = 3;
+    int n = first.second;
+    int unnamed = 0;
+    if (pos + n <= L) {
+        for (;;) {
+            const QString raw = BytesToString(b + pos, n);
+            if (n > raw.size() + 1)
+                n = int(raw.size()) + 1;
+            scan.names << NameOrTemporary(raw, &unnamed);
+            pos += n;
+            if (pos >= L)
+                break;
+            if (int(b[pos]) == expectedRow + 1) {
+                expectedRow = b[pos];
+            } else if (Byte(b, L, pos + 6) == 0x29) {
+                pos += kScreenHeader; // a further screen's header
+                expectedRow = 4;
+            }
+            if (pos + 2 >= L)
+                break;
+            const int b0 = b[pos], b1 = b[pos + 1], b2 = b[pos + 2];
+            scan.keys.emplace_back(b0, b2);
+            n = b2;
+            pos += 3;
+            if ((b0 == first.first && b1 == first.second) || pos + n > L)
+                break;
+        }
+    }
+    scan.recordsStart = int(std::max<qint64>(0, std::min<qint64>(pos - 3, L)));
+    return scan;
+}
+
+// The second name scan, for entries whose rows disagree with the field count: each
+// name is found from the bytes before it. The end (just past the last name read) is set
+// unless the scan fails.
+bool ScanNamesByLength(const unsigned char *b, int L, int fieldCount, QStringList *names, qint64 *end)
+{
+    names->clear();
+    int unnamed = 0;
+    *end = -1;
+    auto takeName = [&](qint64 nameStart, int n) -> bool {
+        const QString raw = BytesToString(b + nameStart, n);
+        if (n > raw.size() + 1)
+            n = int(raw.size()) + 1;
+        *end = nameStart + n;
+        const bool last = Byte(b, L, *end - 1) == 0 && Byte(b, L, *end) == 4;
+        const QString name = raw.isEmpty() ? QStringLiteral("RecoveredColumn%1").arg(unnamed++) : raw;
+        *names << SanitizeColumnName(name);
+        return last;
+    };
+    // Finds a name's start from its length byte at p: bytes below 0x40 are passed over
+    // (at most 5); the byte just before the start is the length. When the byte at p is
+    // already 0x40 or above the entry is taken to be one byte out of step.
+    auto locate = [&](qint64 p, qint64 *nameStart, int *n) {
+        qint64 s = p;
+        int passed = 0;
+        while (passed < 5 && s < L && b[s] < 0x40) {
+            ++s;
+            ++passed;
+        }
+        int len = int(Byte(b, L, s - 1));
+        if (passed == 0 && len >= 0x41) {
+            s -= 1;
+            len = int(Byte(b, L, s - 1));
+            if (len >= 0x41) {
+                s += 2;
+                len = int(Byte(b, L, s - 1));
+            }
+        }
+        *nameStart = s;
+        *n = len;
+    };
+    bool done = false;
+    for (int i = 0; i < fieldCount && !done; ++i) {
+        qint64 nameStart = 0;
+        int n = 0;
+        if (i == 0 && b[0] == 4) {
+            qint64 t = 2;
+            while (t < L && b[t] != 5)
+                ++t;
+            if (t < L) {
+                nameStart = 3;
+                n = int(t - 3);
+            } else {
+                locate(2, &nameStart, &n);
+            }
+        } else {
+            locate(i == 0 ? 2 : *end + 2, &nameStart, &n);
+        }
+        if (nameStart < 0 || nameStart > L || nameStart + n > L)
+            return false;
+        done = takeName(nameStart, n);
+    }
+    return *end >= 1;
 }
 
 } // namespace
 
 QString CTableListCtrl::ReadPrimaryKeyFields(QFile &file, std::vector<int> *keyFields)
 {
+    const FrmSections sections = LocateFrmSections(file, file.size());
     unsigned char window[kKeyWindow];
-    ReadAt(file, kKeyPartsOffset, window, kKeyWindow); // a short file leaves zeros
+    ReadAt(file, sections.KeyPartsOffset(), window, kKeyWindow); // a short file leaves zeros
     return KeyStringFromWindow(window, keyFields);
 }
 
@@ -110,156 +260,36 @@ int CTableListCtrl::ReadFrm(const QString &frmPath)
         return 1;
     std::vector<int> keyFields;
     ReadPrimaryKeyFields(file, &keyFields);
+    const qint64 fileSize = file.size();
+    const FrmSections sections = LocateFrmSections(file, fileSize);
 
-    auto failEarly = [this]() {
+    if (sections.packed) {
+        if (ReadPackedFields(file, sections, keyFields) == 0)
+            return 0;
+        file.close();
+        return ReadFrmFallback(frmPath) != 0 ? 0 : 1;
+    }
+
+    NamesBlock block;
+    if (ReadNamesBlock(file, fileSize, sections, &block) == BlockRead::Refused) {
         m_columns.clear();
         m_nNullableCount = 0;
         RebuildColumns();
         return 1;
-    };
-
-    const qint64 fileSize = file.size();
-    if (fileSize < kMinimumSize)
-        return failEarly();
-    // The form information normally sits at 8192, with the names block at 8528, or at
-    // 12288 when the key section and default record need more room. When the header says
-    // it sits further on, the bytes at 8448 and 8528 belong to the default record (a wide
-    // row of spaces, for example), so the counts and names are taken from where the
-    // header says.
-    const qint64 formInfo = FormInfoOffset(file, fileSize);
-    const qint64 countsAt = formInfo > kFormInfoUsual ? formInfo + 256 : kScreenCountOffset;
-    unsigned char counts[4];
-    ReadAt(file, countsAt, counts, 4);
-    const int screenCount = counts[0] | (counts[1] << 8);
-    const int fieldCount = counts[2]; // the low byte only
-    if (screenCount > kMaxScreens)
-        return failEarly();
-    qint64 start = formInfo + kNamesBlock - kFormInfoUsual;
-    if (formInfo <= kFormInfoUsual) {
-        unsigned char word[2];
-        ReadAt(file, kNamesBlock, word, 2);
-        start = (word[0] == 0 && word[1] == 0) ? kNamesBlockFurther : kNamesBlock;
     }
-    const qint64 toRead = std::min<qint64>(fileSize - start, kNamesWindow);
-    if (toRead <= 0)
-        return failEarly();
-    std::vector<unsigned char> buffer(size_t(toRead), 0);
-    const int L = int(ReadAt(file, start, buffer.data(), toRead));
-    if (L <= 0)
-        return failEarly();
-    const unsigned char *b = buffer.data();
+    const unsigned char *b = block.bytes.data();
+    const int L = int(block.bytes.size());
 
-    // Screen scan: names and the (row, name length) key of every entry.
-    std::vector<std::pair<int, int>> keys;
-    int recordsStart = 0;
-    {
-        const std::pair<int, int> first(At(b, L, 0), At(b, L, 2));
-        keys.push_back(first);
-        int expectedRow = 4;
-        qint64 pos = 3;
-        int n = At(b, L, 2);
-        int unnamed = 0;
-        if (n >= 0 && pos + n <= L) {
-            for (;;) {
-                const QString raw = BytesToString(b + pos, n);
-                if (n > raw.size() + 1)
-                    n = int(raw.size()) + 1;
-                // Each unnamed column gets a name of its own, so that no two columns of
-                // the recreated table share one.
-                const QString name =
-                    raw.isEmpty() ? QStringLiteral("Temp Col(%1)").arg(unnamed++) : raw;
-                m_arrColumnNames << SanitizeColumnName(name);
-                pos += n;
-                const int next = At(b, L, pos);
-                if (next < 0)
-                    break;
-                if (next == expectedRow + 1) {
-                    expectedRow = next;
-                } else if (At(b, L, pos + 6) == 0x29) {
-                    pos += kScreenHeader;
-                    expectedRow = 4;
-                }
-                const int b0 = At(b, L, pos), b1 = At(b, L, pos + 1), b2 = At(b, L, pos + 2);
-                if (b0 < 0 || b1 < 0 || b2 < 0)
-                    break;
-                keys.emplace_back(b0, b2);
-                n = b2;
-                pos += 3;
-                if ((b0 == first.first && b1 == first.second) || pos + n > L)
-                    break;
-            }
-        }
-        recordsStart = int(std::max<qint64>(0, std::min<qint64>(pos - 3, L)));
-    }
+    ScreenScan scan = ScanScreenEntries(b, L);
+    m_arrColumnNames = scan.names;
 
-    if (fieldCount != 0 && fieldCount != m_arrColumnNames.size()) {
-        // Second name scan: the entries' rows disagree with the field count.
-        m_arrColumnNames.clear();
-        int unnamed = 0;
-        qint64 end = -1; // just past the last name read
-        auto takeName = [&](qint64 nameStart, int n) -> bool {
-            if (n < 0 || nameStart + n > L)
-                return false;
-            const QString raw = BytesToString(b + nameStart, n);
-            if (n > raw.size() + 1)
-                n = int(raw.size()) + 1;
-            end = nameStart + n;
-            const bool last = At(b, L, end - 1) == 0 && At(b, L, end) == 4;
-            const QString name =
-                raw.isEmpty() ? QStringLiteral("RecoveredColumn%1").arg(unnamed++) : raw;
-            m_arrColumnNames << SanitizeColumnName(name);
-            return last;
-        };
-        // Finds a name's start from its length byte at p: bytes below 0x40 are passed
-        // over (at most 5); the byte just before the start is the length. When the byte
-        // at p is already 0x40 or above the entry is taken to be one byte out of step.
-        auto locate = [&](qint64 p, qint64 *nameStart, int *n) {
-            qint64 s = p;
-            int passed = 0;
-            while (passed < 5 && At(b, L, s) >= 0 && At(b, L, s) < 0x40) {
-                ++s;
-                ++passed;
-            }
-            int len = At(b, L, s - 1);
-            if (passed == 0 && len >= 0x41) {
-                s -= 1;
-                len = At(b, L, s - 1);
-                if (len >= 0x41) {
-                    s += 2;
-                    len = At(b, L, s - 1);
-                }
-            }
-            *nameStart = s;
-            *n = len;
-        };
-        bool done = false;
-        bool failed = false;
-        for (int i = 0; i < fieldCount && !done; ++i) {
-            qint64 nameStart = 0;
-            int n = 0;
-            if (i == 0 && At(b, L, 0) == 4) {
-                qint64 t = 2;
-                while (t < L && b[t] != 5)
-                    ++t;
-                if (t < L) {
-                    nameStart = 3;
-                    n = int(t - 3);
-                } else {
-                    locate(2, &nameStart, &n);
-                }
-            } else {
-                locate(i == 0 ? 2 : end + 2, &nameStart, &n);
-            }
-            if (n < 0 || nameStart < 0 || nameStart + n > L) {
-                failed = true;
-                break;
-            }
-            done = takeName(nameStart, n);
-        }
-        if (failed || end < 1)
+    if (block.fieldCount != 0 && block.fieldCount != m_arrColumnNames.size()) {
+        // The entries' rows disagree with the field count: find the names by their
+        // lengths, and the records at fixed steps after the last one.
+        qint64 end = -1;
+        if (!ScanNamesByLength(b, L, block.fieldCount, &m_arrColumnNames, &end))
             return 1;
-        // The records start just after the last name's zero byte.
-        const int from = int(end - 1);
+        const int from = int(end - 1); // the last name's zero byte
         const int result = ParseFieldRecords(b + from, int(m_arrColumnNames.size()), L - from, keyFields);
         if (result == 1)
             return 1;
@@ -268,9 +298,9 @@ int CTableListCtrl::ReadFrm(const QString &frmPath)
         return 0;
     }
 
-    const unsigned char *records = b + recordsStart;
-    const int recordsLength = L - recordsStart;
-    const int matched = MatchFieldRecords(records, int(m_arrColumnNames.size()), keys, recordsLength, keyFields);
+    const unsigned char *records = b + scan.recordsStart;
+    const int recordsLength = L - scan.recordsStart;
+    const int matched = MatchFieldRecords(records, int(m_arrColumnNames.size()), scan.keys, recordsLength, keyFields);
     if (matched == 1 || m_columns.empty()) {
         file.close();
         return ReadFrmFallback(frmPath) != 0 ? 0 : 1;
@@ -284,6 +314,50 @@ int CTableListCtrl::ReadFrm(const QString &frmPath)
     }
     recordsEnd = std::min(recordsEnd, recordsLength);
     ParseEnumSetValues(records + recordsEnd, recordsLength - recordsEnd);
+    return 0;
+}
+
+int CTableListCtrl::ReadPackedFields(QFile &file, const FrmSections &sections, const std::vector<int> &keyFields)
+{
+    // Records, then the names text and the value lists, read in one piece.
+    const qint64 recordsLength = qint64(frm::kFieldRecordSize) * sections.fieldCount;
+    const qint64 wanted = std::min<qint64>(recordsLength + sections.namesAndListsLength, kPackedWindow);
+    std::vector<unsigned char> buffer(size_t(wanted), 0);
+    const qint64 L = ReadAt(file, sections.fieldRecords, buffer.data(), wanted);
+    if (L <= recordsLength)
+        return 1;
+    const unsigned char *b = buffer.data();
+
+    // Names: 0xFF, then each name followed by 0xFF.
+    QStringList names;
+    int unnamed = 0;
+    qint64 p = recordsLength + 1;
+    for (int i = 0; i < sections.fieldCount; ++i) {
+        qint64 end = p;
+        while (end < L && b[end] != kNamesSeparator && b[end] != 0)
+            ++end;
+        if (end >= L || b[end] != kNamesSeparator)
+            return 1; // fewer names than fields
+        names << NameOrTemporary(BytesToString(b + p, int(end - p)), &unnamed);
+        p = end + 1;
+    }
+
+    m_columns.clear();
+    m_valueListIds.clear();
+    m_nNullableCount = 0;
+    for (int i = 0; i < sections.fieldCount; ++i) {
+        const qint64 start = qint64(frm::kFieldRecordSize) * i;
+        const COLUMNINFO col = frm::ColumnFromRecord(b, L, start, i + 1, keyFields);
+        if (col.nType == MYSQL_TYPE_DECIMAL && col.nLength == 0)
+            return 1; // a cleared record
+        if (col.nKeyFlag == 0)
+            ++m_nNullableCount;
+        if (col.nType == MYSQL_TYPE_ENUM || col.nType == MYSQL_TYPE_SET)
+            m_valueListIds.push_back(int(b[start + 12]));
+        m_columns.push_back(col);
+    }
+    m_arrColumnNames = names;
+    ParseEnumSetValues(b + recordsLength, int(L - recordsLength));
     return 0;
 }
 
@@ -311,21 +385,12 @@ int CTableListCtrl::MatchFieldRecords(const unsigned char *area, int nameCount,
             continue;
         ++c;
         remaining.erase(remaining.begin() + qsizetype(k));
-        const uint8_t packHigh = area[off + 9];
-        const int type = area[off + 13];
-        if (type == MYSQL_TYPE_DECIMAL)
-            return 1;
-        COLUMNINFO col;
-        col.nType = type;
-        col.nLength = area[off + 3] | (area[off + 4] << 8);
-        col.nKeyFlag = frm::KeyFlag(packHigh, c, keyFields);
-        col.bUnsigned = frm::IsUnsigned(type, area[off + 8]);
-        col.nCharset = frm::Charset(area[off + 11], off + 14 < length ? area[off + 14] : 0);
-        if (type == MYSQL_TYPE_NEWDECIMAL)
-            col.nLength = frm::DecimalLength(col.nLength, packHigh, col.bUnsigned);
+        const COLUMNINFO col = frm::ColumnFromRecord(area, length, off, c, keyFields);
+        if (col.nType == MYSQL_TYPE_DECIMAL && col.nLength == 0)
+            return 1; // a cleared record: the tolerant reader takes the whole file
         if (col.nKeyFlag == 0)
             ++m_nNullableCount;
-        if (type == MYSQL_TYPE_ENUM || type == MYSQL_TYPE_SET)
+        if (col.nType == MYSQL_TYPE_ENUM || col.nType == MYSQL_TYPE_SET)
             m_valueListIds.push_back(area[off + 12]);
         m_columns.push_back(col);
         off += 13; // the loop's step makes it 14 bytes after the record's start

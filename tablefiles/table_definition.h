@@ -11,6 +11,7 @@
 #include <vector>
 
 class QFile;
+struct FrmSections;
 
 class CPreviewRowModel;
 
@@ -58,8 +59,9 @@ inline bool IsDynamicType(int type)
 struct COLUMNINFO
 {
     // The field's 16-bit length from its .frm record (bytes: CHAR(10) in utf8 is 30).
-    // For NEWDECIMAL: 100 * decimals + precision + 2, signed or UNSIGNED alike, so
-    // decimals = nLength / 100 and precision = nLength % 100 - 2.
+    // For NEWDECIMAL and the old DECIMAL (0): 100 * decimals + precision + 2, signed or
+    // UNSIGNED alike, so decimals = nLength / 100 and precision = nLength % 100 - 2. An
+    // old DECIMAL stores precision + (decimals ? 1 : 0) + (UNSIGNED ? 0 : 1) ASCII bytes.
     int32_t nLength = 0;
     int32_t nType = 0;    // MySqlType
     // 0 nullable (the row has a null bit for it), 1 NOT NULL, 2 NOT NULL and one of the
@@ -138,6 +140,10 @@ public:
     CPreviewRowModel *previewModel() const { return m_model; }
 
 private:
+    // The names, records and value lists of a file whose sections are packed together:
+    // 0 read, 1 not.
+    int ReadPackedFields(QFile &file, const FrmSections &sections, const std::vector<int> &keyFields);
+
     CPreviewRowModel *m_model = nullptr;
     // The value-list number (1-based, from the field record) of each ENUM or SET column of
     // the records read last, in column order; columns with equal values share a number.

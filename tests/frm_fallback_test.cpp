@@ -68,8 +68,8 @@ QStringList Columns(int count, const QString &type)
 
 } // namespace
 
-// A field record of type 0 sends the whole file to the tolerant reader, which reads 50
-// fields and refuses 51.
+// A cleared field record (type 0, length 0) sends the whole file to the tolerant reader,
+// which reads 50 fields and refuses 51.
 TEST_F(FrmFallback, TypeZeroRecordHandsOverAndFieldCountsAreBounded)
 {
     for (int count : {50, 51}) {
@@ -77,7 +77,9 @@ TEST_F(FrmFallback, TypeZeroRecordHandsOverAndFieldCountsAreBounded)
         ClassicFrmLayout layout;
         QByteArray bytes = Classic(QStringLiteral("wide%1").arg(count), Columns(count, QStringLiteral("INT NOT NULL")), &layout);
         ASSERT_EQ(layout.fieldCount, count);
-        bytes[layout.fieldRecords + 13] = 0; // first record: type 0
+        bytes[layout.fieldRecords + 13] = 0; // first record: type 0, length 0
+        bytes[layout.fieldRecords + 3] = 0;
+        bytes[layout.fieldRecords + 4] = 0;
         const QString path = Write(QStringLiteral("wide%1").arg(count), bytes);
         CScriptedMessageBoxes boxes;
         CTableListCtrl holder;
@@ -86,8 +88,11 @@ TEST_F(FrmFallback, TypeZeroRecordHandsOverAndFieldCountsAreBounded)
             EXPECT_EQ(loaded, 0);
             EXPECT_EQ(holder.m_arrColumnNames.size(), 50);
             ASSERT_EQ(holder.m_columns.size(), 50u);
-            // The unknown type is taken by its length: 11 is an INT.
-            EXPECT_EQ(ColumnTypes(holder), std::vector<int>(50, 3));
+            // The cleared record keeps its place as a column of type 0 and no length.
+            std::vector<int> types(50, 3);
+            types[0] = 0;
+            EXPECT_EQ(ColumnTypes(holder), types);
+            EXPECT_EQ(holder.m_columns.front().nLength, 0);
             EXPECT_EQ(ColumnKeyFlags(holder), std::vector<int>(50, 1));
             EXPECT_TRUE(boxes.texts().isEmpty());
         } else {
@@ -100,6 +105,35 @@ TEST_F(FrmFallback, TypeZeroRecordHandsOverAndFieldCountsAreBounded)
             EXPECT_EQ(boxes.boxes()[0].buttons, MsgButtons::Ok);
         }
     }
+}
+
+// A record of the old DECIMAL (type 0, as MySQL 4 and early 5.0 wrote it) is a column:
+// both readers keep its code and carry its decimals as for DECIMAL, without a hand-over.
+TEST_F(FrmFallback, OldDecimalRecordIsAColumn)
+{
+    ClassicFrmLayout layout;
+    QByteArray bytes = Classic(QStringLiteral("olddec"),
+                               {QStringLiteral("id INT NOT NULL"), QStringLiteral("d DECIMAL(10,2)"),
+                                QStringLiteral("u DECIMAL(8,0) UNSIGNED NOT NULL")},
+                               &layout);
+    CTableListCtrl newDecimal;
+    ASSERT_EQ(newDecimal.LoadTableDefinition(Write(QStringLiteral("olddec"), bytes)), 0);
+    for (int j : {1, 2})
+        bytes[layout.fieldRecords + j * kRecord + 13] = 0;
+    const QString path = Write(QStringLiteral("olddec"), bytes);
+    CScriptedMessageBoxes boxes;
+    CTableListCtrl holder;
+    ASSERT_EQ(holder.LoadTableDefinition(path), 0);
+    EXPECT_EQ(ColumnTypes(holder), (std::vector<int>{3, 0, 0}));
+    EXPECT_EQ(ColumnLengths(holder), ColumnLengths(newDecimal));
+    EXPECT_EQ(ColumnLengths(holder), (std::vector<int>{11, 212, 10}));
+    EXPECT_EQ(ColumnKeyFlags(holder), (std::vector<int>{1, 0, 1}));
+    EXPECT_TRUE(holder.m_columns.back().bUnsigned);
+    CTableListCtrl tolerant;
+    ASSERT_NE(tolerant.ReadFrmFallback(path), 0);
+    EXPECT_EQ(ColumnTypes(tolerant), (std::vector<int>{3, 0, 0}));
+    EXPECT_EQ(ColumnLengths(tolerant), ColumnLengths(holder));
+    EXPECT_TRUE(boxes.texts().isEmpty());
 }
 
 TEST_F(FrmFallback, FieldCountZeroOrBelowTheNamesIsRefused)
@@ -250,10 +284,14 @@ TEST(FrmFieldRecords, FixedStepsFromTheFirstLatin1Record)
     EXPECT_EQ(ColumnLengths(holder), (std::vector<int>{11, 10}));
     // utf8 records: no start found.
     EXPECT_EQ(parse(record(3, 11, 0x1B, 0x40, 33) + record(3, 11, 0x1B, 0x40, 33), 2, {}), 1);
-    // Types outside the known ones: by length, or type 0.
+    // BIT, GEOMETRY, MySQL 5.6 temporals, JSON and codes no reader knows keep their code
+    // and length (a decoder can then keep the row in step); the old DATE code becomes
+    // the new one.
     struct Case { int type; int length; int storedType; int storedLength; };
     const std::vector<Case> cases = {
-        {16, 11, 3, 11}, {16, 1, 0, 0}, {6, 8, 5, 8}, {255, 12, 4, 12}, {253, 30, 253, 30},
+        {16, 11, 16, 11}, {16, 1, 16, 1}, {6, 8, 6, 8}, {255, 12, 255, 12}, {253, 30, 253, 30},
+        {17, 23, 17, 23}, {18, 26, 18, 26}, {19, 10, 19, 10}, {245, 0xFFFF, 245, 0xFFFF},
+        {200, 7, 200, 7},
         {10, 10, 14, 10}, {254, 150, 254, 150}, {254, 600, 254, 600}, {15, 300, 15, 300},
     };
     for (const Case &c : cases) {
@@ -275,6 +313,12 @@ TEST(FrmFieldRecords, FixedStepsFromTheFirstLatin1Record)
         SCOPED_TRACE(d.stored);
         ASSERT_EQ(parse(record(246, d.length, d.packLow, d.packHigh, 8), 1, {}), kRecord);
         EXPECT_EQ(ColumnLengths(holder), std::vector<int>{d.stored});
+        // The old DECIMAL (ASCII digits) carries its decimals the same way. (Its type byte
+        // 0 cannot start the records: the search takes only non-zero type bytes.)
+        ASSERT_EQ(parse(record(3, 11, 0x1B, 0x40, 8) + record(0, d.length, d.packLow, d.packHigh, 8), 2, {}),
+                  2 * kRecord);
+        EXPECT_EQ(ColumnTypes(holder), (std::vector<int>{3, 0}));
+        EXPECT_EQ(ColumnLengths(holder), (std::vector<int>{11, d.stored}));
     }
     // Records cut off by the end of the bytes: only whole type bytes are read.
     EXPECT_EQ(parse(two.left(kRecord + 5), 2, {}), kRecord);

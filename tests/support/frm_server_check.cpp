@@ -19,16 +19,21 @@ QString QuoteName(QString v)
     return QLatin1Char('`') + v.replace(QLatin1Char('`'), QStringLiteral("``")) + QLatin1Char('`');
 }
 
-// The type codes a classic .frm may hold for a server data type.
+// The type codes a .frm may hold for a server data type.
 std::set<int> CodesFor(const QString &dataType)
 {
     static const QHash<QString, std::set<int>> map = {
         {QStringLiteral("tinyint"), {1}},      {QStringLiteral("smallint"), {2}},
         {QStringLiteral("int"), {3}},          {QStringLiteral("float"), {4}},
-        {QStringLiteral("double"), {5}},       {QStringLiteral("timestamp"), {7}},
+        {QStringLiteral("double"), {5}},       {QStringLiteral("timestamp"), {7, 17}},
         {QStringLiteral("bigint"), {8}},       {QStringLiteral("mediumint"), {9}},
-        {QStringLiteral("date"), {10, 14}},    {QStringLiteral("time"), {11}},
-        {QStringLiteral("datetime"), {12}},    {QStringLiteral("year"), {13}},
+        {QStringLiteral("date"), {10, 14}},    {QStringLiteral("time"), {11, 19}},
+        {QStringLiteral("datetime"), {12, 18}}, {QStringLiteral("year"), {13}},
+        {QStringLiteral("bit"), {16}},         {QStringLiteral("geometry"), {255}},
+        {QStringLiteral("point"), {255}},      {QStringLiteral("linestring"), {255}},
+        {QStringLiteral("polygon"), {255}},    {QStringLiteral("multipoint"), {255}},
+        {QStringLiteral("multilinestring"), {255}}, {QStringLiteral("multipolygon"), {255}},
+        {QStringLiteral("geometrycollection"), {255}},
         {QStringLiteral("varchar"), {15, 253}}, {QStringLiteral("varbinary"), {15, 253}},
         {QStringLiteral("decimal"), {246}},    {QStringLiteral("enum"), {247}},
         {QStringLiteral("set"), {248}},        {QStringLiteral("tinytext"), {249}},

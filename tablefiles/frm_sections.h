@@ -1,0 +1,39 @@
+#pragma once
+// Where the sections of a table .frm lie.
+//
+// The file's 64-byte header records the key section's start (bytes 6-7) and, through the
+// entry after the header's extra block (bytes 4-5 give its length), the form information's
+// start. MySQL 5 writes the sections at fixed places (key section 4096, form information
+// 8192 or a later 4096 boundary, screen entries after it); MariaDB 10 packs them one after
+// the other with no screen entries, so only the header tells where they are. A header whose
+// positions fall outside the file or contradict each other is not trusted: the readers then
+// take the fixed places, as for a file without a usable header.
+#include <QtGlobal>
+
+class QIODevice;
+
+struct FrmSections
+{
+    // Start of the key section (key count, then each key's header and parts); the first
+    // key's parts begin 14 bytes further on.
+    qint64 keyInfo = 4096;
+    // Start of the form information (288 bytes: counts, lengths of the later sections).
+    qint64 formInfo = 8192;
+    // True when the form information sits where the header says and holds no screen
+    // entries: the field records follow it directly, then the names text.
+    bool packed = false;
+    // Of a packed file (0 otherwise): the field count, the first field record, the 0xFF
+    // that opens the names text, and the bytes of the names text and the value lists
+    // (bounded by the file).
+    int fieldCount = 0;
+    qint64 fieldRecords = 0;
+    qint64 namesText = 0;
+    qint64 namesAndListsLength = 0;
+
+    qint64 KeyPartsOffset() const { return keyInfo + 14; }
+};
+
+// The sections of the .frm image bytes[0, size).
+FrmSections LocateFrmSections(const unsigned char *bytes, qint64 size);
+// The same for an open file (reads its header and form information).
+FrmSections LocateFrmSections(QIODevice &file, qint64 fileSize);
