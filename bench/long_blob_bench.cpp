@@ -6,7 +6,11 @@
 //    within 100 ms);
 //  - a script-mode save: its peak memory above idle (goal below 64 MiB) and its time; the
 //    saved scripts are then loaded into a fresh database and the value compared with the
-//    server's own (length and MD5), so a save that changed a byte fails the benchmark.
+//    server's own (length and MD5), so a save that changed a byte fails the benchmark. The
+//    server's LOAD DATA does not get through a field above a few hundred MiB in useful time
+//    (it was still reading a 1 GiB one after eight minutes), so above 256 MiB the saved data
+//    line is read back here instead: unescaped as LOAD DATA reads it and compared by length
+//    and MD5 with the server's value.
 // Needs the test server's environment. DRAVOLIN_BENCH_DB names the database (default
 // long_blob_bench; dropped and made anew).
 #include "saving/error_log.h"
@@ -22,6 +26,7 @@
 #include "ui/record_worker.h"
 
 #include <QApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -32,6 +37,7 @@
 #include <QTreeWidgetItem>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 namespace {
 
@@ -95,6 +101,48 @@ double Preview(CMainPaneDlg &pane, QTreeWidgetItem *item, int stopAfterMs, int *
     return seconds;
 }
 
+// The second field of the first line of a data file, unescaped as
+// LOAD DATA reads it (\0 \r \n and a backslash before any other byte), as its length and
+// MD5: the value of row 1 column b. Read in pieces, so the check holds little memory too.
+QStringList SavedValueDigest(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    QCryptographicHash md5(QCryptographicHash::Md5);
+    long long length = 0;
+    int field = 0;
+    bool escape = false, done = false;
+    std::string out;
+    while (!done) {
+        const QByteArray piece = f.read(1 << 20);
+        if (piece.isEmpty())
+            break;
+        out.clear();
+        for (char c : piece) {
+            if (escape) {
+                escape = false;
+                if (field == 1)
+                    out += c == '0' ? '\0' : c == 'r' ? '\r' : c == 'n' ? '\n' : c;
+                continue;
+            }
+            if (c == '\\') {
+                escape = true;
+            } else if (c == ',' || c == '\r') {
+                if (++field > 1) {
+                    done = true;
+                    break;
+                }
+            } else if (field == 1) {
+                out += c;
+            }
+        }
+        md5.addData(QByteArrayView(out.data(), qsizetype(out.size())));
+        length += static_cast<long long>(out.size());
+    }
+    return {QString::number(length) + "\t" + QString::fromLatin1(md5.result().toHex())};
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -140,40 +188,49 @@ int main(int argc, char **argv)
     std::printf("long BLOB of %lld MiB in %s.lb (data file %.1f MiB)\n", mib, qPrintable(db),
                 QFile(folder + "/lb.MYD").size() / 1048576.0);
 
-    // The pane, with the folder scanned: the program's idle size.
-    CMainPaneDlg pane;
-    pane.resize(1024, 700);
-    pane.show();
-    pane.m_editFolder->setText(folder);
-    pane.OnRecover();
-    pane.WaitForFolderScan();
+    // A pane with the folder scanned, and the table's label in its tree (a fresh pane for
+    // each preview: going back rebuilds the tree).
     QTreeWidgetItem *item = nullptr;
-    for (int t = 0; pane.m_hDatabaseItem && t < pane.m_hDatabaseItem->childCount(); ++t)
-        if (pane.m_hDatabaseItem->child(t)->text(0) == "lb")
-            item = pane.m_hDatabaseItem->child(t);
+    auto openPane = [&]() {
+        auto pane = std::make_unique<CMainPaneDlg>();
+        pane->resize(1024, 700);
+        pane->show();
+        pane->m_editFolder->setText(folder);
+        pane->OnRecover();
+        pane->WaitForFolderScan();
+        item = nullptr;
+        for (int t = 0; pane->m_hDatabaseItem && t < pane->m_hDatabaseItem->childCount(); ++t)
+            if (pane->m_hDatabaseItem->child(t)->text(0) == "lb")
+                item = pane->m_hDatabaseItem->child(t);
+        app.processEvents();
+        return pane;
+    };
+    auto pane = openPane();
     if (item == nullptr) {
         std::fprintf(stderr, "no table lb in %s\n", qPrintable(folder));
         return 1;
     }
-    app.processEvents();
     bool allMet = true;
 
     int rows = 0;
     const long long idle = StatusKb("VmRSS:");
     ResetPeak();
-    const double previewSeconds = Preview(pane, item, -1, &rows);
+    const double previewSeconds = Preview(*pane, item, -1, &rows);
     const long long previewPeak = StatusKb("VmHWM:") - idle;
     allMet = allMet && Mib(previewPeak) < 64 && rows == 2;
+    std::fflush(stdout);
     std::printf("  preview: %d rows in %.3f s, peak memory %.1f MiB above idle (goal < 64)\n", rows, previewSeconds,
                 Mib(previewPeak));
-    pane.OnBack();
+    std::fflush(stdout);
+    pane->OnBack();
     app.processEvents();
 
     // Stop while the preview reads the long value: pressed halfway through the time the
     // whole preview took above.
     const int stopAfter = std::max(1, int(previewSeconds * 1000 / 2));
     bool stopped = false;
-    const double stopSeconds = Preview(pane, item, stopAfter, &rows, &stopped);
+    pane = openPane();
+    const double stopSeconds = Preview(*pane, item, stopAfter, &rows, &stopped);
     if (stopped) {
         allMet = allMet && stopSeconds < 0.1;
         std::printf("  Stop %d ms after the click: the preview ended %.1f ms after Stop (goal <= 100 ms)\n", stopAfter,
@@ -182,7 +239,8 @@ int main(int argc, char **argv)
         std::printf("  Stop %d ms after the click came after the preview had ended (%.3f s): nothing to stop\n",
                     stopAfter, stopSeconds);
     }
-    pane.OnBack();
+    std::fflush(stdout);
+    pane->OnBack();
     app.processEvents();
 
     // The script-mode save.
@@ -216,18 +274,29 @@ int main(int argc, char **argv)
     g_nSaveMode = 0;
     g_bSaving = 0;
 
-    // Loaded back, the value must be the server's to the byte.
+    // Loaded back (or read back, for a value LOAD DATA does not take in useful time), the
+    // value must be the server's to the byte.
     const QString check = db + "_loaded";
     QStringList loaded;
-    if (server.Exec(QString("DROP DATABASE IF EXISTS `%1`; CREATE DATABASE `%1`;").arg(check), QString(), &error) &&
-        server.Exec("source " + out + "/lb_Create.csql", check, &error) &&
-        server.Exec("source " + out + "/Load.sql", check, &error))
-        loaded = server.Query("SELECT LENGTH(b), MD5(b) FROM lb WHERE id = 1", check, &error);
-    const QStringList after = server.Query("SELECT b FROM lb WHERE id = 2", check);
-    const bool identical = !loaded.isEmpty() && loaded == original && after.value(0) == "after";
+    bool identical = false;
+    QString how;
+    if (mib <= 256) {
+        how = "loaded back";
+        if (server.Exec(QString("DROP DATABASE IF EXISTS `%1`; CREATE DATABASE `%1`;").arg(check), QString(), &error) &&
+            server.Exec("source " + out + "/lb_Create.csql", check, &error) &&
+            server.Exec("source " + out + "/Load.sql", check, &error))
+            loaded = server.Query("SELECT LENGTH(b), MD5(b) FROM lb WHERE id = 1", check, &error);
+        const QStringList after = server.Query("SELECT b FROM lb WHERE id = 2", check);
+        identical = !loaded.isEmpty() && loaded == original && after.value(0) == "after";
+    } else {
+        how = "data line read back";
+        loaded = SavedValueDigest(out + "/lb_Insert.isql(0)");
+        identical = !loaded.isEmpty() && loaded == original;
+    }
     allMet = allMet && identical && Mib(savePeak) < 64;
-    std::printf("  script save: %.3f s, peak memory %.1f MiB above idle (goal < 64); loaded back: %s\n", saveSeconds,
-                Mib(savePeak), identical ? "byte-identical" : qPrintable("DIFFERENT (" + loaded.join(' ') + " " + error + ")"));
+    std::printf("  script save: %.3f s, peak memory %.1f MiB above idle (goal < 64); %s: %s\n", saveSeconds,
+                Mib(savePeak), qPrintable(how),
+                identical ? "byte-identical" : qPrintable("DIFFERENT (" + loaded.join(' ') + " " + error + ")"));
     server.Exec(QString("DROP DATABASE IF EXISTS `%1`; DROP DATABASE IF EXISTS `%2`;").arg(db, check));
     std::printf("long_blob_bench: %s\n", allMet ? "every goal met" : "some goal not met");
     return 0;
