@@ -1,6 +1,8 @@
 #include "saving/column_sql.h"
 
 #include "tablefiles/char_padding.h"
+#include "tablefiles/stored_value_output.h"
+#include "tablefiles/value_texts.h"
 
 #include <QSet>
 
@@ -229,7 +231,16 @@ QString ColumnTypeName(int type)
     case MYSQL_TYPE_LONG_BLOB: return QStringLiteral("LONGBLOB");
     case MYSQL_TYPE_BLOB: return QStringLiteral("BLOB");
     case MYSQL_TYPE_STRING: return QStringLiteral("char");
-    default: return QStringLiteral("BLOB");
+    case MYSQL_TYPE_TIMESTAMP2: return QStringLiteral("timestamp");
+    case MYSQL_TYPE_DATETIME2: return QStringLiteral("datetime");
+    case MYSQL_TYPE_TIME2: return QStringLiteral("time");
+    case MYSQL_TYPE_BIT: return QStringLiteral("bit");
+    case MYSQL_TYPE_GEOMETRY: return QStringLiteral("geometry");
+    case MYSQL_TYPE_DECIMAL: return QStringLiteral("decimal");
+    // MySQL's binary JSON has no text form here: its bytes are kept as they are.
+    case MYSQL_TYPE_JSON: return QStringLiteral("LONGBLOB");
+    // A code this program does not know: the raw bytes of the column.
+    default: return IsKnownType(type) ? QStringLiteral("BLOB") : QStringLiteral("LONGBLOB");
     }
 }
 
@@ -237,11 +248,29 @@ QString ColumnLengthText(const COLUMNINFO &column)
 {
     const QString inParens = QLatin1Char('(') + QString::number(column.nLength) + QLatin1Char(')');
     switch (column.nType) {
-    case MYSQL_TYPE_FLOAT:
-    case MYSQL_TYPE_DOUBLE:
     case MYSQL_TYPE_TIMESTAMP:
     case MYSQL_TYPE_TIME:
     case MYSQL_TYPE_DATETIME:
+    case MYSQL_TYPE_TIMESTAMP2:
+    case MYSQL_TYPE_TIME2:
+    case MYSQL_TYPE_DATETIME2: {
+        // The fractional digits; none for a column without them.
+        const int digits = TemporalFractionDigits(column);
+        return digits > 0 ? QStringLiteral("(%1)").arg(digits) : QString();
+    }
+    case MYSQL_TYPE_DECIMAL: {
+        // The old DECIMAL (ASCII digits) carries its precision and decimals as NEWDECIMAL.
+        const int d = column.nLength / 100;
+        const int m = column.nLength % 100 - 2;
+        if (m < 1 || d > m)
+            return QString();
+        return QStringLiteral("(%1,%2)").arg(m).arg(d);
+    }
+    case MYSQL_TYPE_GEOMETRY:
+    case MYSQL_TYPE_JSON:
+        return QString();
+    case MYSQL_TYPE_FLOAT:
+    case MYSQL_TYPE_DOUBLE:
     case MYSQL_TYPE_NEWDATE:
     case MYSQL_TYPE_ENUM:
     case MYSQL_TYPE_SET:
@@ -260,7 +289,7 @@ QString ColumnLengthText(const COLUMNINFO &column)
         return QStringLiteral("(%1,%2)").arg(m).arg(d);
     }
     default:
-        return inParens;
+        return IsKnownType(column.nType) ? inParens : QString();
     }
 }
 
@@ -270,7 +299,7 @@ bool IsIntegerType(int type)
 {
     return type == MYSQL_TYPE_TINY || type == MYSQL_TYPE_SHORT || type == MYSQL_TYPE_LONG ||
            type == MYSQL_TYPE_LONGLONG || type == MYSQL_TYPE_INT24 || type == MYSQL_TYPE_FLOAT ||
-           type == MYSQL_TYPE_DOUBLE || type == MYSQL_TYPE_NEWDECIMAL;
+           type == MYSQL_TYPE_DOUBLE || type == MYSQL_TYPE_NEWDECIMAL || type == MYSQL_TYPE_DECIMAL;
 }
 
 } // namespace
@@ -317,12 +346,13 @@ QString BuildColumnLines(const CTableListCtrl &definition, bool forScript)
             line += (forScript ? QStringLiteral("\t\t") : QStringLiteral("\t")) + type + list;
         } else {
             line += QLatin1Char(' ') + type;
-            if (type != QLatin1String("timestamp"))
+            if (type != QLatin1String("timestamp") || TemporalFractionDigits(column) > 0)
                 line += ColumnLengthText(column);
             // Values above the signed range only fit an UNSIGNED column.
             if (column.bUnsigned && IsIntegerType(column.nType))
                 line += QStringLiteral(" unsigned");
-            switch (column.nKeyFlag) {
+            // A column of an unknown type holds raw bytes that may not fit its key: nullable.
+            switch (IsKnownType(column.nType) ? column.nKeyFlag : 0) {
             case 0:
                 line += QStringLiteral("  DEFAULT NULL");
                 break;

@@ -78,7 +78,10 @@ void CInsertStatementSink::Null(std::string_view)
 
 void CInsertStatementSink::NoValue(std::string_view)
 {
+    // What an empty field of a data line loads as; an empty unquoted value would make the
+    // whole statement a syntax error.
     Separator();
+    m_sql.append("''");
 }
 
 void CInsertStatementSink::EndRow()

@@ -48,7 +48,7 @@ BOOL SavePrimaryKey(const QString &databasePath, const QString &keyNodeName, CTa
         definition->m_columns.clear();
         definition->m_arrColumnNames.clear();
     }
-    const bool script = g_nSaveMode == 1;
+    const bool script = SaveModeNow() == SaveMode::Script;
     const QString statement = BuildPrimaryKeyStatement(table, *definition, script);
 
     WriteObjectScriptFile(ScriptFilePath(g_strSaveFolder, table, QStringLiteral("_PK.ksql")), script, statement,

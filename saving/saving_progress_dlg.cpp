@@ -155,11 +155,11 @@ void CSavingProgressDlg::OnInitDialog()
     m_lnkSaveFolder->setToolTip(QString());
     m_lnkErrorLog->setToolTip(QStringLiteral("To View Error Log Please Click here..."));
 
-    if (g_nSaveMode == 2) {
+    if (SaveModeNow() == SaveMode::Server) {
         m_lnkErrorLog->show();
         m_lnkErrorLog->setEnabled(true);
         ConnectToServer();
-    } else if (g_nSaveMode == 1) {
+    } else if (SaveModeNow() == SaveMode::Script) {
         m_stcServerNote->hide();
         // A "Load.sql" that cannot be created stays closed and is never written to.
         g_fileLoadScript.Open(PathJoin(g_strSaveFolder, QStringLiteral("Load.sql")), COneByteFile::Text);
@@ -167,7 +167,7 @@ void CSavingProgressDlg::OnInitDialog()
 
     // The log's path is fixed before the thread starts: the error-log link may read it at
     // any time during the run.
-    if (g_nSaveMode == 1)
+    if (SaveModeNow() == SaveMode::Script)
         g_strErrorLogPath = PathJoin(g_strSaveFolder, QStringLiteral("ErrorLog.txt"));
     else
         g_strErrorLogPath = PathJoin(GetTempFolder() + QLatin1String(kErrorLogFolder), QStringLiteral("ErrorLog.txt"));

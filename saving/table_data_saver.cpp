@@ -12,13 +12,13 @@
 #include "saving/error_log.h"
 #include "saving/insert_statement_sink.h"
 #include "saving/save_settings.h"
-#include "tablefiles/found_block_check.h"
 #include "tablefiles/myi_header.h"
 #include "tablefiles/record_retrieval.h"
 #include "tablefiles/row_block.h"
 #include "tablefiles/run_state.h"
 #include "tablefiles/table_definition.h"
-#include "tablefiles/walked_row_decoder.h"
+#include "tablefiles/stored_value_output.h"
+#include "tablefiles/table_walk.h"
 
 #include <string>
 
@@ -63,9 +63,88 @@ QString BuildLoadLine(const QString &saveFolder, const QString &fileName, const 
            QStringLiteral("'\\r\\n'") + QStringLiteral(";\r\n");
 }
 
+namespace {
+
+// The saver's part of the walk: before every row the Stop check, the data files' roll-over
+// with its disk guard (script mode) and the server's disk guard (server mode); after it the
+// log line of a refused INSERT.
+class CSaverHooks : public ITableWalkHooks
+{
+public:
+    enum class Ending { Complete, Stopped, DiskSpace, DataFileFailed };
+
+    std::function<bool(int)> openDataFile;
+    std::function<void()> closeDataFile;
+    CDataLineSink *lineSink = nullptr;
+    CADORecordset *recordset = nullptr;
+    CErrorLog *log = nullptr;
+    bool script = true;
+    int64_t freeSpace = -1;
+    bool freeSpaceKnown = false;
+    QString dataDirectory;
+    int nextNumber = 1;
+    Ending ending = Ending::Complete;
+
+    bool BeforeRow() override
+    {
+        if (!g_bSaving) {
+            ending = Ending::Stopped;
+            return false;
+        }
+        // Script mode: roll over past 50 MiB, and guard the estimated free space.
+        if (script && lineSink->lineBytes() > kDataFileRollOverBytes) {
+            closeDataFile();
+            if (!openDataFile(nextNumber)) {
+                ending = Ending::DataFileFailed;
+                return false;
+            }
+            freeSpace -= kDataFileRollOverBytes;
+            if (freeSpaceKnown && freeSpace < kScriptFreeSpaceFloor) {
+                ending = Ending::DiskSpace;
+                return false;
+            }
+            ++nextNumber;
+        }
+        // Server mode: the server's volume, asked before every row.
+        if (!script && !dataDirectory.isEmpty()) {
+            const long long space = FreeDiskSpace(dataDirectory);
+            if (space >= 0 && space < kServerFreeSpaceFloor) {
+                ending = Ending::DiskSpace;
+                return false;
+            }
+        }
+        g_bInsertFailed = 0;
+        return true;
+    }
+    void AfterRow() override
+    {
+        if (g_bInsertFailed && log)
+            log->AppendFailure(recordset->m_strLastError);
+        g_bInsertFailed = 0;
+    }
+};
+
+// Columns whose type code this program does not know are recreated as LONGBLOB with their
+// raw bytes: the log names each once.
+void LogUnknownColumns(const CTableListCtrl &definition, const QString &table, CErrorLog *log)
+{
+    if (!log)
+        return;
+    const QStringList names = CleanColumnNames(definition, false);
+    int i = 0;
+    for (const COLUMNINFO &c : definition.m_columns) {
+        if (!IsKnownType(c.nType))
+            log->AppendFailure(table + QStringLiteral(" : column ") + names.value(i) +
+                               QStringLiteral(" has the unknown type code ") + QString::number(c.nType) +
+                               QStringLiteral("; its stored bytes are saved in a LONGBLOB column"));
+        ++i;
+    }
+}
+
+} // namespace
+
 void SaveTableData(const QString &strIndexPath, int, int, int nIndex, const CTableSaveContext &context)
 {
-    // 1. Set-up.
     g_nSetColumns = 0;
     CADORecordset recordset(context.connection);
     g_fileInsertData.Close();
@@ -76,9 +155,8 @@ void SaveTableData(const QString &strIndexPath, int, int, int nIndex, const CTab
         if (context.addSummaryRow)
             context.addSummaryRow(nIndex, table, status);
     };
-    const bool script = g_nSaveMode == 1;
+    const bool script = SaveModeNow() == SaveMode::Script;
 
-    // 2. Stop before the start.
     if (g_bStopSaving) {
         if (log)
             log->AppendStopEntry(table);
@@ -91,23 +169,19 @@ void SaveTableData(const QString &strIndexPath, int, int, int nIndex, const CTab
     const CTableListCtrl &definition = *context.definition;
     const CTableListCtrl &previewList = context.previewList ? *context.previewList : definition;
 
-    // 3. Header pass, as the preview's.
-    CRowBlockWalker walker;
-    walker.m_pPollFlag = nullptr;
-    // Every row of the file is saved: the header's record count does not bound the walk
-    // (a damaged header must not cost rows).
-    walker.m_bLimitByRecordCount = false;
-    // Rows that an UPDATE made longer, or that filled the holes of deleted rows, are split
-    // over several blocks: they are joined and saved whole.
-    walker.m_bFollowSplitRows = true;
-    walker.DefinitionPass(definition.m_columns);
-    int dynamicSetColumns = 0;
-    CMyiHeaderInfo header = ReadMyiHeader(strIndexPath, static_cast<int>(definition.m_columns.size()),
-                                          walker.m_bDynamicTable ? dynamicSetColumns : g_nSetColumns, nullptr);
-    walker.m_bHeaderUsable = header.bUsable;
-    walker.m_llRecordCount = header.nRecordCount;
+    CDataLineSink lineSink(&g_fileInsertData);
+    CInsertStatementSink insertSink(&recordset, table);
+    IRowSink *sink = script ? static_cast<IRowSink *>(&lineSink) : static_cast<IRowSink *>(&insertSink);
 
-    // 4.-5. Structure first.
+    // The header pass, as the preview's. Every row of the file is saved: the header's
+    // record count does not bound the walk (a damaged header must not cost rows).
+    CTableWalk walk(previewList, definition, RowUse::Save, sink);
+    walk.SetPollFlag(nullptr);
+    walk.SetLimitByRecordCount(false);
+    walk.ReadHeader(strIndexPath);
+
+    // Structure first.
+    LogUnknownColumns(definition, table, log);
     if (script) {
         WriteCreateTableScript(g_strSaveFolder, &definition, log);
     } else if (!CreateTableOnServer(&definition, context.connection, log)) {
@@ -116,16 +190,18 @@ void SaveTableData(const QString &strIndexPath, int, int, int nIndex, const CTab
     }
     const QString savedText = script ? QStringLiteral("Table Script Saved") : QStringLiteral("Table Saved");
 
-    // 6. Data file present.
-    if (!walker.OpenDataFile(DataFilePathFromIndexPath(strIndexPath))) {
+    if (!walk.OpenDataFile(strIndexPath)) {
         addRow(savedText);
         return;
     }
-    g_llDataFileSize = walker.m_llFileSize;
-
-    CDataLineSink lineSink(&g_fileInsertData);
-    CInsertStatementSink insertSink(&recordset, table);
-    IRowSink *sink = script ? static_cast<IRowSink *>(&lineSink) : static_cast<IRowSink *>(&insertSink);
+    if (walk.Compressed()) {
+        // myisampack's rows cannot be read here; saying "saved" would hide the lost rows.
+        if (log)
+            log->AppendFailure(table + QStringLiteral(" : compressed (myisampack) table; its rows were not saved"));
+        walk.Close();
+        addRow(QStringLiteral("Table not Saved"));
+        return;
+    }
 
     // A data file is created together with its Load.sql line. One that cannot be created
     // gets no line (loading it would fail) and no rows: the table is reported not saved.
@@ -161,133 +237,74 @@ void SaveTableData(const QString &strIndexPath, int, int, int nIndex, const CTab
         dataFileFailed = dataFileFailed || g_fileInsertData.failed();
     };
 
-    // 7. Script mode: data file 0 and the free space of the save folder.
-    int64_t freeSpace = -1;
-    bool freeSpaceKnown = false;
+    CSaverHooks hooks;
+    hooks.openDataFile = openDataFile;
+    hooks.closeDataFile = closeDataFile;
+    hooks.lineSink = &lineSink;
+    hooks.recordset = &recordset;
+    hooks.log = log;
+    hooks.script = script;
+
     if (script) {
+        // Data file 0 and the free space of the save folder.
         if (!openDataFile(0)) {
-            walker.Close();
+            walk.Close();
             addRow(QStringLiteral("Table not Saved"));
             return;
         }
-        freeSpace = FreeDiskSpace(g_strSaveFolder);
+        hooks.freeSpace = FreeDiskSpace(g_strSaveFolder);
         // A folder whose volume cannot be asked has no guard (the figure would be guessed).
-        freeSpaceKnown = freeSpace >= 0;
-    }
-
-    // 8. Server mode: the server's data directory, for its free-space guard.
-    QString dataDirectory;
-    if (!script) {
+        hooks.freeSpaceKnown = hooks.freeSpace >= 0;
+    } else {
+        // The server's data directory, for its free-space guard.
         if (recordset.Open(QStringLiteral("SELECT * FROM information_schema.session_variables WHERE VARIABLE_NAME = ") +
                                QStringLiteral("'") + QStringLiteral("DATADIR") + QStringLiteral("'") + QStringLiteral(";"),
                            1)) {
             QString value;
             if (recordset.GetFieldValue(QStringLiteral("VARIABLE_VALUE"), value))
-                dataDirectory = value;
+                hooks.dataDirectory = value;
         }
     }
 
-    // 9. Window and start.
-    walker.Start();
-    int nextNumber = 1;
-
-    enum class Ending { Complete, Stopped, DiskSpace, FixedRowFailed, DataFileFailed } ending = Ending::Complete;
-    int64_t fixedWidth = 0;
-    for (const MYICOLUMNINFO &e : header.entries)
-        fixedWidth += e.length;
-
-    // 10. Row loop.
+    walk.Start();
     g_bInsertFailed = 0;
-    while (walker.m_llFilePosition < walker.m_llFileSize - 1 && !walker.Finished()) {
-        // Stop.
-        if (!g_bSaving) {
-            ending = Ending::Stopped;
-            break;
-        }
-        // Script mode: roll over past 50 MiB, and guard the estimated free space.
-        if (script && lineSink.lineBytes() > kDataFileRollOverBytes) {
-            closeDataFile();
-            if (!openDataFile(nextNumber)) {
-                ending = Ending::DataFileFailed;
-                break;
-            }
-            freeSpace -= kDataFileRollOverBytes;
-            if (freeSpaceKnown && freeSpace < kScriptFreeSpaceFloor) {
-                ending = Ending::DiskSpace;
-                break;
-            }
-            ++nextNumber;
-        }
-        // Server mode: the server's volume, asked before every row.
-        if (!script && !dataDirectory.isEmpty()) {
-            const long long space = FreeDiskSpace(dataDirectory);
-            if (space >= 0 && space < kServerFreeSpaceFloor) {
-                ending = Ending::DiskSpace;
-                break;
-            }
-        }
+    const CTableWalkResult result = walk.Run(&hooks);
+    if (context.walkResult)
+        *context.walkResult = result;
 
-        if (!walker.NextRowStart())
-            break;
-        RowDecoderKind kind = walker.ChooseDecoder();
-        const int64_t blockStart = walker.m_llFilePosition;
-        // A block the damage scans found that holds no readable row was a guess inside a
-        // damaged row: the scans go on from its next byte, not past the length it claims.
-        if (!FoundBlockHoldsRow(walker, kind, header, previewList, definition, 1)) {
-            walker.PassFoundBlock(blockStart);
-            continue;
-        }
-        CWalkedRow row;
-        try {
-            row = DecodeWalkedRow(walker, kind, blockStart, header, fixedWidth, previewList, definition, 1, sink);
-        } catch (...) {
-            // The row is lost; the walk goes on with the same move.
-            row.kind = kind;
-            sink->AbandonRow();
-        }
-        if (row.fixedFailed) {
-            ending = Ending::FixedRowFailed;
-            break;
-        }
-        if (g_bInsertFailed && log)
-            log->AppendFailure(recordset.m_strLastError);
-        walker.Advance(row.kind, blockStart, row.rowLength);
-        if (walker.Finished() || walker.m_llWindowOffset > walker.m_llFileSize - 1)
-            break;
-        g_bInsertFailed = 0;
-    }
-
-    // 11./12. End of the table.
     closeDataFile();
-    walker.Close();
-    switch (ending) {
-    case Ending::Stopped:
+    walk.Close();
+    switch (hooks.ending) {
+    case CSaverHooks::Ending::Stopped:
         if (log)
             log->AppendStopEntry(table);
         addRow(QStringLiteral("Saving Aborted"));
         SetStatusLineText(QStringLiteral("Ready"));
-        break;
-    case Ending::DiskSpace:
+        return;
+    case CSaverHooks::Ending::DiskSpace:
         ShowMessageBox(QStringLiteral("Saving aborted ,disk space is not available"), MsgIcon::Error, MsgButtons::Ok);
         g_bStopSaving = 1;
         g_bSaving = 0;
-        break;
-    case Ending::FixedRowFailed:
-    case Ending::DataFileFailed:
+        return;
+    case CSaverHooks::Ending::DataFileFailed:
         addRow(QStringLiteral("Table not Saved"));
-        break;
-    case Ending::Complete:
-        if (!g_bSaving)
-            break;
-        // Lines the disk did not take are lost rows: the table is not reported saved.
-        if (script && (lineSink.linesLost() > 0 || bufferedLinesLost > 0 || dataFileFailed)) {
-            if (log)
-                log->AppendFailure(QString::number(lineSink.linesLost() + bufferedLinesLost) +
-                                   QStringLiteral(" rows could not be written to the data files of ") + table);
-            addRow(QStringLiteral("Table not Saved"));
-            break;
-        }
-        addRow(savedText);
+        return;
+    case CSaverHooks::Ending::Complete:
         break;
     }
+    if (result.fixedRowFailed) {
+        addRow(QStringLiteral("Table not Saved"));
+        return;
+    }
+    if (!g_bSaving)
+        return;
+    // Lines the disk did not take are lost rows: the table is not reported saved.
+    if (script && (lineSink.linesLost() > 0 || bufferedLinesLost > 0 || dataFileFailed)) {
+        if (log)
+            log->AppendFailure(QString::number(lineSink.linesLost() + bufferedLinesLost) +
+                               QStringLiteral(" rows could not be written to the data files of ") + table);
+        addRow(QStringLiteral("Table not Saved"));
+        return;
+    }
+    addRow(savedText);
 }

@@ -2,6 +2,8 @@
 // Saves one table: its structure first, then every row of its .MYD through the row decoders,
 // into numbered data files with one Load.sql line each (script mode) or as INSERT statements
 // (server mode); guards the free disk space, polls Stop per row and reports one summary row.
+#include "tablefiles/table_walk.h"
+
 #include <QString>
 #include <cstdint>
 #include <functional>
@@ -23,6 +25,9 @@ struct CTableSaveContext
     CTableListCtrl *previewList = nullptr;
     CADOConnection *connection = nullptr;
     CErrorLog *errorLog = nullptr;
+    // When set, receives what the table's walk did with its rows (found, delivered to the
+    // data file or the server, dropped, and the first drop's reason).
+    CTableWalkResult *walkResult = nullptr;
     // AddSummaryRow(position, name, status) of the progress dialog.
     std::function<void(int, const QString &, const QString &)> addSummaryRow;
 };

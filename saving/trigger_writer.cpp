@@ -181,7 +181,7 @@ BOOL SaveTrigger(const QString &databasePath, const QString &triggerName, const 
     if (body.isEmpty())
         return TRUE;
 
-    if (g_nSaveMode == 1) {
+    if (SaveModeNow() == SaveMode::Script) {
         const QString path = ScriptFilePath(g_strSaveFolder, triggerName, QStringLiteral("_Trigger.tsql"));
         COneByteFile file;
         if (!path.isEmpty() && file.Open(path, COneByteFile::Text)) {

@@ -29,7 +29,7 @@ BOOL SaveView(const QString &databasePath, const QString &viewName, CADOConnecti
 {
     bool found = false;
     const QByteArray frm = ReadObjectFile(databasePath, viewName + QStringLiteral(".FRM"), &found);
-    const bool script = g_nSaveMode == 1;
+    const bool script = SaveModeNow() == SaveMode::Script;
     // Without its file there is no query: a view made of nothing would only be refused.
     if (!found) {
         if (errorLog)

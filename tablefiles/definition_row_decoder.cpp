@@ -5,6 +5,7 @@
 #include "tablefiles/dynamic_row_decoder.h"
 #include "tablefiles/row_block.h"
 #include "tablefiles/row_frame.h"
+#include "tablefiles/row_layout.h"
 #include "tablefiles/run_state.h"
 #include "tablefiles/stored_value_output.h"
 #include "tablefiles/value_texts.h"
@@ -50,7 +51,9 @@ int BlobLengthBytes(int type)
     case MYSQL_TYPE_TINY_BLOB: return 1;
     case MYSQL_TYPE_BLOB: return 2;
     case MYSQL_TYPE_MEDIUM_BLOB: return 3;
-    case MYSQL_TYPE_LONG_BLOB: return 4;
+    case MYSQL_TYPE_LONG_BLOB:
+    case MYSQL_TYPE_GEOMETRY:
+    case MYSQL_TYPE_JSON: return 4;
     default: return 0;
     }
 }
@@ -82,30 +85,36 @@ int DefinitionFieldSize(const COLUMNINFO &column, int enumSetBytes)
     case MYSQL_TYPE_LONG: return 4;
     case MYSQL_TYPE_INT24: return 3;
     case MYSQL_TYPE_YEAR: return 1;
-    case MYSQL_TYPE_TIME: return 3;
-    case MYSQL_TYPE_DATETIME: return 8;
-    case MYSQL_TYPE_TIMESTAMP: return 4;
+    case MYSQL_TYPE_TIME:
+    case MYSQL_TYPE_DATETIME:
+    case MYSQL_TYPE_TIMESTAMP:
+    case MYSQL_TYPE_TIME2:
+    case MYSQL_TYPE_DATETIME2:
+    case MYSQL_TYPE_TIMESTAMP2: return TemporalStoredSize(column.nType, TemporalFractionDigits(column));
+    case MYSQL_TYPE_BIT: return BitFieldBytes(column);
     case MYSQL_TYPE_LONGLONG: return 8;
     case MYSQL_TYPE_FLOAT: return 4;
     case MYSQL_TYPE_DOUBLE: return 8;
     case MYSQL_TYPE_NEWDATE: return 3;
     case MYSQL_TYPE_NEWDECIMAL: return std::max(0, DecimalBinarySize(column.nLength));
-    case MYSQL_TYPE_STRING:
-    case MYSQL_TYPE_DECIMAL: return std::max(0, column.nLength);
+    case MYSQL_TYPE_STRING: return std::max(0, column.nLength);
+    case MYSQL_TYPE_DECIMAL: return std::max(0, OldDecimalWidth(column));
     case MYSQL_TYPE_ENUM:
     case MYSQL_TYPE_SET: return enumSetBytes;
-    default: return 0;
+    default:
+        // A type this program does not know: its .frm length is the best guess of its width.
+        return IsKnownType(column.nType) ? 0 : std::max(0, column.nLength);
     }
 }
 
 std::vector<MYICOLUMNINFO> DeriveDynamicLayout(const CTableListCtrl &definition, int &packBytes)
 {
     std::vector<MYICOLUMNINFO> entries;
-    const int nullable = std::max(0, definition.m_nNullableCount);
-    if (nullable > 0) {
+    const int flagBytes = FlagBytes(definition, 0);
+    if (flagBytes > 0) {
         MYICOLUMNINFO e;
         e.type = MYI_FIELD_NORMAL;
-        e.length = static_cast<uint16_t>(std::min(65535, (nullable + 7) / 8));
+        e.length = static_cast<uint16_t>(std::min(65535, flagBytes));
         entries.push_back(e);
     }
     const std::vector<int> enumSet = EnumSetSizes(definition);
@@ -115,6 +124,8 @@ std::vector<MYICOLUMNINFO> DeriveDynamicLayout(const CTableListCtrl &definition,
         MYICOLUMNINFO e;
         int width = 0;
         const int t = c.nType;
+        if (t == MYSQL_TYPE_BIT && BitFieldBytes(c) == 0)
+            continue; // kept in the flag bytes alone
         if (BlobLengthBytes(t)) {
             e.type = MYI_FIELD_BLOB;
             width = BlobLengthBytes(t) + 8;
@@ -128,10 +139,20 @@ std::vector<MYICOLUMNINFO> DeriveDynamicLayout(const CTableListCtrl &definition,
             ++enumSetIndex;
         } else if (t == MYSQL_TYPE_TIMESTAMP) {
             e.type = MYI_FIELD_NORMAL;
-            width = 4;
+            width = DefinitionFieldSize(c, 1);
+        } else if (t == MYSQL_TYPE_TIMESTAMP2) {
+            // Never packed as a zero; its leading zero bytes are left out like a number's
+            // leading spaces.
+            width = DefinitionFieldSize(c, 1);
+            e.type = width <= 3 ? MYI_FIELD_NORMAL : MYI_FIELD_SKIP_PRESPACE;
+        } else if (!IsKnownType(t)) {
+            e.type = MYI_FIELD_NORMAL;
+            width = std::max(0, c.nLength);
         } else if (t == MYSQL_TYPE_STRING || t == MYSQL_TYPE_VAR_STRING || t == MYSQL_TYPE_NEWDECIMAL ||
                    t == MYSQL_TYPE_DECIMAL) {
-            width = t == MYSQL_TYPE_NEWDECIMAL ? DecimalBinarySize(c.nLength) : c.nLength;
+            width = t == MYSQL_TYPE_NEWDECIMAL ? DecimalBinarySize(c.nLength)
+                    : t == MYSQL_TYPE_DECIMAL  ? OldDecimalWidth(c)
+                                               : c.nLength;
             // Short fields are stored whole; longer text drops its trailing spaces, a longer
             // number its leading ones.
             e.type = width <= 3 ? MYI_FIELD_NORMAL
@@ -163,7 +184,7 @@ void DecodePackedRowByDefinition(const MYIBASEINFO &base, const unsigned char *r
     derived.packBits = static_cast<uint16_t>(packBytes);
     derived.fields = static_cast<uint32_t>(entries.size());
     DecodePackedRow(entries, derived, row, size, previewList, savingDefinition, filePosition, saveFlag, dataFileSize,
-                    sink);
+                    sink, true);
 }
 
 RowDecodeResult DecodeLongPackedRowByDefinition(const MYIBASEINFO &base, CLongRowSource &source,
@@ -178,7 +199,7 @@ RowDecodeResult DecodeLongPackedRowByDefinition(const MYIBASEINFO &base, CLongRo
     derived.packBits = static_cast<uint16_t>(packBytes);
     derived.fields = static_cast<uint32_t>(entries.size());
     return DecodeLongPackedRow(entries, derived, source, previewList, savingDefinition, filePosition, saveFlag,
-                               dataFileSize, sink);
+                               dataFileSize, sink, true);
 }
 
 RowDecodeResult TryRowByDefinition(const MYIBASEINFO &base, int blockLength, const CDataWindow &window,
@@ -211,13 +232,14 @@ RowDecodeResult DecodeRowByDefinition(const MYIBASEINFO &base, int blockLength, 
         derived.packBits = static_cast<uint16_t>(packBytes);
         derived.fields = static_cast<uint32_t>(entries.size());
         return DecodeDynamicRow(entries, derived, blockLength, window, previewList, savingDefinition, filePosition,
-                                windowOffset, headerLength, saveFlag, dataFileSize, sink);
+                                windowOffset, headerLength, saveFlag, dataFileSize, sink, true);
     }
 
     // A row of fixed length: the null-flag bytes (bit 0 of the first is the deleted mark;
     // the nullable columns own bits 1, 2, ...), then every column at its built-in size.
-    const int nullable = std::max(0, definition.m_nNullableCount);
-    const int64_t nullBytes = (nullable + 1 + 7) / 8;
+    const int64_t nullBytes = FlagBytes(definition, 1);
+    thread_local std::vector<CColumnSlot> columnSlots;
+    DeriveColumnSlots(definition, 1, columnSlots);
     const std::vector<int> enumSet = EnumSetSizes(definition);
     std::string scratch;
     int64_t pos = filePosition + std::max(0, headerLength);
@@ -245,16 +267,21 @@ RowDecodeResult DecodeRowByDefinition(const MYIBASEINFO &base, int blockLength, 
     pos += nullBytes;
 
     try {
-        int k = 1;
         size_t enumSetIndex = 0;
         bool ended = false;
+        size_t columnIndex = 0;
         for (const COLUMNINFO &c : definition.m_columns) {
             if (!deleted && !frame.KeepGoing())
                 break;
-            const bool isNull = c.nKeyFlag == 0 && !deleted && frame.NullFlag(k++);
+            const CColumnSlot &slot = columnSlots[columnIndex++];
+            const bool isNull = !deleted && slot.nullBit >= 0 && frame.NullFlag(slot.nullBit);
             int64_t size;
             int64_t dataOffset = 0;
-            const int lengthBytes = c.nType == MYSQL_TYPE_VARCHAR ? 1 : BlobLengthBytes(c.nType);
+            // A VARCHAR of a row of fixed length takes its whole width (one length byte, two
+            // above 255 bytes); only the first L bytes after the length are its value.
+            const bool varchar = c.nType == MYSQL_TYPE_VARCHAR;
+            const int lengthBytes = varchar ? (c.nLength > 255 ? 2 : 1) : BlobLengthBytes(c.nType);
+            int64_t unusedTail = 0;
             if (lengthBytes > 0) {
                 const unsigned char *lp = Fetch(window, pos, lengthBytes, scratch);
                 if (!lp) {
@@ -269,6 +296,10 @@ RowDecodeResult DecodeRowByDefinition(const MYIBASEINFO &base, int blockLength, 
                 }
                 dataOffset = lengthBytes;
                 size = length;
+                if (varchar) {
+                    size = std::min<int64_t>(length, std::max(0, c.nLength));
+                    unusedTail = std::max(0, c.nLength) - size;
+                }
             } else {
                 int esBytes = 1;
                 if (c.nType == MYSQL_TYPE_ENUM || c.nType == MYSQL_TYPE_SET) {
@@ -277,8 +308,6 @@ RowDecodeResult DecodeRowByDefinition(const MYIBASEINFO &base, int blockLength, 
                     ++enumSetIndex;
                 }
                 size = DefinitionFieldSize(c, esBytes);
-                if (c.nType == 0)
-                    size = std::max(0, c.nLength);
             }
             if (lengthBytes > 0 && size > kLongRowBytes && window.file() != nullptr) {
                 // A long value is not read whole: it is handed on in chunks from the file.
@@ -310,21 +339,18 @@ RowDecodeResult DecodeRowByDefinition(const MYIBASEINFO &base, int blockLength, 
                 ended = true;
                 break;
             }
-            pos += dataOffset + size;
+            pos += dataOffset + size + unusedTail;
             if (deleted)
                 continue;
             if (isNull) {
                 frame.Null("NULL");
                 continue;
             }
-            if (c.nType == 0) {
-                frame.NoValue();
-                continue;
-            }
-            const BlobPreview preview = (c.nType == MYSQL_TYPE_MEDIUM_BLOB || c.nType == MYSQL_TYPE_LONG_BLOB)
+            const BlobPreview preview = (c.nType == MYSQL_TYPE_MEDIUM_BLOB || c.nType == MYSQL_TYPE_LONG_BLOB ||
+                                         c.nType == MYSQL_TYPE_GEOMETRY || c.nType == MYSQL_TYPE_JSON)
                                             ? BlobPreview::SizeTextAbove255
                                             : BlobPreview::AlwaysText;
-            if (!OutputStoredValue(frame, c, p, size, false, preview)) {
+            if (!OutputStoredValue(frame, c, p, size, false, preview, &slot)) {
                 ended = true;
                 break;
             }

@@ -4,6 +4,7 @@
 #include "tablefiles/long_row_source.h"
 #include "tablefiles/row_block.h"
 #include "tablefiles/row_frame.h"
+#include "tablefiles/row_layout.h"
 #include "tablefiles/run_state.h"
 #include "tablefiles/stored_value_output.h"
 #include "tablefiles/table_definition.h"
@@ -53,7 +54,7 @@ bool LoadRow(CDataWindow &window, int64_t rowPosition, int64_t rowOffset, int64_
 // as the walk needs them, and a long BLOB value is handed on in chunks.
 static RowDecodeResult WalkPackedRow(CRowFrame &frame, const std::vector<MYICOLUMNINFO> &entries,
                                      const MYIBASEINFO &base, const unsigned char *row, int64_t size,
-                                     int64_t available, int64_t dataFileSize, int64_t &at,
+                                     int64_t available, int64_t dataFileSize, int64_t &at, bool byDefinition,
                                      CLongRowSource *source = nullptr)
 {
     // Bytes [pos, pos + n) of the row; only asked for once reaches() has allowed them.
@@ -61,7 +62,9 @@ static RowDecodeResult WalkPackedRow(CRowFrame &frame, const std::vector<MYICOLU
         return source ? source->Bytes(pos, n) : row + pos;
     };
     const CTableListCtrl &definition = frame.Definition();
-    const int nullable = std::max(0, definition.m_nNullableCount);
+    thread_local std::vector<CColumnSlot> columnSlots;
+    DeriveColumnSlots(definition, 0, columnSlots);
+    const int flagBytes = FlagBytes(definition, 0);
     available = std::clamp<int64_t>(available, 0, size);
 
     // Whether the row's first end bytes can be read; when not, the row is given up, or,
@@ -98,11 +101,12 @@ static RowDecodeResult WalkPackedRow(CRowFrame &frame, const std::vector<MYICOLU
     };
     at = packBytes;
 
-    // The null-flag bytes are entry 0 only when the table has nullable columns: a table
-    // without them has no such bytes, and its entry 0 is its first column.
+    // The null-flag bytes are entry 0 only when the table has nullable columns (or BIT
+    // columns with leftover bits): a table without them has no such bytes, and its entry 0
+    // is its first column.
     const size_t fields = std::min<size_t>(base.fields, entries.size());
     size_t e = 0;
-    if (nullable > 0 && fields > 0) {
+    if (flagBytes > 0 && fields > 0) {
         const int64_t width = entries[0].length;
         if (!reaches(at + width))
             return giveUp();
@@ -112,18 +116,29 @@ static RowDecodeResult WalkPackedRow(CRowFrame &frame, const std::vector<MYICOLU
         e = 1;
     }
 
-    int k = 0; // the k-th nullable column reads bit k (from 0)
     std::string unpacked;
-    for (auto column = definition.m_columns.begin(); column != definition.m_columns.end() && e < fields;
-         ++column, ++e) {
+    size_t columnIndex = 0;
+    for (auto column = definition.m_columns.begin(); column != definition.m_columns.end();
+         ++column, ++columnIndex) {
         if (!frame.KeepGoing()) {
             frame.Abandon();
             return RowDecodeResult::GivenUp;
         }
         const COLUMNINFO &info = *column;
-        const MYICOLUMNINFO &entry = entries[e];
+        const CColumnSlot &slot = columnSlots[columnIndex];
+        const bool isNull = slot.nullBit >= 0 && frame.NullFlag(slot.nullBit);
+        if (info.nType == MYSQL_TYPE_BIT && BitFieldBytes(info) == 0) {
+            // Kept in the flag bytes alone: no layout entry, no field.
+            if (isNull)
+                frame.Null("null");
+            else
+                OutputBitValue(frame, info, slot, nullptr, 0);
+            continue;
+        }
+        if (e >= fields)
+            break;
+        const MYICOLUMNINFO &entry = entries[e++];
         const int64_t width = entry.length;
-        const bool isNull = info.nKeyFlag == 0 && frame.NullFlag(k++);
 
         const unsigned char *value = nullptr;
         int64_t valueSize = 0;
@@ -275,10 +290,14 @@ static RowDecodeResult WalkPackedRow(CRowFrame &frame, const std::vector<MYICOLU
             continue;
         }
         bool goOn;
+        // Rows read by the definition alone show a TEXT/BLOB (252) whole, as they do a
+        // TINYTEXT; the longer types show their size above 255 bytes.
+        const BlobPreview preview = byDefinition && info.nType == MYSQL_TYPE_BLOB ? BlobPreview::AlwaysText
+                                                                                   : BlobPreview::SizeTextAbove255;
         if (zeroValue)
-            goOn = OutputZeroValue(frame, info, width);
+            goOn = OutputZeroValue(frame, info, width, &slot);
         else
-            goOn = OutputStoredValue(frame, info, value, valueSize, packedChar, BlobPreview::SizeTextAbove255);
+            goOn = OutputStoredValue(frame, info, value, valueSize, packedChar, preview, &slot);
         if (!goOn)
             break;
     }
@@ -292,24 +311,27 @@ static RowDecodeResult WalkPackedRow(CRowFrame &frame, const std::vector<MYICOLU
 static RowDecodeResult WalkLongRow(CRowFrame &frame, const std::vector<MYICOLUMNINFO> &entries,
                                    const MYIBASEINFO &base, CLongRowSource &source, int64_t dataFileSize,
                                    const CTableListCtrl &previewList, const CTableListCtrl &savingDefinition,
-                                   int saveFlag, int64_t &at)
+                                   int saveFlag, bool byDefinition, int64_t &at)
 {
     if (!frame.IsPreview()) {
         CRowFrame trial(nullptr, saveFlag, previewList, savingDefinition);
-        if (WalkPackedRow(trial, entries, base, nullptr, source.Size(), source.Size(), dataFileSize, at, &source) !=
+        if (WalkPackedRow(trial, entries, base, nullptr, source.Size(), source.Size(), dataFileSize, at, byDefinition,
+                          &source) !=
             RowDecodeResult::Ended) {
             frame.Abandon();
             return RowDecodeResult::GivenUp;
         }
         at = 0;
     }
-    return WalkPackedRow(frame, entries, base, nullptr, source.Size(), source.Size(), dataFileSize, at, &source);
+    return WalkPackedRow(frame, entries, base, nullptr, source.Size(), source.Size(), dataFileSize, at, byDefinition,
+                         &source);
 }
 
 RowDecodeResult DecodeDynamicRow(const std::vector<MYICOLUMNINFO> &entries, const MYIBASEINFO &base, int blockLength,
                                  CDataWindow &window, const CTableListCtrl &previewList,
                                  const CTableListCtrl &savingDefinition, int64_t &filePosition, int64_t &windowOffset,
-                                 int headerLength, int saveFlag, int64_t dataFileSize, IRowSink *sink)
+                                 int headerLength, int saveFlag, int64_t dataFileSize, IRowSink *sink,
+                                 bool byDefinition)
 {
     CRowFrame frame(sink, saveFlag, previewList, savingDefinition);
     if (!frame.MayStart())
@@ -327,9 +349,10 @@ RowDecodeResult DecodeDynamicRow(const std::vector<MYICOLUMNINFO> &entries, cons
         if (!inWindow && size > kLongRowBytes && window.file() != nullptr) {
             // Too long to be read whole: read as the walk goes, long values in chunks.
             CLongRowSource source(*window.file(), {CRowPiece{rowPosition, size}});
-            result = WalkLongRow(frame, entries, base, source, dataFileSize, previewList, savingDefinition, saveFlag, at);
+            result = WalkLongRow(frame, entries, base, source, dataFileSize, previewList, savingDefinition, saveFlag,
+                                 byDefinition, at);
         } else if (LoadRow(window, rowPosition, rowOffset, std::max(0, blockLength), dataFileSize, row))
-            result = WalkPackedRow(frame, entries, base, row.data, row.size, row.size, dataFileSize, at);
+            result = WalkPackedRow(frame, entries, base, row.data, row.size, row.size, dataFileSize, at, byDefinition);
         else
             frame.Abandon();
     } catch (...) {
@@ -344,7 +367,7 @@ RowDecodeResult DecodeDynamicRow(const std::vector<MYICOLUMNINFO> &entries, cons
 RowDecodeResult DecodePackedRow(const std::vector<MYICOLUMNINFO> &entries, const MYIBASEINFO &base,
                                 const unsigned char *row, int64_t size, const CTableListCtrl &previewList,
                                 const CTableListCtrl &savingDefinition, int64_t filePosition, int saveFlag,
-                                int64_t dataFileSize, IRowSink *sink)
+                                int64_t dataFileSize, IRowSink *sink, bool byDefinition)
 {
     CRowFrame frame(sink, saveFlag, previewList, savingDefinition);
     if (!frame.MayStart())
@@ -352,7 +375,7 @@ RowDecodeResult DecodePackedRow(const std::vector<MYICOLUMNINFO> &entries, const
     frame.Begin(filePosition);
     int64_t at = 0;
     try {
-        return WalkPackedRow(frame, entries, base, row, size, size, dataFileSize, at);
+        return WalkPackedRow(frame, entries, base, row, size, size, dataFileSize, at, byDefinition);
     } catch (...) {
         frame.Abandon();
         return RowDecodeResult::GivenUp;
@@ -362,7 +385,7 @@ RowDecodeResult DecodePackedRow(const std::vector<MYICOLUMNINFO> &entries, const
 RowDecodeResult DecodeLongPackedRow(const std::vector<MYICOLUMNINFO> &entries, const MYIBASEINFO &base,
                                     CLongRowSource &source, const CTableListCtrl &previewList,
                                     const CTableListCtrl &savingDefinition, int64_t filePosition, int saveFlag,
-                                    int64_t dataFileSize, IRowSink *sink)
+                                    int64_t dataFileSize, IRowSink *sink, bool byDefinition)
 {
     CRowFrame frame(sink, saveFlag, previewList, savingDefinition);
     if (!frame.MayStart())
@@ -370,7 +393,8 @@ RowDecodeResult DecodeLongPackedRow(const std::vector<MYICOLUMNINFO> &entries, c
     frame.Begin(filePosition);
     int64_t at = 0;
     try {
-        return WalkLongRow(frame, entries, base, source, dataFileSize, previewList, savingDefinition, saveFlag, at);
+        return WalkLongRow(frame, entries, base, source, dataFileSize, previewList, savingDefinition, saveFlag,
+                           byDefinition, at);
     } catch (...) {
         frame.Abandon();
         return RowDecodeResult::GivenUp;
@@ -397,7 +421,7 @@ RowDecodeResult TryDynamicRow(const std::vector<MYICOLUMNINFO> &entries, const M
     int64_t at = 0;
     try {
         const unsigned char *row = available > 0 ? window.data() + rowOffset : nullptr;
-        return WalkPackedRow(frame, entries, base, row, size, std::min(size, available), dataFileSize, at);
+        return WalkPackedRow(frame, entries, base, row, size, std::min(size, available), dataFileSize, at, false);
     } catch (...) {
         return RowDecodeResult::GivenUp;
     }

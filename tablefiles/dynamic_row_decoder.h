@@ -25,18 +25,21 @@ class CLongRowSource;
 //                     header anyway);
 //   headerLength      the block header's length;
 //   dataFileSize      the data file's size.
+//   byDefinition      the entries were derived from the definition (the header is not
+//                     usable): a TEXT/BLOB (252) then shows its text whatever its length.
 // Returns GivenUp when the row's bytes cannot hold its columns.
 RowDecodeResult DecodeDynamicRow(const std::vector<MYICOLUMNINFO> &entries, const MYIBASEINFO &base, int blockLength,
                       CDataWindow &window, const CTableListCtrl &previewList, const CTableListCtrl &savingDefinition,
                       int64_t &filePosition, int64_t &windowOffset, int headerLength, int saveFlag,
-                      int64_t dataFileSize, IRowSink *sink);
+                      int64_t dataFileSize, IRowSink *sink, bool byDefinition = false);
 
 // The same walk over a packed row already put together in memory (a row whose record was
 // split over several blocks, joined by the block layer). filePosition is where the row's
 // first block starts (for the row index).
 RowDecodeResult DecodePackedRow(const std::vector<MYICOLUMNINFO> &entries, const MYIBASEINFO &base, const unsigned char *row,
                      int64_t size, const CTableListCtrl &previewList, const CTableListCtrl &savingDefinition,
-                     int64_t filePosition, int saveFlag, int64_t dataFileSize, IRowSink *sink);
+                     int64_t filePosition, int saveFlag, int64_t dataFileSize, IRowSink *sink,
+                     bool byDefinition = false);
 
 // The same walk over a row too long to be read whole (a record split over several blocks
 // whose length is above kLongRowBytes): its bytes are read from source as the walk goes,
@@ -44,7 +47,7 @@ RowDecodeResult DecodePackedRow(const std::vector<MYICOLUMNINFO> &entries, const
 RowDecodeResult DecodeLongPackedRow(const std::vector<MYICOLUMNINFO> &entries, const MYIBASEINFO &base,
                                     CLongRowSource &source, const CTableListCtrl &previewList,
                                     const CTableListCtrl &savingDefinition, int64_t filePosition, int saveFlag,
-                                    int64_t dataFileSize, IRowSink *sink);
+                                    int64_t dataFileSize, IRowSink *sink, bool byDefinition = false);
 
 // A trial read of the row of a block the damage scans found, before it is taken for a
 // row: walks its columns with no sink and no row index, over the bytes the window already

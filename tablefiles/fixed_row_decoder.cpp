@@ -1,7 +1,10 @@
 #include "tablefiles/fixed_row_decoder.h"
 
+#include "platform/byte_order.h"
 #include "tablefiles/char_padding.h"
 #include "tablefiles/row_frame.h"
+#include "tablefiles/row_layout.h"
+#include "tablefiles/stored_value_output.h"
 #include "tablefiles/run_state.h"
 #include "tablefiles/value_texts.h"
 
@@ -23,20 +26,37 @@ int DecodeFixedRow(const std::vector<MYICOLUMNINFO> &entries, const MYIBASEINFO 
     const int64_t available = (window && windowOffset >= 0 && windowOffset < windowValid) ? windowValid - windowOffset : 0;
     const unsigned char *row = available > 0 ? window + windowOffset : nullptr;
 
+    // Where each column keeps its null flag and leftover BIT bits, and its value list.
+    thread_local std::vector<CColumnSlot> columnSlots;
+    DeriveColumnSlots(definition, 1, columnSlots);
+
     // The flag bytes the definition implies, but never more than the layout's first entry
     // (the row's real flag bytes) holds: a definition that does not fit the file must not
     // read column bytes as flags.
-    const int nullable = definition.m_nNullableCount < 0 ? 0 : definition.m_nNullableCount;
-    int64_t nullBytes = std::min<int64_t>((nullable + 1 + 7) / 8, available);
+    int64_t nullBytes = std::min<int64_t>(FlagBytes(definition, 1), available);
     if (!entries.empty() && base.fields > 0)
         nullBytes = std::min<int64_t>(nullBytes, entries[0].length);
     frame.SetNullFlags(row, static_cast<int>(nullBytes));
 
     const size_t fields = std::min<size_t>(base.fields, entries.size());
     auto column = definition.m_columns.begin();
+    size_t columnIndex = 0;
     COLUMNINFO info;
-    int k = 1;         // nullable columns own flag bits 1, 2, 3 ... (bit 0 is the deleted mark)
+    CColumnSlot slot;
     int64_t at = 0;    // the current field's offset in the row
+
+    // A BIT column shorter than a byte lives in the flag bytes alone and has no layout entry.
+    auto flagOnlyColumns = [&]() {
+        while (column != definition.m_columns.end() && column->nType == MYSQL_TYPE_BIT && BitFieldBytes(*column) == 0) {
+            const CColumnSlot &s = columnSlots[columnIndex];
+            if (s.nullBit >= 0 && frame.NullFlag(s.nullBit))
+                frame.Null("NULL");
+            else
+                OutputBitValue(frame, *column, s, nullptr, 0);
+            ++column;
+            ++columnIndex;
+        }
+    };
 
     for (size_t e = 0; e < fields; ++e) {
         if (!frame.KeepGoing())
@@ -52,29 +72,27 @@ int DecodeFixedRow(const std::vector<MYICOLUMNINFO> &entries, const MYIBASEINFO 
             frame.Abandon();
             return 1;
         }
-        if (column != definition.m_columns.end())
+        flagOnlyColumns();
+        if (column != definition.m_columns.end()) {
             info = *column++;
-
-        bool isNull = false;
-        if (info.nKeyFlag == 0) {
-            ++k;
-            isNull = frame.NullFlag(k - 1);
+            slot = columnSlots[columnIndex++];
         }
-        if (isNull) {
-            if (info.nType == MYSQL_TYPE_ENUM || info.nType == MYSQL_TYPE_SET)
-                frame.SkipEnumColumn();
+
+        if (slot.nullBit >= 0 && frame.NullFlag(slot.nullBit)) {
             frame.Null("NULL");
             at += width;
-            continue;
-        }
-        if (info.nType == 0) {
-            frame.NoValue("NULL");
-            at += info.nLength;
             continue;
         }
 
         const unsigned char *field = (at >= 0 && at < available) ? row + at : nullptr;
         const int64_t inField = field ? std::min<int64_t>(width, available - at) : 0;
+
+        if (!IsKnownType(info.nType)) {
+            // A type this program does not know: its bytes are kept as they are.
+            OutputRawValue(frame, field, inField);
+            at += width;
+            continue;
+        }
 
         switch (info.nType) {
         case MYSQL_TYPE_STRING: {
@@ -101,7 +119,7 @@ int DecodeFixedRow(const std::vector<MYICOLUMNINFO> &entries, const MYIBASEINFO 
             const uint64_t index = !field        ? 0
                                    : inField == 1 ? field[0]
                                                   : ReadLittleEndian64(static_cast<int>(std::min<int64_t>(inField, 4)), field);
-            if (frame.EnumColumn(index) == CRowFrame::EnumSetResult::EndWalk) {
+            if (frame.EnumValue(slot.enumList, index) == CRowFrame::EnumSetResult::EndWalk) {
                 frame.End();
                 return 0;
             }
@@ -109,26 +127,36 @@ int DecodeFixedRow(const std::vector<MYICOLUMNINFO> &entries, const MYIBASEINFO 
         }
         case MYSQL_TYPE_SET: {
             const uint64_t bits = field ? ReadLittleEndian64(static_cast<int>(std::min<int64_t>(inField, 8)), field) : 0;
-            frame.SetColumn(bits, CellKind::Literal);
+            frame.SetValue(slot.enumList, bits, CellKind::Literal);
             break;
         }
-        default: {
-            std::string &text = frame.Scratch();
-            if (field && AppendScalarText(text, info, field, inField)) {
-                const bool number = info.nType == MYSQL_TYPE_TINY || info.nType == MYSQL_TYPE_SHORT ||
-                                    info.nType == MYSQL_TYPE_INT24 || info.nType == MYSQL_TYPE_LONG ||
-                                    info.nType == MYSQL_TYPE_LONGLONG || info.nType == MYSQL_TYPE_FLOAT ||
-                                    info.nType == MYSQL_TYPE_DOUBLE || info.nType == MYSQL_TYPE_NEWDECIMAL ||
-                                    info.nType == MYSQL_TYPE_YEAR;
-                frame.Value(text, number ? CellKind::Number : CellKind::Text);
-            } else {
+        case MYSQL_TYPE_BIT:
+            OutputBitValue(frame, info, slot, field, inField);
+            break;
+        case MYSQL_TYPE_VARCHAR: {
+            // A VARCHAR in a row of fixed length (ROW_FORMAT=FIXED): its length (one byte,
+            // two above 255 bytes), then its bytes, padded to the full width.
+            const int lengthBytes = width > 256 ? 2 : 1;
+            if (!field || inField < lengthBytes) {
                 frame.NoValue();
+                break;
             }
+            const int64_t length = std::min<int64_t>(static_cast<int64_t>(byte_order::LoadLe(field, lengthBytes)),
+                                                     inField - lengthBytes);
+            OutputStoredValue(frame, info, field + lengthBytes, length, false, BlobPreview::AlwaysText, &slot);
             break;
         }
+        default:
+            if (field)
+                OutputStoredValue(frame, info, field, inField, false, BlobPreview::AlwaysText, &slot);
+            else
+                frame.NoValue();
+            break;
         }
         at += width;
     }
+    if (frame.KeepGoing())
+        flagOnlyColumns();
     frame.End();
     return 0;
 }

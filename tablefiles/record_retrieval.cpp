@@ -2,13 +2,11 @@
 
 #include "platform/file_names.h"
 #include "platform/status_line.h"
-#include "tablefiles/found_block_check.h"
 #include "tablefiles/myi_header.h"
 #include "tablefiles/retrieval_pane.h"
-#include "tablefiles/row_block.h"
 #include "tablefiles/run_state.h"
 #include "tablefiles/table_definition.h"
-#include "tablefiles/walked_row_decoder.h"
+#include "tablefiles/table_walk.h"
 
 #include <QElapsedTimer>
 
@@ -34,109 +32,93 @@ QString DataFilePathFromIndexPath(const QString &indexPath)
     return stem + QStringLiteral(".MYD");
 }
 
+namespace {
+
+// The count label is the user's progress display; it follows the rows at a pace a label can
+// show (and always shows the last count at the end).
+class CCountLabelHooks : public ITableWalkHooks
+{
+public:
+    explicit CCountLabelHooks(IRetrievalPane &pane) : m_pane(pane) { m_timer.start(); }
+    void AfterRow() override { Show(false); }
+    void Show(bool force)
+    {
+        // The clock is asked every 256 rows only: asking it for every row costs more than a
+        // short row's decoding, and 256 rows pass far quicker than the label's pace.
+        if (!force && (++m_nRowsSinceClock & 255u) != 0)
+            return;
+        const int count = g_nRecordIndex.load() + 1;
+        if (count != m_nShown && (force || m_timer.elapsed() >= 50)) {
+            m_pane.SetRecordCountText(QString::number(count));
+            m_nShown = count;
+            m_timer.restart();
+        }
+    }
+
+private:
+    IRetrievalPane &m_pane;
+    QElapsedTimer m_timer;
+    int m_nShown = -2;
+    unsigned m_nRowsSinceClock = 0;
+};
+
+QString StartInfoText(IRetrievalPane &pane, const QString &indexPath)
+{
+    pane.ClearTextPane();
+    pane.RepaintPreviewList();
+    pane.ShowRecordCountLabel(true);
+    return QStringLiteral("Selected table :\t   ") + GetTableNameFromPath(indexPath) + QStringLiteral("\r\n");
+}
+
+void ShowNoData(IRetrievalPane &pane, QString info)
+{
+    info += QStringLiteral("Data not Exist");
+    pane.ShowInfoText(info);
+    pane.ShowRecordCountLabel(false);
+    SetStatusLineText(QStringLiteral("Ready"));
+}
+
+QString CountLines(const CTableWalk &walk)
+{
+    QString info;
+    if (walk.Header().bUsable)
+        info += QStringLiteral("Total records :\t   ") + QString::number(walk.Header().nRecordCount) +
+                QStringLiteral("\r\n");
+    else
+        info += QStringLiteral("Total records : \t N/A \r\n");
+    // A compressed table's rows are not read: the user must be told why none appear.
+    if (walk.Compressed())
+        info += QStringLiteral("Compressed table (myisampack): its rows cannot be read \r\n");
+    return info + QStringLiteral("Retrieved records : \t");
+}
+
+} // namespace
+
 void RetrieveTableRecords(IRetrievalPane &pane, const QString &indexPath)
 {
     if (!g_bRetrieving)
         return;
-
-    // 1. Start.
-    pane.ClearTextPane();
-    pane.RepaintPreviewList();
-    pane.ShowRecordCountLabel(true);
-    QString info = QStringLiteral("Selected table :\t   ") + GetTableNameFromPath(indexPath) + QStringLiteral("\r\n");
+    QString info = StartInfoText(pane, indexPath);
     g_nSetColumns = 0;
     g_nRecordIndex = -1;
 
     const CTableListCtrl &list = pane.PreviewList();
-    IRowSink *sink = pane.PreviewSink();
-
-    // 2. Definition pass.
-    CRowBlockWalker walker;
-    walker.m_pPollFlag = &g_bRetrieving;
-    walker.m_bLimitByRecordCount = true;
-    walker.m_bFollowSplitRows = true;
-    walker.DefinitionPass(list.m_columns);
-
-    // 3. Header pass. The SET count retypes entries 1..n as normal, which only a table of
-    // fixed rows can afford (its decoder does not read entry types); a dynamic table keeps
-    // the layout its .MYI gives. A .MYI cut before the end of its base information comes
-    // back unusable.
-    int dynamicSetColumns = 0;
-    CMyiHeaderInfo header = ReadMyiHeader(indexPath, static_cast<int>(list.m_columns.size()),
-                                          walker.m_bDynamicTable ? dynamicSetColumns : g_nSetColumns, &g_bRetrieving);
-    walker.m_bHeaderUsable = header.bUsable;
-    walker.m_llRecordCount = header.nRecordCount;
-
-    // 4. Data file.
-    if (!walker.OpenDataFile(DataFilePathFromIndexPath(indexPath))) {
-        info += QStringLiteral("Data not Exist");
-        pane.ShowInfoText(info);
-        pane.ShowRecordCountLabel(false);
-        SetStatusLineText(QStringLiteral("Ready"));
+    CTableWalk walk(list, list, RowUse::Preview, pane.PreviewSink());
+    walk.SetPollFlag(&g_bRetrieving);
+    walk.SetLimitByRecordCount(true);
+    walk.ReadHeader(indexPath);
+    if (!walk.OpenDataFile(indexPath)) {
+        ShowNoData(pane, info);
         return;
     }
-    g_llDataFileSize = walker.m_llFileSize;
-
-    // 5. First row start.
-    walker.Start();
-
-    // 6. Info and status.
-    if (header.bUsable)
-        info += QStringLiteral("Total records :\t   ") + QString::number(header.nRecordCount) + QStringLiteral("\r\n");
-    else
-        info += QStringLiteral("Total records : \t N/A \r\n");
-    info += QStringLiteral("Retrieved records : \t");
-    pane.ShowInfoText(info);
+    walk.Start();
+    pane.ShowInfoText(info + CountLines(walk));
     SetStatusLineText(QStringLiteral("Please wait while retrieving..."));
 
-    // 7. Row loop. The count label is the user's progress display; it follows the rows at
-    // a pace a label can show (and always shows the last count at the end).
-    QElapsedTimer countTimer;
-    countTimer.start();
-    int shownCount = -2;
-    // The clock is asked every 256 rows only: asking it for every row costs more than a
-    // short row's decoding, and 256 rows pass far quicker than the label's pace.
-    unsigned rowsSinceClock = 0;
-    auto showCount = [&](bool force) {
-        if (!force && (++rowsSinceClock & 255u) != 0)
-            return;
-        const int count = g_nRecordIndex.load() + 1;
-        if (count != shownCount && (force || countTimer.elapsed() >= 50)) {
-            pane.SetRecordCountText(QString::number(count));
-            shownCount = count;
-            countTimer.restart();
-        }
-    };
+    CCountLabelHooks hooks(pane);
+    walk.Run(&hooks);
+    hooks.Show(true);
 
-    // The width of a fixed row: the sum of the header's layout entries.
-    int64_t fixedWidth = 0;
-    for (const MYICOLUMNINFO &e : header.entries)
-        fixedWidth += e.length;
-
-    while (walker.NextRowStart()) {
-        RowDecoderKind kind = walker.ChooseDecoder();
-        const int64_t blockStart = walker.m_llFilePosition;
-        // A block the damage scans found that holds no readable row was a guess inside a
-        // damaged row: the scans go on from its next byte, not past the length it claims.
-        if (!FoundBlockHoldsRow(walker, kind, header, list, list, 0)) {
-            walker.PassFoundBlock(blockStart);
-            continue;
-        }
-        CWalkedRow row;
-        try {
-            row = DecodeWalkedRow(walker, kind, blockStart, header, fixedWidth, list, list, 0, sink);
-        } catch (...) {
-            // A decoder that fails gives up its row; the walk goes on with the same move.
-            row.kind = kind;
-        }
-        if (row.fixedFailed)
-            break;
-        walker.Advance(row.kind, blockStart, row.rowLength);
-        showCount(false);
-    }
-    showCount(true);
-
-    // 11. End.
     SetStatusLineText(QStringLiteral("Ready"));
-    walker.Close();
+    walk.Close();
 }

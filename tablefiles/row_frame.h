@@ -39,6 +39,10 @@ public:
         return (m_nullFlags[bit / 8] >> (bit % 8)) & 1;
     }
 
+    // The flag bytes as SetNullFlags kept them (BIT columns keep leftover bits there).
+    const unsigned char *FlagData() const { return m_nullFlags; }
+    int FlagCount() const { return m_nNullFlagBytes; }
+
     // Column outputs (one column each; the sink adds the separators).
     void Value(std::string_view saved, std::string_view shown, CellKind kind)
     {

@@ -13,6 +13,9 @@
 extern std::atomic<int> g_bRetrieving;
 // 0 no save runs, 1 script files, 2 a MySQL server. Set by the save launcher.
 extern std::atomic<int> g_nSaveMode;
+// The values of g_nSaveMode by name.
+enum class SaveMode : int { None = 0, Script = 1, Server = 2 };
+inline SaveMode SaveModeNow() { return static_cast<SaveMode>(g_nSaveMode.load()); }
 
 // Index of the row being decoded: -1 before the first row of a table.
 extern std::atomic<int> g_nRecordIndex;

@@ -5,6 +5,7 @@
 #include "tablefiles/value_texts.h"
 
 #include <algorithm>
+#include <charconv>
 #include <stdexcept>
 #include <vector>
 #include <string_view>
@@ -27,17 +28,53 @@ bool IsNumericType(int type)
     }
 }
 
+bool IsKnownType(int type)
+{
+    return (type >= MYSQL_TYPE_DECIMAL && type <= MYSQL_TYPE_TIME2 && type != 6) ||
+           (type >= MYSQL_TYPE_JSON && type <= MYSQL_TYPE_GEOMETRY);
+}
+
+void OutputBitValue(CRowFrame &frame, const COLUMNINFO &column, const CColumnSlot &slot, const unsigned char *field,
+                    int64_t size)
+{
+    const int fieldBytes = static_cast<int>(std::min<int64_t>(std::max<int64_t>(size, 0), BitFieldBytes(column)));
+    const uint64_t value = ReadBitValue(slot, frame.FlagData(), frame.FlagCount(), field, fieldBytes);
+    const int n = std::clamp(BitValueBytes(column), 1, 8);
+    char saved[8];
+    for (int i = 0; i < n; ++i)
+        saved[i] = static_cast<char>((value >> (8 * (n - 1 - i))) & 0xFF);
+    char shown[24];
+    const auto end = std::to_chars(shown, shown + sizeof shown, value).ptr;
+    frame.Value(std::string_view(saved, static_cast<size_t>(n)), std::string_view(shown, static_cast<size_t>(end - shown)),
+                CellKind::Binary);
+}
+
+void OutputRawValue(CRowFrame &frame, const unsigned char *p, int64_t size)
+{
+    const std::string_view bytes(reinterpret_cast<const char *>(p), static_cast<size_t>(std::max<int64_t>(0, size)));
+    frame.Value(bytes, PreviewStringBytes(p, size, size), CellKind::Binary);
+}
+
 static std::string_view Bytes(const unsigned char *p, int64_t size)
 {
     return std::string_view(reinterpret_cast<const char *>(p), static_cast<size_t>(std::max<int64_t>(0, size)));
 }
 
 bool OutputStoredValue(CRowFrame &frame, const COLUMNINFO &column, const unsigned char *p, int64_t size,
-                       bool packedChar, BlobPreview blobPreview)
+                       bool packedChar, BlobPreview blobPreview, const CColumnSlot *slot)
 {
     if (size < 0)
         size = 0;
+    if (!IsKnownType(column.nType)) {
+        OutputRawValue(frame, p, size);
+        return true;
+    }
     switch (column.nType) {
+    case MYSQL_TYPE_BIT: {
+        static const CColumnSlot noSlot;
+        OutputBitValue(frame, column, slot ? *slot : noSlot, p, size);
+        return true;
+    }
     case MYSQL_TYPE_STRING:
     case MYSQL_TYPE_VAR_STRING: {
         // Saved: every stored byte but the trailing spaces, which are the column's padding
@@ -61,7 +98,9 @@ bool OutputStoredValue(CRowFrame &frame, const COLUMNINFO &column, const unsigne
         return true;
     case MYSQL_TYPE_MEDIUM_BLOB:
     case MYSQL_TYPE_LONG_BLOB:
-    case MYSQL_TYPE_BLOB: {
+    case MYSQL_TYPE_BLOB:
+    case MYSQL_TYPE_GEOMETRY:
+    case MYSQL_TYPE_JSON: {
         if (size > 255 && blobPreview == BlobPreview::SizeTextAbove255) {
             std::string &sizeText = frame.Scratch();
             AppendBlobSizeText(sizeText, static_cast<double>(size));
@@ -73,16 +112,25 @@ bool OutputStoredValue(CRowFrame &frame, const COLUMNINFO &column, const unsigne
     }
     case MYSQL_TYPE_ENUM: {
         const uint64_t index = ReadLittleEndian64(static_cast<int>(std::min<int64_t>(size, 4)), p);
+        if (slot)
+            return frame.EnumValue(slot->enumList, index) != CRowFrame::EnumSetResult::EndWalk;
         return frame.EnumColumn(index) != CRowFrame::EnumSetResult::EndWalk;
     }
     case MYSQL_TYPE_SET: {
         const uint64_t bits = ReadLittleEndian64(static_cast<int>(std::min<int64_t>(size, 8)), p);
+        if (slot) {
+            frame.SetValue(slot->enumList, bits, CellKind::Text);
+            return true;
+        }
         return frame.SetColumn(bits, CellKind::Text) != CRowFrame::EnumSetResult::EndWalk;
     }
     default: {
         std::string &text = frame.Scratch();
         if (size > 0 && AppendScalarText(text, column, p, size))
-            frame.Value(text, IsNumericType(column.nType) ? CellKind::Number : CellKind::Text);
+            frame.Value(text, IsNumericType(column.nType) || column.nType == MYSQL_TYPE_DECIMAL ? CellKind::Number
+                                                                                                : CellKind::Text);
+        else if (column.nType == MYSQL_TYPE_DECIMAL)
+            frame.Null("NULL"); // bytes that are no number: nothing to keep in a DECIMAL
         else
             frame.NoValue();
         return true;
@@ -90,7 +138,7 @@ bool OutputStoredValue(CRowFrame &frame, const COLUMNINFO &column, const unsigne
     }
 }
 
-bool OutputZeroValue(CRowFrame &frame, const COLUMNINFO &column, int64_t width)
+bool OutputZeroValue(CRowFrame &frame, const COLUMNINFO &column, int64_t width, const CColumnSlot *slot)
 {
     switch (column.nType) {
     case MYSQL_TYPE_STRING:
@@ -100,13 +148,15 @@ bool OutputZeroValue(CRowFrame &frame, const COLUMNINFO &column, int64_t width)
     case MYSQL_TYPE_MEDIUM_BLOB:
     case MYSQL_TYPE_LONG_BLOB:
     case MYSQL_TYPE_BLOB:
+    case MYSQL_TYPE_GEOMETRY:
+    case MYSQL_TYPE_JSON:
         // An empty string or BLOB.
         frame.Value(std::string_view(), std::string_view(), column.nType == MYSQL_TYPE_STRING || column.nType == MYSQL_TYPE_VARCHAR || column.nType == MYSQL_TYPE_VAR_STRING ? CellKind::Text : CellKind::Binary);
         return true;
     default: {
         static const unsigned char zeros[64] = {};
         const int64_t n = std::min<int64_t>(std::max<int64_t>(width, ScalarValueSize(column)), sizeof zeros);
-        return OutputStoredValue(frame, column, zeros, n, true, BlobPreview::AlwaysText);
+        return OutputStoredValue(frame, column, zeros, n, true, BlobPreview::AlwaysText, slot);
     }
     }
 }

@@ -4,6 +4,7 @@
 // what text they make and how they are saved. Every byte of a stored value is saved; only
 // the preview cell may be shortened (first zero byte, size text of a long BLOB).
 #include "tablefiles/row_frame.h"
+#include "tablefiles/row_layout.h"
 #include "tablefiles/table_definition.h"
 
 #include <cstdint>
@@ -18,8 +19,10 @@ enum class BlobPreview {
 // CHAR whose stored bytes are the packed ones (an empty value then shows empty, not
 // "null"). Returns false when the walk must end here (an ENUM index beyond the table's
 // values: the row end follows).
+// slot: the column's null/BIT/value-list slot (BIT columns need it; ENUM/SET take their list
+// from it, otherwise from the frame's walk).
 bool OutputStoredValue(CRowFrame &frame, const COLUMNINFO &column, const unsigned char *p, int64_t size,
-                       bool packedChar, BlobPreview blobPreview);
+                       bool packedChar, BlobPreview blobPreview, const CColumnSlot *slot = nullptr);
 
 // Outputs a long value that stays in the data file: bytes [at, at + size) of source, read
 // and handed on in chunks of kLongValueChunk. Between chunks the preview's Stop is checked;
@@ -31,7 +34,20 @@ bool OutputLongStoredValue(CRowFrame &frame, const COLUMNINFO &column, CLongRowS
 
 // The value of a column whose packed field stores nothing (skip-zero or empty BLOB with its
 // pack flag set): the value it stands for, rendered from zero bytes.
-bool OutputZeroValue(CRowFrame &frame, const COLUMNINFO &column, int64_t width);
+bool OutputZeroValue(CRowFrame &frame, const COLUMNINFO &column, int64_t width, const CColumnSlot *slot = nullptr);
+
+// A BIT column: its leftover bits from the frame's flag bytes above the field's bytes.
+// Saved as the value's big-endian bytes (what LOAD DATA and a quoted INSERT value store into
+// a BIT column); shown as the number.
+void OutputBitValue(CRowFrame &frame, const COLUMNINFO &column, const CColumnSlot &slot, const unsigned char *field,
+                    int64_t size);
+
+// A column whose type code this program does not know: its stored bytes, unchanged, for
+// the LONGBLOB column it is recreated as.
+void OutputRawValue(CRowFrame &frame, const unsigned char *p, int64_t size);
+
+// True for the type codes the decoders render (every other code is unknown).
+bool IsKnownType(int type);
 
 // True for the numeric types whose text goes into SQL as a number.
 bool IsNumericType(int type);

@@ -1,5 +1,6 @@
 #include "tablefiles/value_texts.h"
 
+#include "platform/byte_order.h"
 #include "platform/bytes_text.h"
 #include "tablefiles/run_state.h"
 
@@ -140,35 +141,37 @@ void AppendColonDateTime(std::string &out, unsigned year, unsigned month, unsign
 const int kDigitBytes[9] = {0, 1, 1, 2, 2, 3, 3, 4, 4};
 const uint32_t kPowersOfTen[10] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000, 1000000000};
 
-uint32_t Be(const unsigned char *p, int n)
-{
-    uint32_t v = 0;
-    for (int i = 0; i < n; ++i)
-        v = (v << 8) | p[i];
-    return v;
-}
-
 } // namespace
 
 // ---- TIMESTAMP ----------------------------------------------------------------------------
 
+bool TimestampParts(int64_t seconds, CTemporalParts &parts)
+{
+    parts = CTemporalParts();
+    if (seconds == 0)
+        return true; // the zero timestamp, which the server shows as 0000-00-00 00:00:00
+    if (seconds < 0)
+        return false;
+    const time_t t = static_cast<time_t>(seconds);
+    struct tm broken;
+    if (localtime_r(&t, &broken) == nullptr)
+        return false;
+    parts.year = static_cast<unsigned>(broken.tm_year + 1900);
+    parts.month = static_cast<unsigned>(broken.tm_mon + 1);
+    parts.day = static_cast<unsigned>(broken.tm_mday);
+    parts.hour = static_cast<unsigned>(broken.tm_hour);
+    parts.minute = static_cast<unsigned>(broken.tm_min);
+    parts.second = static_cast<unsigned>(broken.tm_sec);
+    return true;
+}
+
 void AppendTimestampText(std::string &out, const unsigned char *p)
 {
-    const int32_t seconds = static_cast<int32_t>(ReadLittleEndianInt(4, p));
-    if (seconds == 0) {
-        // The zero timestamp, which the server shows as 0000-00-00 00:00:00.
-        AppendColonDateTime(out, 0, 0, 0, 0, 0, 0);
+    const int32_t seconds = static_cast<int32_t>(byte_order::LoadLe(p, 4));
+    CTemporalParts parts;
+    if (!TimestampParts(seconds, parts))
         return;
-    }
-    if (seconds < 0)
-        return;
-    const time_t t = seconds;
-    struct tm parts;
-    if (localtime_r(&t, &parts) == nullptr)
-        return;
-    AppendColonDateTime(out, static_cast<unsigned>(parts.tm_year + 1900), static_cast<unsigned>(parts.tm_mon + 1),
-                        static_cast<unsigned>(parts.tm_mday), static_cast<unsigned>(parts.tm_hour),
-                        static_cast<unsigned>(parts.tm_min), static_cast<unsigned>(parts.tm_sec));
+    AppendColonDateTime(out, parts.year, parts.month, parts.day, parts.hour, parts.minute, parts.second);
 }
 
 QString FormatTimestamp(const unsigned char *p)
@@ -231,20 +234,14 @@ uint32_t ReadLittleEndianInt(int width, const unsigned char *p)
 {
     if (width < 1 || width > 4)
         return 0;
-    uint32_t v = 0;
-    for (int i = width - 1; i >= 0; --i)
-        v = (v << 8) | p[i];
-    return v;
+    return static_cast<uint32_t>(byte_order::LoadLe(p, width));
 }
 
 uint64_t ReadLittleEndian64(int width, const unsigned char *p)
 {
     if (width < 1 || width > 8)
         return 0;
-    uint64_t v = 0;
-    for (int i = width - 1; i >= 0; --i)
-        v = (v << 8) | p[i];
-    return v;
+    return byte_order::LoadLe(p, width);
 }
 
 // ---- BLOB size ----------------------------------------------------------------------------
@@ -443,6 +440,229 @@ void AppendDateTimeText(std::string &out, const unsigned char *p)
                         static_cast<unsigned>((v / 100ULL) % 100), static_cast<unsigned>(v % 100));
 }
 
+// ---- temporal values with fractional seconds ----------------------------------------------
+
+namespace {
+
+constexpr int64_t kMicroPowers[7] = {1, 10, 100, 1000, 10000, 100000, 1000000};
+
+// Bytes of the fraction of the MySQL 5.6 formats by digits (0-6).
+int Fraction56Bytes(int digits)
+{
+    return (digits + 1) / 2;
+}
+// Sizes of MariaDB's own high-resolution formats (written while mysql56_temporal_format is
+// off) by digits.
+constexpr int kDateTimeHiresBytes[7] = {5, 6, 6, 7, 7, 7, 8};
+constexpr int kTimeHiresBytes[7] = {3, 4, 4, 5, 5, 5, 6};
+constexpr int kSecondPartBytes[7] = {0, 1, 1, 2, 2, 3, 3};
+
+// The signed fraction of a MySQL 5.6 value, in microseconds (big-endian, by digits).
+int64_t Fraction56(const unsigned char *p, int digits)
+{
+    switch (Fraction56Bytes(digits)) {
+    case 1: return static_cast<int64_t>(static_cast<int8_t>(p[0])) * 10000;
+    case 2: return static_cast<int64_t>(static_cast<int16_t>(byte_order::LoadBe(p, 2))) * 100;
+    case 3: {
+        int64_t v = static_cast<int64_t>(byte_order::LoadBe(p, 3));
+        if (v & 0x800000)
+            v -= 0x1000000;
+        return v;
+    }
+    default: return 0;
+    }
+}
+
+void AppendFractionDigits(std::string &out, uint32_t micro, int digits)
+{
+    if (digits <= 0)
+        return;
+    out.push_back('.');
+    AppendUnsigned(out, micro / static_cast<uint32_t>(kMicroPowers[6 - digits]), digits);
+}
+
+} // namespace
+
+int TemporalFractionDigits(const COLUMNINFO &column)
+{
+    int digits = 0;
+    switch (column.nType) {
+    case MYSQL_TYPE_TIMESTAMP:
+    case MYSQL_TYPE_DATETIME:
+    case MYSQL_TYPE_TIMESTAMP2:
+    case MYSQL_TYPE_DATETIME2:
+        digits = column.nLength > 19 ? column.nLength - 20 : 0;
+        break;
+    case MYSQL_TYPE_TIME:
+    case MYSQL_TYPE_TIME2:
+        digits = column.nLength > 10 ? column.nLength - 11 : 0;
+        break;
+    default:
+        return 0;
+    }
+    return std::clamp(digits, 0, 6);
+}
+
+void AppendServerDateTime(std::string &out, const CTemporalParts &parts, int digits)
+{
+    char text[40];
+    char *w = WriteUnsigned(text, parts.year % 10000, 4);
+    *w++ = '-';
+    w = WriteTwoDigits(w, parts.month % 100);
+    *w++ = '-';
+    w = WriteTwoDigits(w, parts.day % 100);
+    *w++ = ' ';
+    w = WriteTwoDigits(w, parts.hour % 100);
+    *w++ = ':';
+    w = WriteTwoDigits(w, parts.minute % 100);
+    *w++ = ':';
+    w = WriteTwoDigits(w, parts.second % 100);
+    AppendFresh(out, text, static_cast<size_t>(w - text));
+    AppendFractionDigits(out, parts.micro, digits);
+}
+
+void AppendServerTime(std::string &out, const CTemporalParts &parts, int digits)
+{
+    if (parts.negative)
+        out.push_back('-');
+    AppendUnsigned(out, parts.hour, 2);
+    out.push_back(':');
+    AppendUnsigned(out, parts.minute % 100, 2);
+    out.push_back(':');
+    AppendUnsigned(out, parts.second % 100, 2);
+    AppendFractionDigits(out, parts.micro, digits);
+}
+
+int TemporalStoredSize(int type, int digits)
+{
+    digits = std::clamp(digits, 0, 6);
+    switch (type) {
+    case MYSQL_TYPE_DATETIME2: return 5 + Fraction56Bytes(digits);
+    case MYSQL_TYPE_TIMESTAMP2: return 4 + Fraction56Bytes(digits);
+    case MYSQL_TYPE_TIME2: return 3 + Fraction56Bytes(digits);
+    case MYSQL_TYPE_DATETIME: return digits > 0 ? kDateTimeHiresBytes[digits] : 8;
+    case MYSQL_TYPE_TIME: return digits > 0 ? kTimeHiresBytes[digits] : 3;
+    case MYSQL_TYPE_TIMESTAMP: return 4 + kSecondPartBytes[digits];
+    default: return 0;
+    }
+}
+
+bool DecodeTemporal(int type, int digits, const unsigned char *p, CTemporalParts &parts)
+{
+    parts = CTemporalParts();
+    digits = std::clamp(digits, 0, 6);
+    switch (type) {
+    case MYSQL_TYPE_DATETIME2: {
+        // 40 bits: sign, 17 bits year * 13 + month, 5 day, 5 hour, 6 minute, 6 second,
+        // offset by 2^39; then the signed fraction.
+        int64_t packed = (static_cast<int64_t>(byte_order::LoadBe(p, 5)) - 0x8000000000LL) * (1 << 24) +
+                         Fraction56(p + 5, digits);
+        parts.negative = packed < 0;
+        if (packed < 0)
+            packed = -packed;
+        parts.micro = static_cast<uint32_t>(packed % (1 << 24));
+        const int64_t ymdhms = packed >> 24;
+        const int64_t ymd = ymdhms >> 17, hms = ymdhms % (1 << 17);
+        const int64_t ym = ymd >> 5;
+        parts.day = static_cast<unsigned>(ymd % 32);
+        parts.month = static_cast<unsigned>(ym % 13);
+        parts.year = static_cast<unsigned>(ym / 13);
+        parts.second = static_cast<unsigned>(hms % 64);
+        parts.minute = static_cast<unsigned>((hms >> 6) % 64);
+        parts.hour = static_cast<unsigned>(hms >> 12);
+        return true;
+    }
+    case MYSQL_TYPE_TIME2: {
+        // 24 bits: sign, 1 unused, 10 hour, 6 minute, 6 second, offset by 2^23; then the
+        // fraction. A negative time with a fraction borrows one second from its whole part.
+        int64_t packed;
+        if (Fraction56Bytes(digits) == 3) {
+            packed = static_cast<int64_t>(byte_order::LoadBe(p, 6)) - 0x800000000000LL;
+        } else {
+            int64_t whole = static_cast<int64_t>(byte_order::LoadBe(p, 3)) - 0x800000;
+            int64_t fraction = 0;
+            if (Fraction56Bytes(digits) == 1) {
+                fraction = p[3];
+                if (whole < 0 && fraction) {
+                    ++whole;
+                    fraction -= 0x100;
+                }
+                fraction *= 10000;
+            } else if (Fraction56Bytes(digits) == 2) {
+                fraction = static_cast<int64_t>(byte_order::LoadBe(p + 3, 2));
+                if (whole < 0 && fraction) {
+                    ++whole;
+                    fraction -= 0x10000;
+                }
+                fraction *= 100;
+            }
+            packed = whole * (1 << 24) + fraction;
+        }
+        parts.negative = packed < 0;
+        if (packed < 0)
+            packed = -packed;
+        parts.micro = static_cast<uint32_t>(packed % (1 << 24));
+        const int64_t hms = packed >> 24;
+        parts.hour = static_cast<unsigned>((hms >> 12) % (1 << 10));
+        parts.minute = static_cast<unsigned>((hms >> 6) % 64);
+        parts.second = static_cast<unsigned>(hms % 64);
+        return true;
+    }
+    case MYSQL_TYPE_TIMESTAMP2:
+    case MYSQL_TYPE_TIMESTAMP: {
+        // Seconds since 1970 (UTC), big-endian in both forms with a fraction (the old form
+        // without one is little-endian and is not read here).
+        const bool format56 = type == MYSQL_TYPE_TIMESTAMP2;
+        const int64_t seconds = static_cast<int64_t>(byte_order::LoadBe(p, 4));
+        int64_t micro = 0;
+        if (format56)
+            micro = Fraction56(p + 4, digits);
+        else if (kSecondPartBytes[digits] > 0)
+            micro = static_cast<int64_t>(byte_order::LoadBe(p + 4, kSecondPartBytes[digits])) * kMicroPowers[6 - digits];
+        if (micro < 0 || micro > 999999 || !TimestampParts(seconds, parts))
+            return false;
+        parts.micro = static_cast<uint32_t>(micro);
+        return true;
+    }
+    case MYSQL_TYPE_DATETIME: {
+        // MariaDB's form: ((((((year * 13 + month) * 32 + day) * 24 + hour) * 60 + minute) * 60
+        // + second) * 10^6 + microseconds) cut to the column's digits, big-endian.
+        uint64_t v = byte_order::LoadBe(p, kDateTimeHiresBytes[digits]) * static_cast<uint64_t>(kMicroPowers[6 - digits]);
+        parts.micro = static_cast<uint32_t>(v % 1000000);
+        v /= 1000000;
+        parts.second = static_cast<unsigned>(v % 60);
+        v /= 60;
+        parts.minute = static_cast<unsigned>(v % 60);
+        v /= 60;
+        parts.hour = static_cast<unsigned>(v % 24);
+        v /= 24;
+        parts.day = static_cast<unsigned>(v % 32);
+        v /= 32;
+        parts.month = static_cast<unsigned>(v % 13);
+        parts.year = static_cast<unsigned>(v / 13);
+        return true;
+    }
+    case MYSQL_TYPE_TIME: {
+        // MariaDB's form: microseconds cut to the column's digits, offset so that the
+        // smallest time (-838:59:59.999999) is 0, big-endian.
+        const int64_t scale = kMicroPowers[6 - digits];
+        const int64_t zero = 3020400LL * 1000000 / scale;
+        int64_t v = (static_cast<int64_t>(byte_order::LoadBe(p, kTimeHiresBytes[digits])) - zero) * scale;
+        parts.negative = v < 0;
+        if (v < 0)
+            v = -v;
+        parts.micro = static_cast<uint32_t>(v % 1000000);
+        const int64_t seconds = v / 1000000;
+        parts.hour = static_cast<unsigned>(seconds / 3600);
+        parts.minute = static_cast<unsigned>((seconds / 60) % 60);
+        parts.second = static_cast<unsigned>(seconds % 60);
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
 // ---- FLOAT, DOUBLE ------------------------------------------------------------------------
 
 void AppendFloatText(std::string &out, const unsigned char *p)
@@ -584,11 +804,55 @@ QString FormatDouble(const unsigned char *p)
     return Latin1(s);
 }
 
+// ---- old DECIMAL --------------------------------------------------------------------------
+
+int OldDecimalWidth(const COLUMNINFO &column)
+{
+    // nLength is 100 * decimals + precision + 2, as for NEWDECIMAL; the field holds the
+    // digits, a point when there are decimals, and a sign place unless UNSIGNED.
+    const int decimals = column.nLength / 100;
+    const int precision = column.nLength % 100 - 2;
+    return std::max(0, precision + (decimals > 0 ? 1 : 0) + (column.bUnsigned ? 0 : 1));
+}
+
+bool AppendOldDecimalText(std::string &out, const unsigned char *p, int64_t width)
+{
+    // ASCII digits right-aligned in the field: leading spaces (or zeros of ZEROFILL), an
+    // optional sign, digits and at most one point.
+    int64_t i = 0;
+    while (i < width && p[i] == ' ')
+        ++i;
+    const int64_t first = i;
+    if (i < width && (p[i] == '-' || p[i] == '+'))
+        ++i;
+    bool digit = false, point = false;
+    for (; i < width; ++i) {
+        if (p[i] >= '0' && p[i] <= '9')
+            digit = true;
+        else if (p[i] == '.' && !point)
+            point = true;
+        else
+            return false;
+    }
+    if (!digit)
+        return false;
+    AppendFresh(out, reinterpret_cast<const char *>(p + first), static_cast<size_t>(width - first));
+    return true;
+}
+
 // ---- by type ------------------------------------------------------------------------------
 
 int ScalarValueSize(const COLUMNINFO &column)
 {
+    if (const int digits = TemporalFractionDigits(column); digits > 0)
+        return TemporalStoredSize(column.nType, digits);
     switch (column.nType) {
+    case MYSQL_TYPE_TIMESTAMP2:
+    case MYSQL_TYPE_DATETIME2:
+    case MYSQL_TYPE_TIME2:
+        return TemporalStoredSize(column.nType, 0);
+    case MYSQL_TYPE_DECIMAL:
+        return std::max(0, OldDecimalWidth(column));
     case MYSQL_TYPE_TINY:
     case MYSQL_TYPE_YEAR:
         return 1;
@@ -618,7 +882,22 @@ bool AppendScalarText(std::string &out, const COLUMNINFO &column, const unsigned
     const int size = ScalarValueSize(column);
     if (size <= 0 || available < size)
         return false;
+    // The formats with fractional seconds print as the server prints them.
+    const int digits = TemporalFractionDigits(column);
+    if (digits > 0 || column.nType == MYSQL_TYPE_TIMESTAMP2 || column.nType == MYSQL_TYPE_DATETIME2 ||
+        column.nType == MYSQL_TYPE_TIME2) {
+        CTemporalParts parts;
+        if (!DecodeTemporal(column.nType, digits, p, parts))
+            return false;
+        if (column.nType == MYSQL_TYPE_TIME || column.nType == MYSQL_TYPE_TIME2)
+            AppendServerTime(out, parts, digits);
+        else
+            AppendServerDateTime(out, parts, digits);
+        return true;
+    }
     switch (column.nType) {
+    case MYSQL_TYPE_DECIMAL:
+        return AppendOldDecimalText(out, p, size);
     case MYSQL_TYPE_TINY:
         if (column.bUnsigned)
             AppendUnsigned(out, p[0]);

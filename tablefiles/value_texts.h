@@ -80,6 +80,37 @@ void AppendTimeText(std::string &out, const unsigned char *p);
 // DATETIME (8 bytes, old format): "YYYY:MM:DD  hh:mm:ss".
 void AppendDateTimeText(std::string &out, const unsigned char *p);
 
+// The calendar and clock parts of one temporal value.
+struct CTemporalParts
+{
+    bool negative = false; // TIME only
+    unsigned year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+    uint32_t micro = 0;    // microseconds
+};
+// A TIMESTAMP's seconds since 1970 (UTC) broken down as the TIMESTAMP texts show them (in the
+// computer's local time zone); 0 is the zero timestamp (all parts 0). False for a count the
+// conversion refuses. Every TIMESTAMP rendering goes through here.
+bool TimestampParts(int64_t seconds, CTemporalParts &parts);
+// The fractional digits (0-6) of a DATETIME, TIMESTAMP or TIME column from its .frm length
+// (19 or 10, plus the digits and the point); 0 for other types.
+int TemporalFractionDigits(const COLUMNINFO &column);
+// Stored bytes of a temporal type with the digits: MySQL 5.6's DATETIME2/TIMESTAMP2/TIME2
+// (17-19), MariaDB's high-resolution forms of 7, 11 and 12 (digits > 0), and the old sizes.
+int TemporalStoredSize(int type, int digits);
+// Decodes the formats with fractional seconds (17-19; 7, 11 and 12 in MariaDB's own form).
+// False when the bytes hold no value (a TIMESTAMP the conversion refuses).
+bool DecodeTemporal(int type, int digits, const unsigned char *p, CTemporalParts &parts);
+// "YYYY-MM-DD hh:mm:ss[.f...]" and "[-]hh:mm:ss[.f...]" with the given fractional digits, as
+// the server prints them.
+void AppendServerDateTime(std::string &out, const CTemporalParts &parts, int digits);
+void AppendServerTime(std::string &out, const CTemporalParts &parts, int digits);
+
+// Old DECIMAL (code 0, before MySQL 5.0.3): the stored width from COLUMNINFO::nLength, and
+// the text of its ASCII digits (leading spaces dropped). False when the bytes are not a
+// number.
+int OldDecimalWidth(const COLUMNINFO &column);
+bool AppendOldDecimalText(std::string &out, const unsigned char *p, int64_t width);
+
 // The number of bytes the rendering of a scalar type reads (0 for types without a scalar
 // rendering: CHAR, ENUM, SET, the variable-length types, unknown codes).
 int ScalarValueSize(const COLUMNINFO &column);

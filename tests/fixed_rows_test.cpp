@@ -229,7 +229,9 @@ TEST(FixedRows, EnumAboveTheTotalCountEndsTheRow)
         g_bInsertFailed = 0;
         EXPECT_EQ(t.Decode(def, 1, &tee), 0);
         ASSERT_EQ(statements.size(), 1u);
-        EXPECT_EQ(statements[0], "Insert Into `t` Values('5','y',);");
+        // The column the walk ended at gets what an empty data-line field loads as: an empty
+        // unquoted value would make the statement a syntax error.
+        EXPECT_EQ(statements[0], "Insert Into `t` Values('5','y','');");
         EXPECT_EQ(g_bInsertFailed.load(), 1);
         ASSERT_EQ(rec.rows[0].cells.size(), 3u);
         EXPECT_TRUE(rec.rows[0].ended);
@@ -367,14 +369,14 @@ TEST(FixedRows, OutputsQuoteAndEscapeEveryByte)
     EXPECT_EQ(c[1].shown, "NULL");
     EXPECT_EQ(c[2].shown, "null");                 // an empty CHAR shows "null" ...
     EXPECT_EQ(c[2].saved, std::string("\0\0\0", 3)); // ... but saves its bytes
-    EXPECT_EQ(c[3].what, Cell::NoValue);           // type 0: "NULL" in the preview, nothing saved
+    EXPECT_EQ(c[3].what, Cell::Null);              // old DECIMAL whose bytes are no number: NULL
     EXPECT_EQ(c[3].shown, "NULL");
 
     ASSERT_EQ(statements.size(), 1u);
-    EXPECT_EQ(statements[0], std::string("Insert Into `we``ird` Values('O\\'B\\\\,\r\n\\0x\xE9  ',NULL,'\\0\\0\\0',);"));
+    EXPECT_EQ(statements[0], std::string("Insert Into `we``ird` Values('O\\'B\\\\,\r\n\\0x\xE9  ',NULL,'\\0\\0\\0',NULL);"));
     QFile f(dir.path() + "/d");
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    EXPECT_EQ(f.readAll(), QByteArray("O'B\\\\\\,\\r\\n\\0x\xE9  ,\\N,\\0\\0\\0,\r\n"));
+    EXPECT_EQ(f.readAll(), QByteArray("O'B\\\\\\,\\r\\n\\0x\xE9  ,\\N,\\0\\0\\0,\\N\r\n"));
 }
 
 TEST(FixedRows, PreviewStopsWhenRetrievingIsCleared)
@@ -918,5 +920,44 @@ TEST_F(ServerTable, RealClassicFilesMatchTheServer)
         std::cout << "[ " << c.folder << "/" << c.table << ": " << rows << " rows, definition from the "
                   << how.toStdString() << " ]\n";
         server.Exec("DROP DATABASE " + db);
+    }
+}
+
+// MySQL 4.x and 5.0 before 5.0.3 kept DECIMAL as ASCII digits right-aligned in a fixed
+// width; no server of today writes it, so the row is built by hand. DECIMAL(5,2) signed is
+// seven bytes (five digits, the point, the sign place); UNSIGNED DECIMAL(4,0) four.
+TEST(FixedRows, OldDecimalReadsItsDigits)
+{
+    CTableListCtrl def;
+    CDefinitionMaker maker;
+    // nLength as the readers give it: 100 * decimals + precision + 2.
+    maker.Fill(def, {{"a", MYSQL_TYPE_DECIMAL, 207, 0}, {"b", MYSQL_TYPE_DECIMAL, 207, 1},
+                     {"c", MYSQL_TYPE_DECIMAL, 6, 1}});
+    def.m_columns.back().bUnsigned = true;
+    struct Case { std::string a, b, c; bool aNull; const char *wantA, *wantB, *wantC; };
+    const std::vector<Case> cases = {
+        {" 123.45", "  -0.50", "0042", false, "123.45", "-0.50", "0042"},
+        {"       ", "-999.99", "9999", true, nullptr, "-999.99", "9999"},
+        {"  1.2x4", "   0.00", "   0", false, nullptr, "0.00", "0"}, // not a number: NULL
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.wantB);
+        BuiltTable t({1, 7, 7, 4});
+        t.row = B({0x01 | (c.aNull ? 0x02 : 0)});
+        Append(t.row, c.a);
+        Append(t.row, c.b);
+        Append(t.row, c.c);
+        RecordingSink rec;
+        ASSERT_EQ(t.Decode(def, 1, &rec), 0);
+        const auto &cells = rec.rows.at(0).cells;
+        ASSERT_EQ(cells.size(), 3u);
+        if (c.wantA) {
+            EXPECT_EQ(cells[0].what, Cell::Value);
+            EXPECT_EQ(cells[0].saved, c.wantA);
+        } else {
+            EXPECT_EQ(cells[0].what, Cell::Null);
+        }
+        EXPECT_EQ(cells[1].saved, c.wantB);
+        EXPECT_EQ(cells[2].saved, c.wantC);
     }
 }

@@ -81,8 +81,17 @@ TEST(ColumnSql, TypeNamesAndLengths)
         {15, 300, false, "varchar(300)"}, {246, 212, false, "decimal(10,2)"}, {246, 501, false, "decimal"},
         {246, 12, false, "decimal(10,0)"}, {246, 212, true, "decimal(10,2)"}, {249, 255, false, "tinytext"},
         {250, 0, false, "mediumtext"},   {251, 0, false, "LONGBLOB"},     {252, 65535, false, "BLOB"},
-        {253, 300, false, "BLOB(300)"},  {254, 10, false, "char(10)"},    {0, 5, false, "BLOB(5)"},
-        {16, 1, false, "BLOB(1)"},       {300, 7, false, "BLOB(7)"},
+        {253, 300, false, "BLOB(300)"},  {254, 10, false, "char(10)"},
+        // Old DECIMAL: precision and decimals kept as for NEWDECIMAL.
+        {0, 5, false, "decimal(3,0)"},   {0, 208, false, "decimal(6,2)"},
+        {16, 1, false, "bit(1)"},        {16, 64, false, "bit(64)"},
+        // Fractional seconds from the .frm length; none makes no length text.
+        {17, 19, false, "timestamp"},    {17, 23, false, "timestamp(3)"}, {18, 19, false, "datetime"},
+        {18, 26, false, "datetime(6)"},  {19, 10, false, "time"},         {19, 14, false, "time(3)"},
+        {12, 23, false, "datetime(3)"},  {11, 17, false, "time(6)"},      {7, 21, false, "timestamp(1)"},
+        {255, 0, false, "geometry"},     {245, 0, false, "LONGBLOB"},
+        // Codes this program does not know keep their bytes in a LONGBLOB.
+        {300, 7, false, "LONGBLOB"},     {20, 4, false, "LONGBLOB"},      {6, 4, false, "LONGBLOB"},
     };
     for (const Case &c : cases) {
         COLUMNINFO col;

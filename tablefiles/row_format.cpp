@@ -1,0 +1,74 @@
+#include "tablefiles/row_format.h"
+
+#include "platform/byte_order.h"
+#include "platform/file_names.h"
+
+#include <QFile>
+
+RowFormat RowFormatFromOptions(unsigned options)
+{
+    if (options & kOptionCompressRecord)
+        return RowFormat::Compressed;
+    return (options & kOptionPackRecord) ? RowFormat::Packed : RowFormat::Fixed;
+}
+
+bool ForcesPackedRows(int type)
+{
+    return IsDynamicType(type) || type == MYSQL_TYPE_GEOMETRY || type == MYSQL_TYPE_JSON;
+}
+
+QString FrmPathBeside(const QString &tableFilePath)
+{
+    const int dot = tableFilePath.lastIndexOf(QLatin1Char('.'));
+    const int separator = tableFilePath.lastIndexOf(kPathSeparator);
+    const QString stem = (dot > separator) ? tableFilePath.left(dot) : tableFilePath;
+    return stem + QStringLiteral(".frm");
+}
+
+namespace {
+
+// The create options of a .frm header (16 bits, little-endian, at offset 30), when the
+// file opens with the .frm identification (FE 01).
+bool ReadFrmCreateOptions(const QString &frmPath, unsigned &options)
+{
+    const QString found = FindFileNoCase(frmPath);
+    if (found.isEmpty())
+        return false;
+    QFile file(found);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray head = file.read(32);
+    const auto *bytes = reinterpret_cast<const unsigned char *>(head.constData());
+    if (head.size() < 32 || bytes[0] != 0xFE || bytes[1] != 0x01)
+        return false;
+    options = byte_order::Le16(bytes, head.size(), 30);
+    return true;
+}
+
+} // namespace
+
+CRowFormat DecideRowFormat(const unsigned char *myiHeader, const QString &frmPath, const std::list<COLUMNINFO> &columns)
+{
+    CRowFormat decision;
+    if (myiHeader) {
+        // The state header's options, big-endian at offset 4.
+        decision.format = RowFormatFromOptions(byte_order::Be16(myiHeader, 6, 4));
+        decision.source = RowFormatSource::IndexHeader;
+        return decision;
+    }
+    unsigned options = 0;
+    if (!frmPath.isEmpty() && ReadFrmCreateOptions(frmPath, options)) {
+        decision.format = RowFormatFromOptions(options);
+        decision.source = RowFormatSource::FrmHeader;
+        return decision;
+    }
+    decision.source = RowFormatSource::ColumnTypes;
+    decision.format = RowFormat::Fixed;
+    for (const COLUMNINFO &c : columns) {
+        if (ForcesPackedRows(c.nType)) {
+            decision.format = RowFormat::Packed;
+            break;
+        }
+    }
+    return decision;
+}

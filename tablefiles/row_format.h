@@ -1,0 +1,38 @@
+#pragma once
+// Whether a table's rows are of fixed length, packed (dynamic) or compressed by myisampack.
+// The table's own files say it: the options of a usable .MYI header (its pack-record and
+// compressed-record bits), otherwise the create options in the .frm header. Only when
+// neither can be read are the column types taken as a guess (a VARCHAR, BLOB or TEXT
+// column makes packed rows unless the table was made with ROW_FORMAT=FIXED, which the
+// types cannot tell).
+#include "tablefiles/table_definition.h"
+
+#include <QString>
+#include <list>
+
+enum class RowFormat { Fixed, Packed, Compressed };
+
+enum class RowFormatSource { IndexHeader, FrmHeader, ColumnTypes };
+
+struct CRowFormat
+{
+    RowFormat format = RowFormat::Fixed;
+    RowFormatSource source = RowFormatSource::ColumnTypes;
+};
+
+// The option bits both headers use.
+inline constexpr unsigned kOptionPackRecord = 1;
+inline constexpr unsigned kOptionCompressRecord = 4;
+
+// The format from option bits.
+RowFormat RowFormatFromOptions(unsigned options);
+
+// True for the column types that make MyISAM pack a table's rows.
+bool ForcesPackedRows(int type);
+
+// The decision. myiHeader: the first bytes of the .MYI (at least 6 of them) when the header
+// is usable, otherwise null; frmPath: the table's .frm (may be missing).
+CRowFormat DecideRowFormat(const unsigned char *myiHeader, const QString &frmPath, const std::list<COLUMNINFO> &columns);
+
+// The .frm beside a table file (any of its files): the path up to its last '.', then ".frm".
+QString FrmPathBeside(const QString &tableFilePath);

@@ -1,0 +1,196 @@
+#include "tablefiles/table_walk.h"
+
+#include "tablefiles/found_block_check.h"
+#include "tablefiles/record_retrieval.h"
+#include "tablefiles/row_layout.h"
+#include "tablefiles/run_state.h"
+#include "tablefiles/table_definition.h"
+#include "tablefiles/walked_row_decoder.h"
+
+#include <exception>
+
+namespace {
+
+// Passes every call on to the caller's sink and counts the rows that reach their end and
+// those given up.
+class CCountingSink : public IRowSink
+{
+public:
+    explicit CCountingSink(IRowSink *inner) : m_pInner(inner) {}
+    void BeginRow(int rowIndex) override
+    {
+        m_bOpen = true;
+        if (m_pInner)
+            m_pInner->BeginRow(rowIndex);
+    }
+    void Value(std::string_view saved, std::string_view shown, CellKind kind) override
+    {
+        if (m_pInner)
+            m_pInner->Value(saved, shown, kind);
+    }
+    void Null(std::string_view shown) override
+    {
+        if (m_pInner)
+            m_pInner->Null(shown);
+    }
+    void NoValue(std::string_view shown) override
+    {
+        if (m_pInner)
+            m_pInner->NoValue(shown);
+    }
+    void EndRow() override
+    {
+        m_bOpen = false;
+        ++ended;
+        if (m_pInner)
+            m_pInner->EndRow();
+    }
+    void AbandonRow() override
+    {
+        if (!m_bOpen)
+            return;
+        m_bOpen = false;
+        ++abandoned;
+        if (m_pInner)
+            m_pInner->AbandonRow();
+    }
+    bool open() const { return m_bOpen; }
+
+    int64_t ended = 0;
+    int64_t abandoned = 0;
+
+private:
+    IRowSink *m_pInner;
+    bool m_bOpen = false;
+};
+
+// Columns that have a .MYI column-layout entry (a BIT column shorter than a byte lives in
+// the flag bytes alone and has none).
+int LayoutColumnCount(const CTableListCtrl &definition)
+{
+    int count = 0;
+    for (const COLUMNINFO &c : definition.m_columns) {
+        if (!(c.nType == MYSQL_TYPE_BIT && BitFieldBytes(c) == 0))
+            ++count;
+    }
+    return count;
+}
+
+} // namespace
+
+CTableWalk::CTableWalk(const CTableListCtrl &previewList, const CTableListCtrl &definition, RowUse use, IRowSink *sink)
+    : m_previewList(previewList), m_definition(definition), m_use(use), m_pSink(sink)
+{
+    // Rows that an UPDATE made longer, or that filled the holes of deleted rows, are split
+    // over several blocks: they are joined and read whole.
+    m_walker.m_bFollowSplitRows = true;
+}
+
+void CTableWalk::ReadHeader(const QString &indexPath)
+{
+    const CTableListCtrl &definition = m_use == RowUse::Preview ? m_previewList : m_definition;
+    m_walker.DefinitionPass(definition.m_columns);
+
+    // The row format from the table's own files (see row_format.h).
+    std::vector<unsigned char> bytes(kMyiHeaderSize, 0);
+    const int64_t length = ReadMyiHeaderBytes(indexPath, bytes.data());
+    const bool usable = length > 0 && IsMyiHeaderUsable(bytes.data());
+    m_format = DecideRowFormat(usable ? bytes.data() : nullptr, FrmPathBeside(indexPath), definition.m_columns);
+    const bool packed = m_format.format == RowFormat::Packed;
+    m_walker.m_bDynamicTable = packed;
+    m_walker.m_bStaticMode = !packed && !definition.m_columns.empty();
+
+    // The SET count retypes entries 1..n as normal, which only a table of fixed rows can
+    // afford (its decoder does not read entry types); a packed table keeps the layout its
+    // .MYI gives. A .MYI cut before the end of its base information comes back unusable.
+    int packedSetColumns = 0;
+    m_header = ReadMyiHeader(indexPath, LayoutColumnCount(definition), packed ? packedSetColumns : g_nSetColumns,
+                             m_walker.m_pPollFlag);
+    m_walker.m_bHeaderUsable = m_header.bUsable;
+    m_walker.m_llRecordCount = m_header.nRecordCount;
+    m_llFixedWidth = 0;
+    for (const MYICOLUMNINFO &e : m_header.entries)
+        m_llFixedWidth += e.length;
+}
+
+bool CTableWalk::OpenDataFile(const QString &indexPath)
+{
+    if (!m_walker.OpenDataFile(DataFilePathFromIndexPath(indexPath)))
+        return false;
+    g_llDataFileSize = m_walker.m_llFileSize;
+    return true;
+}
+
+void CTableWalk::Start()
+{
+    m_walker.Start();
+}
+
+CTableWalkResult CTableWalk::Run(ITableWalkHooks *hooks)
+{
+    m_result = CTableWalkResult();
+    // A compressed table's rows are Huffman-coded: no decoder here reads them, and reading
+    // them as plain rows would give garbage.
+    if (Compressed())
+        return m_result;
+    CCountingSink sink(m_pSink);
+    const int saveFlag = static_cast<int>(m_use);
+    auto dropped = [&](const QString &why, int64_t at) {
+        if (m_result.firstError.isEmpty())
+            m_result.firstError = why + QStringLiteral(" (the row at data-file position ") + QString::number(at) +
+                                  QLatin1Char(')');
+    };
+    for (;;) {
+        if (hooks && !hooks->BeforeRow()) {
+            m_result.stoppedByHook = true;
+            break;
+        }
+        if (!m_walker.NextRowStart())
+            break;
+        const RowDecoderKind kind = m_walker.ChooseDecoder();
+        const int64_t blockStart = m_walker.m_llFilePosition;
+        // A block the damage scans found that holds no readable row was a guess inside a
+        // damaged row: the scans go on from its next byte, not past the length it claims.
+        if (!FoundBlockHoldsRow(m_walker, kind, m_header, m_previewList, m_definition, saveFlag)) {
+            m_walker.PassFoundBlock(blockStart);
+            continue;
+        }
+        ++m_result.rowsFound;
+        const int64_t abandonedBefore = sink.abandoned;
+        CWalkedRow row;
+        try {
+            row = DecodeWalkedRow(m_walker, kind, blockStart, m_header, m_llFixedWidth, m_previewList, m_definition,
+                                  saveFlag, &sink);
+        } catch (const std::exception &e) {
+            // A decoder that fails gives up its row; the walk goes on with the same move.
+            row = CWalkedRow();
+            row.kind = kind;
+            sink.AbandonRow();
+            dropped(QString::fromLocal8Bit(e.what()), blockStart);
+        } catch (...) {
+            row = CWalkedRow();
+            row.kind = kind;
+            sink.AbandonRow();
+            dropped(QStringLiteral("The row could not be read"), blockStart);
+        }
+        if (sink.abandoned > abandonedBefore)
+            dropped(QStringLiteral("The row's bytes do not hold its columns"), blockStart);
+        if (row.fixedFailed) {
+            m_result.fixedRowFailed = true;
+            break;
+        }
+        if (hooks)
+            hooks->AfterRow();
+        m_walker.Advance(row.kind, blockStart, row.rowLength);
+        if (m_walker.Finished())
+            break;
+    }
+    m_result.rowsDelivered = sink.ended;
+    m_result.rowsDropped = sink.abandoned;
+    return m_result;
+}
+
+void CTableWalk::Close()
+{
+    m_walker.Close();
+}

@@ -1,0 +1,81 @@
+#pragma once
+// The one walk over a table's rows, shared by the preview and the table-data saver: the
+// header pass, the row format, the walk over the .MYD block by block, the choice of decoder
+// and the move to the next row. The two callers differ only in what they plug in: the row
+// sink, the flag the walk polls, whether the header's record count bounds it, and a hook
+// run before and after every row (the saver's Stop, roll-over and disk guard; the preview's
+// count label).
+#include "tablefiles/myi_header.h"
+#include "tablefiles/row_block.h"
+#include "tablefiles/row_format.h"
+#include "tablefiles/row_sink.h"
+
+#include <QString>
+#include <atomic>
+#include <cstdint>
+
+class CTableListCtrl;
+
+// Who the rows are decoded for (the decoders' definition and output choice).
+enum class RowUse { Preview = 0, Save = 1 };
+
+// What one walk did with the table's rows.
+struct CTableWalkResult
+{
+    int64_t rowsFound = 0;     // row starts handed to a decoder
+    int64_t rowsDelivered = 0; // rows the sink received whole (its row end)
+    int64_t rowsDropped = 0;   // rows a decoder gave up or failed on (nothing of them saved)
+    QString firstError;        // what happened to the first dropped row
+    bool stoppedByHook = false;
+    bool fixedRowFailed = false; // the fixed-row decoder gave up on the table's layout
+};
+
+class ITableWalkHooks
+{
+public:
+    virtual ~ITableWalkHooks() = default;
+    // Before each row start is looked for; false ends the walk here.
+    virtual bool BeforeRow() { return true; }
+    // After each row a decoder was given.
+    virtual void AfterRow() {}
+};
+
+class CTableWalk
+{
+public:
+    // previewList: the preview's definition (the decoders' preview argument); definition:
+    // the one the rows are decoded with when saving. For the preview both are the same.
+    CTableWalk(const CTableListCtrl &previewList, const CTableListCtrl &definition, RowUse use, IRowSink *sink);
+
+    // Polled by the walk and the decoders (the preview's g_bRetrieving); null polls nothing.
+    void SetPollFlag(const std::atomic<int> *flag) { m_walker.m_pPollFlag = flag; }
+    // With a usable header the preview ends after the header's record count.
+    void SetLimitByRecordCount(bool on) { m_walker.m_bLimitByRecordCount = on; }
+
+    // The header pass and the row format, for the table of indexPath.
+    void ReadHeader(const QString &indexPath);
+    // Opens the .MYD beside the .MYI; false when it is missing, unreadable or empty.
+    bool OpenDataFile(const QString &indexPath);
+    // Allocates the window and finds the first row start.
+    void Start();
+    // Walks every row.
+    CTableWalkResult Run(ITableWalkHooks *hooks = nullptr);
+    void Close();
+
+    const CMyiHeaderInfo &Header() const { return m_header; }
+    const CRowFormat &Format() const { return m_format; }
+    bool Compressed() const { return m_format.format == RowFormat::Compressed; }
+    int64_t DataFileSize() const { return m_walker.m_llFileSize; }
+    const CTableWalkResult &Result() const { return m_result; }
+
+private:
+    const CTableListCtrl &m_previewList;
+    const CTableListCtrl &m_definition;
+    RowUse m_use;
+    IRowSink *m_pSink;
+    CRowBlockWalker m_walker;
+    CMyiHeaderInfo m_header;
+    CRowFormat m_format;
+    int64_t m_llFixedWidth = 0;
+    CTableWalkResult m_result;
+};

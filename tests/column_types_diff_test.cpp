@@ -1,0 +1,324 @@
+// Every column type the test server puts into a MyISAM table, in both row formats and with
+// the index header usable, made unusable by a deleted row, and missing: the preview's cells,
+// the script save loaded by the mariadb client and the server-mode save must all give what
+// the server itself reads from the same files, byte for byte, and the recreated columns
+// must have the original's types.
+#include "saving/ado_connection.h"
+#include "saving/save_settings.h"
+#include "support/qstring_printer.h"
+#include "support/row_capture.h"
+#include "support/save_runner.h"
+#include "support/saved_scripts_load.h"
+#include "support/server_databases_fixture.h"
+#include "support/source_tables.h"
+#include "support/test_env.h"
+#include "tablefiles/record_retrieval.h"
+#include "tablefiles/run_state.h"
+#include "tablefiles/table_definition.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <memory>
+
+namespace {
+
+const char *const kSrc = "ct_diff_src";
+const char *const kScript = "ct_diff_script";
+const char *const kServer = "ct_diff_server";
+
+struct TableSpec
+{
+    const char *name;
+    QStringList columns;
+    const char *options;
+    QStringList statements;
+    bool newTemporals; // made while mysql56_temporal_format is ON
+};
+
+// Rows with NULL patterns: a NULL ENUM/SET before another ENUM/SET, every nullable column
+// NULL, and values at the edges of their types.
+QStringList TemporalRows(const char *table)
+{
+    const QString t = QString::fromLatin1(table);
+    return {
+        "INSERT INTO " + t + " VALUES (1,'2020-01-02 03:04:05','2020-01-02 03:04:05.123','1000-01-01 00:00:00.000001',"
+                             "'2001-02-03 04:05:06','2001-02-03 04:05:06.789','2038-01-19 03:14:07.999999',"
+                             "'-838:59:59','123:01:02.5','-00:00:01.000001',1,b'10000000000000001',18446744073709551615,"
+                             "NULL,'z','q','v1', 'a,c')",
+        "INSERT INTO " + t + " VALUES (2,'9999-12-31 23:59:59','0000-00-00 00:00:00.000','2000-02-29 12:00:00.5',"
+                             "'1970-01-01 00:00:01','0000-00-00 00:00:00','1999-12-31 23:59:59.000001',"
+                             "'838:59:59','-12:00:00.25','00:00:00.000000',0,0,0,'y',NULL,'p',NULL,'')",
+        "INSERT INTO " + t + " (id) VALUES (3)",
+        "INSERT INTO " + t + " VALUES (4,'1000-01-01 00:00:00','2020-06-30 23:59:59.999','2020-06-30 23:59:59.999999',"
+                             "NULL,'2011-11-11 11:11:11.111',NULL,'00:00:00','-838:59:58.9','838:59:58.999999',"
+                             "NULL,b'11111111111111111',1,'x','z',NULL,'v2','b')",
+        "INSERT INTO " + t + " VALUES (5,'2020-01-02 03:04:05','2020-01-02 03:04:05.123','1000-01-01 00:00:00.000001',"
+                             "'2001-02-03 04:05:06','2001-02-03 04:05:06.789','2038-01-19 03:14:07.999999',"
+                             "'-838:59:59','123:01:02.5','-00:00:01.000001',1,b'10000000000000001',9223372036854775808,"
+                             "NULL,NULL,NULL,NULL,NULL)",
+    };
+}
+
+QStringList TemporalColumns()
+{
+    return {"id INT NOT NULL",
+            "dt0 DATETIME",
+            "dt3 DATETIME(3)",
+            "dt6 DATETIME(6)",
+            "ts0 TIMESTAMP NULL DEFAULT NULL",
+            "ts3 TIMESTAMP(3) NULL DEFAULT NULL",
+            "ts6 TIMESTAMP(6) NULL DEFAULT NULL",
+            "tm0 TIME",
+            "tm3 TIME(3)",
+            "tm6 TIME(6)",
+            "b1 BIT(1)",
+            "b17 BIT(17)",
+            "b64 BIT(64)",
+            "en1 ENUM('x','y')",
+            "en2 ENUM('z','w')",
+            "s1 SET('p','q')",
+            "en3 ENUM('v1','v2')",
+            "s2 SET('a','b','c')",
+            "PRIMARY KEY (id)"};
+}
+
+std::vector<TableSpec> Tables()
+{
+    std::vector<TableSpec> t;
+    for (bool newFormat : {true, false}) {
+        for (bool packed : {false, true}) {
+            static char names[4][16];
+            char *name = names[(newFormat ? 0 : 2) + (packed ? 1 : 0)];
+            std::snprintf(name, 16, "%s_%s", newFormat ? "nt" : "ot", packed ? "dyn" : "fix");
+            QStringList columns = TemporalColumns();
+            if (packed)
+                columns.insert(columns.size() - 1, "v VARCHAR(20)");
+            QStringList rows = TemporalRows(name);
+            if (packed) {
+                for (QString &r : rows) {
+                    if (r.contains("(id)"))
+                        continue;
+                    r.chop(1);
+                    r += ",'vv')";
+                }
+            }
+            t.push_back({name, columns, packed ? "ROW_FORMAT=DYNAMIC" : "ROW_FORMAT=FIXED", rows, newFormat});
+        }
+    }
+    // A fixed-format table with VARCHAR columns (their full width in every row).
+    t.push_back({"fx_var",
+                 {"id INT NOT NULL", "v VARCHAR(10)", "w VARCHAR(300)", "n INT", "PRIMARY KEY (id)"},
+                 "ROW_FORMAT=FIXED",
+                 {"INSERT INTO fx_var VALUES (1,'abc',REPEAT('w',300),7),(2,'',NULL,NULL),(3,NULL,'x',-1)"},
+                 false});
+    // GEOMETRY is stored like a BLOB.
+    t.push_back({"geo",
+                 {"id INT NOT NULL", "g GEOMETRY", "PRIMARY KEY (id)"},
+                 "",
+                 {"INSERT INTO geo VALUES (1,POINT(1,2)),(2,NULL),(3,ST_GeomFromText('LINESTRING(0 0,1 1,2 5)'))"},
+                 false});
+    return t;
+}
+
+// The server's reading of a table: every row as the bytes of each column, sorted.
+QStringList ServerRows(const TestServer &server, const QString &db, const QString &table, const QStringList &columns)
+{
+    QStringList exprs;
+    for (const QString &c : columns)
+        exprs << QStringLiteral("IFNULL(HEX(CONCAT(`%1`)),'<NULL>')").arg(c);
+    QString error;
+    QStringList rows = server.Query("SELECT " + exprs.join(",") + " FROM `" + table + "`", db, &error);
+    EXPECT_TRUE(error.isEmpty()) << table.toStdString() << ": " << error.toStdString();
+    rows.sort();
+    return rows;
+}
+
+QStringList ColumnNames(const TestServer &server, const QString &db, const QString &table)
+{
+    return server.Query("SELECT column_name FROM information_schema.columns WHERE table_schema='" + db +
+                        "' AND table_name='" + table + "' ORDER BY ordinal_position");
+}
+
+QStringList ColumnTypes(const TestServer &server, const QString &db, const QString &table)
+{
+    return server.Query("SELECT column_name, data_type, IFNULL(character_maximum_length,'-'), "
+                        "IFNULL(numeric_precision,'-'), IFNULL(numeric_scale,'-'), IFNULL(datetime_precision,'-'), "
+                        "column_type LIKE '%unsigned%' FROM information_schema.columns WHERE table_schema='" +
+                        db + "' AND table_name='" + table + "' ORDER BY ordinal_position");
+}
+
+// The preview's saved bytes in the same form: each cell hex, NULL as <NULL>, sorted. Two
+// texts keep the forms the preview has always had, which the server reads back as the same
+// values: an old-format DATETIME/TIMESTAMP as "YYYY:MM:DD  hh:mm:ss", and an empty SET as 0;
+// they are put in the server's form here.
+QStringList PreviewRows(const std::vector<CapturedRow> &rows, const QStringList &dataTypes)
+{
+    static const QRegularExpression colonDate(QStringLiteral("^(\\d{4}):(\\d\\d):(\\d\\d)  (\\d\\d:\\d\\d:\\d\\d)$"));
+    QStringList out;
+    for (const CapturedRow &r : rows) {
+        QStringList cells;
+        for (size_t i = 0; i < r.cells.size(); ++i) {
+            const CapturedCell &c = r.cells[i];
+            QByteArray saved(c.saved.data(), int(c.saved.size()));
+            const QString type = dataTypes.value(int(i));
+            if (type == "set" && saved == "0")
+                saved.clear();
+            const QRegularExpressionMatch m = colonDate.match(QString::fromLatin1(saved));
+            if ((type == "datetime" || type == "timestamp") && m.hasMatch())
+                saved = (m.captured(1) + "-" + m.captured(2) + "-" + m.captured(3) + " " + m.captured(4)).toLatin1();
+            cells << (c.isNull ? QStringLiteral("<NULL>") : QString::fromLatin1(saved.toHex().toUpper()));
+        }
+        out << cells.join('\t');
+    }
+    out.sort();
+    return out;
+}
+
+bool CopyFile(const QString &from, const QString &to)
+{
+    QFile::remove(to);
+    return QFile::copy(from, to) && QFile::setPermissions(to, QFile::ReadOwner | QFile::WriteOwner);
+}
+
+// The header states a table is read in.
+enum class HeaderState { Usable, DeletedRow, MyiMissing };
+
+} // namespace
+
+class ColumnTypesDiff : public CServerDatabasesTest
+{
+protected:
+    ColumnTypesDiff() : CServerDatabasesTest({kSrc, kScript, kServer}) {}
+
+    // Makes the source tables; the new-format ones while the server writes MySQL 5.6
+    // temporal codes. Then one row of each table is deleted when asked (its .MYI then
+    // records a deleted row and the header is not usable).
+    void MakeTables(HeaderState state)
+    {
+        ASSERT_TRUE(RecreateSourceDatabase(server, kSrc));
+        for (const TableSpec &spec : Tables()) {
+            QString error;
+            ASSERT_TRUE(server.Exec(QString("SET GLOBAL mysql56_temporal_format=%1;").arg(spec.newTemporals ? "ON" : "OFF"),
+                                    QString(), &error))
+                << error.toStdString();
+            const bool made = MakeSourceTable(server, kSrc, spec.name, spec.columns, spec.options, spec.statements,
+                                              frmDir.path());
+            server.Exec("SET GLOBAL mysql56_temporal_format=OFF;");
+            ASSERT_TRUE(made) << spec.name;
+            if (state == HeaderState::DeletedRow) {
+                ASSERT_TRUE(server.Exec(QString("DELETE FROM `%1` WHERE id = 2;").arg(spec.name), kSrc, &error))
+                    << error.toStdString();
+            }
+        }
+        ASSERT_TRUE(FlushSourceTables(server, kSrc));
+        // Without its .MYI a table is read from the .frm and the .MYD alone.
+        sourceFolder = server.dataDir + "/" + kSrc;
+        if (state == HeaderState::MyiMissing) {
+            for (const TableSpec &spec : Tables()) {
+                for (const char *ext : {".MYD", ".frm"})
+                    ASSERT_TRUE(CopyFile(sourceFolder + "/" + spec.name + ext, copies.path() + "/" + spec.name + ext));
+            }
+            sourceFolder = copies.path();
+        }
+    }
+
+    void CheckEveryPath(HeaderState state)
+    {
+        ASSERT_NO_FATAL_FAILURE(MakeTables(state));
+        // The preview, with the definition from the classic-layout copy of the .frm and from
+        // the server's own (packed) .frm.
+        const QString serverFolder = server.dataDir + "/" + kSrc;
+        for (const QString &definitionFolder : {frmDir.path(), serverFolder})
+        for (const TableSpec &spec : Tables()) {
+            SCOPED_TRACE(spec.name);
+            SCOPED_TRACE(definitionFolder.toStdString());
+            CTableListCtrl list;
+            ASSERT_EQ(list.LoadTableDefinition(definitionFolder + "/" + spec.name + ".MYI"), 0);
+            CCapturePane pane(list);
+            g_bRetrieving = 1;
+            RetrieveTableRecords(pane, sourceFolder + "/" + spec.name + ".MYI");
+            g_bRetrieving = 0;
+            const QStringList columns = ColumnNames(server, kSrc, spec.name);
+            const QStringList dataTypes = server.Query("SELECT data_type FROM information_schema.columns WHERE "
+                                                       "table_schema='" + QString(kSrc) + "' AND table_name='" +
+                                                       spec.name + "' ORDER BY ordinal_position");
+            EXPECT_EQ(PreviewRows(pane.sink.rows, dataTypes), ServerRows(server, kSrc, spec.name, columns));
+            EXPECT_TRUE(pane.sink.abandoned.empty());
+        }
+        // The script save, loaded by the mariadb client.
+        QStringList names;
+        {
+            CSaveRun run(1, out.path());
+            CTableListCtrl definition;
+            for (const TableSpec &spec : Tables()) {
+                names << spec.name;
+                ASSERT_EQ(definition.LoadTableDefinition(frmDir.path() + "/" + spec.name + ".MYI"), 0);
+                EXPECT_EQ(run.SaveTable(sourceFolder + "/" + spec.name + ".MYI", definition),
+                          QStringList{"Table Script Saved"})
+                    << spec.name;
+            }
+            run.Finish();
+            EXPECT_EQ(ReadErrorLog(out.path() + "/ErrorLog.txt"), "");
+        }
+        ASSERT_NO_FATAL_FAILURE(LoadSavedScripts(server, out.path(), kScript, names));
+        // The server-mode save.
+        QString error;
+        ASSERT_TRUE(server.Exec(QString("DROP DATABASE IF EXISTS %1; CREATE DATABASE %1;").arg(kServer), QString(), &error));
+        const QString connection =
+            QString("Driver={MySQL ODBC 5.1 Driver};Server=%1;Port=%2").arg(server.host).arg(server.port);
+        ASSERT_TRUE(g_connection.Open(connection, server.user, server.password));
+        g_bUsingNewDatabase = 1;
+        g_strNewDatabase = kServer;
+        {
+            ScopedTempDir logDir;
+            CSaveRun run(2, logDir.path(), &g_connection);
+            CTableListCtrl definition;
+            for (const TableSpec &spec : Tables()) {
+                ASSERT_EQ(definition.LoadTableDefinition(frmDir.path() + "/" + spec.name + ".MYI"), 0);
+                EXPECT_EQ(run.SaveTable(sourceFolder + "/" + spec.name + ".MYI", definition),
+                          QStringList{"Table Saved"})
+                    << spec.name;
+            }
+            run.Finish();
+            EXPECT_EQ(ReadErrorLog(logDir.path() + "/ErrorLog.txt"), "");
+        }
+        g_connection.Close();
+        g_strNewDatabase.clear();
+        g_bUsingNewDatabase = 0;
+
+        for (const TableSpec &spec : Tables()) {
+            SCOPED_TRACE(spec.name);
+            const QStringList columns = ColumnNames(server, kSrc, spec.name);
+            const QStringList want = ServerRows(server, kSrc, spec.name, columns);
+            EXPECT_EQ(ServerRows(server, kScript, spec.name, columns), want) << "script";
+            EXPECT_EQ(ServerRows(server, kServer, spec.name, columns), want) << "server";
+            const QStringList types = ColumnTypes(server, kSrc, spec.name);
+            EXPECT_EQ(ColumnTypes(server, kScript, spec.name), types) << "script";
+            EXPECT_EQ(ColumnTypes(server, kServer, spec.name), types) << "server";
+        }
+    }
+
+    ScopedTempDir frmDir, out, copies;
+    QString sourceFolder;
+};
+
+TEST_F(ColumnTypesDiff, HeaderUsable)
+{
+    REQUIRE_SERVER();
+    CheckEveryPath(HeaderState::Usable);
+}
+
+TEST_F(ColumnTypesDiff, HeaderUnusableByADeletedRow)
+{
+    REQUIRE_SERVER();
+    CheckEveryPath(HeaderState::DeletedRow);
+}
+
+TEST_F(ColumnTypesDiff, IndexFileMissing)
+{
+    REQUIRE_SERVER();
+    CheckEveryPath(HeaderState::MyiMissing);
+}
