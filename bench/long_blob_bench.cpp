@@ -247,7 +247,7 @@ int main(int argc, char **argv)
     QTemporaryDir work(QDir::tempPath() + "/dravolin-long-blob-bench-XXXXXX");
     const QString out = work.path() + "/script";
     QDir().mkpath(out);
-    CTableListCtrl definition;
+    CTableDefinition definition;
     if (definition.LoadTableDefinition(folder + "/lb.MYI") != 0) {
         std::fprintf(stderr, "the definition does not load\n");
         return 1;

@@ -129,7 +129,7 @@ int FloorBench(const TestServer &server, const QString &db, const QStringList &t
     QString error;
     for (const QString &table : tables) {
         const QString indexPath = server.dataDir + "/" + db + "/" + table + ".MYI";
-        CTableListCtrl definition;
+        CTableDefinition definition;
         if (definition.LoadTableDefinition(indexPath) != 0) {
             std::fprintf(stderr, "%s: the definition does not load\n", qPrintable(table));
             return 1;
@@ -239,7 +239,7 @@ int main(int argc, char **argv)
         if (!onlyTable.isEmpty() && onlyTable != t.name)
             continue;
         const QString indexPath = server.dataDir + "/" + kDb + "/" + t.name + ".MYI";
-        CTableListCtrl definition;
+        CTableDefinition definition;
         if (definition.LoadTableDefinition(work.path() + "/" + t.name + ".MYI") != 0) {
             std::fprintf(stderr, "%s: the definition does not load\n", t.name);
             return 1;

@@ -61,7 +61,7 @@ static RowDecodeResult WalkPackedRow(CRowFrame &frame, const std::vector<MYICOLU
     auto bytesAt = [&](int64_t pos, int64_t n) -> const unsigned char * {
         return source ? source->Bytes(pos, n) : row + pos;
     };
-    const CTableListCtrl &definition = frame.Definition();
+    const CTableDefinition &definition = frame.Definition();
     thread_local std::vector<CColumnSlot> columnSlots;
     DeriveColumnSlots(definition, 0, columnSlots);
     const int flagBytes = FlagBytes(definition, 0);
@@ -310,7 +310,7 @@ static RowDecodeResult WalkPackedRow(CRowFrame &frame, const std::vector<MYICOLU
 // be found out before any of it is written.
 static RowDecodeResult WalkLongRow(CRowFrame &frame, const std::vector<MYICOLUMNINFO> &entries,
                                    const MYIBASEINFO &base, CLongRowSource &source, int64_t dataFileSize,
-                                   const CTableListCtrl &previewList, const CTableListCtrl &savingDefinition,
+                                   const CTableDefinition &previewList, const CTableDefinition &savingDefinition,
                                    int saveFlag, bool byDefinition, int64_t &at)
 {
     if (!frame.IsPreview()) {
@@ -328,8 +328,8 @@ static RowDecodeResult WalkLongRow(CRowFrame &frame, const std::vector<MYICOLUMN
 }
 
 RowDecodeResult DecodeDynamicRow(const std::vector<MYICOLUMNINFO> &entries, const MYIBASEINFO &base, int blockLength,
-                                 CDataWindow &window, const CTableListCtrl &previewList,
-                                 const CTableListCtrl &savingDefinition, int64_t &filePosition, int64_t &windowOffset,
+                                 CDataWindow &window, const CTableDefinition &previewList,
+                                 const CTableDefinition &savingDefinition, int64_t &filePosition, int64_t &windowOffset,
                                  int headerLength, int saveFlag, int64_t dataFileSize, IRowSink *sink,
                                  bool byDefinition)
 {
@@ -365,8 +365,8 @@ RowDecodeResult DecodeDynamicRow(const std::vector<MYICOLUMNINFO> &entries, cons
 }
 
 RowDecodeResult DecodePackedRow(const std::vector<MYICOLUMNINFO> &entries, const MYIBASEINFO &base,
-                                const unsigned char *row, int64_t size, const CTableListCtrl &previewList,
-                                const CTableListCtrl &savingDefinition, int64_t filePosition, int saveFlag,
+                                const unsigned char *row, int64_t size, const CTableDefinition &previewList,
+                                const CTableDefinition &savingDefinition, int64_t filePosition, int saveFlag,
                                 int64_t dataFileSize, IRowSink *sink, bool byDefinition)
 {
     CRowFrame frame(sink, saveFlag, previewList, savingDefinition);
@@ -383,8 +383,8 @@ RowDecodeResult DecodePackedRow(const std::vector<MYICOLUMNINFO> &entries, const
 }
 
 RowDecodeResult DecodeLongPackedRow(const std::vector<MYICOLUMNINFO> &entries, const MYIBASEINFO &base,
-                                    CLongRowSource &source, const CTableListCtrl &previewList,
-                                    const CTableListCtrl &savingDefinition, int64_t filePosition, int saveFlag,
+                                    CLongRowSource &source, const CTableDefinition &previewList,
+                                    const CTableDefinition &savingDefinition, int64_t filePosition, int saveFlag,
                                     int64_t dataFileSize, IRowSink *sink, bool byDefinition)
 {
     CRowFrame frame(sink, saveFlag, previewList, savingDefinition);
@@ -402,8 +402,8 @@ RowDecodeResult DecodeLongPackedRow(const std::vector<MYICOLUMNINFO> &entries, c
 }
 
 RowDecodeResult TryDynamicRow(const std::vector<MYICOLUMNINFO> &entries, const MYIBASEINFO &base, int blockLength,
-                              const CDataWindow &window, const CTableListCtrl &previewList,
-                              const CTableListCtrl &savingDefinition, int64_t filePosition, int64_t windowOffset,
+                              const CDataWindow &window, const CTableDefinition &previewList,
+                              const CTableDefinition &savingDefinition, int64_t filePosition, int64_t windowOffset,
                               int headerLength, int saveFlag, int64_t dataFileSize)
 {
     // No sink and no Begin: the trial leaves no row behind and does not count one.

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <vector>
 
-class CTableListCtrl;
+class CTableDefinition;
 class CDataWindow;
 class CLongRowSource;
 
@@ -29,7 +29,7 @@ class CLongRowSource;
 //                     usable): a TEXT/BLOB (252) then shows its text whatever its length.
 // Returns GivenUp when the row's bytes cannot hold its columns.
 RowDecodeResult DecodeDynamicRow(const std::vector<MYICOLUMNINFO> &entries, const MYIBASEINFO &base, int blockLength,
-                      CDataWindow &window, const CTableListCtrl &previewList, const CTableListCtrl &savingDefinition,
+                      CDataWindow &window, const CTableDefinition &previewList, const CTableDefinition &savingDefinition,
                       int64_t &filePosition, int64_t &windowOffset, int headerLength, int saveFlag,
                       int64_t dataFileSize, IRowSink *sink, bool byDefinition = false);
 
@@ -37,7 +37,7 @@ RowDecodeResult DecodeDynamicRow(const std::vector<MYICOLUMNINFO> &entries, cons
 // split over several blocks, joined by the block layer). filePosition is where the row's
 // first block starts (for the row index).
 RowDecodeResult DecodePackedRow(const std::vector<MYICOLUMNINFO> &entries, const MYIBASEINFO &base, const unsigned char *row,
-                     int64_t size, const CTableListCtrl &previewList, const CTableListCtrl &savingDefinition,
+                     int64_t size, const CTableDefinition &previewList, const CTableDefinition &savingDefinition,
                      int64_t filePosition, int saveFlag, int64_t dataFileSize, IRowSink *sink,
                      bool byDefinition = false);
 
@@ -45,8 +45,8 @@ RowDecodeResult DecodePackedRow(const std::vector<MYICOLUMNINFO> &entries, const
 // whose length is above kLongRowBytes): its bytes are read from source as the walk goes,
 // and a long value is handed to the sink in chunks.
 RowDecodeResult DecodeLongPackedRow(const std::vector<MYICOLUMNINFO> &entries, const MYIBASEINFO &base,
-                                    CLongRowSource &source, const CTableListCtrl &previewList,
-                                    const CTableListCtrl &savingDefinition, int64_t filePosition, int saveFlag,
+                                    CLongRowSource &source, const CTableDefinition &previewList,
+                                    const CTableDefinition &savingDefinition, int64_t filePosition, int saveFlag,
                                     int64_t dataFileSize, IRowSink *sink, bool byDefinition = false);
 
 // A trial read of the row of a block the damage scans found, before it is taken for a
@@ -55,6 +55,6 @@ RowDecodeResult DecodeLongPackedRow(const std::vector<MYICOLUMNINFO> &entries, c
 // block cannot hold a row; Undecided when the row runs past the window's valid bytes
 // before a field gives it away.
 RowDecodeResult TryDynamicRow(const std::vector<MYICOLUMNINFO> &entries, const MYIBASEINFO &base, int blockLength,
-                              const CDataWindow &window, const CTableListCtrl &previewList,
-                              const CTableListCtrl &savingDefinition, int64_t filePosition, int64_t windowOffset,
+                              const CDataWindow &window, const CTableDefinition &previewList,
+                              const CTableDefinition &savingDefinition, int64_t filePosition, int64_t windowOffset,
                               int headerLength, int saveFlag, int64_t dataFileSize);

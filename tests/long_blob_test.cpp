@@ -70,7 +70,7 @@ protected:
     QString IndexPath() const { return server.dataDir + "/" + kSrc + "/lb.MYI"; }
 
     ScopedTempDir frmDir;
-    CTableListCtrl definition;
+    CTableDefinition definition;
     QStringList source;
 };
 
@@ -136,7 +136,7 @@ struct ChunkCountingSink : CRowCaptureSink
 
 struct SinkPane : CCapturePane
 {
-    SinkPane(CTableListCtrl &l, IRowSink *s) : CCapturePane(l), m_s(s) {}
+    SinkPane(CTableDefinition &l, IRowSink *s) : CCapturePane(l), m_s(s) {}
     IRowSink *PreviewSink() override { return m_s; }
     IRowSink *m_s;
 };
