@@ -82,6 +82,7 @@ int main(int argc, char **argv)
             return 1;
         }
 
+        QElapsedTimer elapsedFirst;
         // The UI thread's stalls: the longest gap between ticks of a 5 ms timer.
         QElapsedTimer tick;
         qint64 longestGap = 0;
@@ -97,11 +98,24 @@ int main(int argc, char **argv)
                 gaps.emplace_back(gap, since.elapsed());
         });
 
+        // The first screen: the moment the list first holds as many rows as the pane shows
+        // (or every row of a shorter table), on the UI thread that paints them.
+        CPreviewRowModel *watched = pane.m_listTable.previewModel();
+        qint64 firstScreenMs = -1;
+        const int screenRows = 40;
+        QMetaObject::Connection firstScreen;
+        if (watched)
+            firstScreen = QObject::connect(watched, &QAbstractItemModel::rowsInserted, [&] {
+                if (firstScreenMs < 0 && watched->rowCount() >= screenRows)
+                    firstScreenMs = elapsedFirst.elapsed();
+            });
+
         QEventLoop loop;
         auto previous = SetRecordWorkerFinishedHook([&] { loop.quit(); });
         const long long rssBefore = StatusKb("VmRSS:");
         QElapsedTimer elapsed;
         elapsed.start();
+        elapsedFirst.start();
         tick.start();
         timer.start();
         pane.m_tree->OnLabelClicked(item);
@@ -109,6 +123,7 @@ int main(int argc, char **argv)
             loop.exec();
         const double previewSeconds = elapsed.elapsed() / 1000.0;
         timer.stop();
+        QObject::disconnect(firstScreen);
         SetRecordWorkerFinishedHook(previous);
         const long long peak = StatusKb("VmHWM:");
 
@@ -121,10 +136,13 @@ int main(int argc, char **argv)
 
         const double serverSeconds = ServerSelectSeconds(server, db, table);
         const double memoryRatio = textBytes > 0 ? double(peak - rssBefore) * 1024.0 / double(textBytes) : 0.0;
-        std::printf("%s.%s: %d rows, preview %.2f s, server SELECT * %.2f s, ratio %.2f (server / preview)\n",
+        std::printf("%s.%s: %d rows, preview %.2f s, server SELECT * %.2f s, ratio %.2f (server / preview, goal >= 2)\n",
                     qPrintable(db), qPrintable(table), rows, previewSeconds, serverSeconds,
                     previewSeconds > 0 ? serverSeconds / previewSeconds : 0.0);
-        std::printf("  peak memory growth %.1f MB for %.1f MB of decoded text: %.2fx (goal <= 2x)\n",
+        if (firstScreenMs < 0 && rows > 0)
+            firstScreenMs = elapsed.elapsed(); // fewer rows than a screen: all at the end
+        std::printf("  first screen of rows after %lld ms (goal <= 100 ms)\n", (long long)firstScreenMs);
+        std::printf("  peak memory growth %.1f MB for %.1f MB of decoded text: %.2fx (goal <= 1.5x)\n",
                     (peak - rssBefore) / 1024.0, textBytes / 1048576.0, memoryRatio);
         std::printf("  longest UI stall %lld ms (goal < 100 ms)\n", (long long)longestGap);
         if (qEnvironmentVariableIsSet("PANE_BENCH_GAPS"))

@@ -4,6 +4,11 @@
 //  - server mode against the mariadb client replaying one-row INSERT statements of the same
 //    rows (goal: at least 1x).
 // Usage: save_bench [rows [script|server|both [repeats [table]]]]
+//        save_bench floor DB TABLE... [repeats]
+//   The second form saves tables that already exist in the server's folder (the 1M-row
+//   tables of scripts/bench-decode) in script mode and prints the save against the copy
+//   floor (a plain copy of the same .MYD into the same output folder, timed in the same
+//   run) and against SELECT ... INTO OUTFILE.
 //   rows     default 1000000
 //   mode     one mode only; anything else measures both
 //   repeats  each measurement alternates with its reference this many times (default 3) and
@@ -27,6 +32,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <algorithm>
@@ -99,12 +105,106 @@ bool RunClient(const TestServer &server, const QStringList &extra, const QString
     return true;
 }
 
+
+// Seconds of a plain copy of src to dst with cat, the physical floor of a save: reading
+// the file and writing as many bytes to the output disk.
+double CopySeconds(const QString &src, const QString &dst)
+{
+    QFile::remove(dst);
+    QProcess p;
+    p.setStandardInputFile(src);
+    p.setStandardOutputFile(dst);
+    QElapsedTimer t;
+    t.start();
+    p.start("cat", {});
+    p.waitForFinished(-1);
+    return Seconds(t);
+}
+
+// A script-mode save of each table of the server's folder db against the copy floor and
+// the server's export, best of alternating repeats.
+int FloorBench(const TestServer &server, const QString &db, const QStringList &tables, int repeats)
+{
+    QTemporaryDir work(QDir::tempPath() + "/dravolin-save-bench-XXXXXX");
+    QString error;
+    for (const QString &table : tables) {
+        const QString indexPath = server.dataDir + "/" + db + "/" + table + ".MYI";
+        CTableDefinition definition;
+        if (definition.LoadTableDefinition(indexPath) != 0) {
+            std::fprintf(stderr, "%s: the definition does not load\n", qPrintable(table));
+            return 1;
+        }
+        CTableSaveContext context;
+        context.definition = &definition;
+        const QString out = work.path() + "/script_" + table;
+        double ours = 1e300, floor = 1e300, outfile = 1e300;
+        long long savedBytes = 0;
+        QElapsedTimer timer;
+        for (int r = 0; r < repeats; ++r) {
+            QDir(out).removeRecursively();
+            QDir().mkpath(out);
+            CErrorLog log;
+            log.Open(out + "/ErrorLog.txt");
+            g_nSaveMode = 1;
+            g_strSaveFolder = out;
+            g_bSaving = 1;
+            g_bStopSaving = 0;
+            g_fileLoadScript.Open(out + "/Load.sql", COneByteFile::Text);
+            context.errorLog = &log;
+            timer.start();
+            SaveTableData(indexPath, 2, 0x20, 0, context);
+            ours = std::min(ours, Seconds(timer));
+            g_fileLoadScript.Close();
+            savedBytes = 0;
+            for (const QFileInfo &f : QDir(out).entryInfoList({table + "_Insert.isql*"}, QDir::Files))
+                savedBytes += f.size();
+
+            floor = std::min(floor, CopySeconds(server.dataDir + "/" + db + "/" + table + ".MYD", out + "/copy.MYD"));
+            QFile::remove(out + "/copy.MYD");
+
+            const QString outfilePath = out + "/" + table + ".outfile";
+            QFile::remove(outfilePath);
+            timer.start();
+            if (!server.Exec(QString("SELECT * INTO OUTFILE '%1' FROM `%2`").arg(outfilePath, table), db, &error)) {
+                std::fprintf(stderr, "outfile: %s\n", qPrintable(error));
+                return 1;
+            }
+            outfile = std::min(outfile, Seconds(timer));
+            QFile::remove(outfilePath);
+        }
+        std::printf("script save %-12s %.1f MB of data lines: save %.3f s, copy of the .MYD %.3f s, SELECT INTO "
+                    "OUTFILE %.3f s; save / copy %.2f (goal <= 2.00), OUTFILE / save %.2f\n",
+                    qPrintable(table), savedBytes / 1e6, ours, floor, outfile, ours / floor, outfile / ours);
+        std::fflush(stdout);
+        g_nSaveMode = 0;
+        g_bSaving = 0;
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    if (argc > 3 && QString(argv[1]) == "floor") {
+        if (!TestServer::Available()) {
+            std::printf("save_bench: no test server (DRAVOLIN_TEST_PORT is not set); nothing measured\n");
+            return 0;
+        }
+        QStringList tables;
+        int repeats = 3;
+        for (int i = 3; i < argc; ++i) {
+            bool number = false;
+            const int n = QString(argv[i]).toInt(&number);
+            if (number)
+                repeats = std::max(1, n);
+            else
+                tables << QString::fromLocal8Bit(argv[i]);
+        }
+        return FloorBench(TestServer::FromEnvironment(), QString::fromLocal8Bit(argv[2]), tables, repeats);
+    }
     const long long rows = argc > 1 ? QString(argv[1]).toLongLong() : 1000000;
     // "script" or "server" as a second argument measures that mode only.
     const QString only = argc > 2 ? QString(argv[2]) : QString();

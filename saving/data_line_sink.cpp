@@ -95,6 +95,8 @@ inline uint32_t EscapesIn16(const char *p)
 
 // Room WriteEscaped needs beyond twice the length of what it escapes.
 constexpr size_t kEscapeSlack = 16;
+// A line longer than this goes to the file in pieces while a long value is written.
+constexpr size_t kPieceBytes = 1 << 20;
 
 // Writes the escaped form of [p, end) at w (room for twice its length plus kEscapeSlack
 // is needed) and returns the end of what was written. The bytes go a word at a time: a
@@ -211,6 +213,36 @@ void CDataLineSink::Value(std::string_view saved, std::string_view, CellKind kin
     m_nLength = static_cast<size_t>(w - m_buffer.get());
 }
 
+void CDataLineSink::BeginValue(std::string_view, CellKind)
+{
+    if (m_nCells++ > 0) {
+        *Room(1) = ',';
+        ++m_nLength;
+    }
+}
+
+void CDataLineSink::ValuePart(std::string_view part)
+{
+    char *w = Room(2 * part.size() + kEscapeSlack);
+    w = WriteEscaped(w, part.data(), part.data() + part.size());
+    m_nLength = static_cast<size_t>(w - m_buffer.get());
+    // Out to the file once a few chunks have gathered: the line's memory stays bounded
+    // whatever the value's length.
+    if (m_nLength >= kPieceBytes)
+        WritePiece();
+}
+
+void CDataLineSink::WritePiece()
+{
+    if (m_nLength == 0)
+        return;
+    m_llLineBytes += static_cast<long long>(m_nLength);
+    if (!m_pFile->WriteBytes(m_buffer.get(), m_nLength))
+        m_bLineFailed = true;
+    m_bLinePartlyWritten = true;
+    m_nLength = 0;
+}
+
 void CDataLineSink::Null(std::string_view)
 {
     char *w = Room(3);
@@ -236,16 +268,29 @@ void CDataLineSink::EndRow()
     w[1] = '\n';
     m_nLength += 2;
     m_llLineBytes += static_cast<long long>(m_nLength);
-    if (m_pFile->WriteBytes(m_buffer.get(), m_nLength))
+    if (m_pFile->WriteBytes(m_buffer.get(), m_nLength) && !m_bLineFailed)
         ++m_nWritten;
     else
         ++m_nLost;
     m_nLength = 0;
     m_nCells = 0;
+    m_bLinePartlyWritten = false;
+    m_bLineFailed = false;
 }
 
 void CDataLineSink::AbandonRow()
 {
+    if (m_bLinePartlyWritten) {
+        // Part of the line is in the file already and cannot be taken back: it is ended
+        // there, so the lines after it stay whole, and counted as lost (the table is then
+        // not reported saved).
+        static const char kLineEnd[2] = {'\r', '\n'};
+        m_llLineBytes += 2;
+        m_pFile->WriteBytes(kLineEnd, 2);
+        ++m_nLost;
+    }
     m_nLength = 0;
     m_nCells = 0;
+    m_bLinePartlyWritten = false;
+    m_bLineFailed = false;
 }

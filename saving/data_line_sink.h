@@ -23,6 +23,11 @@ public:
     void NoValue(std::string_view shown) override;
     void EndRow() override;
     void AbandonRow() override;
+    // A long value is escaped chunk by chunk and the line goes to the file as it grows, so
+    // the line never holds the whole value.
+    void BeginValue(std::string_view shown, CellKind kind) override;
+    void ValuePart(std::string_view part) override;
+    void EndValue() override {}
 
     // Lines written, and lines that could not be written (lost, as a failed write is
     // not reported to the user).
@@ -49,6 +54,8 @@ private:
         return m_buffer.get() + m_nLength;
     }
     void Grow(size_t n);
+    // Writes the line built so far to the file (a long value's line goes out in pieces).
+    void WritePiece();
 
     COneByteFile *m_pFile;
     std::unique_ptr<char[]> m_buffer;
@@ -58,4 +65,7 @@ private:
     long long m_nWritten = 0;
     long long m_nLost = 0;
     long long m_llLineBytes = 0;
+    // The current line has gone out in part already, and whether a piece of it failed.
+    bool m_bLinePartlyWritten = false;
+    bool m_bLineFailed = false;
 };

@@ -1,5 +1,7 @@
 #include "tablefiles/definition_row_decoder.h"
 
+#include "tablefiles/long_row_source.h"
+
 #include "tablefiles/dynamic_row_decoder.h"
 #include "tablefiles/row_block.h"
 #include "tablefiles/row_frame.h"
@@ -185,6 +187,21 @@ void DecodePackedRowByDefinition(const MYIBASEINFO &base, const unsigned char *r
                     sink, true);
 }
 
+RowDecodeResult DecodeLongPackedRowByDefinition(const MYIBASEINFO &base, CLongRowSource &source,
+                                                const CTableDefinition &previewList,
+                                                const CTableDefinition &savingDefinition, int64_t filePosition,
+                                                int64_t dataFileSize, int saveFlag, IRowSink *sink)
+{
+    const CTableDefinition &definition = saveFlag == 0 ? previewList : savingDefinition;
+    int packBytes = 0;
+    const std::vector<MYICOLUMNINFO> entries = DeriveDynamicLayout(definition, packBytes);
+    MYIBASEINFO derived = base;
+    derived.packBits = static_cast<uint16_t>(packBytes);
+    derived.fields = static_cast<uint32_t>(entries.size());
+    return DecodeLongPackedRow(entries, derived, source, previewList, savingDefinition, filePosition, saveFlag,
+                               dataFileSize, sink, true);
+}
+
 RowDecodeResult TryRowByDefinition(const MYIBASEINFO &base, int blockLength, const CDataWindow &window,
                                    const CTableDefinition &previewList, const CTableDefinition &savingDefinition,
                                    int64_t filePosition, int64_t windowOffset, int headerLength, int64_t dataFileSize,
@@ -291,6 +308,29 @@ RowDecodeResult DecodeRowByDefinition(const MYIBASEINFO &base, int blockLength, 
                     ++enumSetIndex;
                 }
                 size = DefinitionFieldSize(c, esBytes);
+            }
+            if (lengthBytes > 0 && size > kLongRowBytes && window.file() != nullptr) {
+                // A long value is not read whole: it is handed on in chunks from the file.
+                if (size > dataFileSize - (pos + dataOffset)) {
+                    pos = dataFileSize;
+                    ended = true;
+                    break;
+                }
+                const int64_t at = pos + dataOffset;
+                pos = at + size;
+                if (deleted)
+                    continue;
+                if (isNull) {
+                    frame.Null("NULL");
+                    continue;
+                }
+                CLongRowSource source(*window.file(), {CRowPiece{at, size}});
+                if (!OutputLongStoredValue(frame, c, source, 0, size)) {
+                    frame.Abandon();
+                    finish();
+                    return RowDecodeResult::GivenUp;
+                }
+                continue;
             }
             const unsigned char *p = Fetch(window, pos + dataOffset, size, scratch);
             if (!p) {

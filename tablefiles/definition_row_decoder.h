@@ -12,6 +12,7 @@
 #include <vector>
 
 class CDataWindow;
+class CLongRowSource;
 
 // Parameters as for DecodeDynamicRow, plus staticMode (rows of fixed length). The decoder
 // moves filePosition and windowOffset past the bytes it read: in static mode that is the
@@ -33,6 +34,12 @@ RowDecodeResult TryRowByDefinition(const MYIBASEINFO &base, int blockLength, con
 void DecodePackedRowByDefinition(const MYIBASEINFO &base, const unsigned char *row, int64_t size,
                                  const CTableDefinition &previewList, const CTableDefinition &savingDefinition,
                                  int64_t filePosition, int64_t dataFileSize, int saveFlag, IRowSink *sink);
+
+// The same for a record too long to be held whole, read from source as the walk goes.
+RowDecodeResult DecodeLongPackedRowByDefinition(const MYIBASEINFO &base, CLongRowSource &source,
+                                                const CTableDefinition &previewList,
+                                                const CTableDefinition &savingDefinition, int64_t filePosition,
+                                                int64_t dataFileSize, int saveFlag, IRowSink *sink);
 
 // The built-in storage size of a column in a row of fixed length (0 for the variable-length
 // types, whose size depends on their stored length, and for unknown codes).

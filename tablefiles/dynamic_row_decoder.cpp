@@ -1,6 +1,7 @@
 #include "tablefiles/dynamic_row_decoder.h"
 
 #include "tablefiles/char_padding.h"
+#include "tablefiles/long_row_source.h"
 #include "tablefiles/row_block.h"
 #include "tablefiles/row_frame.h"
 #include "tablefiles/row_layout.h"
@@ -49,10 +50,17 @@ bool LoadRow(CDataWindow &window, int64_t rowPosition, int64_t rowOffset, int64_
 // counts the bytes passed. Ends with the row end, or abandons the row when a field runs
 // past its bytes. Only data[0 .. available) is ever read: a trial read passes fewer bytes
 // than the row has, and a field that needs more than that leaves the answer undecided.
+// With a source the row is not in memory (row is null): its bytes are read from the source
+// as the walk needs them, and a long BLOB value is handed on in chunks.
 static RowDecodeResult WalkPackedRow(CRowFrame &frame, const std::vector<MYICOLUMNINFO> &entries,
                                      const MYIBASEINFO &base, const unsigned char *row, int64_t size,
-                                     int64_t available, int64_t dataFileSize, int64_t &at, bool byDefinition)
+                                     int64_t available, int64_t dataFileSize, int64_t &at, bool byDefinition,
+                                     CLongRowSource *source = nullptr)
 {
+    // Bytes [pos, pos + n) of the row; only asked for once reaches() has allowed them.
+    auto bytesAt = [&](int64_t pos, int64_t n) -> const unsigned char * {
+        return source ? source->Bytes(pos, n) : row + pos;
+    };
     const CTableDefinition &definition = frame.Definition();
     thread_local std::vector<CColumnSlot> columnSlots;
     DeriveColumnSlots(definition, 0, columnSlots);
@@ -80,7 +88,12 @@ static RowDecodeResult WalkPackedRow(CRowFrame &frame, const std::vector<MYICOLU
     const int64_t packBytes = base.packBits;
     if (!reaches(packBytes))
         return giveUp();
+    std::string packCopy;
     const unsigned char *packFlags = row;
+    if (source) {
+        packCopy.assign(reinterpret_cast<const char *>(bytesAt(0, packBytes)), static_cast<size_t>(packBytes));
+        packFlags = reinterpret_cast<const unsigned char *>(packCopy.data());
+    }
     int flagIndex = 0;
     auto nextFlag = [&]() -> bool {
         const int i = flagIndex++;
@@ -97,7 +110,8 @@ static RowDecodeResult WalkPackedRow(CRowFrame &frame, const std::vector<MYICOLU
         const int64_t width = entries[0].length;
         if (!reaches(at + width))
             return giveUp();
-        frame.SetNullFlags(row + at, static_cast<int>(std::min<int64_t>(width, 520)));
+        const int flagBytes = static_cast<int>(std::min<int64_t>(width, 520));
+        frame.SetNullFlags(bytesAt(at, flagBytes), flagBytes);
         at += width;
         e = 1;
     }
@@ -130,10 +144,11 @@ static RowDecodeResult WalkPackedRow(CRowFrame &frame, const std::vector<MYICOLU
         int64_t valueSize = 0;
         bool packedChar = false;
         bool zeroValue = false;
+        bool longValue = false;
         auto take = [&](int64_t n) -> bool {
             if (n < 0 || !reaches(at + n))
                 return false;
-            value = row + at;
+            value = bytesAt(at, n);
             valueSize = n;
             at += n;
             return true;
@@ -148,14 +163,15 @@ static RowDecodeResult WalkPackedRow(CRowFrame &frame, const std::vector<MYICOLU
                 ok = false;
                 break;
             }
-            int64_t length = row[at];
+            int64_t length = bytesAt(at, 1)[0];
             int64_t lengthBytes = 1;
             if (width - 1 > 255 && length == 255) {
                 if (!reaches(at + 3)) {
                     ok = false;
                     break;
                 }
-                length = (int64_t(row[at + 1]) << 8) | row[at + 2];
+                const unsigned char *b = bytesAt(at, 3);
+                length = (int64_t(b[1]) << 8) | b[2];
                 lengthBytes = 3;
             }
             at += lengthBytes;
@@ -179,14 +195,14 @@ static RowDecodeResult WalkPackedRow(CRowFrame &frame, const std::vector<MYICOLU
                 ok = false;
                 break;
             }
-            int64_t length = row[at];
+            int64_t length = bytesAt(at, 1)[0];
             int64_t lengthBytes = 1;
             if (width > 255 && (length & 0x80)) {
                 if (!reaches(at + 2)) {
                     ok = false;
                     break;
                 }
-                length = (length & 0x7F) + 128 * int64_t(row[at + 1]);
+                length = (length & 0x7F) + 128 * int64_t(bytesAt(at, 2)[1]);
                 lengthBytes = 2;
             }
             if (length > width) {
@@ -233,7 +249,7 @@ static RowDecodeResult WalkPackedRow(CRowFrame &frame, const std::vector<MYICOLU
                 ok = false;
                 break;
             }
-            const int64_t length = ReadLittleEndianInt(lengthBytes, row + at);
+            const int64_t length = ReadLittleEndianInt(lengthBytes, bytesAt(at, lengthBytes));
             if (length > dataFileSize) {
                 // A length no data file of this size can hold.
                 frame.NoValue("BLOB");
@@ -241,6 +257,17 @@ static RowDecodeResult WalkPackedRow(CRowFrame &frame, const std::vector<MYICOLU
                 return RowDecodeResult::GivenUp;
             }
             at += lengthBytes;
+            if (source && length > kLongValueChunk) {
+                // Left in the file and handed on in chunks below.
+                ok = reaches(at + length);
+                if (ok) {
+                    value = nullptr;
+                    valueSize = length;
+                    at += length;
+                    longValue = true;
+                }
+                break;
+            }
             ok = take(length);
             break;
         }
@@ -255,6 +282,13 @@ static RowDecodeResult WalkPackedRow(CRowFrame &frame, const std::vector<MYICOLU
 
         if (isNull) {
             frame.Null("null");
+            continue;
+        }
+        if (longValue) {
+            if (!OutputLongStoredValue(frame, info, *source, at - valueSize, valueSize)) {
+                frame.Abandon();
+                return RowDecodeResult::GivenUp;
+            }
             continue;
         }
         bool goOn;
@@ -273,6 +307,28 @@ static RowDecodeResult WalkPackedRow(CRowFrame &frame, const std::vector<MYICOLU
     return RowDecodeResult::Ended;
 }
 
+// A row read through a source. When saving, its fields are walked once without output
+// first: a long value goes out as it is read, so a row that does not read to its end must
+// be found out before any of it is written.
+static RowDecodeResult WalkLongRow(CRowFrame &frame, const std::vector<MYICOLUMNINFO> &entries,
+                                   const MYIBASEINFO &base, CLongRowSource &source, int64_t dataFileSize,
+                                   const CTableDefinition &previewList, const CTableDefinition &savingDefinition,
+                                   int saveFlag, bool byDefinition, int64_t &at)
+{
+    if (!frame.IsPreview()) {
+        CRowFrame trial(nullptr, saveFlag, previewList, savingDefinition);
+        if (WalkPackedRow(trial, entries, base, nullptr, source.Size(), source.Size(), dataFileSize, at, byDefinition,
+                          &source) !=
+            RowDecodeResult::Ended) {
+            frame.Abandon();
+            return RowDecodeResult::GivenUp;
+        }
+        at = 0;
+    }
+    return WalkPackedRow(frame, entries, base, nullptr, source.Size(), source.Size(), dataFileSize, at, byDefinition,
+                         &source);
+}
+
 RowDecodeResult DecodeDynamicRow(const std::vector<MYICOLUMNINFO> &entries, const MYIBASEINFO &base, int blockLength,
                                  CDataWindow &window, const CTableDefinition &previewList,
                                  const CTableDefinition &savingDefinition, int64_t &filePosition, int64_t &windowOffset,
@@ -289,7 +345,15 @@ RowDecodeResult DecodeDynamicRow(const std::vector<MYICOLUMNINFO> &entries, cons
     RowDecodeResult result = RowDecodeResult::GivenUp;
     try {
         PackedRow row;
-        if (LoadRow(window, rowPosition, windowOffset + headerLength, std::max(0, blockLength), dataFileSize, row))
+        const int64_t rowOffset = windowOffset + headerLength;
+        const int64_t size = std::max<int64_t>(0, std::min<int64_t>(std::max(0, blockLength), dataFileSize - rowPosition));
+        const bool inWindow = rowOffset >= 0 && rowOffset + size <= window.valid();
+        if (!inWindow && size > kLongRowBytes && window.file() != nullptr) {
+            // Too long to be read whole: read as the walk goes, long values in chunks.
+            CLongRowSource source(*window.file(), {CRowPiece{rowPosition, size}});
+            result = WalkLongRow(frame, entries, base, source, dataFileSize, previewList, savingDefinition, saveFlag,
+                                 byDefinition, at);
+        } else if (LoadRow(window, rowPosition, rowOffset, std::max(0, blockLength), dataFileSize, row))
             result = WalkPackedRow(frame, entries, base, row.data, row.size, row.size, dataFileSize, at, byDefinition);
         else
             frame.Abandon();
@@ -314,6 +378,25 @@ RowDecodeResult DecodePackedRow(const std::vector<MYICOLUMNINFO> &entries, const
     int64_t at = 0;
     try {
         return WalkPackedRow(frame, entries, base, row, size, size, dataFileSize, at, byDefinition);
+    } catch (...) {
+        frame.Abandon();
+        return RowDecodeResult::GivenUp;
+    }
+}
+
+RowDecodeResult DecodeLongPackedRow(const std::vector<MYICOLUMNINFO> &entries, const MYIBASEINFO &base,
+                                    CLongRowSource &source, const CTableDefinition &previewList,
+                                    const CTableDefinition &savingDefinition, int64_t filePosition, int saveFlag,
+                                    int64_t dataFileSize, IRowSink *sink, bool byDefinition)
+{
+    CRowFrame frame(sink, saveFlag, previewList, savingDefinition);
+    if (!frame.MayStart())
+        return RowDecodeResult::NotStarted;
+    frame.Begin(filePosition);
+    int64_t at = 0;
+    try {
+        return WalkLongRow(frame, entries, base, source, dataFileSize, previewList, savingDefinition, saveFlag,
+                           byDefinition, at);
     } catch (...) {
         frame.Abandon();
         return RowDecodeResult::GivenUp;

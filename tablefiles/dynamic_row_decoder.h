@@ -11,6 +11,7 @@
 
 class CTableDefinition;
 class CDataWindow;
+class CLongRowSource;
 
 // Parameters:
 //   entries, base     the header pass's column-layout entries and base information (its
@@ -39,6 +40,14 @@ RowDecodeResult DecodePackedRow(const std::vector<MYICOLUMNINFO> &entries, const
                      int64_t size, const CTableDefinition &previewList, const CTableDefinition &savingDefinition,
                      int64_t filePosition, int saveFlag, int64_t dataFileSize, IRowSink *sink,
                      bool byDefinition = false);
+
+// The same walk over a row too long to be read whole (a record split over several blocks
+// whose length is above kLongRowBytes): its bytes are read from source as the walk goes,
+// and a long value is handed to the sink in chunks.
+RowDecodeResult DecodeLongPackedRow(const std::vector<MYICOLUMNINFO> &entries, const MYIBASEINFO &base,
+                                    CLongRowSource &source, const CTableDefinition &previewList,
+                                    const CTableDefinition &savingDefinition, int64_t filePosition, int saveFlag,
+                                    int64_t dataFileSize, IRowSink *sink, bool byDefinition = false);
 
 // A trial read of the row of a block the damage scans found, before it is taken for a
 // row: walks its columns with no sink and no row index, over the bytes the window already

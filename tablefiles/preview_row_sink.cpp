@@ -27,6 +27,11 @@ void CPreviewRowSink::Value(std::string_view, std::string_view shown, CellKind)
     m_batch.AddCell(shown.data(), shown.size());
 }
 
+void CPreviewRowSink::BeginValue(std::string_view shown, CellKind)
+{
+    m_batch.AddCell(shown.data(), shown.size());
+}
+
 void CPreviewRowSink::Null(std::string_view shown)
 {
     m_batch.AddCell(shown.data(), shown.size());

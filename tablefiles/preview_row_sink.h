@@ -29,6 +29,11 @@ public:
     void NoValue(std::string_view shown) override;
     void EndRow() override;
     void AbandonRow() override;
+    // A long value shows its size text only: its bytes are never read for the preview.
+    void BeginValue(std::string_view shown, CellKind kind) override;
+    void ValuePart(std::string_view) override {}
+    void EndValue() override {}
+    bool WantsValueBytes() const override { return false; }
 
     // Hands the rows collected so far to the model (a row still open is ended first).
     void Flush();

@@ -439,31 +439,47 @@ bool CRowBlockWalker::ReadSplitHeader()
     return true;
 }
 
-bool CRowBlockWalker::AssembleSplitRow(std::string &out) const
+bool CRowBlockWalker::SplitRowPieces(std::vector<CRowPiece> &out) const
 {
     out.clear();
     if (!m_header.bSplit || m_header.llRowLength < 0 || m_header.llRowLength > m_llFileSize)
         return false;
     int64_t position = m_llFilePosition;
+    int64_t total = 0;
     // Every part holds at least one byte, so a record cannot have more parts than bytes; a
     // chain that loops runs into this bound or into the record's length.
     for (int64_t parts = 0; parts <= m_header.llRowLength; ++parts) {
+        if (!Polled())
+            return false;
         SplitPart part;
         if (!ReadSplitPart(m_file, m_llFileSize, position, part) || part.first != (parts == 0))
             return false;
-        if (static_cast<int64_t>(out.size()) + part.dataLength > m_header.llRowLength)
+        if (total + part.dataLength > m_header.llRowLength)
             return false;
-        const size_t at = out.size();
-        out.resize(at + static_cast<size_t>(part.dataLength));
-        if (m_file.ReadAt(position + part.headerLength, out.data() + at, part.dataLength) != part.dataLength)
-            return false;
+        out.push_back(CRowPiece{position + part.headerLength, part.dataLength});
+        total += part.dataLength;
         if (part.last)
-            return static_cast<int64_t>(out.size()) == m_header.llRowLength;
+            return total == m_header.llRowLength;
         if (part.next >= m_llFileSize)
             return false;
         position = part.next;
     }
     return false;
+}
+
+bool CRowBlockWalker::AssembleSplitRow(std::string &out) const
+{
+    out.clear();
+    std::vector<CRowPiece> pieces;
+    if (!SplitRowPieces(pieces))
+        return false;
+    out.resize(static_cast<size_t>(m_header.llRowLength));
+    const CLongRowSource source(m_file, std::move(pieces));
+    if (!source.Read(0, m_header.llRowLength, reinterpret_cast<unsigned char *>(out.data()))) {
+        out.clear();
+        return false;
+    }
+    return true;
 }
 
 void CRowBlockWalker::Start()

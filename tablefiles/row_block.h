@@ -8,6 +8,7 @@
 // reads fewer). The current row start is kept as a file position and a window offset that
 // always satisfy filePosition == m_llStart + windowOffset; every read of the window is
 // bounded by m_llValid, never by the buffer's size.
+#include "tablefiles/long_row_source.h"
 #include "tablefiles/raw_file.h"
 #include "tablefiles/table_definition.h"
 
@@ -164,6 +165,10 @@ public:
     // their links. False when the chain is broken (a link out of the file, a part of the
     // wrong kind, more bytes than the record's length): the row is then passed over.
     bool AssembleSplitRow(std::string &out) const;
+    // The same chain as the stretches of the file that hold the record's bytes, in order,
+    // without reading them (for a record too long to be held whole). Also false when the
+    // poll flag is cleared while the chain is followed.
+    bool SplitRowPieces(std::vector<CRowPiece> &out) const;
     // True when the current row start was found by the damage scans rather than reached
     // from a sound header: its block is only a guess until its row reads.
     bool FoundByScan() const { return m_bFoundByScan; }

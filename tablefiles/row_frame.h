@@ -50,6 +50,24 @@ public:
             m_pSink->Value(saved, shown, kind);
     }
     void Value(std::string_view text, CellKind kind) { Value(text, text, kind); }
+    // A long value handed on in chunks (IRowSink::BeginValue); WantsValueBytes is false
+    // when nobody reads the bytes (no sink, or one that shows the size text only).
+    bool WantsValueBytes() const { return m_pSink != nullptr && m_pSink->WantsValueBytes(); }
+    void BeginValue(std::string_view shown, CellKind kind)
+    {
+        if (m_pSink)
+            m_pSink->BeginValue(shown, kind);
+    }
+    void ValuePart(std::string_view part)
+    {
+        if (m_pSink)
+            m_pSink->ValuePart(part);
+    }
+    void EndValue()
+    {
+        if (m_pSink)
+            m_pSink->EndValue();
+    }
     void Null(std::string_view shown = "NULL");
     void NoValue(std::string_view shown = {});
 

@@ -6,6 +6,7 @@
 //
 // The sink also owns the separators: every call of Value, Null or NoValue is one column
 // that went through the decoder's separator step.
+#include <string>
 #include <string_view>
 
 // How a value is put into SQL text (and what it is, for sinks that care).
@@ -35,9 +36,32 @@ public:
     // the data line, nothing between the commas of the statement, and the preview cell
     // shows 'shown' (usually empty; "NULL" for an unknown type in fixed rows).
     virtual void NoValue(std::string_view shown = {}) = 0;
+    // A value too long to be held whole (a long BLOB or TEXT read from the data file in
+    // chunks): BeginValue, then ValuePart for each chunk in order, then EndValue; together
+    // one call of Value. By default the parts are gathered and handed to Value whole; a
+    // sink that can write a value piece by piece does so, and one that only shows 'shown'
+    // says so with WantsValueBytes, so the bytes are not even read for it.
+    virtual void BeginValue(std::string_view shown, CellKind kind)
+    {
+        m_longShown.assign(shown);
+        m_longKind = kind;
+        m_longValue.clear();
+    }
+    virtual void ValuePart(std::string_view part) { m_longValue.append(part); }
+    virtual void EndValue()
+    {
+        Value(m_longValue, m_longShown, m_longKind);
+        std::string().swap(m_longValue);
+    }
+    virtual bool WantsValueBytes() const { return true; }
     // The row end: the data line is written, the statement is run, the preview row ends.
     virtual void EndRow() = 0;
     // The row is given up: nothing is written or sent for it; the preview keeps the cells
     // filled so far.
     virtual void AbandonRow() = 0;
+
+private:
+    std::string m_longShown;
+    std::string m_longValue;
+    CellKind m_longKind = CellKind::Binary;
 };

@@ -1,10 +1,13 @@
 #include "tablefiles/stored_value_output.h"
 
 #include "tablefiles/char_padding.h"
+#include "tablefiles/long_row_source.h"
 #include "tablefiles/value_texts.h"
 
 #include <algorithm>
 #include <charconv>
+#include <stdexcept>
+#include <vector>
 #include <string_view>
 
 bool IsNumericType(int type)
@@ -157,4 +160,39 @@ bool OutputZeroValue(CRowFrame &frame, const COLUMNINFO &column, int64_t width, 
         return OutputStoredValue(frame, column, zeros, n, true, BlobPreview::AlwaysText, slot);
     }
     }
+}
+
+bool OutputLongStoredValue(CRowFrame &frame, const COLUMNINFO &column, CLongRowSource &source, int64_t at,
+                           int64_t size)
+{
+    const bool blob = column.nType == MYSQL_TYPE_MEDIUM_BLOB || column.nType == MYSQL_TYPE_LONG_BLOB ||
+                      column.nType == MYSQL_TYPE_BLOB || column.nType == MYSQL_TYPE_TINY_BLOB;
+    const bool wanted = frame.WantsValueBytes();
+    std::vector<unsigned char> chunk(static_cast<size_t>(wanted || !blob ? kLongValueChunk : 0));
+    // The cell's text: the size text of a long BLOB, else the value's first bytes.
+    std::string shown;
+    if (column.nType == MYSQL_TYPE_MEDIUM_BLOB || column.nType == MYSQL_TYPE_LONG_BLOB ||
+        column.nType == MYSQL_TYPE_BLOB) {
+        AppendBlobSizeText(shown, static_cast<double>(size));
+    } else {
+        const int64_t n = std::min(size, kLongValueChunk);
+        if (!source.Read(at, n, chunk.data()))
+            throw std::runtime_error("the data file does not hold the value");
+        shown.assign(PreviewStringBytes(chunk.data(), n, n));
+    }
+    const CellKind kind = blob ? CellKind::Binary : CellKind::Text;
+    frame.BeginValue(shown, kind);
+    for (int64_t done = 0; done < size;) {
+        if (!frame.KeepGoing())
+            return false;
+        const int64_t n = std::min(size - done, kLongValueChunk);
+        if (wanted) {
+            if (!source.Read(at + done, n, chunk.data()))
+                throw std::runtime_error("the data file does not hold the value");
+            frame.ValuePart(std::string_view(reinterpret_cast<const char *>(chunk.data()), static_cast<size_t>(n)));
+        }
+        done += n;
+    }
+    frame.EndValue();
+    return true;
 }

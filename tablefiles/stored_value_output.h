@@ -24,6 +24,14 @@ enum class BlobPreview {
 bool OutputStoredValue(CRowFrame &frame, const COLUMNINFO &column, const unsigned char *p, int64_t size,
                        bool packedChar, BlobPreview blobPreview, const CColumnSlot *slot = nullptr);
 
+// Outputs a long value that stays in the data file: bytes [at, at + size) of source, read
+// and handed on in chunks of kLongValueChunk. Between chunks the preview's Stop is checked;
+// false when it came (the row is then to be abandoned). A sink that shows only the size
+// text gets no bytes read at all.
+class CLongRowSource;
+bool OutputLongStoredValue(CRowFrame &frame, const COLUMNINFO &column, CLongRowSource &source, int64_t at,
+                           int64_t size);
+
 // The value of a column whose packed field stores nothing (skip-zero or empty BLOB with its
 // pack flag set): the value it stands for, rendered from zero bytes.
 bool OutputZeroValue(CRowFrame &frame, const COLUMNINFO &column, int64_t width, const CColumnSlot *slot = nullptr);

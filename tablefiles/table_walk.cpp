@@ -38,6 +38,24 @@ public:
         if (m_pInner)
             m_pInner->NoValue(shown);
     }
+    // A long value's chunks go straight on, so the caller's sink decides whether it reads
+    // them and how it holds them.
+    void BeginValue(std::string_view shown, CellKind kind) override
+    {
+        if (m_pInner)
+            m_pInner->BeginValue(shown, kind);
+    }
+    void ValuePart(std::string_view part) override
+    {
+        if (m_pInner)
+            m_pInner->ValuePart(part);
+    }
+    void EndValue() override
+    {
+        if (m_pInner)
+            m_pInner->EndValue();
+    }
+    bool WantsValueBytes() const override { return m_pInner != nullptr && m_pInner->WantsValueBytes(); }
     void EndRow() override
     {
         m_bOpen = false;

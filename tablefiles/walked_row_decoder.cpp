@@ -3,10 +3,12 @@
 #include "tablefiles/definition_row_decoder.h"
 #include "tablefiles/dynamic_row_decoder.h"
 #include "tablefiles/fixed_row_decoder.h"
+#include "tablefiles/long_row_source.h"
 #include "tablefiles/myi_header.h"
 #include "tablefiles/table_definition.h"
 
 #include <string>
+#include <vector>
 
 CWalkedRow DecodeWalkedRow(CRowBlockWalker &walker, RowDecoderKind kind, int64_t blockStart,
                            const CMyiHeaderInfo &header, int64_t fixedWidth, const CTableDefinition &previewList,
@@ -18,6 +20,21 @@ CWalkedRow DecodeWalkedRow(CRowBlockWalker &walker, RowDecoderKind kind, int64_t
         // A record split over several blocks: its parts are joined and decoded as one row; a
         // broken chain leaves the row out. The next row starts after this first block, as
         // after any block.
+        // A record too long to be held whole is read as its decoder walks it.
+        if (walker.m_header.llRowLength > kLongRowBytes) {
+            std::vector<CRowPiece> pieces;
+            if (walker.SplitRowPieces(pieces)) {
+                CLongRowSource source(walker.m_file, std::move(pieces));
+                if (kind == RowDecoderKind::Dynamic)
+                    DecodeLongPackedRow(header.entries, header.base, source, previewList, definition, blockStart,
+                                        saveFlag, walker.m_llFileSize, sink);
+                else
+                    DecodeLongPackedRowByDefinition(header.base, source, previewList, definition, blockStart,
+                                                    walker.m_llFileSize, saveFlag, sink);
+            }
+            row.kind = RowDecoderKind::Dynamic;
+            return row;
+        }
         std::string record;
         if (walker.AssembleSplitRow(record)) {
             const auto *bytes = reinterpret_cast<const unsigned char *>(record.data());
