@@ -1,5 +1,6 @@
 #include "tablefiles/dynamic_row_decoder.h"
 
+#include "platform/byte_order.h"
 #include "tablefiles/char_padding.h"
 #include "tablefiles/row_block.h"
 #include "tablefiles/row_frame.h"
@@ -155,7 +156,7 @@ static RowDecodeResult WalkPackedRow(CRowFrame &frame, const std::vector<MYICOLU
                     ok = false;
                     break;
                 }
-                length = (int64_t(row[at + 1]) << 8) | row[at + 2];
+                length = static_cast<int64_t>(byte_order::LoadBe(row + at + 1, 2));
                 lengthBytes = 3;
             }
             at += lengthBytes;
