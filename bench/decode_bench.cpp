@@ -27,17 +27,17 @@ namespace {
 class BenchPane : public IRetrievalPane
 {
 public:
-    BenchPane(CTableListCtrl &list, IRowSink *sink) : m_list(list), m_sink(sink) {}
+    BenchPane(CTableDefinition &list, IRowSink *sink) : m_list(list), m_sink(sink) {}
     void ShowInfoText(const QString &) override {}
     void ClearTextPane() override {}
     void RepaintPreviewList() override {}
     void ShowRecordCountLabel(bool) override {}
     void SetRecordCountText(const QString &) override {}
-    const CTableListCtrl &PreviewList() const override { return m_list; }
+    const CTableDefinition &PreviewList() const override { return m_list; }
     IRowSink *PreviewSink() override { return m_sink; }
 
 private:
-    CTableListCtrl &m_list;
+    CTableDefinition &m_list;
     IRowSink *m_sink;
 };
 
@@ -88,7 +88,7 @@ int main(int argc, char **argv)
     int status = 0;
     for (int i = 2; i < argc; ++i) {
         const QString table = QString::fromLocal8Bit(argv[i]);
-        CTableListCtrl list;
+        CTableDefinition list;
         if (list.LoadTableDefinition(folder + QLatin1Char('/') + table + QStringLiteral(".frm")) != 0) {
             std::fprintf(stderr, "%s: the definition cannot be read\n", qPrintable(table));
             status = 1;

@@ -139,7 +139,7 @@ int main(int argc, char **argv)
         if (!onlyTable.isEmpty() && onlyTable != t.name)
             continue;
         const QString indexPath = server.dataDir + "/" + kDb + "/" + t.name + ".MYI";
-        CTableListCtrl definition;
+        CTableDefinition definition;
         if (definition.LoadTableDefinition(work.path() + "/" + t.name + ".MYI") != 0) {
             std::fprintf(stderr, "%s: the definition does not load\n", t.name);
             return 1;

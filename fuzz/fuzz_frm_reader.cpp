@@ -15,9 +15,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QString path = FuzzFolder() + QStringLiteral("/t.frm");
     if (!FuzzWriteFile(path, data, size))
         return 0;
-    CTableListCtrl list;
+    CTableDefinition list;
     list.LoadTableDefinition(path);
-    CTableListCtrl tolerant;
+    CTableDefinition tolerant;
     tolerant.ReadFrmFallback(path);
     return 0;
 }

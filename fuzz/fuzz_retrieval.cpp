@@ -25,17 +25,17 @@ public:
 class NullPane : public IRetrievalPane
 {
 public:
-    explicit NullPane(CTableListCtrl &list) : m_list(list) {}
+    explicit NullPane(CTableDefinition &list) : m_list(list) {}
     void ShowInfoText(const QString &) override {}
     void ClearTextPane() override {}
     void RepaintPreviewList() override {}
     void ShowRecordCountLabel(bool) override {}
     void SetRecordCountText(const QString &) override {}
-    const CTableListCtrl &PreviewList() const override { return m_list; }
+    const CTableDefinition &PreviewList() const override { return m_list; }
     IRowSink *PreviewSink() override { return &m_sink; }
 
 private:
-    CTableListCtrl &m_list;
+    CTableDefinition &m_list;
     NullSink m_sink;
 };
 
@@ -67,7 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         !FuzzWriteFile(dir + QStringLiteral("/t.MYI"), data + frmSize, myiSize) ||
         !FuzzWriteFile(dir + QStringLiteral("/t.MYD"), data + frmSize + myiSize, size - frmSize - myiSize))
         return 0;
-    CTableListCtrl list;
+    CTableDefinition list;
     if (list.LoadTableDefinition(dir + QStringLiteral("/t.frm")) != 0)
         return 0;
     NullPane pane(list);

@@ -180,7 +180,7 @@ QString CleanColumnName(const QString &name, int index, bool forScript)
     return out;
 }
 
-QStringList CleanColumnNames(const CTableListCtrl &definition, bool forScript)
+QStringList CleanColumnNames(const CTableDefinition &definition, bool forScript)
 {
     QStringList names;
     QSet<QString> used;
@@ -304,7 +304,7 @@ bool IsIntegerType(int type)
 
 } // namespace
 
-QString BuildColumnLines(const CTableListCtrl &definition, bool forScript)
+QString BuildColumnLines(const CTableDefinition &definition, bool forScript)
 {
     const QStringList names = CleanColumnNames(definition, forScript);
     const int count = static_cast<int>(definition.m_columns.size());
@@ -315,7 +315,7 @@ QString BuildColumnLines(const CTableListCtrl &definition, bool forScript)
     }
 
     QString out;
-    const CEnumValueList *node = g_pEnumLists;
+    const CEnumValueList *node = definition.m_pEnumLists;
     int enumColumns = 0;
     QStringList keyNames;
     int i = 0;

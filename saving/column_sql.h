@@ -29,7 +29,7 @@ QString CleanColumnName(const QString &name, int index, bool forScript);
 // The cleaned names of every column of the definition, in column order. A name that
 // cleaning made equal to an earlier one (column names compare case-insensitively) gets
 // "_<index>" appended, so the create statement never lists a column twice.
-QStringList CleanColumnNames(const CTableListCtrl &definition, bool forScript);
+QStringList CleanColumnNames(const CTableDefinition &definition, bool forScript);
 
 // How a cleaned name is written into SQL: as it is, or backquoted when the server would
 // not take it bare (a reserved word, or a name that reads as a number).
@@ -42,4 +42,4 @@ QString ColumnLengthText(const COLUMNINFO &column);
 
 // The column lines by the line rule, each ending in "\r\n" (nothing for no columns). In the
 // server form (forScript false) the lines follow "(" directly.
-QString BuildColumnLines(const CTableListCtrl &definition, bool forScript);
+QString BuildColumnLines(const CTableDefinition &definition, bool forScript);

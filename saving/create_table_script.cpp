@@ -10,7 +10,7 @@
 #include "saving/save_settings.h"
 #include "tablefiles/run_state.h"
 
-QString BuildCreateTableScript(const QString &tableName, const CTableListCtrl &definition)
+QString BuildCreateTableScript(const QString &tableName, const CTableDefinition &definition)
 {
     QString text = QStringLiteral("#Dump File\r\n");
     text += QStringLiteral("#Program Version ") + QStringLiteral("Jun 27 2012") + QStringLiteral("\r\n");
@@ -21,7 +21,7 @@ QString BuildCreateTableScript(const QString &tableName, const CTableListCtrl &d
     return text;
 }
 
-QString BuildCreateTableStatement(const QString &tableName, const CTableListCtrl &definition)
+QString BuildCreateTableStatement(const QString &tableName, const CTableDefinition &definition)
 {
     // The same character set as the script's: the rows carry the stored bytes one for one,
     // and a table in a utf8 database's default set would refuse every byte above 127 that
@@ -30,7 +30,7 @@ QString BuildCreateTableStatement(const QString &tableName, const CTableListCtrl
            BuildColumnLines(definition, false) + QStringLiteral(")Engine = MYISAM DEFAULT CHARSET=latin1;");
 }
 
-bool WriteCreateTableScript(const QString &folder, const CTableListCtrl *definition, CErrorLog *errorLog)
+bool WriteCreateTableScript(const QString &folder, const CTableDefinition *definition, CErrorLog *errorLog)
 {
     if (!definition)
         return false;
@@ -49,7 +49,7 @@ bool WriteCreateTableScript(const QString &folder, const CTableListCtrl *definit
     return ok;
 }
 
-BOOL CreateTableOnServer(const CTableListCtrl *definition, CADOConnection *connection, CErrorLog *errorLog)
+BOOL CreateTableOnServer(const CTableDefinition *definition, CADOConnection *connection, CErrorLog *errorLog)
 {
     if (!definition)
         return FALSE;

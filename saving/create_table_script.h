@@ -10,15 +10,15 @@ class CADOConnection;
 class CErrorLog;
 
 // The whole text of the "_Create.csql" script (before the text-mode line-feed rule).
-QString BuildCreateTableScript(const QString &tableName, const CTableListCtrl &definition);
+QString BuildCreateTableScript(const QString &tableName, const CTableDefinition &definition);
 // The create statement sent to the server.
-QString BuildCreateTableStatement(const QString &tableName, const CTableListCtrl &definition);
+QString BuildCreateTableStatement(const QString &tableName, const CTableDefinition &definition);
 
 // Writes folder/<g_strCurrentObject>_Create.csql (an existing file is emptied). False when
 // the file cannot be created or written; then a failure entry goes to the log when given,
 // and nothing is written into a file that did not open.
-bool WriteCreateTableScript(const QString &folder, const CTableListCtrl *definition, CErrorLog *errorLog = nullptr);
+bool WriteCreateTableScript(const QString &folder, const CTableDefinition *definition, CErrorLog *errorLog = nullptr);
 
 // Drops, selects the target database and creates the table on the server. TRUE when the
 // server accepted the create statement; otherwise its message and CR LF go to the log.
-BOOL CreateTableOnServer(const CTableListCtrl *definition, CADOConnection *connection, CErrorLog *errorLog);
+BOOL CreateTableOnServer(const CTableDefinition *definition, CADOConnection *connection, CErrorLog *errorLog);

@@ -16,7 +16,7 @@ QString KeyTableFromNodeName(const QString &keyNodeName)
     return at >= 0 ? keyNodeName.left(at) : keyNodeName;
 }
 
-QString BuildPrimaryKeyStatement(const QString &tableName, const CTableListCtrl &definition, bool forScript)
+QString BuildPrimaryKeyStatement(const QString &tableName, const CTableDefinition &definition, bool forScript)
 {
     QString statement = QStringLiteral("Alter Table ") + QuoteSqlIdentifier(tableName) +
                         QStringLiteral("  DROP PRIMARY KEY , ADD PRIMARY KEY");
@@ -34,7 +34,7 @@ QString BuildPrimaryKeyStatement(const QString &tableName, const CTableListCtrl 
     return statement + QStringLiteral(");");
 }
 
-BOOL SavePrimaryKey(const QString &databasePath, const QString &keyNodeName, CTableListCtrl *definition,
+BOOL SavePrimaryKey(const QString &databasePath, const QString &keyNodeName, CTableDefinition *definition,
                     CADOConnection *connection, CErrorLog *errorLog)
 {
     const QString table = KeyTableFromNodeName(keyNodeName);

@@ -11,9 +11,9 @@ class CErrorLog;
 // The table of a key node name: everything before its last "_" (orders_PK(1) gives orders).
 QString KeyTableFromNodeName(const QString &keyNodeName);
 // "Alter Table `t`  DROP PRIMARY KEY , ADD PRIMARY KEY(a,b);" over the key columns.
-QString BuildPrimaryKeyStatement(const QString &tableName, const CTableListCtrl &definition, bool forScript);
+QString BuildPrimaryKeyStatement(const QString &tableName, const CTableDefinition &definition, bool forScript);
 
 // Loads the table's definition into the holder and writes or sends the statement. FALSE only
 // when the server refused it.
-BOOL SavePrimaryKey(const QString &databasePath, const QString &keyNodeName, CTableListCtrl *definition,
+BOOL SavePrimaryKey(const QString &databasePath, const QString &keyNodeName, CTableDefinition *definition,
                     CADOConnection *connection, CErrorLog *errorLog);

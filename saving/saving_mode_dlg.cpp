@@ -138,9 +138,6 @@ CSavingModeDlg::CSavingModeDlg(QWidget *parent, const CSavingSource &source) : Q
     m_btnCancel->setAutoDefault(false);
     PlaceControl(m_btnCancel, "m_btnCancel", 2, 330, 425, 90, 28);
 
-    m_listTable = new CTableListCtrl(this);
-    PlaceControl(m_listTable, "m_listTable", 1043, 0, 0, 10, 10);
-    m_listTable->hide();
 
     // The mode and database radios are exclusive by code, not by the toolkit.
     for (QRadioButton *radio : {m_radioMySQLSettings, m_radioBatchFileMode, m_radioCreateNew, m_radioExisting})

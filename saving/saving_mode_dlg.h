@@ -16,7 +16,6 @@ class QGroupBox;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
-class CTableListCtrl;
 
 // A static text that reports clicks (the labels of the two database radios).
 class CClickableLabel : public QLabel
@@ -98,7 +97,6 @@ public:
     QPushButton *m_lnkHelp = nullptr;          // 1045
     QPushButton *m_btnSave = nullptr;          // 1
     QPushButton *m_btnCancel = nullptr;        // 2
-    CTableListCtrl *m_listTable = nullptr;     // 1043, bound and never used
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -103,9 +103,6 @@ CSavingProgressDlg::CSavingProgressDlg(const CSavingSource &source, QWidget *par
     m_btnOK->setDefault(true);
     PlaceControl(m_btnOK, "m_btnOK", 1, 515, 405, 90, 28);
 
-    m_listTable = new CTableListCtrl(this);
-    PlaceControl(m_listTable, "m_listTable", 1002, 0, 0, 10, 10);
-    m_listTable->hide();
     m_editHidden = new QPlainTextEdit(this);
     m_editHidden->setReadOnly(true);
     PlaceControl(m_editHidden, "m_editHidden", 1090, 0, 0, 10, 10);
@@ -318,7 +315,7 @@ void CSavingProgressDlg::OnErrorLog()
 void CSavingProgressDlg::SaveTableData(const QString &strIndexPath, int a, int b, int nIndex)
 {
     CTableSaveContext context;
-    context.definition = m_listTable;
+    context.definition = &m_listTable;
     context.previewList = m_source.pPreviewList;
     context.connection = &g_connection;
     context.errorLog = &m_fileErrorLog;
@@ -328,7 +325,7 @@ void CSavingProgressDlg::SaveTableData(const QString &strIndexPath, int a, int b
     ::SaveTableData(strIndexPath, a, b, nIndex, context);
 }
 
-BOOL CSavingProgressDlg::CreateTableOnServer(CTableListCtrl *definition)
+BOOL CSavingProgressDlg::CreateTableOnServer(CTableDefinition *definition)
 {
     return ::CreateTableOnServer(definition, &g_connection, &m_fileErrorLog);
 }
@@ -348,7 +345,7 @@ BOOL CSavingProgressDlg::SaveTrigger(const QString &triggerName, const QString &
     return ::SaveTrigger(m_source.strDatabasePath, triggerName, tableName, &g_connection, &m_fileErrorLog);
 }
 
-BOOL CSavingProgressDlg::SavePrimaryKey(const QString &keyNodeName, CTableListCtrl *definition)
+BOOL CSavingProgressDlg::SavePrimaryKey(const QString &keyNodeName, CTableDefinition *definition)
 {
     return ::SavePrimaryKey(m_source.strDatabasePath, keyNodeName, definition, &g_connection, &m_fileErrorLog);
 }
@@ -425,17 +422,17 @@ int SavingThreadProc(CSavingProgressDlg *dlg)
         dlg->Ui([dlg] { dlg->m_animate->Play(0, -1, -1); });
         g_strCurrentObject = name;
         const QString indexPath = PathJoin(databasePath, name + QStringLiteral(".MYI"));
-        if (dlg->m_listTable->LoadTableDefinition(indexPath) != 0) {
+        if (dlg->m_listTable.LoadTableDefinition(indexPath) != 0) {
             dlg->AddSummaryRow(i, name, QStringLiteral("Table Not Saved"));
             continue;
         }
         if (FileExistsNoCase(indexPath)) {
             dlg->SaveTableData(indexPath, 2, 32, i);
         } else if (mode == 1) {
-            WriteCreateTableScript(g_strSaveFolder, dlg->m_listTable, &dlg->m_fileErrorLog);
+            WriteCreateTableScript(g_strSaveFolder, &dlg->m_listTable, &dlg->m_fileErrorLog);
             dlg->AddSummaryRow(i, name, QStringLiteral("Table Script Saved"));
         } else {
-            const BOOL created = dlg->CreateTableOnServer(dlg->m_listTable);
+            const BOOL created = dlg->CreateTableOnServer(&dlg->m_listTable);
             dlg->AddSummaryRow(i, name, created ? QStringLiteral("Table Saved") : QStringLiteral("Table Not Saved"));
         }
     }
@@ -459,7 +456,7 @@ int SavingThreadProc(CSavingProgressDlg *dlg)
     const QStringList keys = g_arrSelectedKeys;
     SaveObjectList(dlg, keys, n, mode,
                    {"Kyes Script Saved", "Kyes Saved", "Kyes Not Saved", "Please wait while keys object saving... "},
-                   [dlg](const QString &key) { return dlg->SavePrimaryKey(key, dlg->m_listTable); });
+                   [dlg](const QString &key) { return dlg->SavePrimaryKey(key, &dlg->m_listTable); });
 
     // The summary.
     const QString saveFolder = g_strSaveFolder;

@@ -7,6 +7,7 @@
 #include "saving/ado_types.h"
 #include "saving/error_log.h"
 #include "saving/saving_source.h"
+#include "tablefiles/table_definition.h"
 
 #include <QDialog>
 #include <QString>
@@ -19,7 +20,6 @@ class QPlainTextEdit;
 class QPushButton;
 class QTreeWidget;
 class CProgressAnimation;
-class CTableListCtrl;
 
 class CSavingProgressDlg : public QDialog
 {
@@ -47,11 +47,11 @@ public:
 
     // The writers, on the saving thread.
     void SaveTableData(const QString &strIndexPath, int, int, int nIndex);
-    BOOL CreateTableOnServer(CTableListCtrl *definition);
+    BOOL CreateTableOnServer(CTableDefinition *definition);
     BOOL SaveView(const QString &viewName);
     QString GetTriggerTable(const QString &triggerName);
     BOOL SaveTrigger(const QString &triggerName, const QString &tableName);
-    BOOL SavePrimaryKey(const QString &keyNodeName, CTableListCtrl *definition);
+    BOOL SavePrimaryKey(const QString &keyNodeName, CTableDefinition *definition);
     void WriteBatchFile(const QString &saveFolder);
 
     // Called on the saving thread before each table's stop test, with the table's position
@@ -73,7 +73,8 @@ public:
     QTreeWidget *m_listSummary = nullptr;  // 1099
     QPushButton *m_btnOK = nullptr;        // 1
     QPushButton *m_lnkErrorLog = nullptr;  // 1102
-    CTableListCtrl *m_listTable = nullptr; // 1002, the definition of the table being saved
+    // The definition of the table being saved, loaded by the saving thread.
+    CTableDefinition m_listTable;
     QPlainTextEdit *m_editHidden = nullptr; // 1090, never shown
 
     // The run's "ErrorLog.txt".

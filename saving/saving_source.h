@@ -4,7 +4,7 @@
 // the dialogs reaching up for it.
 #include <QString>
 
-class CTableListCtrl;
+class CTableDefinition;
 
 struct CSavingSource
 {
@@ -12,8 +12,9 @@ struct CSavingSource
     QString strDatabasePath;
     // The pane's m_nRecoverCount (1 while a database is loaded); read by Alt+H. May be null.
     const int *pRecoverCount = nullptr;
-    // The pane's preview list, handed to the row decoders while saving. May be null.
-    CTableListCtrl *pPreviewList = nullptr;
+    // The definition the pane's preview list shows, handed to the row decoders while
+    // saving. May be null.
+    CTableDefinition *pPreviewList = nullptr;
 
     int RecoverCount() const { return pRecoverCount ? *pRecoverCount : 0; }
 };

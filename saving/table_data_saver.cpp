@@ -126,7 +126,7 @@ public:
 
 // Columns whose type code this program does not know are recreated as LONGBLOB with their
 // raw bytes: the log names each once.
-void LogUnknownColumns(const CTableListCtrl &definition, const QString &table, CErrorLog *log)
+void LogUnknownColumns(const CTableDefinition &definition, const QString &table, CErrorLog *log)
 {
     if (!log)
         return;
@@ -166,8 +166,8 @@ void SaveTableData(const QString &strIndexPath, int, int, int nIndex, const CTab
     }
     if (!context.definition)
         return;
-    const CTableListCtrl &definition = *context.definition;
-    const CTableListCtrl &previewList = context.previewList ? *context.previewList : definition;
+    const CTableDefinition &definition = *context.definition;
+    const CTableDefinition &previewList = context.previewList ? *context.previewList : definition;
 
     CDataLineSink lineSink(&g_fileInsertData);
     CInsertStatementSink insertSink(&recordset, table);

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <functional>
 
-class CTableListCtrl;
+class CTableDefinition;
 class CADOConnection;
 class CErrorLog;
 
@@ -19,10 +19,11 @@ inline constexpr int64_t kServerFreeSpaceFloor = 1024;
 
 struct CTableSaveContext
 {
-    // The progress dialog's definition holder; the table's definition is loaded into it.
-    CTableListCtrl *definition = nullptr;
-    // The main pane's preview list (the decoders' preview argument); may be null.
-    CTableListCtrl *previewList = nullptr;
+    // The progress dialog's definition; the table's definition is loaded into it.
+    CTableDefinition *definition = nullptr;
+    // The definition the main pane's preview list shows (the decoders' preview
+    // argument); may be null.
+    CTableDefinition *previewList = nullptr;
     CADOConnection *connection = nullptr;
     CErrorLog *errorLog = nullptr;
     // When set, receives what the table's walk did with its rows (found, delivered to the

@@ -16,10 +16,10 @@ namespace {
 // Bytes of the ENUM and SET columns, in column order, from the value lists of the chain:
 // an ENUM of up to 255 values takes one byte, more take two; a SET takes one byte per eight
 // members (five to eight bytes: eight). Columns past the chain take one byte.
-std::vector<int> EnumSetSizes(const CTableListCtrl &definition)
+std::vector<int> EnumSetSizes(const CTableDefinition &definition)
 {
     std::vector<int> sizes;
-    const CEnumValueList *node = g_pEnumLists;
+    const CEnumValueList *node = definition.m_pEnumLists;
     bool first = true;
     for (const COLUMNINFO &c : definition.m_columns) {
         if (c.nType != MYSQL_TYPE_ENUM && c.nType != MYSQL_TYPE_SET)
@@ -105,7 +105,7 @@ int DefinitionFieldSize(const COLUMNINFO &column, int enumSetBytes)
     }
 }
 
-std::vector<MYICOLUMNINFO> DeriveDynamicLayout(const CTableListCtrl &definition, int &packBytes)
+std::vector<MYICOLUMNINFO> DeriveDynamicLayout(const CTableDefinition &definition, int &packBytes)
 {
     std::vector<MYICOLUMNINFO> entries;
     const int flagBytes = FlagBytes(definition, 0);
@@ -172,10 +172,10 @@ std::vector<MYICOLUMNINFO> DeriveDynamicLayout(const CTableListCtrl &definition,
 }
 
 void DecodePackedRowByDefinition(const MYIBASEINFO &base, const unsigned char *row, int64_t size,
-                                 const CTableListCtrl &previewList, const CTableListCtrl &savingDefinition,
+                                 const CTableDefinition &previewList, const CTableDefinition &savingDefinition,
                                  int64_t filePosition, int64_t dataFileSize, int saveFlag, IRowSink *sink)
 {
-    const CTableListCtrl &definition = saveFlag == 0 ? previewList : savingDefinition;
+    const CTableDefinition &definition = saveFlag == 0 ? previewList : savingDefinition;
     int packBytes = 0;
     const std::vector<MYICOLUMNINFO> entries = DeriveDynamicLayout(definition, packBytes);
     MYIBASEINFO derived = base;
@@ -186,11 +186,11 @@ void DecodePackedRowByDefinition(const MYIBASEINFO &base, const unsigned char *r
 }
 
 RowDecodeResult TryRowByDefinition(const MYIBASEINFO &base, int blockLength, const CDataWindow &window,
-                                   const CTableListCtrl &previewList, const CTableListCtrl &savingDefinition,
+                                   const CTableDefinition &previewList, const CTableDefinition &savingDefinition,
                                    int64_t filePosition, int64_t windowOffset, int headerLength, int64_t dataFileSize,
                                    int saveFlag)
 {
-    const CTableListCtrl &definition = saveFlag == 0 ? previewList : savingDefinition;
+    const CTableDefinition &definition = saveFlag == 0 ? previewList : savingDefinition;
     int packBytes = 0;
     const std::vector<MYICOLUMNINFO> entries = DeriveDynamicLayout(definition, packBytes);
     MYIBASEINFO derived = base;
@@ -201,11 +201,11 @@ RowDecodeResult TryRowByDefinition(const MYIBASEINFO &base, int blockLength, con
 }
 
 RowDecodeResult DecodeRowByDefinition(const MYIBASEINFO &base, int blockLength, CDataWindow &window,
-                                      const CTableListCtrl &previewList, const CTableListCtrl &savingDefinition,
+                                      const CTableDefinition &previewList, const CTableDefinition &savingDefinition,
                                       int64_t &filePosition, int64_t &windowOffset, int headerLength, bool staticMode,
                                       int64_t dataFileSize, int saveFlag, IRowSink *sink)
 {
-    const CTableListCtrl &definition = saveFlag == 0 ? previewList : savingDefinition;
+    const CTableDefinition &definition = saveFlag == 0 ? previewList : savingDefinition;
     if (!staticMode) {
         // A packed row: its layout is the one a MyISAM server derives from the same column
         // list, so the dynamic decoder reads it with that layout.

@@ -17,21 +17,21 @@ class CDataWindow;
 // moves filePosition and windowOffset past the bytes it read: in static mode that is the
 // next row start. Returns GivenUp when a packed row's bytes cannot hold its columns.
 RowDecodeResult DecodeRowByDefinition(const MYIBASEINFO &base, int blockLength, CDataWindow &window,
-                           const CTableListCtrl &previewList, const CTableListCtrl &savingDefinition,
+                           const CTableDefinition &previewList, const CTableDefinition &savingDefinition,
                            int64_t &filePosition, int64_t &windowOffset, int headerLength, bool staticMode,
                            int64_t dataFileSize, int saveFlag, IRowSink *sink);
 
 // The trial read of TryDynamicRow for a packed row read with the layout derived from the
 // definition.
 RowDecodeResult TryRowByDefinition(const MYIBASEINFO &base, int blockLength, const CDataWindow &window,
-                                   const CTableListCtrl &previewList, const CTableListCtrl &savingDefinition,
+                                   const CTableDefinition &previewList, const CTableDefinition &savingDefinition,
                                    int64_t filePosition, int64_t windowOffset, int headerLength, int64_t dataFileSize,
                                    int saveFlag);
 
 // A packed row already put together in memory (a record split over several blocks), read
 // with the layout derived from the definition.
 void DecodePackedRowByDefinition(const MYIBASEINFO &base, const unsigned char *row, int64_t size,
-                                 const CTableListCtrl &previewList, const CTableListCtrl &savingDefinition,
+                                 const CTableDefinition &previewList, const CTableDefinition &savingDefinition,
                                  int64_t filePosition, int64_t dataFileSize, int saveFlag, IRowSink *sink);
 
 // The built-in storage size of a column in a row of fixed length (0 for the variable-length
@@ -41,4 +41,4 @@ int DefinitionFieldSize(const COLUMNINFO &column, int enumSetBytes);
 // The column-layout entries a MyISAM server gives a table with dynamic rows, derived from
 // the definition (entry 0 the null-flag bytes when there are nullable columns), and the
 // number of pack-flag bytes they need.
-std::vector<MYICOLUMNINFO> DeriveDynamicLayout(const CTableListCtrl &definition, int &packBytes);
+std::vector<MYICOLUMNINFO> DeriveDynamicLayout(const CTableDefinition &definition, int &packBytes);

@@ -54,7 +54,7 @@ static RowDecodeResult WalkPackedRow(CRowFrame &frame, const std::vector<MYICOLU
                                      const MYIBASEINFO &base, const unsigned char *row, int64_t size,
                                      int64_t available, int64_t dataFileSize, int64_t &at, bool byDefinition)
 {
-    const CTableListCtrl &definition = frame.Definition();
+    const CTableDefinition &definition = frame.Definition();
     thread_local std::vector<CColumnSlot> columnSlots;
     DeriveColumnSlots(definition, 0, columnSlots);
     const int flagBytes = FlagBytes(definition, 0);
@@ -273,8 +273,8 @@ static RowDecodeResult WalkPackedRow(CRowFrame &frame, const std::vector<MYICOLU
 }
 
 RowDecodeResult DecodeDynamicRow(const std::vector<MYICOLUMNINFO> &entries, const MYIBASEINFO &base, int blockLength,
-                                 CDataWindow &window, const CTableListCtrl &previewList,
-                                 const CTableListCtrl &savingDefinition, int64_t &filePosition, int64_t &windowOffset,
+                                 CDataWindow &window, const CTableDefinition &previewList,
+                                 const CTableDefinition &savingDefinition, int64_t &filePosition, int64_t &windowOffset,
                                  int headerLength, int saveFlag, int64_t dataFileSize, IRowSink *sink,
                                  bool byDefinition)
 {
@@ -302,8 +302,8 @@ RowDecodeResult DecodeDynamicRow(const std::vector<MYICOLUMNINFO> &entries, cons
 }
 
 RowDecodeResult DecodePackedRow(const std::vector<MYICOLUMNINFO> &entries, const MYIBASEINFO &base,
-                                const unsigned char *row, int64_t size, const CTableListCtrl &previewList,
-                                const CTableListCtrl &savingDefinition, int64_t filePosition, int saveFlag,
+                                const unsigned char *row, int64_t size, const CTableDefinition &previewList,
+                                const CTableDefinition &savingDefinition, int64_t filePosition, int saveFlag,
                                 int64_t dataFileSize, IRowSink *sink, bool byDefinition)
 {
     CRowFrame frame(sink, saveFlag, previewList, savingDefinition);
@@ -320,8 +320,8 @@ RowDecodeResult DecodePackedRow(const std::vector<MYICOLUMNINFO> &entries, const
 }
 
 RowDecodeResult TryDynamicRow(const std::vector<MYICOLUMNINFO> &entries, const MYIBASEINFO &base, int blockLength,
-                              const CDataWindow &window, const CTableListCtrl &previewList,
-                              const CTableListCtrl &savingDefinition, int64_t filePosition, int64_t windowOffset,
+                              const CDataWindow &window, const CTableDefinition &previewList,
+                              const CTableDefinition &savingDefinition, int64_t filePosition, int64_t windowOffset,
                               int headerLength, int saveFlag, int64_t dataFileSize)
 {
     // No sink and no Begin: the trial leaves no row behind and does not count one.

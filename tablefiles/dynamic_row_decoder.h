@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <vector>
 
-class CTableListCtrl;
+class CTableDefinition;
 class CDataWindow;
 
 // Parameters:
@@ -28,7 +28,7 @@ class CDataWindow;
 //                     usable): a TEXT/BLOB (252) then shows its text whatever its length.
 // Returns GivenUp when the row's bytes cannot hold its columns.
 RowDecodeResult DecodeDynamicRow(const std::vector<MYICOLUMNINFO> &entries, const MYIBASEINFO &base, int blockLength,
-                      CDataWindow &window, const CTableListCtrl &previewList, const CTableListCtrl &savingDefinition,
+                      CDataWindow &window, const CTableDefinition &previewList, const CTableDefinition &savingDefinition,
                       int64_t &filePosition, int64_t &windowOffset, int headerLength, int saveFlag,
                       int64_t dataFileSize, IRowSink *sink, bool byDefinition = false);
 
@@ -36,7 +36,7 @@ RowDecodeResult DecodeDynamicRow(const std::vector<MYICOLUMNINFO> &entries, cons
 // split over several blocks, joined by the block layer). filePosition is where the row's
 // first block starts (for the row index).
 RowDecodeResult DecodePackedRow(const std::vector<MYICOLUMNINFO> &entries, const MYIBASEINFO &base, const unsigned char *row,
-                     int64_t size, const CTableListCtrl &previewList, const CTableListCtrl &savingDefinition,
+                     int64_t size, const CTableDefinition &previewList, const CTableDefinition &savingDefinition,
                      int64_t filePosition, int saveFlag, int64_t dataFileSize, IRowSink *sink,
                      bool byDefinition = false);
 
@@ -46,6 +46,6 @@ RowDecodeResult DecodePackedRow(const std::vector<MYICOLUMNINFO> &entries, const
 // block cannot hold a row; Undecided when the row runs past the window's valid bytes
 // before a field gives it away.
 RowDecodeResult TryDynamicRow(const std::vector<MYICOLUMNINFO> &entries, const MYIBASEINFO &base, int blockLength,
-                              const CDataWindow &window, const CTableListCtrl &previewList,
-                              const CTableListCtrl &savingDefinition, int64_t filePosition, int64_t windowOffset,
+                              const CDataWindow &window, const CTableDefinition &previewList,
+                              const CTableDefinition &savingDefinition, int64_t filePosition, int64_t windowOffset,
                               int headerLength, int saveFlag, int64_t dataFileSize);

@@ -11,7 +11,7 @@
 #include <algorithm>
 
 int DecodeFixedRow(const std::vector<MYICOLUMNINFO> &entries, const MYIBASEINFO &base, unsigned char *&window,
-                   int64_t windowValid, const CTableListCtrl &previewList, const CTableListCtrl &savingDefinition,
+                   int64_t windowValid, const CTableDefinition &previewList, const CTableDefinition &savingDefinition,
                    int &rowLength, const int64_t &filePosition, const int64_t &windowOffset, CRawFile *dataFile,
                    int saveFlag, IRowSink *sink)
 {
@@ -21,7 +21,7 @@ int DecodeFixedRow(const std::vector<MYICOLUMNINFO> &entries, const MYIBASEINFO 
         return 1;
     frame.Begin(filePosition);
 
-    const CTableListCtrl &definition = frame.Definition();
+    const CTableDefinition &definition = frame.Definition();
     // The bytes of the row that the window holds; nothing at or past windowValid is read.
     const int64_t available = (window && windowOffset >= 0 && windowOffset < windowValid) ? windowValid - windowOffset : 0;
     const unsigned char *row = available > 0 ? window + windowOffset : nullptr;

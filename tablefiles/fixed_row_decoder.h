@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-class CTableListCtrl;
+class CTableDefinition;
 class CRawFile;
 
 // Parameters:
@@ -31,6 +31,6 @@ class CRawFile;
 // after the first has width 0: the caller ends the run), otherwise 0. The decoder never
 // moves the file position or the window offset; the caller moves them by rowLength.
 int DecodeFixedRow(const std::vector<MYICOLUMNINFO> &entries, const MYIBASEINFO &base, unsigned char *&window,
-                   int64_t windowValid, const CTableListCtrl &previewList, const CTableListCtrl &savingDefinition,
+                   int64_t windowValid, const CTableDefinition &previewList, const CTableDefinition &savingDefinition,
                    int &rowLength, const int64_t &filePosition, const int64_t &windowOffset, CRawFile *dataFile,
                    int saveFlag, IRowSink *sink);

@@ -4,7 +4,7 @@
 #include "tablefiles/dynamic_row_decoder.h"
 
 bool FoundBlockHoldsRow(const CRowBlockWalker &walker, RowDecoderKind kind, const CMyiHeaderInfo &header,
-                        const CTableListCtrl &previewList, const CTableListCtrl &savingDefinition, int saveFlag)
+                        const CTableDefinition &previewList, const CTableDefinition &savingDefinition, int saveFlag)
 {
     if (!walker.FoundByScan() || walker.m_header.bSplit)
         return true;

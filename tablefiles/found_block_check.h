@@ -6,7 +6,7 @@
 #include "tablefiles/myi_header.h"
 #include "tablefiles/row_block.h"
 
-class CTableListCtrl;
+class CTableDefinition;
 
 // False when the walker's current row start was found by the scans and the row its block
 // would hold cannot be read (the decoder gives it up): the caller then passes the block
@@ -14,4 +14,4 @@ class CTableListCtrl;
 // and for one that cannot be judged on the window's bytes (it is read as usual). Leaves
 // the walker, the row index and the sinks untouched.
 bool FoundBlockHoldsRow(const CRowBlockWalker &walker, RowDecoderKind kind, const CMyiHeaderInfo &header,
-                        const CTableListCtrl &previewList, const CTableListCtrl &savingDefinition, int saveFlag);
+                        const CTableDefinition &previewList, const CTableDefinition &savingDefinition, int saveFlag);

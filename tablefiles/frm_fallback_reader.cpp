@@ -34,7 +34,7 @@ COLUMNINFO ColumnAt(const unsigned char *b, qint64 n, qint64 t, int columnNumber
 
 } // namespace
 
-int CTableListCtrl::ParseFieldRecords(const unsigned char *area, int nameCount, int length,
+int CTableDefinition::ParseFieldRecords(const unsigned char *area, int nameCount, int length,
                                       const std::vector<int> &keyFields)
 {
     m_nNullableCount = 0;
@@ -67,7 +67,7 @@ int CTableListCtrl::ParseFieldRecords(const unsigned char *area, int nameCount, 
     return t - 13;
 }
 
-int CTableListCtrl::ReadFrmFallback(const QString &frmPath)
+int CTableDefinition::ReadFrmFallback(const QString &frmPath)
 {
     m_columns.clear();
     m_valueListIds.clear();

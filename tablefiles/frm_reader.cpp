@@ -232,7 +232,7 @@ bool ScanNamesByLength(const unsigned char *b, int L, int fieldCount, QStringLis
 
 } // namespace
 
-QString CTableListCtrl::ReadPrimaryKeyFields(QFile &file, std::vector<int> *keyFields)
+QString CTableDefinition::ReadPrimaryKeyFields(QFile &file, std::vector<int> *keyFields)
 {
     const FrmSections sections = LocateFrmSections(file, file.size());
     unsigned char window[kKeyWindow];
@@ -240,7 +240,7 @@ QString CTableListCtrl::ReadPrimaryKeyFields(QFile &file, std::vector<int> *keyF
     return KeyStringFromWindow(window, keyFields);
 }
 
-QString CTableListCtrl::ReadPrimaryKeyFields(const QString &frmPath, std::vector<int> *keyFields)
+QString CTableDefinition::ReadPrimaryKeyFields(const QString &frmPath, std::vector<int> *keyFields)
 {
     QFile file(frmPath);
     if (!file.open(QIODevice::ReadOnly)) {
@@ -251,7 +251,7 @@ QString CTableListCtrl::ReadPrimaryKeyFields(const QString &frmPath, std::vector
     return ReadPrimaryKeyFields(file, keyFields);
 }
 
-int CTableListCtrl::ReadFrm(const QString &frmPath)
+int CTableDefinition::ReadFrm(const QString &frmPath)
 {
     m_arrColumnNames.clear();
     m_valueListIds.clear();
@@ -317,7 +317,7 @@ int CTableListCtrl::ReadFrm(const QString &frmPath)
     return 0;
 }
 
-int CTableListCtrl::ReadPackedFields(QFile &file, const FrmSections &sections, const std::vector<int> &keyFields)
+int CTableDefinition::ReadPackedFields(QFile &file, const FrmSections &sections, const std::vector<int> &keyFields)
 {
     // Records, then the names text and the value lists, read in one piece.
     const qint64 recordsLength = qint64(frm::kFieldRecordSize) * sections.fieldCount;
@@ -361,7 +361,7 @@ int CTableListCtrl::ReadPackedFields(QFile &file, const FrmSections &sections, c
     return 0;
 }
 
-int CTableListCtrl::MatchFieldRecords(const unsigned char *area, int nameCount,
+int CTableDefinition::MatchFieldRecords(const unsigned char *area, int nameCount,
                                       const std::vector<std::pair<int, int>> &keys, int length,
                                       const std::vector<int> &keyFields)
 {
@@ -398,30 +398,21 @@ int CTableListCtrl::MatchFieldRecords(const unsigned char *area, int nameCount,
     return off + 3;
 }
 
-void CTableListCtrl::ParseEnumSetValues(const unsigned char *area, int length)
+void CTableDefinition::ParseEnumSetValues(const unsigned char *area, int length)
 {
     if (length < 0)
         length = 0;
     const unsigned char *zero = length > 0 ? static_cast<const unsigned char *>(std::memchr(area, 0, size_t(length)))
                                            : nullptr;
-    auto release = []() {
-        while (g_pEnumLists) {
-            CEnumValueList *next = g_pEnumLists->m_pNext;
-            delete g_pEnumLists;
-            g_pEnumLists = next;
-        }
-    };
     if (!zero) {
-        release();
-        g_pEnumLists = new CEnumValueList;
-        g_nEnumValueCount = 0;
+        ReplaceEnumChain(new CEnumValueList);
+        m_nEnumValueCount = 0;
         return;
     }
     int p = int(zero - area) + 1; // past the names text
     if (p == length)
         return; // no value lists: the previous ones stay
 
-    release();
     CEnumValueList *head = new CEnumValueList;
     CEnumValueList *current = head;
     int count = 0;
@@ -449,7 +440,7 @@ void CTableListCtrl::ParseEnumSetValues(const unsigned char *area, int length)
             p = (end < length && area[end] == separator) ? end + 1 : end;
         }
     }
-    g_nEnumValueCount = count;
+    m_nEnumValueCount = count;
 
     // Columns with the same values share one list in the file (the record's list number,
     // byte 12, says which). Readers take one node per ENUM or SET column, so each column
@@ -461,7 +452,7 @@ void CTableListCtrl::ParseEnumSetValues(const unsigned char *area, int length)
                           std::all_of(m_valueListIds.begin(), m_valueListIds.end(),
                                       [&](int id) { return id >= 1 && id <= int(lists.size()); });
     if (!numbered) {
-        g_pEnumLists = head;
+        ReplaceEnumChain(head);
         return;
     }
     CEnumValueList *byColumn = nullptr;
@@ -477,5 +468,5 @@ void CTableListCtrl::ParseEnumSetValues(const unsigned char *area, int length)
         delete head;
         head = next;
     }
-    g_pEnumLists = byColumn;
+    ReplaceEnumChain(byColumn);
 }

@@ -102,7 +102,7 @@ void RetrieveTableRecords(IRetrievalPane &pane, const QString &indexPath)
     g_nSetColumns = 0;
     g_nRecordIndex = -1;
 
-    const CTableListCtrl &list = pane.PreviewList();
+    const CTableDefinition &list = pane.PreviewList();
     CTableWalk walk(list, list, RowUse::Preview, pane.PreviewSink());
     walk.SetPollFlag(&g_bRetrieving);
     walk.SetLimitByRecordCount(true);

@@ -1,11 +1,11 @@
 #pragma once
 // What the record retrieval needs of the main pane: its labels, its text pane and its
-// preview list (which also holds the loaded table definition). The pane implements it;
+// preview list and the table definition it shows. The pane implements it;
 // tests implement it without a window. The retrieval runs on the record worker, so an
 // implementation hands every widget change to the UI thread.
 #include <QString>
 
-class CTableListCtrl;
+class CTableDefinition;
 class IRowSink;
 
 class IRetrievalPane
@@ -24,8 +24,8 @@ public:
     // The record-count label's text (the running count).
     virtual void SetRecordCountText(const QString &text) = 0;
 
-    // The preview list: the loaded definition (read only by the worker).
-    virtual const CTableListCtrl &PreviewList() const = 0;
+    // The definition the preview list shows (read only by the worker).
+    virtual const CTableDefinition &PreviewList() const = 0;
     // Where preview rows go (the preview list's model, in batches).
     virtual IRowSink *PreviewSink() = 0;
 };

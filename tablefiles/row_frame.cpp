@@ -4,8 +4,8 @@
 
 #include <cstring>
 
-CRowFrame::CRowFrame(IRowSink *sink, int saveFlag, const CTableListCtrl &previewList,
-                     const CTableListCtrl &savingDefinition)
+CRowFrame::CRowFrame(IRowSink *sink, int saveFlag, const CTableDefinition &previewList,
+                     const CTableDefinition &savingDefinition)
     : m_pSink(sink), m_nSaveFlag(saveFlag), m_pDefinition(saveFlag == 0 ? &previewList : &savingDefinition)
 {
 }
@@ -60,7 +60,8 @@ CRowFrame::EnumSetResult CRowFrame::EnumValue(const CEnumValueList *node, uint64
         Value("0", CellKind::Text);
         return EnumSetResult::Done;
     }
-    if (index > static_cast<uint64_t>(g_nEnumValueCount < 0 ? 0 : g_nEnumValueCount)) {
+    const int valueCount = m_pDefinition->m_nEnumValueCount;
+    if (index > static_cast<uint64_t>(valueCount < 0 ? 0 : valueCount)) {
         NoValue();
         return EnumSetResult::EndWalk;
     }

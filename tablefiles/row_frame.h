@@ -16,7 +16,7 @@ class CRowFrame
 public:
     // saveFlag 0: the preview (definition from previewList); otherwise saving (definition
     // from savingDefinition). sink may be null: the row then goes nowhere.
-    CRowFrame(IRowSink *sink, int saveFlag, const CTableListCtrl &previewList, const CTableListCtrl &savingDefinition);
+    CRowFrame(IRowSink *sink, int saveFlag, const CTableDefinition &previewList, const CTableDefinition &savingDefinition);
 
     // The entry test: false when this is the preview and g_bRetrieving is clear.
     bool MayStart() const;
@@ -25,7 +25,7 @@ public:
     // Row index (0 at file position 0, otherwise + 1) and the sink's row start.
     void Begin(int64_t filePosition);
 
-    const CTableListCtrl &Definition() const { return *m_pDefinition; }
+    const CTableDefinition &Definition() const { return *m_pDefinition; }
     bool IsPreview() const { return m_nSaveFlag == 0; }
 
     // The null flags: count bytes from p (copied; at most 520 bytes, 4,160 flags, are kept).
@@ -54,10 +54,10 @@ public:
     void NoValue(std::string_view shown = {});
 
     // The ENUM/SET walk. The first ENUM or SET column of the row takes the head of
-    // g_pEnumLists; every later one first moves to the next node while there is one.
+    // definition's m_pEnumLists; every later one first moves to the next node while there is one.
     enum class EnumSetResult {
         Done,     // the column was output (a value, or no value without a node)
-        EndWalk,  // an ENUM index above g_nEnumValueCount: no value; the row end follows
+        EndWalk,  // an ENUM index above the definition's m_nEnumValueCount: no value; the row end follows
     };
     // ENUM: index is the stored index read little-endian; SET: bits are the stored member
     // bits, and zeroKind says how a value of 0 goes into SQL (fixed rows: Literal; the
@@ -76,7 +76,7 @@ public:
     const CEnumValueList *NextEnumNode()
     {
         if (m_nEnumColumns == 0)
-            m_pEnumNode = g_pEnumLists;
+            m_pEnumNode = m_pDefinition->m_pEnumLists;
         else if (m_pEnumNode)
             m_pEnumNode = m_pEnumNode->m_pNext;
         ++m_nEnumColumns;
@@ -95,7 +95,7 @@ public:
 private:
     IRowSink *m_pSink;
     int m_nSaveFlag;
-    const CTableListCtrl *m_pDefinition;
+    const CTableDefinition *m_pDefinition;
     // Only the first m_nNullFlagBytes are ever read, so the array is not cleared per row.
     unsigned char m_nullFlags[520];
     int m_nNullFlagBytes = 0;

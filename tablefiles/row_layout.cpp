@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-void DeriveColumnSlots(const CTableListCtrl &definition, int firstBit, std::vector<CColumnSlot> &columnSlots)
+void DeriveColumnSlots(const CTableDefinition &definition, int firstBit, std::vector<CColumnSlot> &columnSlots)
 {
     columnSlots.clear();
     columnSlots.reserve(definition.m_columns.size());
@@ -22,7 +22,7 @@ void DeriveColumnSlots(const CTableListCtrl &definition, int firstBit, std::vect
         }
         if (c.nType == MYSQL_TYPE_ENUM || c.nType == MYSQL_TYPE_SET) {
             // Every ENUM/SET column owns the next list of the chain, NULL or not.
-            node = firstList ? g_pEnumLists : (node ? node->m_pNext : nullptr);
+            node = firstList ? definition.m_pEnumLists : (node ? node->m_pNext : nullptr);
             firstList = false;
             s.enumList = node;
         }
@@ -30,7 +30,7 @@ void DeriveColumnSlots(const CTableListCtrl &definition, int firstBit, std::vect
     }
 }
 
-int FlagBytes(const CTableListCtrl &definition, int firstBit)
+int FlagBytes(const CTableDefinition &definition, int firstBit)
 {
     int bits = firstBit;
     for (const COLUMNINFO &c : definition.m_columns) {

@@ -20,11 +20,11 @@ struct CColumnSlot
 
 // One slot per column of the definition, in column order. firstBit is 1 for rows of fixed
 // length and 0 for packed rows.
-void DeriveColumnSlots(const CTableListCtrl &definition, int firstBit, std::vector<CColumnSlot> &columnSlots);
+void DeriveColumnSlots(const CTableDefinition &definition, int firstBit, std::vector<CColumnSlot> &columnSlots);
 
 // The flag bytes a row carries for the definition (null flags and leftover BIT bits, plus the
 // deleted mark when firstBit is 1).
-int FlagBytes(const CTableListCtrl &definition, int firstBit);
+int FlagBytes(const CTableDefinition &definition, int firstBit);
 
 // BIT: bytes stored in the field itself (the whole bytes of the value).
 inline int BitFieldBytes(const COLUMNINFO &column) { return column.nLength > 0 ? column.nLength / 8 : 0; }

@@ -1,30 +1,37 @@
 #include "tablefiles/table_definition.h"
 
 #include "platform/file_names.h"
-#include "platform/ui_thread.h"
-#include "tablefiles/preview_row_model.h"
 
-#include <QHeaderView>
-#include <QPointer>
+CTableDefinition::CTableDefinition() = default;
 
-CEnumValueList *g_pEnumLists = nullptr;
-int g_nEnumValueCount = 0;
-
-CTableListCtrl::CTableListCtrl(QWidget *parent) : QTableView(parent), m_model(new CPreviewRowModel(this))
+CTableDefinition::~CTableDefinition()
 {
-    setModel(m_model);
-    // Headings left-aligned, columns 100 pixels wide; rows of one fixed height, so that a
-    // list of millions of rows never measures them.
-    horizontalHeader()->setDefaultSectionSize(100);
-    horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    setSelectionBehavior(QAbstractItemView::SelectRows);
-    setWordWrap(false);
+    ReplaceEnumChain(nullptr);
 }
 
-CTableListCtrl::~CTableListCtrl() = default;
+void CTableDefinition::ReplaceEnumChain(CEnumValueList *head)
+{
+    while (m_pEnumLists) {
+        CEnumValueList *next = m_pEnumLists->m_pNext;
+        delete m_pEnumLists;
+        m_pEnumLists = next;
+    }
+    m_pEnumLists = head;
+}
 
-int CTableListCtrl::LoadTableDefinition(const QString &path)
+void CTableDefinition::SetEnumLists(const std::vector<QStringList> &lists)
+{
+    CEnumValueList *head = nullptr;
+    CEnumValueList **tail = &head;
+    for (const QStringList &values : lists) {
+        *tail = new CEnumValueList;
+        (*tail)->m_arrValues = values;
+        tail = &(*tail)->m_pNext;
+    }
+    ReplaceEnumChain(head);
+}
+
+int CTableDefinition::LoadTableDefinition(const QString &path)
 {
     // The .frm beside the given file: its name up to the last '.' (of the file name, not
     // of a folder) followed by ".frm", found whatever its case on disk.
@@ -47,17 +54,10 @@ int CTableListCtrl::LoadTableDefinition(const QString &path)
     return result;
 }
 
-void CTableListCtrl::RebuildColumns()
+void CTableDefinition::RebuildColumns()
 {
-    // The holder may be loaded by the saving thread while the UI thread owns the widget:
-    // the headings change on the UI thread. The list shows exactly the loaded names (no
-    // headings of an earlier, wider table stay behind).
-    QPointer<CPreviewRowModel> model(m_model);
-    const QStringList names = m_arrColumnNames;
-    PostToUiThread([model, names]() {
-        if (model)
-            model->SetColumnNames(names);
-    });
+    if (m_columnsListener)
+        m_columnsListener(m_arrColumnNames);
 }
 
 QString SanitizeColumnName(const QString &name)

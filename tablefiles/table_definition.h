@@ -1,10 +1,10 @@
 #pragma once
-// One table's definition as read from its .frm file, held by the table list control that
-// also shows the table's preview rows.
+// One table's definition as read from its .frm file: the columns, their MySQL type codes
+// and the ENUM/SET value lists.
 #include <QString>
 #include <QStringList>
-#include <QTableView>
 #include <cstdint>
+#include <functional>
 #include <list>
 #include <string>
 #include <utility>
@@ -12,8 +12,6 @@
 
 class QFile;
 struct FrmSections;
-
-class CPreviewRowModel;
 
 // MySQL field-type numbers as the .frm stores them.
 enum MySqlType : int {
@@ -86,29 +84,26 @@ struct CEnumValueList
     CEnumValueList *m_pNext = nullptr;
 };
 
-// Head of the chain of the definition parsed last (either holder): one node per ENUM or
-// SET column, in column order (columns whose lists the file shares get a copy each). And
-// the count of the file's values plus list openings, which bounds an ENUM index.
-extern CEnumValueList *g_pEnumLists;
-extern int g_nEnumValueCount;
-
-// The table definition holder and preview list.
-//
-// The definition members and readers work without touching the widget; only
-// RebuildColumns updates the list's headings, and it hands that to the UI thread, so a
-// worker (the saving thread) may load a definition into a holder the UI thread owns.
-// The rows shown are those of previewModel(), appended in batches (CPreviewRowModel).
-class CTableListCtrl : public QTableView
+// One table's definition as read from its .frm file: the column names, the columns, the
+// nullable count and the ENUM/SET value lists, with the readers that fill them. It is plain
+// data (no widget): the preview list shows one, and the saving thread loads its own.
+class CTableDefinition
 {
-    Q_OBJECT
 public:
-    explicit CTableListCtrl(QWidget *parent = nullptr);
-    ~CTableListCtrl() override;
+    CTableDefinition();
+    ~CTableDefinition();
+    CTableDefinition(const CTableDefinition &) = delete;
+    CTableDefinition &operator=(const CTableDefinition &) = delete;
 
-    // Definition members.
     QStringList m_arrColumnNames;
     int m_nNullableCount = 0;
     std::list<COLUMNINFO> m_columns;
+    // Head of this definition's ENUM/SET chain: one node per ENUM or SET column, in column
+    // order (columns whose lists the file shares get a copy each); null when there is none.
+    // The nodes belong to the definition.
+    CEnumValueList *m_pEnumLists = nullptr;
+    // The count of the file's values plus list openings, which bounds an ENUM index.
+    int m_nEnumValueCount = 0;
 
     // 0 when the .frm beside path (any file of the table) was loaded, 1 when not. A failed
     // load leaves no names and no columns.
@@ -121,13 +116,15 @@ public:
     QString ReadPrimaryKeyFields(QFile &file, std::vector<int> *keyFields = nullptr);
     QString ReadPrimaryKeyFields(const QString &frmPath, std::vector<int> *keyFields = nullptr);
     // Field records matched to the screen entries' (row, name length) keys; the last key is
-    // a spare never compared. Returns 1 when a matched record has type 0, otherwise the
-    // offset just after the last record examined.
+    // a spare never compared. Returns 1 when a matched record is a cleared one (type 0,
+    // length 0), otherwise the offset just after the last record examined.
     int MatchFieldRecords(const unsigned char *area, int nameCount, const std::vector<std::pair<int, int>> &keys,
                           int length, const std::vector<int> &keyFields);
     // Builds the ENUM/SET chain from the bytes from the names text on.
     void ParseEnumSetValues(const unsigned char *area, int length);
-    // Sets the list's headings to m_arrColumnNames (on the UI thread).
+    // Replaces the ENUM/SET chain by one node per list, in order (no lists: no chain).
+    void SetEnumLists(const std::vector<QStringList> &lists);
+    // Tells whoever shows the definition (SetColumnsListener) that the names changed.
     void RebuildColumns();
     // The tolerant reader: non-zero when the definition was read.
     int ReadFrmFallback(const QString &frmPath);
@@ -136,18 +133,20 @@ public:
     // last record read. Bytes before area or from length on read as 0.
     int ParseFieldRecords(const unsigned char *area, int nameCount, int length, const std::vector<int> &keyFields);
 
-    // The preview rows shown by this list.
-    CPreviewRowModel *previewModel() const { return m_model; }
+    // Called with the names on every RebuildColumns (from the loading thread).
+    void SetColumnsListener(std::function<void(const QStringList &)> listener) { m_columnsListener = std::move(listener); }
 
 private:
     // The names, records and value lists of a file whose sections are packed together:
     // 0 read, 1 not.
     int ReadPackedFields(QFile &file, const FrmSections &sections, const std::vector<int> &keyFields);
+    // Frees the ENUM/SET chain and takes the one from head on (made with new).
+    void ReplaceEnumChain(CEnumValueList *head);
 
-    CPreviewRowModel *m_model = nullptr;
     // The value-list number (1-based, from the field record) of each ENUM or SET column of
     // the records read last, in column order; columns with equal values share a number.
     std::vector<int> m_valueListIds;
+    std::function<void(const QStringList &)> m_columnsListener;
 };
 
 QString SanitizeColumnName(const QString &name);

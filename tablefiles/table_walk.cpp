@@ -66,7 +66,7 @@ private:
 
 // Columns that have a .MYI column-layout entry (a BIT column shorter than a byte lives in
 // the flag bytes alone and has none).
-int LayoutColumnCount(const CTableListCtrl &definition)
+int LayoutColumnCount(const CTableDefinition &definition)
 {
     int count = 0;
     for (const COLUMNINFO &c : definition.m_columns) {
@@ -78,7 +78,7 @@ int LayoutColumnCount(const CTableListCtrl &definition)
 
 } // namespace
 
-CTableWalk::CTableWalk(const CTableListCtrl &previewList, const CTableListCtrl &definition, RowUse use, IRowSink *sink)
+CTableWalk::CTableWalk(const CTableDefinition &previewList, const CTableDefinition &definition, RowUse use, IRowSink *sink)
     : m_previewList(previewList), m_definition(definition), m_use(use), m_pSink(sink)
 {
     // Rows that an UPDATE made longer, or that filled the holes of deleted rows, are split
@@ -88,7 +88,7 @@ CTableWalk::CTableWalk(const CTableListCtrl &previewList, const CTableListCtrl &
 
 void CTableWalk::ReadHeader(const QString &indexPath)
 {
-    const CTableListCtrl &definition = m_use == RowUse::Preview ? m_previewList : m_definition;
+    const CTableDefinition &definition = m_use == RowUse::Preview ? m_previewList : m_definition;
     m_walker.DefinitionPass(definition.m_columns);
 
     // The row format from the table's own files (see row_format.h).

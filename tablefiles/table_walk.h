@@ -14,7 +14,7 @@
 #include <atomic>
 #include <cstdint>
 
-class CTableListCtrl;
+class CTableDefinition;
 
 // Who the rows are decoded for (the decoders' definition and output choice).
 enum class RowUse { Preview = 0, Save = 1 };
@@ -45,7 +45,7 @@ class CTableWalk
 public:
     // previewList: the preview's definition (the decoders' preview argument); definition:
     // the one the rows are decoded with when saving. For the preview both are the same.
-    CTableWalk(const CTableListCtrl &previewList, const CTableListCtrl &definition, RowUse use, IRowSink *sink);
+    CTableWalk(const CTableDefinition &previewList, const CTableDefinition &definition, RowUse use, IRowSink *sink);
 
     // Polled by the walk and the decoders (the preview's g_bRetrieving); null polls nothing.
     void SetPollFlag(const std::atomic<int> *flag) { m_walker.m_pPollFlag = flag; }
@@ -69,8 +69,8 @@ public:
     const CTableWalkResult &Result() const { return m_result; }
 
 private:
-    const CTableListCtrl &m_previewList;
-    const CTableListCtrl &m_definition;
+    const CTableDefinition &m_previewList;
+    const CTableDefinition &m_definition;
     RowUse m_use;
     IRowSink *m_pSink;
     CRowBlockWalker m_walker;

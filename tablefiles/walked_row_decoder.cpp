@@ -9,8 +9,8 @@
 #include <string>
 
 CWalkedRow DecodeWalkedRow(CRowBlockWalker &walker, RowDecoderKind kind, int64_t blockStart,
-                           const CMyiHeaderInfo &header, int64_t fixedWidth, const CTableListCtrl &previewList,
-                           const CTableListCtrl &definition, int saveFlag, IRowSink *sink)
+                           const CMyiHeaderInfo &header, int64_t fixedWidth, const CTableDefinition &previewList,
+                           const CTableDefinition &definition, int saveFlag, IRowSink *sink)
 {
     CWalkedRow row;
     row.kind = kind;

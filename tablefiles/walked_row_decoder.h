@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-class CTableListCtrl;
+class CTableDefinition;
 class IRowSink;
 struct CMyiHeaderInfo;
 
@@ -23,5 +23,5 @@ struct CWalkedRow
 // Decodes the row starting at blockStart (the walker's current position). Exceptions of the
 // decoders pass through: the caller decides what a lost row means for its output.
 CWalkedRow DecodeWalkedRow(CRowBlockWalker &walker, RowDecoderKind kind, int64_t blockStart,
-                           const CMyiHeaderInfo &header, int64_t fixedWidth, const CTableListCtrl &previewList,
-                           const CTableListCtrl &definition, int saveFlag, IRowSink *sink);
+                           const CMyiHeaderInfo &header, int64_t fixedWidth, const CTableDefinition &previewList,
+                           const CTableDefinition &definition, int saveFlag, IRowSink *sink);

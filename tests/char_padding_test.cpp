@@ -100,7 +100,7 @@ TEST_F(CharPaddingSave, PaddingOfCharactersGoesBinaryBytesStay)
                             kSrc, &error))
         << error.toStdString();
 
-    CTableListCtrl definition;
+    CTableDefinition definition;
     ASSERT_EQ(definition.LoadTableDefinition(frmDir.path() + "/pad.MYI"), 0);
     ASSERT_EQ(definition.m_columns.size(), 4u);
     const std::vector<COLUMNINFO> columns(definition.m_columns.begin(), definition.m_columns.end());
@@ -158,7 +158,7 @@ TEST_F(CharPaddingSave, BinaryValuesOfPackedRowsKeepTheirTrailingSpaces)
                             "'uvwxyz'); FLUSH TABLES;",
                             kSrc, &error))
         << error.toStdString();
-    CTableListCtrl definition;
+    CTableDefinition definition;
     ASSERT_EQ(definition.LoadTableDefinition(frmDir.path() + "/dyn.MYI"), 0);
     {
         CSaveRun run(1, out.path());
@@ -194,14 +194,14 @@ TEST_F(CharPaddingSave, BothDefinitionReadersTakeTheCollation)
     // The string columns' collations (the INT column's number is the server's choice for
     // numbers and does not count).
     const std::vector<int> expected = {47, 63, 33};
-    auto charsets = [](const CTableListCtrl &holder) {
+    auto charsets = [](const CTableDefinition &holder) {
         std::vector<int> v;
         for (const COLUMNINFO &c : holder.m_columns)
             v.push_back(c.nCharset);
         return v.size() == 4 ? std::vector<int>(v.begin() + 1, v.end()) : std::vector<int>();
     };
     {
-        CTableListCtrl holder;
+        CTableDefinition holder;
         ASSERT_EQ(holder.LoadTableDefinition(path), 0);
         EXPECT_EQ(charsets(holder), expected);
     }
@@ -212,7 +212,7 @@ TEST_F(CharPaddingSave, BothDefinitionReadersTakeTheCollation)
     bytes[layout.fieldRecords + 13] = 0;
     ASSERT_TRUE(WriteFileBytes(path, bytes));
     CScriptedMessageBoxes boxes;
-    CTableListCtrl holder;
+    CTableDefinition holder;
     ASSERT_EQ(holder.LoadTableDefinition(path), 0);
     EXPECT_EQ(charsets(holder), expected);
 }

@@ -235,7 +235,7 @@ protected:
         for (const TableSpec &spec : Tables()) {
             SCOPED_TRACE(spec.name);
             SCOPED_TRACE(definitionFolder.toStdString());
-            CTableListCtrl list;
+            CTableDefinition list;
             ASSERT_EQ(list.LoadTableDefinition(definitionFolder + "/" + spec.name + ".MYI"), 0);
             CCapturePane pane(list);
             g_bRetrieving = 1;
@@ -252,7 +252,7 @@ protected:
         QStringList names;
         {
             CSaveRun run(1, out.path());
-            CTableListCtrl definition;
+            CTableDefinition definition;
             for (const TableSpec &spec : Tables()) {
                 names << spec.name;
                 ASSERT_EQ(definition.LoadTableDefinition(frmDir.path() + "/" + spec.name + ".MYI"), 0);
@@ -275,7 +275,7 @@ protected:
         {
             ScopedTempDir logDir;
             CSaveRun run(2, logDir.path(), &g_connection);
-            CTableListCtrl definition;
+            CTableDefinition definition;
             for (const TableSpec &spec : Tables()) {
                 ASSERT_EQ(definition.LoadTableDefinition(frmDir.path() + "/" + spec.name + ".MYI"), 0);
                 EXPECT_EQ(run.SaveTable(sourceFolder + "/" + spec.name + ".MYI", definition),

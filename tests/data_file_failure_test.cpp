@@ -33,7 +33,7 @@ TEST(DataFileFailure, RowsTheDiskRefusesAreCountedAndTheTableIsNotSaved)
         << error.toStdString();
     ASSERT_TRUE(server.Exec("INSERT INTO t SELECT seq, CONCAT('row ', seq) FROM seq_1_to_1000; FLUSH TABLES;", db, &error))
         << error.toStdString();
-    CTableListCtrl definition;
+    CTableDefinition definition;
     ASSERT_EQ(definition.LoadTableDefinition(frm.path() + "/t.MYI"), 0);
 
     // The data file is a full disk.

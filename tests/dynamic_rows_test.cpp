@@ -24,7 +24,7 @@ const QString kDb = QStringLiteral("dyn_rows");
 
 struct Decoded
 {
-    std::unique_ptr<CTableListCtrl> list;
+    std::unique_ptr<CTableDefinition> list;
     std::unique_ptr<CDefinitionMaker> maker;
     std::unique_ptr<CCapturePane> pane;
 };
@@ -35,7 +35,7 @@ Decoded DecodeServerTable(const TestServer &server, const QString &db, const QSt
                           const QString &folder = QString())
 {
     Decoded d;
-    d.list = std::make_unique<CTableListCtrl>();
+    d.list = std::make_unique<CTableDefinition>();
     d.maker = std::make_unique<CDefinitionMaker>();
     QString error;
     EXPECT_TRUE(DefinitionFromServer(server, db, table, *d.list, *d.maker, &error)) << error.toStdString();
@@ -158,7 +158,7 @@ void ExpectRowMatches(const CapturedRow &row, const std::vector<ServerCell> &ser
     }
 }
 
-QStringList ColumnNames(const CTableListCtrl &list)
+QStringList ColumnNames(const CTableDefinition &list)
 {
     return list.m_arrColumnNames;
 }
@@ -340,7 +340,7 @@ TEST_F(DynamicRowsTest, ClassicFrmDefinition)
     for (const char *ext : {".MYD", ".MYI"})
         ASSERT_TRUE(QFile::copy(server.dataDir + QStringLiteral("/dyn_rows/t_frm") + ext, tmp.path() + QStringLiteral("/t_frm") + ext));
 
-    CTableListCtrl list;
+    CTableDefinition list;
     ASSERT_EQ(list.LoadTableDefinition(tmp.path() + QStringLiteral("/t_frm.frm")), 0);
     ASSERT_EQ(list.m_columns.size(), 28u);
     CCapturePane pane(list);
@@ -371,7 +371,7 @@ TEST_F(DynamicRowsTest, DataLinesLoadBackIntoTheServer)
     ASSERT_TRUE(Exec(server, QStringLiteral("DELETE FROM t_rt WHERE id % 11 = 0; UPDATE t_rt SET tx = REPEAT('u', 900) "
                                             "WHERE id % 4 = 0; CREATE TABLE t_rt_copy LIKE t_rt; FLUSH TABLES")));
 
-    CTableListCtrl list;
+    CTableDefinition list;
     CDefinitionMaker maker;
     QString error;
     ASSERT_TRUE(DefinitionFromServer(server, kDb, QStringLiteral("t_rt"), list, maker, &error)) << error.toStdString();
@@ -382,7 +382,7 @@ TEST_F(DynamicRowsTest, DataLinesLoadBackIntoTheServer)
     CDataLineSink sink(&file);
     struct Pane : CCapturePane
     {
-        Pane(CTableListCtrl &l, IRowSink *s) : CCapturePane(l), m_s(s) {}
+        Pane(CTableDefinition &l, IRowSink *s) : CCapturePane(l), m_s(s) {}
         IRowSink *PreviewSink() override { return m_s; }
         IRowSink *m_s;
     } pane(list, &sink);

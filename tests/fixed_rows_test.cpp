@@ -94,7 +94,7 @@ struct BuiltTable
         }
         base.fields = static_cast<uint32_t>(entries.size());
     }
-    int Decode(const CTableListCtrl &definition, int saveFlag, IRowSink *sink, int64_t position = 0, int *length = nullptr)
+    int Decode(const CTableDefinition &definition, int saveFlag, IRowSink *sink, int64_t position = 0, int *length = nullptr)
     {
         unsigned char *window = row.data();
         int rowLength = 0;
@@ -130,7 +130,7 @@ struct RetrievingOn
 
 TEST(FixedRows, NullFlagsOfNineNullableColumns)
 {
-    CTableListCtrl def;
+    CTableDefinition def;
     CDefinitionMaker maker;
     std::vector<ColumnSpec> cols;
     for (int i = 0; i < 9; ++i)
@@ -156,7 +156,7 @@ TEST(FixedRows, NullFlagsOfNineNullableColumns)
 
 TEST(FixedRows, NotNullColumnsNeverReadFlags)
 {
-    CTableListCtrl def;
+    CTableDefinition def;
     CDefinitionMaker maker;
     maker.Fill(def, {{"a", MYSQL_TYPE_LONG, 11, 1}, {"b", MYSQL_TYPE_SHORT, 6, 2}});
     BuiltTable t({1, 4, 2});
@@ -172,7 +172,7 @@ TEST(FixedRows, NotNullColumnsNeverReadFlags)
 
 TEST(FixedRows, RowIndexFollowsTheFilePosition)
 {
-    CTableListCtrl def;
+    CTableDefinition def;
     CDefinitionMaker maker;
     maker.Fill(def, {{"a", MYSQL_TYPE_TINY, 4, 1}});
     BuiltTable t({1, 1});
@@ -189,7 +189,7 @@ TEST(FixedRows, RowIndexFollowsTheFilePosition)
 
 TEST(FixedRows, WidthZeroEntryStopsWithoutOutput)
 {
-    CTableListCtrl def;
+    CTableDefinition def;
     CDefinitionMaker maker;
     maker.Fill(def, {{"a", MYSQL_TYPE_TINY, 4, 1}, {"b", MYSQL_TYPE_TINY, 4, 1}});
     BuiltTable t({1, 1, 0});
@@ -210,12 +210,12 @@ TEST(FixedRows, WidthZeroEntryStopsWithoutOutput)
 
 TEST(FixedRows, EnumAboveTheTotalCountEndsTheRow)
 {
-    CTableListCtrl def;
+    CTableDefinition def;
     CDefinitionMaker maker;
     maker.Fill(def, {{"a", MYSQL_TYPE_TINY, 4, 1}, {"e", MYSQL_TYPE_ENUM, 1, 1}, {"f", MYSQL_TYPE_ENUM, 1, 1},
                      {"z", MYSQL_TYPE_TINY, 4, 1}});
     maker.SetEnumLists({{"x", "y"}, {"p", "q"}});
-    g_nEnumValueCount = 6;
+    def.m_nEnumValueCount = 6;
     BuiltTable t({1, 1, 1, 1, 1});
     t.row = B({0xFF, 5, 2, 9, 7});
     std::string line;
@@ -245,12 +245,11 @@ TEST(FixedRows, EnumAboveTheTotalCountEndsTheRow)
     QFile f(dir.path() + "/d");
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), QByteArray("5,y,\r\n"));
-    g_nEnumValueCount = 0;
 }
 
 TEST(FixedRows, EnumAndSetValues)
 {
-    CTableListCtrl def;
+    CTableDefinition def;
     CDefinitionMaker maker;
     maker.Fill(def, {{"e", MYSQL_TYPE_ENUM, 1, 1}, {"s", MYSQL_TYPE_SET, 1, 1}, {"e0", MYSQL_TYPE_ENUM, 1, 1},
                      {"s0", MYSQL_TYPE_SET, 1, 1}, {"wide", MYSQL_TYPE_SET, 2, 1}, {"past", MYSQL_TYPE_ENUM, 1, 1}});
@@ -258,7 +257,7 @@ TEST(FixedRows, EnumAndSetValues)
     for (int i = 0; i < 10; ++i)
         nine << QString("m%1").arg(i);
     maker.SetEnumLists({{"x", "y"}, {"a", "b", "c"}, {"u"}, {"v"}, nine, {"only"}});
-    g_nEnumValueCount = 100;
+    def.m_nEnumValueCount = 100;
     BuiltTable t({1, 1, 1, 1, 1, 2, 1});
     t.row = B({0xFF, 2, 0x05, 0, 0, 0x01, 0x02, 3});
     RecordingSink rec;
@@ -277,16 +276,15 @@ TEST(FixedRows, EnumAndSetValues)
     EXPECT_EQ(c[5].saved, "");       // an index past the column's own list names nothing
     ASSERT_EQ(statements.size(), 1u);
     EXPECT_EQ(statements[0], "Insert Into `my table` Values('y','a,c','0',0,'m0,m9','');");
-    g_nEnumValueCount = 0;
 }
 
 TEST(FixedRows, NullEnumKeepsTheListsOfLaterColumns)
 {
-    CTableListCtrl def;
+    CTableDefinition def;
     CDefinitionMaker maker;
     maker.Fill(def, {{"e", MYSQL_TYPE_ENUM, 1, 0}, {"s", MYSQL_TYPE_SET, 1, 0}});
     maker.SetEnumLists({{"a", "b", "c"}, {"x", "y", "z"}});
-    g_nEnumValueCount = 8;
+    def.m_nEnumValueCount = 8;
     BuiltTable t({1, 1, 1});
     t.row = B({0x01 | 0x02, 0, 0x05}); // e is NULL
     RecordingSink rec;
@@ -294,7 +292,6 @@ TEST(FixedRows, NullEnumKeepsTheListsOfLaterColumns)
     ASSERT_EQ(rec.rows[0].cells.size(), 2u);
     EXPECT_EQ(rec.rows[0].cells[0].what, Cell::Null);
     EXPECT_EQ(rec.rows[0].cells[1].saved, "x,z");
-    g_nEnumValueCount = 0;
 }
 
 TEST(FixedRows, DamagedLayoutsNeverReadOutsideTheRow)
@@ -305,7 +302,7 @@ TEST(FixedRows, DamagedLayoutsNeverReadOutsideTheRow)
     uint32_t seed = 12345;
     auto next = [&seed] { seed = seed * 1664525u + 1013904223u; return seed >> 8; };
     for (int round = 0; round < 400; ++round) {
-        CTableListCtrl def;
+        CTableDefinition def;
         CDefinitionMaker maker;
         std::vector<ColumnSpec> cols;
         const int columns = 1 + int(next() % 12);
@@ -314,7 +311,7 @@ TEST(FixedRows, DamagedLayoutsNeverReadOutsideTheRow)
                                       int(next() % 3), bool(next() % 2)});
         maker.Fill(def, cols);
         maker.SetEnumLists({{"a"}, {"b", "c"}});
-        g_nEnumValueCount = int(next() % 6);
+        def.m_nEnumValueCount = int(next() % 6);
         std::vector<int> widths;
         const int entries = 1 + int(next() % 14);
         for (int e = 0; e < entries; ++e)
@@ -330,12 +327,11 @@ TEST(FixedRows, DamagedLayoutsNeverReadOutsideTheRow)
         ASSERT_EQ(rec.rows.size(), 1u);
         EXPECT_TRUE(rec.rows[0].ended || rec.rows[0].abandoned);
     }
-    g_nEnumValueCount = 0;
 }
 
 TEST(FixedRows, OutputsQuoteAndEscapeEveryByte)
 {
-    CTableListCtrl def;
+    CTableDefinition def;
     CDefinitionMaker maker;
     maker.Fill(def, {{"c", MYSQL_TYPE_STRING, 12, 0}, {"n", MYSQL_TYPE_LONG, 11, 0}, {"e", MYSQL_TYPE_STRING, 3, 1},
                      {"u", 0, 2, 1}});
@@ -381,7 +377,7 @@ TEST(FixedRows, OutputsQuoteAndEscapeEveryByte)
 
 TEST(FixedRows, PreviewStopsWhenRetrievingIsCleared)
 {
-    CTableListCtrl def;
+    CTableDefinition def;
     CDefinitionMaker maker;
     maker.Fill(def, {{"a", MYSQL_TYPE_TINY, 4, 1}});
     BuiltTable t({1, 1});
@@ -398,7 +394,7 @@ TEST(FixedRows, PreviewStopsWhenRetrievingIsCleared)
 
 TEST(FixedRows, RowsPastTheWindowAreNotRead)
 {
-    CTableListCtrl def;
+    CTableDefinition def;
     CDefinitionMaker maker;
     maker.Fill(def, {{"a", MYSQL_TYPE_LONGLONG, 20, 1}, {"c", MYSQL_TYPE_STRING, 10, 1}});
     BuiltTable t({1, 8, 10});
@@ -414,7 +410,7 @@ TEST(FixedRows, RowsPastTheWindowAreNotRead)
 
 TEST(FixedRows, PreviewSinkHandsRowsToTheModel)
 {
-    CTableListCtrl def;
+    CTableDefinition def;
     CDefinitionMaker maker;
     maker.Fill(def, {{"a", MYSQL_TYPE_TINY, 4, 0}, {"b", MYSQL_TYPE_STRING, 3, 1}});
     BuiltTable t({1, 1, 3});
@@ -437,7 +433,7 @@ TEST(FixedRows, PreviewSinkHandsRowsToTheModel)
 
 TEST(FixedRows, PreviewRowsFromAWorkerArriveInOrder)
 {
-    CTableListCtrl def;
+    CTableDefinition def;
     CDefinitionMaker maker;
     maker.Fill(def, {{"n", MYSQL_TYPE_LONG, 11, 1}});
     CPreviewRowModel model;
@@ -578,7 +574,7 @@ Compare CompareFor(const COLUMNINFO &c)
 }
 
 // A definition from the server's own column list, for when no classic .frm reader is at hand.
-bool DefinitionFromServer(const TestServer &server, const QString &db, const QString &table, CTableListCtrl &holder,
+bool DefinitionFromServer(const TestServer &server, const QString &db, const QString &table, CTableDefinition &holder,
                           CDefinitionMaker &maker, QString *error)
 {
     const QStringList rows = server.Query(
@@ -621,14 +617,14 @@ bool DefinitionFromServer(const TestServer &server, const QString &db, const QSt
     }
     maker.Fill(holder, specs);
     maker.SetEnumLists(lists);
-    g_nEnumValueCount = valueCount;
+    holder.m_nEnumValueCount = valueCount;
     return true;
 }
 
 // The table's definition: the classic .frm the fixture builder makes from the server's
 // table, read by the program's own reader; the server's column list when that gives none.
 bool LoadDefinition(const TestServer &server, const QString &db, const QString &table, const QString &frmPath,
-                    CTableListCtrl &holder, std::optional<CDefinitionMaker> &maker, QString *how)
+                    CTableDefinition &holder, std::optional<CDefinitionMaker> &maker, QString *how)
 {
     if (!frmPath.isEmpty() && QFile::exists(frmPath)) {
         holder.LoadTableDefinition(frmPath);
@@ -644,7 +640,7 @@ bool LoadDefinition(const TestServer &server, const QString &db, const QString &
 }
 
 // SET columns before the first variable-length column, as the definition pass counts them.
-int CountSetColumns(const CTableListCtrl &def)
+int CountSetColumns(const CTableDefinition &def)
 {
     int n = 0;
     for (const COLUMNINFO &c : def.m_columns) {
@@ -657,7 +653,7 @@ int CountSetColumns(const CTableListCtrl &def)
 }
 
 // Decodes every row of a fixed-row table (no deleted rows) into sink.
-int DecodeAllRows(const QString &base, const CTableListCtrl &def, int saveFlag, IRowSink *sink)
+int DecodeAllRows(const QString &base, const CTableDefinition &def, int saveFlag, IRowSink *sink)
 {
     int sets = CountSetColumns(def);
     const CMyiHeaderInfo header = ReadMyiHeader(base + ".MYI", int(def.m_columns.size()), sets);
@@ -684,7 +680,7 @@ int DecodeAllRows(const QString &base, const CTableListCtrl &def, int saveFlag, 
 
 // Compares decoded rows with the server's SELECT of the same table; the SELECT gives
 // temporal values in the decoder's colon form.
-void CompareWithServer(const TestServer &server, const QString &db, const QString &table, const CTableListCtrl &def,
+void CompareWithServer(const TestServer &server, const QString &db, const QString &table, const CTableDefinition &def,
                        const std::vector<Row> &decoded)
 {
     QStringList select;
@@ -819,7 +815,7 @@ TEST_F(ServerTable, AllFixedTypesDecodeSaveAndLoadBack)
     ASSERT_TRUE(error.isEmpty()) << error.toStdString();
     EXPECT_EQ(server.Query("SELECT COUNT(*) FROM t", db), QStringList{"7"});
 
-    CTableListCtrl def;
+    CTableDefinition def;
     std::optional<CDefinitionMaker> maker;
     QString how;
     ASSERT_TRUE(LoadDefinition(server, db, "t", frm, def, maker, &how));
@@ -907,7 +903,7 @@ TEST_F(ServerTable, RealClassicFilesMatchTheServer)
             ASSERT_TRUE(QFile::copy(source + ext, folder + "/" + c.table + ext)) << c.table << ext;
         server.Exec("FLUSH TABLES", db);
 
-        CTableListCtrl def;
+        CTableDefinition def;
         std::optional<CDefinitionMaker> maker;
         QString how;
         ASSERT_TRUE(LoadDefinition(server, db, c.table, source + ".frm", def, maker, &how)) << c.table;
@@ -928,7 +924,7 @@ TEST_F(ServerTable, RealClassicFilesMatchTheServer)
 // seven bytes (five digits, the point, the sign place); UNSIGNED DECIMAL(4,0) four.
 TEST(FixedRows, OldDecimalReadsItsDigits)
 {
-    CTableListCtrl def;
+    CTableDefinition def;
     CDefinitionMaker maker;
     // nLength as the readers give it: 100 * decimals + precision + 2.
     maker.Fill(def, {{"a", MYSQL_TYPE_DECIMAL, 207, 0}, {"b", MYSQL_TYPE_DECIMAL, 207, 1},

@@ -5,6 +5,7 @@
 #include "support/frm_builder.h"
 #include "support/test_env.h"
 #include "tablefiles/table_definition.h"
+#include "ui/table_list_ctrl.h"
 
 #include <QDirIterator>
 #include <QFile>
@@ -15,10 +16,10 @@ namespace {
 const QString kDb = QStringLiteral("frm_fallback");
 const int kRecord = 17;
 
-std::vector<QStringList> Lists()
+std::vector<QStringList> Lists(const CTableDefinition &definition)
 {
     std::vector<QStringList> v;
-    for (const CEnumValueList *n = g_pEnumLists; n; n = n->m_pNext)
+    for (const CEnumValueList *n = definition.m_pEnumLists; n; n = n->m_pNext)
         v.push_back(n->m_arrValues);
     return v;
 }
@@ -82,7 +83,7 @@ TEST_F(FrmFallback, TypeZeroRecordHandsOverAndFieldCountsAreBounded)
         bytes[layout.fieldRecords + 4] = 0;
         const QString path = Write(QStringLiteral("wide%1").arg(count), bytes);
         CScriptedMessageBoxes boxes;
-        CTableListCtrl holder;
+        CTableDefinition holder;
         const int loaded = holder.LoadTableDefinition(path);
         if (count == 50) {
             EXPECT_EQ(loaded, 0);
@@ -116,20 +117,20 @@ TEST_F(FrmFallback, OldDecimalRecordIsAColumn)
                                {QStringLiteral("id INT NOT NULL"), QStringLiteral("d DECIMAL(10,2)"),
                                 QStringLiteral("u DECIMAL(8,0) UNSIGNED NOT NULL")},
                                &layout);
-    CTableListCtrl newDecimal;
+    CTableDefinition newDecimal;
     ASSERT_EQ(newDecimal.LoadTableDefinition(Write(QStringLiteral("olddec"), bytes)), 0);
     for (int j : {1, 2})
         bytes[layout.fieldRecords + j * kRecord + 13] = 0;
     const QString path = Write(QStringLiteral("olddec"), bytes);
     CScriptedMessageBoxes boxes;
-    CTableListCtrl holder;
+    CTableDefinition holder;
     ASSERT_EQ(holder.LoadTableDefinition(path), 0);
     EXPECT_EQ(ColumnTypes(holder), (std::vector<int>{3, 0, 0}));
     EXPECT_EQ(ColumnLengths(holder), ColumnLengths(newDecimal));
     EXPECT_EQ(ColumnLengths(holder), (std::vector<int>{11, 212, 10}));
     EXPECT_EQ(ColumnKeyFlags(holder), (std::vector<int>{1, 0, 1}));
     EXPECT_TRUE(holder.m_columns.back().bUnsigned);
-    CTableListCtrl tolerant;
+    CTableDefinition tolerant;
     ASSERT_NE(tolerant.ReadFrmFallback(path), 0);
     EXPECT_EQ(ColumnTypes(tolerant), (std::vector<int>{3, 0, 0}));
     EXPECT_EQ(ColumnLengths(tolerant), ColumnLengths(holder));
@@ -147,7 +148,7 @@ TEST_F(FrmFallback, FieldCountZeroOrBelowTheNamesIsRefused)
         damaged[8451] = char(count >> 8);
         const QString path = Write(QStringLiteral("counts"), damaged);
         CScriptedMessageBoxes boxes;
-        CTableListCtrl holder;
+        CTableDefinition holder;
         holder.m_arrColumnNames = QStringList{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")};
         EXPECT_EQ(holder.ReadFrmFallback(path), 0);
         EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("Recovery Not Possible")});
@@ -159,7 +160,7 @@ TEST_F(FrmFallback, FieldCountZeroOrBelowTheNamesIsRefused)
     QByteArray count256 = bytes;
     count256[8450] = 0;
     count256[8451] = 1;
-    CTableListCtrl holder;
+    CTableDefinition holder;
     EXPECT_EQ(holder.LoadTableDefinition(Write(QStringLiteral("counts"), count256)), 0);
     EXPECT_EQ(holder.m_arrColumnNames.size(), 3);
 }
@@ -178,7 +179,7 @@ TEST_F(FrmFallback, LayoutBNamesAndRecords)
     bytes[layout.fieldRecords + kRecord + 13] = 10;
     const QString path = Write(QStringLiteral("layoutb"), bytes);
     CScriptedMessageBoxes boxes;
-    CTableListCtrl holder;
+    CTableDefinition holder;
     ASSERT_NE(holder.ReadFrmFallback(path), 0);
     EXPECT_EQ(holder.m_arrColumnNames,
               (QStringList{QStringLiteral("first name"), QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("d")}));
@@ -197,7 +198,7 @@ TEST_F(FrmFallback, LayoutBEmptyNamesAreNumbered)
                                &layout);
     ASSERT_EQ(bytes.mid(layout.namesText, 9), QByteArray("\xFF" "a\xFF" "bb\xFF" "c\xFF\0", 9));
     QByteArray damaged = bytes.left(layout.namesText) + QByteArray("\xFF\xFF\xFF" "c\xFF\0", 6);
-    CTableListCtrl holder;
+    CTableDefinition holder;
     ASSERT_NE(holder.ReadFrmFallback(Write(QStringLiteral("unnamed"), damaged)), 0);
     EXPECT_EQ(holder.m_arrColumnNames,
               (QStringList{QStringLiteral("RecoveredColumn0"), QStringLiteral("RecoveredColumn1"), QStringLiteral("c")}));
@@ -218,21 +219,21 @@ TEST_F(FrmFallback, LayoutANamesAndRecords)
     QByteArray a = bytes.left(8528);
     a += QByteArray("\0\x03" "id\0" "\x05\0" "\x05" "name\0" "\x06\0" "\x02" "e\0", 18);
     a += records + tail;
-    CTableListCtrl holder;
+    CTableDefinition holder;
     CScriptedMessageBoxes boxes;
     ASSERT_NE(holder.ReadFrmFallback(Write(QStringLiteral("layouta"), a)), 0);
     EXPECT_EQ(holder.m_arrColumnNames, (QStringList{QStringLiteral("id"), QStringLiteral("name"), QStringLiteral("e")}));
     EXPECT_EQ(ColumnTypes(holder), (std::vector<int>{3, 15, 247}));
     EXPECT_EQ(ColumnLengths(holder), (std::vector<int>{11, 20, 1}));
     EXPECT_EQ(ColumnKeyFlags(holder), (std::vector<int>{2, 0, 0}));
-    EXPECT_EQ(Lists(), (std::vector<QStringList>{{QStringLiteral("x"), QStringLiteral("y")}}));
+    EXPECT_EQ(Lists(holder), (std::vector<QStringList>{{QStringLiteral("x"), QStringLiteral("y")}}));
     EXPECT_TRUE(boxes.texts().isEmpty());
 
     // Records of another character set cannot be found: no message, no definition.
     QByteArray utf8 = a;
     for (int i = 0; i < 3; ++i)
         utf8[8546 + i * kRecord + 14] = 33;
-    CTableListCtrl other;
+    CTableDefinition other;
     EXPECT_EQ(other.ReadFrmFallback(Write(QStringLiteral("layouta"), utf8)), 0);
     EXPECT_TRUE(boxes.texts().isEmpty());
 }
@@ -245,12 +246,12 @@ TEST_F(FrmFallback, OneEnumColumnKeepsItsList)
     QByteArray bytes = Classic(QStringLiteral("oneenum"), {QStringLiteral("e ENUM('p','q','r')")}, &layout);
     ASSERT_EQ(bytes.mid(layout.namesText, 4), QByteArray("\xFF" "e\xFF\0", 4));
     QByteArray a = bytes.left(8528) + QByteArray("\0\x02" "e\0", 4) + bytes.mid(layout.fieldRecords);
-    CTableListCtrl holder;
+    CTableDefinition holder;
     ASSERT_NE(holder.ReadFrmFallback(Write(QStringLiteral("oneenum"), a)), 0);
     EXPECT_EQ(holder.m_arrColumnNames, QStringList{QStringLiteral("e")});
     EXPECT_EQ(ColumnTypes(holder), std::vector<int>{247});
-    EXPECT_EQ(Lists(), (std::vector<QStringList>{{QStringLiteral("p"), QStringLiteral("q"), QStringLiteral("r")}}));
-    EXPECT_EQ(g_nEnumValueCount, 4);
+    EXPECT_EQ(Lists(holder), (std::vector<QStringList>{{QStringLiteral("p"), QStringLiteral("q"), QStringLiteral("r")}}));
+    EXPECT_EQ(holder.m_nEnumValueCount, 4);
 }
 
 // The fixed-step parser on bytes.
@@ -268,7 +269,7 @@ TEST(FrmFieldRecords, FixedStepsFromTheFirstLatin1Record)
         r[14] = char(charset);
         return r;
     };
-    CTableListCtrl holder;
+    CTableDefinition holder;
     auto parse = [&](const QByteArray &area, int names, const std::vector<int> &keys) {
         return holder.ParseFieldRecords(reinterpret_cast<const unsigned char *>(area.constData()), names,
                                         int(area.size()), keys);
@@ -349,7 +350,8 @@ TEST(FrmDamage, DamagedRealFilesLoadOrFailCleanly)
     };
     const QString target = dir.path() + QStringLiteral("/t.frm");
     int loaded = 0, failed = 0;
-    CTableListCtrl holder; // one holder, loaded again and again, as the main pane's is
+    CTableListCtrl list; // one holder, loaded again and again, as the main pane's is
+    CTableDefinition &holder = list.m_definition;
     for (int round = 0; round < 1500; ++round) {
         const QByteArray real = ReadFileBytes(sources[round % sources.size()]);
         QByteArray bytes = real;
@@ -370,7 +372,7 @@ TEST(FrmDamage, DamagedRealFilesLoadOrFailCleanly)
         const int result = holder.LoadTableDefinition(target);
         if (result == 0) {
             ++loaded;
-            EXPECT_EQ(holder.previewModel()->columnNames(), holder.m_arrColumnNames);
+            EXPECT_EQ(list.previewModel()->columnNames(), holder.m_arrColumnNames);
             int nullable = 0;
             for (const COLUMNINFO &c : holder.m_columns)
                 nullable += c.nKeyFlag == 0;

@@ -79,7 +79,7 @@ protected:
 
     // Everything the server reports that a definition carries: the columns (shared
     // check), the temporal and BIT lengths, the GEOMETRY and BIT codes, the value lists.
-    void ExpectMatchesServer(const QString &table, const CTableListCtrl &holder, const QString &keyString)
+    void ExpectMatchesServer(const QString &table, const CTableDefinition &holder, const QString &keyString)
     {
         QStringList problems = CompareDefinitionWithServer(server, kDb, table, holder, keyString);
         const QStringList rows = server.Query(
@@ -87,7 +87,7 @@ protected:
                            "FROM information_schema.COLUMNS WHERE TABLE_SCHEMA=%1 AND TABLE_NAME=%2 "
                            "ORDER BY ORDINAL_POSITION;")
                 .arg(Quote(kDb), Quote(table)));
-        const CEnumValueList *list = g_pEnumLists;
+        const CEnumValueList *list = holder.m_pEnumLists;
         auto col = holder.m_columns.begin();
         for (int i = 0; i < rows.size() && col != holder.m_columns.end(); ++i, ++col) {
             const QStringList c = rows[i].split(QLatin1Char('\t'));
@@ -196,7 +196,7 @@ TEST_F(FrmPacked, ServerFilesMatchWhatTheServerReports)
         EXPECT_TRUE(sections.packed);
         EXPECT_LT(sections.formInfo, bytes.size());
 
-        CTableListCtrl holder;
+        CTableDefinition holder;
         ASSERT_EQ(holder.LoadTableDefinition(frm.left(frm.size() - 4) + QStringLiteral(".MYI")), 0);
         const QString keyString = holder.ReadPrimaryKeyFields(frm);
         ExpectMatchesServer(spec.name, holder, keyString);
@@ -208,7 +208,7 @@ TEST_F(FrmPacked, ServerFilesMatchWhatTheServerReports)
 
         // The tolerant reader takes the same positions.
         if (spec.columns.size() <= 50) {
-            CTableListCtrl tolerant;
+            CTableDefinition tolerant;
             ASSERT_NE(tolerant.ReadFrmFallback(frm), 0);
             // (It keeps the names as written.)
             QStringList names;
@@ -238,7 +238,7 @@ TEST_F(FrmPacked, NewTypeCodesKeepTheirCodesAndLengths)
         if (spec.name != QStringLiteral("temporal56") && spec.name != QStringLiteral("bits_geometry"))
             continue;
         ASSERT_TRUE(Create(spec));
-        CTableListCtrl holder;
+        CTableDefinition holder;
         ASSERT_EQ(holder.LoadTableDefinition(FrmPath(spec.name)), 0);
         if (spec.name == QStringLiteral("temporal56")) {
             EXPECT_EQ(ColumnTypes(holder), (std::vector<int>{19, 19, 19, 18, 18, 18, 17, 17, 17}));
@@ -270,10 +270,10 @@ TEST_F(FrmPacked, DamagedPositionsFallBackCleanly)
 
     ScopedTempDir dir;
     const QString path = dir.path() + QStringLiteral("/t.frm");
-    CTableListCtrl reference;
+    CTableDefinition reference;
     ASSERT_EQ(reference.LoadTableDefinition(FrmPath(spec.name)), 0);
 
-    auto load = [&](const QByteArray &bytes, CTableListCtrl &holder) {
+    auto load = [&](const QByteArray &bytes, CTableDefinition &holder) {
         QFile out(path);
         EXPECT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
         out.write(bytes);
@@ -295,7 +295,7 @@ TEST_F(FrmPacked, DamagedPositionsFallBackCleanly)
         QByteArray bytes = good;
         bytes[6] = char(value & 0xFF);
         bytes[7] = char(value >> 8);
-        CTableListCtrl holder;
+        CTableDefinition holder;
         ASSERT_EQ(load(bytes, holder), 0);
         EXPECT_EQ(holder.m_arrColumnNames, reference.m_arrColumnNames);
         EXPECT_EQ(ColumnTypes(holder), ColumnTypes(reference));
@@ -314,7 +314,7 @@ TEST_F(FrmPacked, DamagedPositionsFallBackCleanly)
             SCOPED_TRACE(at);
             QByteArray bytes = good;
             bytes[at] = value;
-            CTableListCtrl holder;
+            CTableDefinition holder;
             load(bytes, holder);
         }
     }
@@ -322,7 +322,7 @@ TEST_F(FrmPacked, DamagedPositionsFallBackCleanly)
                        sections.formInfo + 290, sections.fieldRecords + 40, sections.namesText,
                        sections.namesText + 5, qint64(good.size() - 1)}) {
         SCOPED_TRACE(cut);
-        CTableListCtrl holder;
+        CTableDefinition holder;
         load(good.left(cut), holder);
     }
 }

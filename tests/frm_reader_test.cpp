@@ -9,6 +9,7 @@
 #include "support/test_env.h"
 #include "tablefiles/preview_row_model.h"
 #include "tablefiles/table_definition.h"
+#include "ui/table_list_ctrl.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -20,7 +21,7 @@ const QString kDb = QStringLiteral("frm_reader");
 
 QString ReaderKeyString(const QString &frmPath)
 {
-    CTableListCtrl holder;
+    CTableDefinition holder;
     return holder.ReadPrimaryKeyFields(frmPath);
 }
 
@@ -45,7 +46,7 @@ protected:
 
     // Creates the table on the server, writes its classic .frm into the temporary folder
     // and loads it.
-    void Build(const QString &table, const QStringList &columns, CTableListCtrl &holder, QString *frmPath = nullptr)
+    void Build(const QString &table, const QStringList &columns, CTableDefinition &holder, QString *frmPath = nullptr)
     {
         const QString path = dir.path() + QLatin1Char('/') + table + QStringLiteral(".frm");
         QString error;
@@ -55,7 +56,7 @@ protected:
             *frmPath = path;
     }
 
-    void ExpectMatchesServer(const QString &table, const CTableListCtrl &holder)
+    void ExpectMatchesServer(const QString &table, const CTableDefinition &holder)
     {
         const QString frm = dir.path() + QLatin1Char('/') + table + QStringLiteral(".frm");
         const QStringList problems = CompareDefinitionWithServer(server, kDb, table, holder, ReaderKeyString(frm));
@@ -103,7 +104,7 @@ TEST(FrmReaderRealFiles, EveryClassicTableMatchesWhatTheServerReads)
         }
         ASSERT_TRUE(server.Exec(QStringLiteral("FLUSH TABLES;"), QString(), &error)) << error.toStdString();
 
-        CTableListCtrl holder;
+        CTableDefinition holder;
         const int loaded = holder.LoadTableDefinition(path);
         if (unreadable.contains(table)) {
             EXPECT_EQ(loaded, 1);
@@ -124,10 +125,10 @@ TEST(FrmReaderRealFiles, EveryClassicTableMatchesWhatTheServerReads)
 TEST(FrmReaderRealFiles, ValueListsOfTheUserTable)
 {
     REQUIRE_FIXTURES();
-    CTableListCtrl holder;
+    CTableDefinition holder;
     ASSERT_EQ(holder.LoadTableDefinition(FixturesDir() + QStringLiteral("/mysql55/mysql/user.MYI")), 0);
     std::vector<QStringList> lists;
-    for (const CEnumValueList *n = g_pEnumLists; n; n = n->m_pNext)
+    for (const CEnumValueList *n = holder.m_pEnumLists; n; n = n->m_pNext)
         lists.push_back(n->m_arrValues);
     ASSERT_GE(lists.size(), 30u);
     EXPECT_EQ(lists[0], (QStringList{QStringLiteral("N"), QStringLiteral("Y")}));
@@ -178,7 +179,7 @@ TEST_F(FrmServerTables, TypesLengthsAndNullabilityMatchTheServer)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.table.toStdString());
-        CTableListCtrl holder;
+        CTableDefinition holder;
         Build(c.table, c.columns, holder);
         ExpectMatchesServer(c.table, holder);
     }
@@ -187,7 +188,8 @@ TEST_F(FrmServerTables, TypesLengthsAndNullabilityMatchTheServer)
 // The example table: id INT NOT NULL primary key and a nullable VARCHAR(20).
 TEST_F(FrmServerTables, IdAndNameTable)
 {
-    CTableListCtrl holder;
+    CTableListCtrl list;
+    CTableDefinition &holder = list.m_definition;
     QString frm;
     Build(QStringLiteral("idname"), {QStringLiteral("id INT NOT NULL"), QStringLiteral("name VARCHAR(20)"),
                                      QStringLiteral("PRIMARY KEY (id)")},
@@ -199,14 +201,14 @@ TEST_F(FrmServerTables, IdAndNameTable)
     EXPECT_EQ(holder.m_nNullableCount, 1);
     EXPECT_EQ(ReaderKeyString(frm), QStringLiteral("1"));
     // The list's headings follow the names.
-    EXPECT_EQ(holder.previewModel()->columnNames(), holder.m_arrColumnNames);
+    EXPECT_EQ(list.previewModel()->columnNames(), holder.m_arrColumnNames);
 }
 
 // A VARCHAR(300) keeps its full length: the low byte alone (44) would recreate a column
 // too short for the data.
 TEST_F(FrmServerTables, WideLengthsKeepAllSixteenBits)
 {
-    CTableListCtrl holder;
+    CTableDefinition holder;
     Build(QStringLiteral("wide"), {QStringLiteral("v VARCHAR(300)"), QStringLiteral("c CHAR(200) CHARACTER SET utf8mb3 NOT NULL")},
           holder);
     EXPECT_EQ(ColumnLengths(holder), (std::vector<int>{300, 600}));
@@ -219,7 +221,7 @@ TEST_F(FrmServerTables, KeyOnFieldTwelveMarksOnlyThatColumn)
     for (int i = 1; i <= 13; ++i)
         columns << QStringLiteral("c%1 INT NOT NULL").arg(i);
     columns << QStringLiteral("PRIMARY KEY (c12)");
-    CTableListCtrl holder;
+    CTableDefinition holder;
     Build(QStringLiteral("key12"), columns, holder);
     std::vector<int> expected(13, 1);
     expected[11] = 2;
@@ -234,7 +236,7 @@ TEST_F(FrmServerTables, SecondScreensAndTheFurtherNamesBlock)
     QStringList many;
     for (int i = 0; i < 45; ++i)
         many << QStringLiteral("col_%1 %2").arg(i).arg(i % 3 == 0 ? QStringLiteral("INT NOT NULL") : QStringLiteral("CHAR(3)"));
-    CTableListCtrl holder;
+    CTableDefinition holder;
     QString frm;
     Build(QStringLiteral("screens"), many, holder, &frm);
     ExpectMatchesServer(QStringLiteral("screens"), holder);
@@ -249,7 +251,7 @@ TEST_F(FrmServerTables, SecondScreensAndTheFurtherNamesBlock)
     keyed << QStringLiteral("PRIMARY KEY (k0)");
     for (int i = 1; i < 12; ++i)
         keyed << QStringLiteral("KEY (k%1)").arg(i);
-    CTableListCtrl keyedHolder;
+    CTableDefinition keyedHolder;
     Build(QStringLiteral("manykeys"), keyed, keyedHolder, &frm);
     ASSERT_TRUE(DescribeClassicFrm(ReadFileBytes(frm), &layout));
     EXPECT_EQ(layout.namesBlock, 12624);
@@ -264,7 +266,7 @@ TEST_F(FrmServerTables, WideDefaultRecordOverTheUsualCounts)
     QStringList big;
     for (int i = 0; i < 20; ++i)
         big << QStringLiteral("w%1 CHAR(255)").arg(i);
-    CTableListCtrl holder;
+    CTableDefinition holder;
     QString frm;
     Build(QStringLiteral("bigrecord"), big, holder, &frm);
     ClassicFrmLayout layout;
@@ -276,13 +278,13 @@ TEST_F(FrmServerTables, WideDefaultRecordOverTheUsualCounts)
 
 TEST_F(FrmServerTables, EnumAndSetValueLists)
 {
-    CTableListCtrl holder;
+    CTableDefinition holder;
     Build(QStringLiteral("values"),
           {QStringLiteral("e ENUM('a','b')"), QStringLiteral("n INT"), QStringLiteral("s SET('x')"),
            QStringLiteral("blank ENUM('a','','b') NOT NULL"), QStringLiteral("q ENUM('it''s','back\\\\slash',X'FF6573','a,b')")},
           holder);
     std::vector<QStringList> lists;
-    for (const CEnumValueList *n = g_pEnumLists; n; n = n->m_pNext)
+    for (const CEnumValueList *n = holder.m_pEnumLists; n; n = n->m_pNext)
         lists.push_back(n->m_arrValues);
     ASSERT_EQ(lists.size(), 4u);
     EXPECT_EQ(lists[0], (QStringList{QStringLiteral("a"), QStringLiteral("b")}));
@@ -292,27 +294,36 @@ TEST_F(FrmServerTables, EnumAndSetValueLists)
     // A list whose values hold 0xFF uses another separator.
     EXPECT_EQ(lists[3], (QStringList{QStringLiteral("it's"), QStringLiteral("back\\slash"), QStringLiteral("\u00FFes"),
                                      QStringLiteral("a,b")}));
-    EXPECT_EQ(g_nEnumValueCount, 3 + 2 + 4 + 5);
+    EXPECT_EQ(holder.m_nEnumValueCount, 3 + 2 + 4 + 5);
 }
 
-// A table without value lists leaves the chain of the table parsed before.
-TEST_F(FrmServerTables, TableWithoutValueListsKeepsThePreviousChain)
+// Each definition has its own value lists: loading another table into another definition
+// (the saving thread's, say) leaves them alone. Within one definition, a table without
+// value lists leaves the chain of the table loaded before.
+TEST_F(FrmServerTables, ValueListsBelongToTheirDefinition)
 {
-    CTableListCtrl first;
+    CTableDefinition first;
     Build(QStringLiteral("with_enum"), {QStringLiteral("e ENUM('a','b')"), QStringLiteral("s SET('x')")}, first);
-    const CEnumValueList *chain = g_pEnumLists;
-    const int count = g_nEnumValueCount;
-    EXPECT_EQ(count, 5);
-    CTableListCtrl second;
-    Build(QStringLiteral("without_enum"), {QStringLiteral("i INT")}, second);
-    EXPECT_EQ(g_pEnumLists, chain);
-    EXPECT_EQ(g_nEnumValueCount, count);
+    const CEnumValueList *chain = first.m_pEnumLists;
+    ASSERT_NE(chain, nullptr);
+    EXPECT_EQ(first.m_nEnumValueCount, 5);
+    CTableDefinition second;
+    Build(QStringLiteral("other_enum"), {QStringLiteral("f ENUM('p','q','r')")}, second);
+    EXPECT_EQ(first.m_pEnumLists, chain);
+    EXPECT_EQ(first.m_pEnumLists->m_arrValues, (QStringList{QStringLiteral("a"), QStringLiteral("b")}));
+    EXPECT_EQ(first.m_nEnumValueCount, 5);
+    EXPECT_EQ(second.m_pEnumLists->m_arrValues, (QStringList{QStringLiteral("p"), QStringLiteral("q"), QStringLiteral("r")}));
+
+    Build(QStringLiteral("without_enum"), {QStringLiteral("i INT")}, first);
+    EXPECT_EQ(first.m_pEnumLists, chain);
+    EXPECT_EQ(first.m_nEnumValueCount, 5);
 }
 
 // Byte-level limits of the main reader.
 TEST_F(FrmServerTables, DamagedHeadersFailTheLoadAndLeaveNoColumns)
 {
-    CTableListCtrl holder;
+    CTableListCtrl list;
+    CTableDefinition &holder = list.m_definition;
     QString frm;
     Build(QStringLiteral("damage"), {QStringLiteral("id INT NOT NULL"), QStringLiteral("name VARCHAR(20)")}, holder, &frm);
     const QByteArray good = ReadFileBytes(frm);
@@ -325,17 +336,17 @@ TEST_F(FrmServerTables, DamagedHeadersFailTheLoadAndLeaveNoColumns)
     EXPECT_EQ(holder.LoadTableDefinition(myi), 1);
     EXPECT_TRUE(holder.m_arrColumnNames.isEmpty());
     EXPECT_TRUE(holder.m_columns.empty());
-    EXPECT_TRUE(holder.previewModel()->columnNames().isEmpty());
+    EXPECT_TRUE(list.previewModel()->columnNames().isEmpty());
     // Screen count 7, after a good load: the headings go with the columns.
     ASSERT_TRUE(WriteFileBytes(frm, good));
     ASSERT_EQ(holder.LoadTableDefinition(myi), 0);
-    EXPECT_EQ(holder.previewModel()->columnNames().size(), 2);
+    EXPECT_EQ(list.previewModel()->columnNames().size(), 2);
     QByteArray seven = good;
     seven[8448] = 7;
     ASSERT_TRUE(WriteFileBytes(frm, seven));
     EXPECT_EQ(holder.LoadTableDefinition(myi), 1);
     EXPECT_TRUE(holder.m_columns.empty());
-    EXPECT_TRUE(holder.previewModel()->columnNames().isEmpty());
+    EXPECT_TRUE(list.previewModel()->columnNames().isEmpty());
     // Missing file.
     QFile::remove(frm);
     EXPECT_EQ(holder.LoadTableDefinition(myi), 1);
@@ -344,7 +355,7 @@ TEST_F(FrmServerTables, DamagedHeadersFailTheLoadAndLeaveNoColumns)
 
 TEST_F(FrmServerTables, FileNameCaseAndExtensionsFindTheFrm)
 {
-    CTableListCtrl holder;
+    CTableDefinition holder;
     QString frm;
     Build(QStringLiteral("cased"), {QStringLiteral("id INT")}, holder, &frm);
     ASSERT_TRUE(QFile::rename(frm, dir.path() + QStringLiteral("/cased.FRM")));
@@ -382,7 +393,7 @@ TEST(FrmReader, KeyStringFromTheKeySection)
         file += section;
         file += QByteArray(1024, '\0');
         EXPECT_TRUE(WriteFileBytes(path, file));
-        CTableListCtrl holder;
+        CTableDefinition holder;
         return holder.ReadPrimaryKeyFields(path, fields);
     };
     auto part = [](int field) {
@@ -401,50 +412,50 @@ TEST(FrmReader, KeyStringFromTheKeySection)
     EXPECT_TRUE(fields.empty());
     // A short file: nothing past its end is read.
     EXPECT_TRUE(WriteFileBytes(path, QByteArray(4112, '\x01')));
-    CTableListCtrl holder;
+    CTableDefinition holder;
     EXPECT_EQ(holder.ReadPrimaryKeyFields(path), QString());
 }
 
 // The value-list parser on bytes: the names text, then the lists.
 TEST(FrmReader, EnumSetListsFromBytes)
 {
-    CTableListCtrl holder;
-    auto lists = []() {
+    CTableDefinition holder;
+    auto lists = [&holder]() {
         std::vector<QStringList> v;
-        for (const CEnumValueList *n = g_pEnumLists; n; n = n->m_pNext)
+        for (const CEnumValueList *n = holder.m_pEnumLists; n; n = n->m_pNext)
             v.push_back(n->m_arrValues);
         return v;
     };
     const QByteArray two("\xFF" "e\xFF" "s\xFF" "\0" "\xFF" "a\xFF" "b\xFF" "\0" "\xFF" "x\xFF" "\0", 16);
     holder.ParseEnumSetValues(reinterpret_cast<const unsigned char *>(two.constData()), int(two.size()));
     EXPECT_EQ(lists(), (std::vector<QStringList>{{QStringLiteral("a"), QStringLiteral("b")}, {QStringLiteral("x")}}));
-    EXPECT_EQ(g_nEnumValueCount, 5);
+    EXPECT_EQ(holder.m_nEnumValueCount, 5);
     // Nothing after the names text: the chain stays.
-    const CEnumValueList *before = g_pEnumLists;
+    const CEnumValueList *before = holder.m_pEnumLists;
     const QByteArray none("\xFF" "e\xFF" "\0", 4);
     holder.ParseEnumSetValues(reinterpret_cast<const unsigned char *>(none.constData()), int(none.size()));
-    EXPECT_EQ(g_pEnumLists, before);
-    EXPECT_EQ(g_nEnumValueCount, 5);
+    EXPECT_EQ(holder.m_pEnumLists, before);
+    EXPECT_EQ(holder.m_nEnumValueCount, 5);
     // No zero byte at all: one empty node.
     const QByteArray noZero("\xFF" "e\xFF", 3);
     holder.ParseEnumSetValues(reinterpret_cast<const unsigned char *>(noZero.constData()), int(noZero.size()));
-    ASSERT_NE(g_pEnumLists, nullptr);
-    EXPECT_TRUE(g_pEnumLists->m_arrValues.isEmpty());
-    EXPECT_EQ(g_pEnumLists->m_pNext, nullptr);
-    EXPECT_EQ(g_nEnumValueCount, 0);
+    ASSERT_NE(holder.m_pEnumLists, nullptr);
+    EXPECT_TRUE(holder.m_pEnumLists->m_arrValues.isEmpty());
+    EXPECT_EQ(holder.m_pEnumLists->m_pNext, nullptr);
+    EXPECT_EQ(holder.m_nEnumValueCount, 0);
     // A list cut off by the end of the bytes keeps what it has.
     const QByteArray cut("\0" "\xFF" "abc", 5);
     holder.ParseEnumSetValues(reinterpret_cast<const unsigned char *>(cut.constData()), int(cut.size()));
     EXPECT_EQ(lists(), (std::vector<QStringList>{{QStringLiteral("abc")}}));
     // Nothing at all.
     holder.ParseEnumSetValues(nullptr, 0);
-    EXPECT_EQ(g_nEnumValueCount, 0);
+    EXPECT_EQ(holder.m_nEnumValueCount, 0);
 }
 
 // Byte-built variants of a classic file for the screen scan's own rules.
 TEST_F(FrmServerTables, ScreenScanVariants)
 {
-    CTableListCtrl built;
+    CTableDefinition built;
     QString frm;
     Build(QStringLiteral("scan"), {QStringLiteral("a INT NOT NULL"), QStringLiteral("b CHAR(4)"), QStringLiteral("PRIMARY KEY (a)")},
           built, &frm);
@@ -462,7 +473,7 @@ TEST_F(FrmServerTables, ScreenScanVariants)
         records1[17 + 1] = 1;
         const QByteArray bytes = good.left(8528) + QByteArray("\x04\0\x01\0" "\x05\0\x01\0", 8) + records1;
         ASSERT_TRUE(WriteFileBytes(frm, bytes));
-        CTableListCtrl holder;
+        CTableDefinition holder;
         ASSERT_EQ(holder.LoadTableDefinition(myi), 0);
         EXPECT_EQ(holder.m_arrColumnNames, (QStringList{QStringLiteral("Temp_Col_0_"), QStringLiteral("Temp_Col_1_")}));
         EXPECT_EQ(ColumnTypes(holder), (std::vector<int>{3, 254}));
@@ -472,7 +483,7 @@ TEST_F(FrmServerTables, ScreenScanVariants)
     {
         QByteArray bytes = good.left(8528) + QByteArray(12624 - 8528, '\0') + good.mid(8528);
         ASSERT_TRUE(WriteFileBytes(frm, bytes));
-        CTableListCtrl holder;
+        CTableDefinition holder;
         ASSERT_EQ(holder.LoadTableDefinition(myi), 0);
         EXPECT_EQ(holder.m_arrColumnNames, (QStringList{QStringLiteral("a"), QStringLiteral("b")}));
         EXPECT_EQ(ColumnTypes(holder), (std::vector<int>{3, 254}));
@@ -483,7 +494,7 @@ TEST_F(FrmServerTables, ScreenScanVariants)
         QByteArray bytes = good;
         bytes[8450] = 3;
         ASSERT_TRUE(WriteFileBytes(frm, bytes));
-        CTableListCtrl holder;
+        CTableDefinition holder;
         ASSERT_EQ(holder.LoadTableDefinition(myi), 0);
         EXPECT_EQ(holder.m_arrColumnNames, (QStringList{QStringLiteral("a"), QStringLiteral("b")}));
         EXPECT_EQ(ColumnTypes(holder), (std::vector<int>{3, 254}));
@@ -497,7 +508,7 @@ TEST_F(FrmServerTables, ScreenScanVariants)
         QByteArray bytes = good.left(8528) + QByteArray("\x04\0\x01\0" "\x05\0\x02" "b\0", 9) + records1;
         bytes[8450] = 3;
         ASSERT_TRUE(WriteFileBytes(frm, bytes));
-        CTableListCtrl holder;
+        CTableDefinition holder;
         ASSERT_EQ(holder.LoadTableDefinition(myi), 0);
         EXPECT_EQ(holder.m_arrColumnNames, (QStringList{QStringLiteral("RecoveredColumn0"), QStringLiteral("b")}));
         EXPECT_EQ(ColumnTypes(holder), (std::vector<int>{3, 254}));

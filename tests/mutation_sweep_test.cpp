@@ -169,7 +169,7 @@ TEST(MutationSweep, EveryFixtureSurvivesTruncationsAndFlips)
 
         // The definition of the unharmed .frm serves the mutants of the data files when the
         // mutated .frm itself cannot be read.
-        CTableListCtrl base;
+        CTableDefinition base;
         WriteFileBytes(frmPath, frm);
         const bool baseLoaded = base.LoadTableDefinition(frmPath) == 0 && !base.m_columns.empty();
 
@@ -205,8 +205,8 @@ TEST(MutationSweep, EveryFixtureSurvivesTruncationsAndFlips)
             ASSERT_TRUE(WriteFileBytes(mydPath, m.myd));
             const QString sums = FileSha256(frmPath) + FileSha256(myiPath) + FileSha256(mydPath);
 
-            CTableListCtrl list;
-            CTableListCtrl *use = &list;
+            CTableDefinition list;
+            CTableDefinition *use = &list;
             if (list.LoadTableDefinition(frmPath) != 0 || list.m_columns.empty()) {
                 if (!baseLoaded)
                     continue;

@@ -248,7 +248,7 @@ TEST(PanePreview, ExitWhileRetrievingAndScanningEndsBothWorkers)
 
 TEST(PreviewTexts, KeyTextRules)
 {
-    CTableListCtrl definition;
+    CTableDefinition definition;
     definition.m_arrColumnNames = QStringList{"id", "(-)", "a.b@c", "plain"};
     auto column = [](uint8_t flag) {
         COLUMNINFO c;

@@ -2,6 +2,7 @@
 // ISO-8859-1 text; and the list's headings, which a worker's load changes on the UI thread.
 #include "tablefiles/preview_row_model.h"
 #include "tablefiles/table_definition.h"
+#include "ui/table_list_ctrl.h"
 
 #include <QCoreApplication>
 #include <QSignalSpy>
@@ -121,10 +122,10 @@ TEST(TableListHeadings, WorkerLoadsChangeHeadingsOnTheUiThread)
 {
     CTableListCtrl holder;
     std::thread worker([&holder]() {
-        holder.m_arrColumnNames = QStringList{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")};
-        holder.RebuildColumns();
-        holder.m_arrColumnNames = QStringList{QStringLiteral("x")};
-        holder.RebuildColumns();
+        holder.m_definition.m_arrColumnNames = QStringList{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")};
+        holder.m_definition.RebuildColumns();
+        holder.m_definition.m_arrColumnNames = QStringList{QStringLiteral("x")};
+        holder.m_definition.RebuildColumns();
     });
     worker.join();
     QCoreApplication::processEvents();
@@ -137,17 +138,17 @@ TEST(TableListHeadings, WorkerLoadsChangeHeadingsOnTheUiThread)
     QStringList sixty;
     for (int i = 0; i < 60; ++i)
         sixty << QStringLiteral("c%1").arg(i);
-    holder.m_arrColumnNames = sixty;
-    holder.RebuildColumns();
+    holder.m_definition.m_arrColumnNames = sixty;
+    holder.m_definition.RebuildColumns();
     EXPECT_EQ(holder.previewModel()->columnCount(), 60);
-    holder.m_arrColumnNames = QStringList{QStringLiteral("p"), QStringLiteral("q"), QStringLiteral("r")};
-    holder.RebuildColumns();
-    EXPECT_EQ(holder.previewModel()->columnNames(), holder.m_arrColumnNames);
+    holder.m_definition.m_arrColumnNames = QStringList{QStringLiteral("p"), QStringLiteral("q"), QStringLiteral("r")};
+    holder.m_definition.RebuildColumns();
+    EXPECT_EQ(holder.previewModel()->columnNames(), holder.m_definition.m_arrColumnNames);
 
     auto *gone = new CTableListCtrl;
     std::thread late([gone]() {
-        gone->m_arrColumnNames = QStringList{QStringLiteral("z")};
-        gone->RebuildColumns();
+        gone->m_definition.m_arrColumnNames = QStringList{QStringLiteral("z")};
+        gone->m_definition.RebuildColumns();
     });
     late.join();
     delete gone;
@@ -160,8 +161,8 @@ TEST(TableListHeadings, WorkerLoadsChangeHeadingsOnTheUiThread)
 TEST(TableListHeadings, ListShowsAMillionRows)
 {
     CTableListCtrl list;
-    list.m_arrColumnNames = QStringList{QStringLiteral("n"), QStringLiteral("v")};
-    list.RebuildColumns();
+    list.m_definition.m_arrColumnNames = QStringList{QStringLiteral("n"), QStringLiteral("v")};
+    list.m_definition.RebuildColumns();
     for (int start = 0; start < 1000000; start += 10000) {
         CPreviewRowBatch b;
         for (int i = start; i < start + 10000; ++i) {

@@ -23,7 +23,7 @@ const QString kDb = QStringLiteral("rt2_ret");
 
 struct PreviewRun
 {
-    std::unique_ptr<CTableListCtrl> list = std::make_unique<CTableListCtrl>();
+    std::unique_ptr<CTableDefinition> list = std::make_unique<CTableDefinition>();
     std::unique_ptr<CDefinitionMaker> maker = std::make_unique<CDefinitionMaker>();
     std::unique_ptr<CCapturePane> pane;
 
@@ -438,7 +438,7 @@ TEST_F(ServerTableTest, StopEndsTheRun)
     } sink;
     struct Pane : CCapturePane
     {
-        Pane(CTableListCtrl &l, IRowSink *s) : CCapturePane(l), m_s(s) {}
+        Pane(CTableDefinition &l, IRowSink *s) : CCapturePane(l), m_s(s) {}
         IRowSink *PreviewSink() override { return m_s; }
         IRowSink *m_s;
     } pane(*run.list, &sink);

@@ -98,7 +98,7 @@ TEST_F(RoundTrip, ScriptPathLosesNoCell)
     const QString srcFolder = server.dataDir + "/" + kSrc;
     {
         CSaveRun run(1, out.path());
-        CTableListCtrl definition;
+        CTableDefinition definition;
         for (const TableSpec &spec : Tables()) {
             ASSERT_EQ(definition.LoadTableDefinition(frmDir.path() + "/" + spec.name + ".MYI"), 0) << spec.name;
             const QStringList status = run.SaveTable(srcFolder + "/" + spec.name + ".MYI", definition);
@@ -133,7 +133,7 @@ TEST_F(RoundTrip, ScriptPathLosesNoCell)
         ScopedTempDir logDir;
         CSaveRun run(1, logDir.path());
         g_strSaveFolder = out.path();
-        CTableListCtrl definition;
+        CTableDefinition definition;
         for (const char *key : {"fx_PK(1)", "dy_PK(1)", "two_keys_PK(2)"})
             EXPECT_EQ(SavePrimaryKey(frmDir.path(), key, &definition, nullptr, &run.errorLog), TRUE);
     }
@@ -161,7 +161,7 @@ TEST_F(RoundTrip, ServerPathLosesNoCell)
     const QString srcFolder = server.dataDir + "/" + kSrc;
     {
         CSaveRun run(2, out.path(), &g_connection);
-        CTableListCtrl definition;
+        CTableDefinition definition;
         for (const TableSpec &spec : Tables()) {
             ASSERT_EQ(definition.LoadTableDefinition(frmDir.path() + "/" + spec.name + ".MYI"), 0) << spec.name;
             EXPECT_EQ(run.SaveTable(srcFolder + "/" + spec.name + ".MYI", definition), QStringList{"Table Saved"})
@@ -238,7 +238,7 @@ TEST_F(RoundTrip, RealFixturesBothPaths)
         QStringList oracle = server.Query("SELECT * FROM `" + table + "`", "wr_fxs", &oracleError);
         oracle.sort();
 
-        CTableListCtrl definition;
+        CTableDefinition definition;
         // A definition the readers cannot load never reaches the saver (the saving thread
         // reports "Table Not Saved" for it).
         if (definition.LoadTableDefinition(indexPath) != 0)
@@ -303,7 +303,7 @@ TEST_F(RoundTrip, DamagedIndexFileScriptPath)
     const QStringList tables{"fx", "dy", "nokey"};
     {
         CSaveRun run(1, out.path());
-        CTableListCtrl definition;
+        CTableDefinition definition;
         for (const QString &name : tables) {
             ASSERT_TRUE(QFile::copy(srcFolder + "/" + name + ".MYD", copy.path() + "/" + name + ".MYD"));
             QFile index(copy.path() + "/" + name + ".MYI");

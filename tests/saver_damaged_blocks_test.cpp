@@ -88,7 +88,7 @@ TEST_F(SaverDamagedBlocks, DestroyedHeaderBeforeTheLastRowKeepsTheLastRow)
             header.change(index);
             ASSERT_TRUE(WriteFileBytes(copy.path() + "/t.MYI", index));
 
-            CTableListCtrl definition;
+            CTableDefinition definition;
             ASSERT_EQ(definition.LoadTableDefinition(frmDir.path() + "/t.MYI"), 0);
             {
                 CSaveRun run(1, out.path());

@@ -127,7 +127,7 @@ std::vector<HeaderVariant> HeaderVariants()
 }
 
 // Counts the rows of a data file whose records are split over several blocks.
-int SplitRowCount(const QString &dataPath, const CTableListCtrl &definition)
+int SplitRowCount(const QString &dataPath, const CTableDefinition &definition)
 {
     CRowBlockWalker walker;
     walker.m_bFollowSplitRows = true;
@@ -187,7 +187,7 @@ TEST_F(SaverSplitRows, EveryRowSavedBothWays)
 
     // The source files hold what the cases are about.
     for (const SourceTable &spec : SourceTables()) {
-        CTableListCtrl definition;
+        CTableDefinition definition;
         ASSERT_EQ(definition.LoadTableDefinition(frmDir.path() + "/" + spec.name + ".MYI"), 0) << spec.name;
         if (spec.splitRows > 0) {
             EXPECT_GE(SplitRowCount(server.dataDir + "/" + kSrc + "/" + spec.name + ".MYD", definition),
@@ -219,7 +219,7 @@ TEST_F(SaverSplitRows, EveryRowSavedBothWays)
         {
             CSaveRun run(1, out.path());
             for (const SourceTable &spec : SourceTables()) {
-                CTableListCtrl definition;
+                CTableDefinition definition;
                 ASSERT_EQ(definition.LoadTableDefinition(frmDir.path() + "/" + spec.name + ".MYI"), 0) << spec.name;
                 EXPECT_EQ(run.SaveTable(copy.path() + "/" + spec.name + ".MYI", definition),
                           QStringList{"Table Script Saved"})
@@ -242,7 +242,7 @@ TEST_F(SaverSplitRows, EveryRowSavedBothWays)
         {
             CSaveRun run(2, log.path(), &g_connection);
             for (const SourceTable &spec : SourceTables()) {
-                CTableListCtrl definition;
+                CTableDefinition definition;
                 ASSERT_EQ(definition.LoadTableDefinition(frmDir.path() + "/" + spec.name + ".MYI"), 0) << spec.name;
                 EXPECT_EQ(run.SaveTable(copy.path() + "/" + spec.name + ".MYI", definition),
                           QStringList{"Table Saved"})

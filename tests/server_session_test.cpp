@@ -63,7 +63,7 @@ TEST(ServerSession, RowsAStrictServerRefusesAreSaved)
         << error.toStdString();
     ASSERT_EQ(server.Query("SELECT id, e + 0 FROM t ORDER BY id", kDb), (QStringList{"1\t2", "2\t0"}));
 
-    CTableListCtrl definition;
+    CTableDefinition definition;
     ASSERT_EQ(definition.LoadTableDefinition(frm.path() + "/t.MYI"), 0);
     ASSERT_TRUE(g_connection.Open(ConnectionString(server), server.user, server.password))
         << g_connection.GetLastError().toStdString();

@@ -160,7 +160,7 @@ TEST(KeyWriter, StatementAndFile)
 {
     EXPECT_EQ(KeyTableFromNodeName("orders_PK(1)"), "orders");
     EXPECT_EQ(KeyTableFromNodeName("my_table_PK(2)"), "my_table");
-    CTableListCtrl holder;
+    CTableDefinition holder;
     CDefinitionMaker maker;
     maker.Fill(holder, {{"a", 3, 11, 2}, {"x", 3, 11, 1}, {"b", 3, 11, 2}, {"condition", 3, 11, 2}, {"Name2", 3, 11, 2}});
     EXPECT_EQ(BuildPrimaryKeyStatement("t", holder, true),
@@ -405,7 +405,7 @@ TEST(ObjectWriters, ServerModeViewsTriggersAndRefusals)
         for (const char *name : {"t1", "t10"})
             EXPECT_EQ(SaveTrigger(dbPath, name, GetTriggerTable(dbPath, name), &g_connection, &log), TRUE);
         // A key of a table the target does not hold is refused.
-        CTableListCtrl definition;
+        CTableDefinition definition;
         EXPECT_EQ(SavePrimaryKey(dbPath, "nosuch_PK(1)", &definition, &g_connection, &log), FALSE);
     }
     g_connection.Close();

@@ -82,7 +82,7 @@ protected:
         server = TestServer::FromEnvironment();
     }
     // Loads the definition of a suite table.
-    void Load(CTableListCtrl &definition, const QString &name)
+    void Load(CTableDefinition &definition, const QString &name)
     {
         ASSERT_EQ(definition.LoadTableDefinition(s_frmDir->path() + "/" + name + ".MYI"), 0);
     }
@@ -119,7 +119,7 @@ TEST(TableDataSaver, StopRequestedBeforeTheStart)
     ScopedTempDir out;
     CSaveRun run(1, out.path());
     g_bStopSaving = 1;
-    CTableListCtrl definition;
+    CTableDefinition definition;
     EXPECT_EQ(run.SaveTable("/nowhere/db/t9.MYI", definition, 4), QStringList{"Saving Aborted"});
     EXPECT_EQ(run.rows, QStringList{"4|t9|Saving Aborted"});
     EXPECT_EQ(LastStatusLineText(), "Ready");
@@ -134,7 +134,7 @@ TEST(TableDataSaver, MissingOrEmptyDataFileSavesTheStructure)
     ScopedTempDir db, out;
     QFile(db.path() + "/e.MYD").open(QIODevice::WriteOnly); // empty
     CSaveRun run(1, out.path());
-    CTableListCtrl definition;
+    CTableDefinition definition;
     definition.m_arrColumnNames = QStringList{"a"};
     definition.m_columns.push_back(COLUMNINFO{11, 3, 1});
     EXPECT_EQ(run.SaveTable(db.path() + "/e.MYI", definition), QStringList{"Table Script Saved"});
@@ -149,7 +149,7 @@ TEST(TableDataSaver, MissingOrEmptyDataFileSavesTheStructure)
 TEST_F(SaverTables, DataLinesEndInOneCrLfAndLoadSqlListsTheFile)
 {
     ScopedTempDir out;
-    CTableListCtrl definition;
+    CTableDefinition definition;
     Load(definition, "small");
     {
         CSaveRun run(1, out.path());
@@ -166,7 +166,7 @@ TEST_F(SaverTables, DataLinesEndInOneCrLfAndLoadSqlListsTheFile)
 TEST_F(SaverTables, ADataFileThatCannotBeCreatedIsReportedAndNotListed)
 {
     ScopedTempDir out;
-    CTableListCtrl definition;
+    CTableDefinition definition;
     Load(definition, "small");
     CSaveRun run(1, out.path());
     g_strSaveFolder = out.path() + "/missing";
@@ -179,7 +179,7 @@ TEST_F(SaverTables, ADataFileThatCannotBeCreatedIsReportedAndNotListed)
 TEST_F(SaverTables, RollsOverPast50MiBIntoThreeDataFiles)
 {
     ScopedTempDir out;
-    CTableListCtrl definition;
+    CTableDefinition definition;
     Load(definition, "big120");
     {
         CSaveRun run(1, out.path());
@@ -208,7 +208,7 @@ TEST_F(SaverTables, RollsOverPast50MiBIntoThreeDataFiles)
 TEST_F(SaverTables, DiskSpaceAbortAtTheFifthRollOverWith300MiBFree)
 {
     ScopedTempDir out;
-    CTableListCtrl definition;
+    CTableDefinition definition;
     Load(definition, "big280");
     CScriptedMessageBoxes boxes;
     FreeSpaceOverride space([](const QString &) { return 300LL * 1024 * 1024; });
@@ -232,7 +232,7 @@ TEST_F(SaverTables, DiskSpaceAbortAtTheFifthRollOverWith300MiBFree)
 TEST_F(SaverTables, AFreeSpaceQueryThatFailsSetsNoGuard)
 {
     ScopedTempDir out;
-    CTableListCtrl definition;
+    CTableDefinition definition;
     Load(definition, "big120");
     FreeSpaceOverride space([](const QString &) { return -1LL; });
     CSaveRun run(1, out.path());
@@ -243,7 +243,7 @@ TEST_F(SaverTables, AFreeSpaceQueryThatFailsSetsNoGuard)
 TEST_F(SaverTables, StopInTheMiddleOfATable)
 {
     ScopedTempDir out;
-    CTableListCtrl definition;
+    CTableDefinition definition;
     Load(definition, "big280");
     CSaveRun run(1, out.path());
     // The user's Stop, as the dialog gives it, once the first 10 MB are on disk.
@@ -280,7 +280,7 @@ QString OdbcConnectionString(const TestServer &server)
 TEST_F(SaverTables, ServerModeRowsGoToTheServer)
 {
     ScopedTempDir out;
-    CTableListCtrl definition;
+    CTableDefinition definition;
     Load(definition, "small");
     ASSERT_TRUE(server.Exec("DROP DATABASE IF EXISTS wr_saver_dst; CREATE DATABASE wr_saver_dst;"));
     ASSERT_TRUE(g_connection.Open(OdbcConnectionString(server), server.user, server.password));
@@ -323,7 +323,7 @@ TEST_F(SaverTables, ServerModeRowsGoToTheServer)
 TEST_F(SaverTables, ServerThatGoesAwayDuringASave)
 {
     ScopedTempDir out;
-    CTableListCtrl definition;
+    CTableDefinition definition;
     Load(definition, "small");
     ASSERT_TRUE(server.Exec("DROP DATABASE IF EXISTS wr_saver_gone; CREATE DATABASE wr_saver_gone;"));
     ASSERT_TRUE(g_connection.Open(OdbcConnectionString(server), server.user, server.password));
@@ -370,7 +370,7 @@ TEST(TableDataSaver, RefusedCreateGivesNotSaved)
         data.write(QByteArray(20, '\x01'));
     }
     CADOConnection closed;
-    CTableListCtrl definition;
+    CTableDefinition definition;
     definition.m_arrColumnNames = QStringList{"a"};
     definition.m_columns.push_back(COLUMNINFO{11, 3, 1});
     CSaveRun run(2, out.path(), &closed);
@@ -386,7 +386,7 @@ TEST(TableDataSaver, RefusedCreateGivesNotSaved)
 // negative, still saves every row of the data file.
 TEST_F(SaverTables, TheRecordCountDoesNotBoundTheRows)
 {
-    CTableListCtrl definition;
+    CTableDefinition definition;
     Load(definition, "small");
     for (const QByteArray &count : {QByteArray("\x00\x00\x00\x00", 4), QByteArray("\xFF\xFF\xFF\xF0", 4)}) {
         ScopedTempDir copy, out;
@@ -425,7 +425,7 @@ TEST_F(SaverTables, AFailedFixedRowEndsTheTable)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(index);
     }
-    CTableListCtrl definition;
+    CTableDefinition definition;
     Load(definition, "fixsmall");
     CSaveRun run(1, out.path());
     EXPECT_EQ(run.SaveTable(copy.path() + "/fixsmall.MYI", definition), QStringList{"Table not Saved"});

@@ -41,7 +41,7 @@ TEST(ColumnNames, CleaningRules)
 
 TEST(ColumnNames, NamesThatCleaningMakesEqualStayApart)
 {
-    CTableListCtrl holder;
+    CTableDefinition holder;
     CDefinitionMaker maker;
     maker.Fill(holder, {{"Name1", 3, 11, 1}, {"Name2", 3, 11, 1}, {"a-b", 3, 11, 1}, {"AB", 3, 11, 1}});
     EXPECT_EQ(CleanColumnNames(holder, true), (QStringList{"Name", "Name_1", "ab", "AB_3"}));
@@ -104,7 +104,7 @@ TEST(ColumnSql, TypeNamesAndLengths)
 
 TEST(CreateTableScript, FileBytesOfTheWorkedExample)
 {
-    CTableListCtrl holder;
+    CTableDefinition holder;
     CDefinitionMaker maker;
     maker.Fill(holder, {{"id", 3, 11, 2}, {"name", 15, 50, 1}, {"kind", 247, 1, 1}, {"price", 246, 212, 0}});
     maker.SetEnumLists({{"a", "b"}});
@@ -131,7 +131,7 @@ TEST(CreateTableScript, FileBytesOfTheWorkedExample)
 
 TEST(CreateTableScript, EdgeCasesOfTheLineRule)
 {
-    CTableListCtrl holder;
+    CTableDefinition holder;
     CDefinitionMaker maker;
     // No columns.
     maker.Fill(holder, {});
@@ -159,7 +159,7 @@ TEST(CreateTableScript, EdgeCasesOfTheLineRule)
 
 TEST(CreateTableScript, SeveralKeyColumnsMakeOneCompositeKey)
 {
-    CTableListCtrl holder;
+    CTableDefinition holder;
     CDefinitionMaker maker;
     maker.Fill(holder, {{"a", 3, 11, 2}, {"b", 3, 11, 2}, {"c", 15, 10, 0}});
     EXPECT_EQ(BuildColumnLines(holder, false), "a int(11)  not null,\r\n"
@@ -170,7 +170,7 @@ TEST(CreateTableScript, SeveralKeyColumnsMakeOneCompositeKey)
 
 TEST(CreateTableScript, AFolderThatCannotTakeTheFileIsLogged)
 {
-    CTableListCtrl holder;
+    CTableDefinition holder;
     CDefinitionMaker maker;
     maker.Fill(holder, {{"a", 3, 11, 1}});
     ScopedTempDir dir;
@@ -196,7 +196,7 @@ TEST(CreateTableScript, TheServerTakesScriptAndStatement)
     ASSERT_TRUE(server.Exec("drop database if exists wr_struct; create database wr_struct;", QString(), &error))
         << error.toStdString();
 
-    CTableListCtrl holder;
+    CTableDefinition holder;
     CDefinitionMaker maker;
     maker.Fill(holder, {{"id", 3, 11, 2},          {"t", 1, 4, 1, true},   {"s", 2, 6, 0},
                         {"m", 9, 9, 0},            {"b", 8, 20, 0, true},  {"f", 4, 12, 0},

@@ -732,7 +732,7 @@ void CMainPaneDlg::OnSave()
     CSavingSource source;
     source.strDatabasePath = GetDatabasePath();
     source.pRecoverCount = &m_nRecoverCount;
-    source.pPreviewList = &m_listTable;
+    source.pPreviewList = &m_listTable.m_definition;
     CSavingModeDlg dialog(nullptr, source);
     if (SavingRunner())
         SavingRunner()(dialog);

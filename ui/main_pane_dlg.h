@@ -4,7 +4,7 @@
 // buttons. Exactly one exists (g_pMainPane). The folder scan and the record worker run on
 // worker threads; everything they change on screen reaches the UI thread queued.
 #include "platform/auto_reset_event.h"
-#include "tablefiles/table_definition.h"
+#include "ui/table_list_ctrl.h"
 #include "ui/ui_state.h"
 
 #include <QFont>
@@ -77,7 +77,7 @@ public:
 
     // The preview (ui/object_preview.cpp).
     void OnObjectSelected(const QString &text, QTreeWidgetItem *item);
-    void ShowKeysText(CTableListCtrl *definition, const QString &table);
+    void ShowKeysText(CTableDefinition *definition, const QString &table);
     void ShowViewText(const QString &view, const QString &baseTable);
     void ShowTriggerText(const QString &trigger, const QString &table, QTreeWidgetItem *item);
     void AppendTextPaneLine(const QString &line);

@@ -59,7 +59,7 @@ QString CleanKeyColumnName(const QString &name, int index)
     return out;
 }
 
-QString BuildKeysText(const CTableListCtrl &definition, const QString &table)
+QString BuildKeysText(const CTableDefinition &definition, const QString &table)
 {
     QString line = QStringLiteral(" Alter Table ") + table + QStringLiteral("  DROP PRIMARY KEY,ADD PRIMARY KEY");
     int index = 0;
@@ -142,7 +142,7 @@ void CMainPaneDlg::AppendTextPaneLine(const QString &line)
     SetTextPane(m_strTextPane + line + QStringLiteral("\r\n"));
 }
 
-void CMainPaneDlg::ShowKeysText(CTableListCtrl *definition, const QString &table)
+void CMainPaneDlg::ShowKeysText(CTableDefinition *definition, const QString &table)
 {
     SetTextPane(QString());
     AppendTextPaneLine(BuildKeysText(*definition, table));
@@ -263,7 +263,7 @@ void CMainPaneDlg::OnObjectSelected(const QString &text, QTreeWidgetItem *item)
     case kItemKey:
         showTextPane();
         m_listTable.LoadTableDefinition(g_strSelectedIndexPath);
-        ShowKeysText(&m_listTable, grandParentText);
+        ShowKeysText(&m_listTable.m_definition, grandParentText);
         setInfo(QStringLiteral("Selected Keys:  ") + text);
         return;
     case kItemTable:

@@ -4,7 +4,7 @@
 #include <QByteArray>
 #include <QString>
 
-class CTableListCtrl;
+class CTableDefinition;
 
 // A column name as the key text shows it: ! # % ^ & * ( ) - + < > . { } ? , \ | and @
 // removed; an empty result becomes "Temp_Field" + index.
@@ -12,7 +12,7 @@ QString CleanKeyColumnName(const QString &name, int index);
 
 // " Alter Table <table>  DROP PRIMARY KEY,ADD PRIMARY KEY(' a','b');" from the definition's
 // columns whose key flag is 2.
-QString BuildKeysText(const CTableListCtrl &definition, const QString &table);
+QString BuildKeysText(const CTableDefinition &definition, const QString &table);
 
 // The view's text from the bytes of its .frm file.
 QString BuildViewText(const QByteArray &frm, const QString &view, const QString &database);

@@ -3,7 +3,7 @@
 namespace {
 
 template <typename Member>
-std::vector<int> Each(const CTableListCtrl &definition, Member member)
+std::vector<int> Each(const CTableDefinition &definition, Member member)
 {
     std::vector<int> values;
     for (const COLUMNINFO &column : definition.m_columns)
@@ -13,17 +13,17 @@ std::vector<int> Each(const CTableListCtrl &definition, Member member)
 
 } // namespace
 
-std::vector<int> ColumnTypes(const CTableListCtrl &definition)
+std::vector<int> ColumnTypes(const CTableDefinition &definition)
 {
     return Each(definition, &COLUMNINFO::nType);
 }
 
-std::vector<int> ColumnLengths(const CTableListCtrl &definition)
+std::vector<int> ColumnLengths(const CTableDefinition &definition)
 {
     return Each(definition, &COLUMNINFO::nLength);
 }
 
-std::vector<int> ColumnKeyFlags(const CTableListCtrl &definition)
+std::vector<int> ColumnKeyFlags(const CTableDefinition &definition)
 {
     return Each(definition, &COLUMNINFO::nKeyFlag);
 }

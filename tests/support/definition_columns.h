@@ -5,6 +5,6 @@
 
 #include <vector>
 
-std::vector<int> ColumnTypes(const CTableListCtrl &definition);
-std::vector<int> ColumnLengths(const CTableListCtrl &definition);
-std::vector<int> ColumnKeyFlags(const CTableListCtrl &definition);
+std::vector<int> ColumnTypes(const CTableDefinition &definition);
+std::vector<int> ColumnLengths(const CTableDefinition &definition);
+std::vector<int> ColumnKeyFlags(const CTableDefinition &definition);

@@ -1,24 +1,8 @@
 #include "support/definition_maker.h"
 
-CDefinitionMaker::CDefinitionMaker() : m_previous(g_pEnumLists)
+void CDefinitionMaker::Fill(CTableDefinition &holder, const std::vector<ColumnSpec> &columns)
 {
-    g_pEnumLists = nullptr;
-}
-
-CDefinitionMaker::~CDefinitionMaker()
-{
-    // A definition loaded meanwhile has replaced (and freed) the chain: the nodes are no
-    // longer ours to free.
-    if (!m_nodes.empty() && g_pEnumLists != m_nodes.front().get()) {
-        for (auto &node : m_nodes)
-            node.release();
-        return;
-    }
-    g_pEnumLists = m_previous;
-}
-
-void CDefinitionMaker::Fill(CTableListCtrl &holder, const std::vector<ColumnSpec> &columns)
-{
+    m_pHolder = &holder;
     holder.m_arrColumnNames.clear();
     holder.m_columns.clear();
     holder.m_nNullableCount = 0;
@@ -37,15 +21,6 @@ void CDefinitionMaker::Fill(CTableListCtrl &holder, const std::vector<ColumnSpec
 
 void CDefinitionMaker::SetEnumLists(const std::vector<QStringList> &lists)
 {
-    m_nodes.clear();
-    CEnumValueList *prev = nullptr;
-    for (const QStringList &values : lists) {
-        auto node = std::make_unique<CEnumValueList>();
-        node->m_arrValues = values;
-        if (prev)
-            prev->m_pNext = node.get();
-        prev = node.get();
-        m_nodes.push_back(std::move(node));
-    }
-    g_pEnumLists = m_nodes.empty() ? nullptr : m_nodes.front().get();
+    if (m_pHolder)
+        m_pHolder->SetEnumLists(lists);
 }

@@ -1,11 +1,9 @@
 #pragma once
-// Builds table definitions by hand for the writers' tests: columns with names, type codes,
-// lengths and key flags, and the ENUM/SET value-list chain the writers read. The chain is
-// the process-wide g_pEnumLists; the maker installs its own and puts the previous one back.
+// Builds table definitions by hand for the writers' and decoders' tests: columns with
+// names, type codes, lengths and key flags, and the ENUM/SET value lists they read.
 #include "tablefiles/table_definition.h"
 
 #include <QStringList>
-#include <memory>
 #include <vector>
 
 struct ColumnSpec
@@ -20,16 +18,12 @@ struct ColumnSpec
 class CDefinitionMaker
 {
 public:
-    CDefinitionMaker();
-    ~CDefinitionMaker();
-
-    // Replaces the holder's columns.
-    void Fill(CTableListCtrl &holder, const std::vector<ColumnSpec> &columns);
-    // Sets the ENUM/SET chain (one value list per node, in column order); an empty list of
-    // lists leaves no chain.
+    // Replaces the holder's columns; later SetEnumLists calls go to the same holder.
+    void Fill(CTableDefinition &holder, const std::vector<ColumnSpec> &columns);
+    // Sets the ENUM/SET chain of the holder filled last (one value list per node, in
+    // column order); an empty list of lists leaves no chain.
     void SetEnumLists(const std::vector<QStringList> &lists);
 
 private:
-    std::vector<std::unique_ptr<CEnumValueList>> m_nodes;
-    CEnumValueList *m_previous;
+    CTableDefinition *m_pHolder = nullptr;
 };

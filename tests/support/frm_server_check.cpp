@@ -78,7 +78,7 @@ QString ServerKeyString(const TestServer &server, const QString &db, const QStri
 }
 
 QStringList CompareDefinitionWithServer(const TestServer &server, const QString &db, const QString &table,
-                                        const CTableListCtrl &definition, const QString &keyString)
+                                        const CTableDefinition &definition, const QString &keyString)
 {
     QStringList problems;
     QString error;

@@ -6,13 +6,13 @@
 #include <QStringList>
 #include <vector>
 
-class CTableListCtrl;
+class CTableDefinition;
 struct TestServer;
 
 // Empty when the definition matches the server's table db.table; otherwise one line per
 // difference. keyString is the reader's key string for the table.
 QStringList CompareDefinitionWithServer(const TestServer &server, const QString &db, const QString &table,
-                                        const CTableListCtrl &definition, const QString &keyString);
+                                        const CTableDefinition &definition, const QString &keyString);
 
 // The server's key string for a table: the 1-based positions of the first key's columns,
 // back to back, when that key is the primary key; empty otherwise.

@@ -86,7 +86,7 @@ static QStringList SplitEnumValues(const QString &columnType)
     return values;
 }
 
-bool DefinitionFromServer(const TestServer &server, const QString &db, const QString &table, CTableListCtrl &holder,
+bool DefinitionFromServer(const TestServer &server, const QString &db, const QString &table, CTableDefinition &holder,
                           CDefinitionMaker &maker, QString *error)
 {
     const QStringList rows = server.Query(
@@ -144,9 +144,9 @@ bool DefinitionFromServer(const TestServer &server, const QString &db, const QSt
     maker.Fill(holder, specs);
     maker.SetEnumLists(lists);
     // The bound of an ENUM index: the values and the list openings of the definition.
-    g_nEnumValueCount = 0;
+    holder.m_nEnumValueCount = 0;
     for (const QStringList &l : lists)
-        g_nEnumValueCount += static_cast<int>(l.size()) + 1;
+        holder.m_nEnumValueCount += static_cast<int>(l.size()) + 1;
     return true;
 }
 

@@ -51,13 +51,13 @@ private:
 class CCapturePane : public IRetrievalPane
 {
 public:
-    explicit CCapturePane(CTableListCtrl &list) : m_list(list) {}
+    explicit CCapturePane(CTableDefinition &list) : m_list(list) {}
     void ShowInfoText(const QString &text) override { infoTexts << text; }
     void ClearTextPane() override { ++clearCount; }
     void RepaintPreviewList() override { ++repaintCount; }
     void ShowRecordCountLabel(bool show) override { countLabelShown = show; }
     void SetRecordCountText(const QString &text) override { countText = text; }
-    const CTableListCtrl &PreviewList() const override { return m_list; }
+    const CTableDefinition &PreviewList() const override { return m_list; }
     IRowSink *PreviewSink() override { return &sink; }
 
     QStringList infoTexts;
@@ -68,7 +68,7 @@ public:
     CRowCaptureSink sink;
 
 private:
-    CTableListCtrl &m_list;
+    CTableDefinition &m_list;
 };
 
 struct TestServer;
@@ -76,7 +76,7 @@ struct TestServer;
 // Fills holder with the definition of db.table as the server describes it (type codes,
 // byte lengths, NOT NULL and key flags, UNSIGNED) and installs its ENUM/SET value lists
 // in maker. False with *error when the server cannot describe it.
-bool DefinitionFromServer(const TestServer &server, const QString &db, const QString &table, CTableListCtrl &holder,
+bool DefinitionFromServer(const TestServer &server, const QString &db, const QString &table, CTableDefinition &holder,
                           CDefinitionMaker &maker, QString *error = nullptr);
 
 // The server's rows of a SELECT, each cell as its bytes (HEX() decoded) or null.

@@ -29,7 +29,7 @@ CSaveRun::~CSaveRun()
     g_bInsertFailed = 0;
 }
 
-QStringList CSaveRun::SaveTable(const QString &indexPath, CTableListCtrl &definition, int position)
+QStringList CSaveRun::SaveTable(const QString &indexPath, CTableDefinition &definition, int position)
 {
     const int before = rows.size();
     CTableSaveContext context;

@@ -7,7 +7,7 @@
 #include <QString>
 #include <QStringList>
 
-class CTableListCtrl;
+class CTableDefinition;
 class CADOConnection;
 
 class CSaveRun
@@ -20,7 +20,7 @@ public:
 
     // Saves the table of indexPath with definition already loaded; returns its summary row
     // text(s), "status" per row.
-    QStringList SaveTable(const QString &indexPath, CTableListCtrl &definition, int position = 0);
+    QStringList SaveTable(const QString &indexPath, CTableDefinition &definition, int position = 0);
     // Closes Load.sql and the error log (idempotent); their bytes can be read afterwards.
     void Finish();
 

@@ -1,0 +1,34 @@
+#include "ui/table_list_ctrl.h"
+
+#include "platform/ui_thread.h"
+#include "tablefiles/preview_row_model.h"
+
+#include <QHeaderView>
+#include <QPointer>
+
+CTableListCtrl::CTableListCtrl(QWidget *parent) : QTableView(parent), m_model(new CPreviewRowModel(this))
+{
+    setModel(m_model);
+    // Headings left-aligned, columns 100 pixels wide; rows of one fixed height, so that a
+    // list of millions of rows never measures them.
+    horizontalHeader()->setDefaultSectionSize(100);
+    horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setWordWrap(false);
+
+    // The list shows exactly the loaded names (no headings of an earlier, wider table stay
+    // behind), set on the UI thread whichever thread loaded them.
+    QPointer<CPreviewRowModel> model(m_model);
+    m_definition.SetColumnsListener([model](const QStringList &names) {
+        PostToUiThread([model, names]() {
+            if (model)
+                model->SetColumnNames(names);
+        });
+    });
+}
+
+CTableListCtrl::~CTableListCtrl()
+{
+    m_definition.SetColumnsListener(nullptr);
+}
