@@ -345,7 +345,7 @@ TEST_F(ColumnTypesDiff, CompressedTableIsRecognised)
     myi.write(bytes);
     myi.close();
 
-    CTableListCtrl list;
+    CTableDefinition list;
     ASSERT_EQ(list.LoadTableDefinition(frmDir.path() + "/packed.MYI"), 0);
     CCapturePane pane(list);
     g_bRetrieving = 1;
