@@ -9,6 +9,7 @@
 #include "saving/odbc_connection.h"
 #include "saving/odbc_connection_string.h"
 #include "saving/odbc_text.h"
+#include "support/server_databases_fixture.h"
 #include "support/test_env.h"
 
 #include <QCoreApplication>
@@ -29,48 +30,35 @@ QString ConnectionString(const TestServer &server)
 }
 
 // A database of this test only (tests of one program may run in parallel processes).
-class AdoServerTest : public ::testing::Test
+class AdoServerTest : public CServerDatabasesTest
 {
 protected:
-    void SetUp() override
+    void PrepareServer() override
     {
-        if (!TestServer::Available())
-            return;
-        m_server = TestServer::FromEnvironment();
         const auto *info = ::testing::UnitTest::GetInstance()->current_test_info();
         // Names are at most 64 characters: a short form of the test's name.
         const QByteArray hash = QCryptographicHash::hash(QByteArray(info->name()), QCryptographicHash::Sha1).toHex();
         m_db = QStringLiteral("odbc_%1_%2").arg(QString::fromLatin1(hash.left(10))).arg(getpid());
-        QString error;
-        ASSERT_TRUE(m_server.Exec(QStringLiteral("DROP DATABASE IF EXISTS `%1`; CREATE DATABASE `%1`;").arg(m_db),
-                                  QString(), &error))
-            << error.toStdString();
-        m_created = true;
-    }
-    void TearDown() override
-    {
-        if (m_created)
-            m_server.Exec(QStringLiteral("DROP DATABASE IF EXISTS `%1`;").arg(m_db));
+        DropAfterCase(m_db);
+        ASSERT_TRUE(RecreateDatabase(server, m_db));
     }
 
     // Opens the connection as the program does; fails the test on a box.
     void OpenConnection(CADOConnection &connection)
     {
         CScriptedMessageBoxes boxes;
-        ASSERT_EQ(connection.Open(ConnectionString(m_server), m_server.user, m_server.password), TRUE)
+        ASSERT_EQ(connection.Open(ConnectionString(server), server.user, server.password), TRUE)
             << boxes.texts().join(u'\n').toStdString();
         ASSERT_TRUE(boxes.texts().isEmpty());
     }
 
     QString One(const QString &sql)
     {
-        const QStringList rows = m_server.Query(sql, m_db);
+        const QStringList rows = server.Query(sql, m_db);
         return rows.isEmpty() ? QStringLiteral("<no row>") : rows.first();
     }
 
-    TestServer m_server;
     QString m_db;
-    bool m_created = false;
 };
 
 TEST_F(AdoServerTest, OpensWithTheProgramsConnectionStringAndReportsProgressOnTheStatusLine)
@@ -102,8 +90,8 @@ TEST_F(AdoServerTest, OpensWithTheProgramsConnectionStringAndReportsProgressOnTh
 
     // An empty connection string opens the previous one again.
     CScriptedMessageBoxes boxes;
-    ASSERT_EQ(connection.Open(QString(), m_server.user, m_server.password), TRUE) << boxes.texts().join(u'\n').toStdString();
-    EXPECT_EQ(connection.m_strConnection, ConnectionString(m_server));
+    ASSERT_EQ(connection.Open(QString(), server.user, server.password), TRUE) << boxes.texts().join(u'\n').toStdString();
+    EXPECT_EQ(connection.m_strConnection, ConnectionString(server));
     EXPECT_EQ(rs.Open(QStringLiteral("select 1"), 1), TRUE) << rs.m_strLastError.toStdString();
 }
 
@@ -112,7 +100,7 @@ TEST_F(AdoServerTest, WrongPasswordShowsTheDriversMessageInAnErrorBox)
     REQUIRE_SERVER();
     CScriptedMessageBoxes boxes;
     CADOConnection connection;
-    EXPECT_EQ(connection.Open(ConnectionString(m_server), m_server.user, m_server.password + QStringLiteral("-wrong")),
+    EXPECT_EQ(connection.Open(ConnectionString(server), server.user, server.password + QStringLiteral("-wrong")),
               FALSE);
     EXPECT_EQ(connection.IsOpen(), FALSE);
     const auto shown = boxes.boxes();
@@ -124,8 +112,8 @@ TEST_F(AdoServerTest, WrongPasswordShowsTheDriversMessageInAnErrorBox)
     EXPECT_EQ(connection.m_strLastError, shown[0].text);
     EXPECT_EQ(LastStatusLineText(), QStringLiteral("Ready"));
     // The password is not part of what is kept or shown.
-    EXPECT_FALSE(connection.m_strConnection.contains(m_server.password));
-    EXPECT_FALSE(shown[0].text.contains(m_server.password + QStringLiteral("-wrong")));
+    EXPECT_FALSE(connection.m_strConnection.contains(server.password));
+    EXPECT_FALSE(shown[0].text.contains(server.password + QStringLiteral("-wrong")));
 }
 
 TEST_F(AdoServerTest, UnreachableServerFailsWithABox)
@@ -135,7 +123,7 @@ TEST_F(AdoServerTest, UnreachableServerFailsWithABox)
     CADOConnection connection;
     // A port nothing listens on (the server's own port moved far away).
     const QString connectionString = QStringLiteral("Driver={MySQL ODBC 5.1 Driver};Server=127.0.0.1;Port=1;Database=test");
-    EXPECT_EQ(connection.Open(connectionString, m_server.user, m_server.password), FALSE);
+    EXPECT_EQ(connection.Open(connectionString, server.user, server.password), FALSE);
     ASSERT_EQ(boxes.texts().size(), 1);
     EXPECT_FALSE(boxes.texts()[0].isEmpty());
 
@@ -155,7 +143,7 @@ TEST_F(AdoServerTest, DriverPrefixIsRemovedEverywhereAndPercentSignsStay)
     const QString user = prefix + QStringLiteral("%d%s") + prefix;
     CScriptedMessageBoxes boxes;
     CADOConnection connection;
-    EXPECT_EQ(connection.Open(ConnectionString(m_server), user, QStringLiteral("x")), FALSE);
+    EXPECT_EQ(connection.Open(ConnectionString(server), user, QStringLiteral("x")), FALSE);
     ASSERT_EQ(boxes.texts().size(), 1);
     EXPECT_TRUE(boxes.texts()[0].contains(QStringLiteral("for user '%d%s'@"))) << boxes.texts()[0].toStdString();
     EXPECT_FALSE(boxes.texts()[0].contains(prefix));
@@ -214,7 +202,7 @@ TEST_F(AdoServerTest, OneStatementAtATime)
 TEST_F(AdoServerTest, LeadingWhiteSpaceIsTrimmedAndAnEmptyStatementRunsThePreviousOneAgain)
 {
     REQUIRE_SERVER();
-    ASSERT_TRUE(m_server.Exec(QStringLiteral("create table t (a int)"), m_db));
+    ASSERT_TRUE(server.Exec(QStringLiteral("create table t (a int)"), m_db));
     CADOConnection connection;
     OpenConnection(connection);
     CADORecordset rs(&connection);
@@ -235,7 +223,7 @@ TEST_F(AdoServerTest, LeadingWhiteSpaceIsTrimmedAndAnEmptyStatementRunsThePrevio
 TEST_F(AdoServerTest, UnknownModeSendsNothing)
 {
     REQUIRE_SERVER();
-    ASSERT_TRUE(m_server.Exec(QStringLiteral("create table t (a int)"), m_db));
+    ASSERT_TRUE(server.Exec(QStringLiteral("create table t (a int)"), m_db));
     CADOConnection connection;
     OpenConnection(connection);
     CADORecordset rs(&connection);
@@ -250,7 +238,7 @@ TEST_F(AdoServerTest, UnknownModeSendsNothing)
 TEST_F(AdoServerTest, TableAndProcedureModes)
 {
     REQUIRE_SERVER();
-    ASSERT_TRUE(m_server.Exec(QStringLiteral("create table `we``ird` (a int); insert into `we``ird` values (3), (4);"
+    ASSERT_TRUE(server.Exec(QStringLiteral("create table `we``ird` (a int); insert into `we``ird` values (3), (4);"
                                              "create procedure p() select 'from p' as v;"),
                               m_db));
     CADOConnection connection;
@@ -282,13 +270,15 @@ TEST_F(AdoServerTest, ReadColumnListsTheDatabases)
     CADORecordset rs(&connection);
     // Other tests create and drop databases meanwhile: every database there before and after
     // is listed, and nothing that was there at neither time.
-    const QStringList before = m_server.Query(QStringLiteral("show databases"));
+    const QStringList before = server.Query(QStringLiteral("show databases"));
     rs.Open(QStringLiteral("show databases;"), 1);
     rs.ReadColumn(QStringLiteral("Database"));
-    const QStringList after = m_server.Query(QStringLiteral("show databases"));
-    for (const QString &name : before)
-        if (after.contains(name))
+    const QStringList after = server.Query(QStringLiteral("show databases"));
+    for (const QString &name : before) {
+        if (after.contains(name)) {
             EXPECT_TRUE(rs.m_arrColumnValues.contains(name)) << name.toStdString();
+        }
+    }
     for (const QString &name : rs.m_arrColumnValues)
         EXPECT_TRUE(before.contains(name) || after.contains(name)) << name.toStdString();
     EXPECT_TRUE(rs.m_arrColumnValues.contains(m_db));
@@ -324,7 +314,7 @@ TEST_F(AdoServerTest, GetFieldValueReadsTheCurrentRow)
     EXPECT_EQ(rs.IsOpen(), TRUE);
     QString value;
     ASSERT_EQ(rs.GetFieldValue(QStringLiteral("VARIABLE_VALUE"), value), TRUE) << rs.m_strLastError.toStdString();
-    EXPECT_EQ(QDir::cleanPath(value), QDir::cleanPath(m_server.dataDir));
+    EXPECT_EQ(QDir::cleanPath(value), QDir::cleanPath(server.dataDir));
     EXPECT_EQ(rs.m_strFieldValue, value);
     // Field names are found whatever their case; reading again gives the same.
     QString again;
@@ -359,7 +349,7 @@ TEST_F(AdoServerTest, GetFieldValueReadsTheCurrentRow)
 TEST_F(AdoServerTest, BytesTravelUnchangedBothWays)
 {
     REQUIRE_SERVER();
-    ASSERT_TRUE(m_server.Exec(QStringLiteral("create table t (id int, l varchar(300) character set latin1, "
+    ASSERT_TRUE(server.Exec(QStringLiteral("create table t (id int, l varchar(300) character set latin1, "
                                              "u varchar(300) character set utf8mb4, b longblob)"),
                               m_db));
     QString all;
@@ -424,7 +414,7 @@ TEST_F(AdoServerTest, NamesBeyondLatin1RoundTrip)
     OpenConnection(connection);
     CADORecordset rs(&connection);
     ASSERT_EQ(rs.Open(QStringLiteral("create database `%1` ;").arg(name), 1), TRUE) << rs.m_strLastError.toStdString();
-    EXPECT_EQ(m_server.Query(QStringLiteral("select hex(schema_name) from information_schema.schemata where "
+    EXPECT_EQ(server.Query(QStringLiteral("select hex(schema_name) from information_schema.schemata where "
                                             "schema_name = '%1'")
                                  .arg(name)),
               QStringList(QString::fromLatin1(name.toUtf8().toHex().toUpper())));
@@ -439,14 +429,14 @@ TEST_F(AdoServerTest, NamesBeyondLatin1RoundTrip)
 TEST_F(AdoServerTest, KilledConnectionGivesFailuresNotACrash)
 {
     REQUIRE_SERVER();
-    ASSERT_TRUE(m_server.Exec(QStringLiteral("create table t (a int)"), m_db));
+    ASSERT_TRUE(server.Exec(QStringLiteral("create table t (a int)"), m_db));
     CADOConnection connection;
     OpenConnection(connection);
     CADORecordset rs(&connection);
     ASSERT_EQ(rs.Open(QStringLiteral("select connection_id() as id"), 1), TRUE);
     QString id;
     ASSERT_EQ(rs.GetFieldValue(QStringLiteral("id"), id), TRUE);
-    ASSERT_TRUE(m_server.Exec(QStringLiteral("KILL %1").arg(id)));
+    ASSERT_TRUE(server.Exec(QStringLiteral("KILL %1").arg(id)));
 
     CScriptedMessageBoxes boxes;
     for (int i = 0; i < 3; ++i) {
@@ -457,7 +447,7 @@ TEST_F(AdoServerTest, KilledConnectionGivesFailuresNotACrash)
     EXPECT_EQ(One(QStringLiteral("select count(*) from t")), QStringLiteral("0"));
 
     // Opening again (the next run) gives a working connection to the same wrapper objects.
-    ASSERT_EQ(connection.Open(QString(), m_server.user, m_server.password), TRUE) << boxes.texts().join(u'\n').toStdString();
+    ASSERT_EQ(connection.Open(QString(), server.user, server.password), TRUE) << boxes.texts().join(u'\n').toStdString();
     EXPECT_EQ(rs.Open(QStringLiteral("insert into `%1`.t values (9)").arg(m_db), 1), TRUE) << rs.m_strLastError.toStdString();
     EXPECT_EQ(One(QStringLiteral("select count(*), sum(a) from t")), QStringLiteral("1\t9"));
 }
@@ -483,7 +473,7 @@ TEST_F(AdoServerTest, OpeningAgainReplacesTheSession)
     EXPECT_NE(first, second);
     bool firstGone = false;
     for (int i = 0; i < 50 && !firstGone; ++i) {
-        firstGone = m_server.Query(QStringLiteral("select id from information_schema.processlist where id = %1").arg(first))
+        firstGone = server.Query(QStringLiteral("select id from information_schema.processlist where id = %1").arg(first))
                         .isEmpty();
         if (!firstGone)
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -496,7 +486,7 @@ TEST_F(AdoServerTest, OpeningAgainReplacesTheSession)
 TEST_F(AdoServerTest, ConnectionOpenedHereServesAnotherThread)
 {
     REQUIRE_SERVER();
-    ASSERT_TRUE(m_server.Exec(QStringLiteral("create table t (a int)"), m_db));
+    ASSERT_TRUE(server.Exec(QStringLiteral("create table t (a int)"), m_db));
     CADOConnection connection;
     OpenConnection(connection);
     int failures = 0;
@@ -519,12 +509,12 @@ TEST_F(AdoServerTest, CredentialsWithSeparatorsReachTheServer)
     const QString user = m_db + QStringLiteral("_u");
     const QString password = QStringLiteral("a;b}c{d=e'f\"g}}");
     auto quoted = [](QString s) { return s.replace(u'\\', QStringLiteral("\\\\")).replace(u'\'', QStringLiteral("\\'")); };
-    ASSERT_TRUE(m_server.Exec(QStringLiteral("DROP USER IF EXISTS '%1'@'%'; CREATE USER '%1'@'%' IDENTIFIED BY '%2';")
+    ASSERT_TRUE(server.Exec(QStringLiteral("DROP USER IF EXISTS '%1'@'%'; CREATE USER '%1'@'%' IDENTIFIED BY '%2';")
                                   .arg(quoted(user), quoted(password))));
     CADOConnection connection;
     CScriptedMessageBoxes boxes;
-    const BOOL opened = connection.Open(ConnectionString(m_server), user, password);
-    m_server.Exec(QStringLiteral("DROP USER IF EXISTS '%1'@'%';").arg(quoted(user)));
+    const BOOL opened = connection.Open(ConnectionString(server), user, password);
+    server.Exec(QStringLiteral("DROP USER IF EXISTS '%1'@'%';").arg(quoted(user)));
     ASSERT_EQ(opened, TRUE) << boxes.texts().join(u'\n').toStdString();
     CADORecordset rs(&connection);
     ASSERT_EQ(rs.Open(QStringLiteral("select current_user() as u"), 1), TRUE);

@@ -85,8 +85,7 @@ TEST_F(CharPaddingSave, PaddingOfCharactersGoesBinaryBytesStay)
     REQUIRE_SERVER();
     ScopedTempDir frmDir, out;
     QString error;
-    ASSERT_TRUE(server.Exec(QString("DROP DATABASE IF EXISTS %1; CREATE DATABASE %1;").arg(kSrc), QString(), &error))
-        << error.toStdString();
+    ASSERT_TRUE(RecreateDatabase(server, kSrc));
     ASSERT_TRUE(BuildClassicFrmFromColumns(server, kSrc, "pad",
                                            {"id INT NOT NULL", "c CHAR(6)", "cu CHAR(4) CHARACTER SET utf8",
                                             "b BINARY(4)", "PRIMARY KEY (id)"},
@@ -144,8 +143,7 @@ TEST_F(CharPaddingSave, BinaryValuesOfPackedRowsKeepTheirTrailingSpaces)
     REQUIRE_SERVER();
     ScopedTempDir frmDir, out;
     QString error;
-    ASSERT_TRUE(server.Exec(QString("DROP DATABASE IF EXISTS %1; CREATE DATABASE %1;").arg(kSrc), QString(), &error))
-        << error.toStdString();
+    ASSERT_TRUE(RecreateDatabase(server, kSrc));
     // A VARCHAR makes the rows dynamic: CHAR and BINARY values are then stored without
     // their trailing spaces, which reading puts back.
     ASSERT_TRUE(BuildClassicFrmFromColumns(server, kSrc, "dyn",
@@ -183,8 +181,7 @@ TEST_F(CharPaddingSave, BothDefinitionReadersTakeTheCollation)
     REQUIRE_SERVER();
     ScopedTempDir frmDir;
     QString error;
-    ASSERT_TRUE(server.Exec(QString("DROP DATABASE IF EXISTS %1; CREATE DATABASE %1;").arg(kSrc), QString(), &error))
-        << error.toStdString();
+    ASSERT_TRUE(RecreateDatabase(server, kSrc));
     const QString path = frmDir.path() + "/cs.frm";
     ASSERT_TRUE(BuildClassicFrmFromColumns(server, kSrc, "cs",
                                            {"id INT NOT NULL", "c CHAR(4) CHARACTER SET latin1 COLLATE latin1_bin",

@@ -198,7 +198,7 @@ protected:
     // records a deleted row and the header is not usable).
     void MakeTables(HeaderState state)
     {
-        ASSERT_TRUE(RecreateSourceDatabase(server, kSrc));
+        ASSERT_TRUE(RecreateDatabase(server, kSrc));
         for (const TableSpec &spec : Tables()) {
             QString error;
             ASSERT_TRUE(server.Exec(QString("SET GLOBAL mysql56_temporal_format=%1;").arg(spec.newTemporals ? "ON" : "OFF"),
@@ -265,8 +265,7 @@ protected:
         }
         ASSERT_NO_FATAL_FAILURE(LoadSavedScripts(server, out.path(), kScript, names));
         // The server-mode save.
-        QString error;
-        ASSERT_TRUE(server.Exec(QString("DROP DATABASE IF EXISTS %1; CREATE DATABASE %1;").arg(kServer), QString(), &error));
+        ASSERT_TRUE(RecreateDatabase(server, kServer));
         const QString connection =
             QString("Driver={MySQL ODBC 5.1 Driver};Server=%1;Port=%2").arg(server.host).arg(server.port);
         ASSERT_TRUE(g_connection.Open(connection, server.user, server.password));

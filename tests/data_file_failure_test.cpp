@@ -26,8 +26,7 @@ TEST(DataFileFailure, RowsTheDiskRefusesAreCountedAndTheTableIsNotSaved)
     ScopedTempDir frm;
     ScopedTempDir out;
     QString error;
-    ASSERT_TRUE(server.Exec(QString("DROP DATABASE IF EXISTS %1; CREATE DATABASE %1;").arg(db), QString(), &error))
-        << error.toStdString();
+    ASSERT_TRUE(RecreateDatabase(server, db));
     ASSERT_TRUE(BuildClassicFrmFromColumns(server, db, "t", {"id INT NOT NULL", "v VARCHAR(20)", "PRIMARY KEY (id)"},
                                            frm.path() + "/t.frm", &error))
         << error.toStdString();

@@ -2,6 +2,7 @@
 // the server writes the .MYD/.MYI, and its own SELECT of the same table is the oracle.
 #include "support/frm_builder.h"
 #include "support/row_capture.h"
+#include "support/server_databases_fixture.h"
 #include "support/test_env.h"
 
 #include "platform/status_line.h"
@@ -163,17 +164,10 @@ QStringList ColumnNames(const CTableDefinition &list)
     return list.m_arrColumnNames;
 }
 
-class DynamicRowsTest : public ::testing::Test
+class DynamicRowsTest : public CServerDatabasesTest
 {
 protected:
-    void SetUp() override
-    {
-        server = TestServer::FromEnvironment();
-        QString error;
-        ASSERT_TRUE(server.Exec(QStringLiteral("CREATE DATABASE IF NOT EXISTS dyn_rows"), QString(), &error))
-            << error.toStdString();
-    }
-    TestServer server;
+    void PrepareServer() override { CreateDatabase(kDb); }
 };
 
 } // namespace

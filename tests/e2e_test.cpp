@@ -6,6 +6,7 @@
 #include "support/frm_builder.h"
 #include "support/frm_server_check.h"
 #include "support/row_capture.h"
+#include "support/server_databases_fixture.h"
 #include "support/test_env.h"
 
 #include <QCoreApplication>
@@ -279,9 +280,8 @@ TEST(EndToEnd, RealFoldersPreviewRowsMatchTheServer)
     ScopedTempDir out;
     for (const Folder &f : folders) {
         const QString source = FixturesDir() + "/" + f.sub;
+        ASSERT_TRUE(RecreateDatabase(server, f.db));
         QString error;
-        ASSERT_TRUE(server.Exec(QString("DROP DATABASE IF EXISTS `%1`; CREATE DATABASE `%1`;").arg(f.db), QString(), &error))
-            << error.toStdString();
         // The server reads the same files from its own folder (a copy; the originals stay
         // untouched), and the driver reads the originals in place.
         ASSERT_TRUE(CopyFolder(source, server.dataDir + "/" + f.db));
@@ -298,21 +298,19 @@ TEST(EndToEnd, RealFoldersPreviewRowsMatchTheServer)
 }
 
 // A database the server writes itself: tables with keys, a view and triggers.
-class EndToEndServer : public ::testing::Test
+class EndToEndServer : public CServerDatabasesTest
 {
 protected:
-    void SetUp() override
+    void PrepareServer() override
     {
-        REQUIRE_SERVER();
         // A database of its own per test: the tests may run side by side.
         m_db = QString("pane_e2e_%1").arg(QString::fromLatin1(
                                               ::testing::UnitTest::GetInstance()->current_test_info()->name())
                                               .toLower()
                                               .left(40));
-        server = TestServer::FromEnvironment();
+        DropAfterCase(m_db);
+        ASSERT_TRUE(RecreateDatabase(server, m_db));
         QString error;
-        ASSERT_TRUE(server.Exec(QString("DROP DATABASE IF EXISTS %1; CREATE DATABASE %1;").arg(m_db), QString(), &error))
-            << error.toStdString();
         folder = dir.path() + "/" + m_db;
         ASSERT_TRUE(QDir().mkpath(folder));
         ASSERT_TRUE(BuildClassicFrmFromColumns(server, m_db, "orders",
@@ -341,11 +339,6 @@ protected:
         ASSERT_TRUE(server.Exec(QString::fromLatin1(sql), m_db, &error)) << error.toStdString();
         // The server's own files, with the classic definitions of the tables.
         ASSERT_TRUE(CopyFolder(server.dataDir + "/" + m_db, folder, {"orders.frm", "items.frm", "pairs.frm"}));
-    }
-    void TearDown() override
-    {
-        if (TestServer::Available())
-            server.Exec(QString("DROP DATABASE IF EXISTS %1;").arg(m_db));
     }
 
     // The tree the server's objects call for, in the driver's output form.
@@ -383,7 +376,6 @@ protected:
     }
 
     QString m_db;
-    TestServer server;
     ScopedTempDir dir;
     QString folder;
 };

@@ -6,6 +6,7 @@
 #include "saving/save_settings.h"
 #include "support/definition_maker.h"
 #include "support/frm_builder.h"
+#include "support/server_databases_fixture.h"
 #include "support/test_env.h"
 #include "tablefiles/fixed_row_decoder.h"
 #include "tablefiles/myi_header.h"
@@ -748,15 +749,8 @@ void CompareWithServer(const TestServer &server, const QString &db, const QStrin
     }
 }
 
-class ServerTable : public ::testing::Test
+class ServerTable : public CServerDatabasesTest
 {
-protected:
-    void SetUp() override
-    {
-        REQUIRE_SERVER();
-        server = TestServer::FromEnvironment();
-    }
-    TestServer server;
 };
 
 const char *kAllTypesColumns[] = {

@@ -3,6 +3,7 @@
 #include "platform/message_box.h"
 #include "support/definition_columns.h"
 #include "support/frm_builder.h"
+#include "support/server_databases_fixture.h"
 #include "support/test_env.h"
 #include "tablefiles/table_definition.h"
 #include "ui/table_list_ctrl.h"
@@ -24,17 +25,10 @@ std::vector<QStringList> Lists(const CTableDefinition &definition)
     return v;
 }
 
-class FrmFallback : public ::testing::Test
+class FrmFallback : public CServerDatabasesTest
 {
 protected:
-    void SetUp() override
-    {
-        REQUIRE_SERVER();
-        server = TestServer::FromEnvironment();
-        QString error;
-        ASSERT_TRUE(server.Exec(QStringLiteral("CREATE DATABASE IF NOT EXISTS ") + kDb, QString(), &error))
-            << error.toStdString();
-    }
+    void PrepareServer() override { CreateDatabase(kDb); }
 
     // The classic image of a table created on the server, and its layout.
     QByteArray Classic(const QString &table, const QStringList &columns, ClassicFrmLayout *layout)
@@ -55,7 +49,6 @@ protected:
         return Path(table);
     }
 
-    TestServer server;
     ScopedTempDir dir;
 };
 

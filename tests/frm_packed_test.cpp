@@ -5,6 +5,7 @@
 #include "platform/message_box.h"
 #include "support/definition_columns.h"
 #include "support/frm_server_check.h"
+#include "support/server_databases_fixture.h"
 #include "support/test_env.h"
 #include "tablefiles/folder_scan.h"
 #include "tablefiles/frm_sections.h"
@@ -41,17 +42,10 @@ QStringList ValuesOf(const QString &columnType)
     return values;
 }
 
-class FrmPacked : public ::testing::Test
+class FrmPacked : public CServerDatabasesTest
 {
 protected:
-    void SetUp() override
-    {
-        REQUIRE_SERVER();
-        server = TestServer::FromEnvironment();
-        QString error;
-        ASSERT_TRUE(server.Exec(QStringLiteral("CREATE DATABASE IF NOT EXISTS ") + kDb, QString(), &error))
-            << error.toStdString();
-    }
+    void PrepareServer() override { CreateDatabase(kDb); }
 
     bool Create(const TableSpec &spec)
     {
@@ -115,8 +109,6 @@ protected:
         }
         EXPECT_TRUE(problems.isEmpty()) << table.toStdString() << ":\n" << problems.join(QLatin1Char('\n')).toStdString();
     }
-
-    TestServer server;
 };
 
 std::vector<TableSpec> Specs()

@@ -6,6 +6,7 @@
 #include "support/definition_columns.h"
 #include "support/frm_builder.h"
 #include "support/frm_server_check.h"
+#include "support/server_databases_fixture.h"
 #include "support/test_env.h"
 #include "tablefiles/preview_row_model.h"
 #include "tablefiles/table_definition.h"
@@ -31,16 +32,12 @@ bool IsViewFile(const QString &path)
     return f.open(QIODevice::ReadOnly) && f.read(9) == "TYPE=VIEW";
 }
 
-class FrmServerTables : public ::testing::Test
+class FrmServerTables : public CServerDatabasesTest
 {
 protected:
-    void SetUp() override
+    void PrepareServer() override
     {
-        REQUIRE_SERVER();
-        server = TestServer::FromEnvironment();
-        QString error;
-        ASSERT_TRUE(server.Exec(QStringLiteral("CREATE DATABASE IF NOT EXISTS ") + kDb, QString(), &error))
-            << error.toStdString();
+        CreateDatabase(kDb);
         ASSERT_TRUE(dir.path().size() > 0);
     }
 
@@ -63,7 +60,6 @@ protected:
         EXPECT_TRUE(problems.isEmpty()) << table.toStdString() << ":\n" << problems.join(QLatin1Char('\n')).toStdString();
     }
 
-    TestServer server;
     ScopedTempDir dir;
 };
 

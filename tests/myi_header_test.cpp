@@ -171,8 +171,9 @@ TEST(MyiHeader, RandomHeadersStayInsideTheBuffer)
         h.b[18] = next() % 16;
         int sets = int(next() % 5);
         const CMyiHeaderInfo info = ParseMyiHeader(h.b.data(), next() % 10000, int(next() % 200), sets);
-        if (info.bUsable)
+        if (info.bUsable) {
             EXPECT_EQ(info.entries.size(), size_t(info.base.fields));
+        }
     }
 }
 

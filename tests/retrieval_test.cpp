@@ -4,6 +4,7 @@
 #include "support/file_bytes.h"
 #include "support/row_blocks.h"
 #include "support/row_capture.h"
+#include "support/server_databases_fixture.h"
 #include "support/test_env.h"
 
 #include "platform/status_line.h"
@@ -52,17 +53,14 @@ QString CaseTableName()
 }
 
 // A small dynamic table made by the server, with its rows as the server returns them.
-class ServerTableTest : public ::testing::Test
+class ServerTableTest : public CServerDatabasesTest
 {
 protected:
-    void SetUp() override
+    void PrepareServer() override
     {
-        if (!TestServer::Available())
-            return;
-        server = TestServer::FromEnvironment();
         table = CaseTableName();
+        ASSERT_NO_FATAL_FAILURE(CreateDatabase(kDb));
         QString error;
-        ASSERT_TRUE(server.Exec(QStringLiteral("CREATE DATABASE IF NOT EXISTS ") + kDb, QString(), &error));
         ASSERT_TRUE(server.Exec(QStringLiteral(
                                     "DROP TABLE IF EXISTS %1;"
                                     "CREATE TABLE %1 (id INT NOT NULL PRIMARY KEY, name VARCHAR(30), note TEXT, "
@@ -155,7 +153,6 @@ protected:
         }
     }
 
-    TestServer server;
     QString table;
     QString folder;
     QStringList columns;
@@ -223,9 +220,8 @@ TEST(RetrievalRealFiles, HelpTopicMatchesTheServer)
         SCOPED_TRACE(version.toStdString());
         const QString src = FixturesDir() + QLatin1Char('/') + version + QStringLiteral("/mysql");
         const QString db = QStringLiteral("rt2_fx_") + version;
+        ASSERT_TRUE(RecreateDatabase(server, db));
         QString error;
-        ASSERT_TRUE(server.Exec(QStringLiteral("DROP DATABASE IF EXISTS %1; CREATE DATABASE %1").arg(db), QString(), &error))
-            << error.toStdString();
         for (const char *ext : {".frm", ".MYD", ".MYI"})
             ASSERT_TRUE(CopyFile(src + QStringLiteral("/help_topic") + ext,
                                  server.dataDir + QLatin1Char('/') + db + QStringLiteral("/help_topic") + ext));

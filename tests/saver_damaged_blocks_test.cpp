@@ -43,8 +43,7 @@ TEST_F(SaverDamagedBlocks, DestroyedHeaderBeforeTheLastRowKeepsTheLastRow)
     REQUIRE_SERVER();
     ScopedTempDir frmDir;
     QString error;
-    ASSERT_TRUE(server.Exec(QString("DROP DATABASE IF EXISTS %1; CREATE DATABASE %1;").arg(kSrc), QString(), &error))
-        << error.toStdString();
+    ASSERT_TRUE(RecreateDatabase(server, kSrc));
     ASSERT_TRUE(BuildClassicFrmFromColumns(server, kSrc, kTable,
                                            {"id INT NOT NULL", "name VARCHAR(30)", "note TEXT", "qty SMALLINT",
                                             "tag CHAR(8)", "big MEDIUMBLOB", "PRIMARY KEY (id)"},

@@ -176,26 +176,26 @@ TEST_F(ShellFrame, CloseWithoutPromptAsksNothing)
 TEST_F(ShellFrame, SaveAndAddFolderFollowTheLoadedState)
 {
     CMainFrame &frame = MakeFrame();
-    SetPaneState(false, false);
-    frame.UpdateCommandUI();
-    EXPECT_FALSE(frame.m_actSave->isEnabled());
-    EXPECT_FALSE(frame.m_tbSave->isEnabled());
-    EXPECT_TRUE(frame.m_actAddDbFolder->isEnabled());
-    EXPECT_TRUE(frame.m_tbAddDbFolder->isEnabled());
-    frame.OnFileSave();
-    frame.OnAddDbFolder();
-    EXPECT_EQ(m_commands, (std::vector<PaneCommand>{PaneCommand::Browse}));
-
-    m_commands.clear();
-    SetPaneState(true, false);
-    frame.UpdateCommandUI();
-    EXPECT_TRUE(frame.m_actSave->isEnabled());
-    EXPECT_TRUE(frame.m_tbSave->isEnabled());
-    EXPECT_FALSE(frame.m_actAddDbFolder->isEnabled());
-    EXPECT_FALSE(frame.m_tbAddDbFolder->isEnabled());
-    frame.OnFileSave();
-    frame.OnAddDbFolder();
-    EXPECT_EQ(m_commands, (std::vector<PaneCommand>{PaneCommand::Save}));
+    // Loaded: Save is on and Add Folder off; otherwise the other way round. Each command
+    // reaches the pane only while it is on.
+    const struct
+    {
+        bool loaded;
+        PaneCommand command;
+    } cases[] = {{false, PaneCommand::Browse}, {true, PaneCommand::Save}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.loaded ? "loaded" : "not loaded");
+        m_commands.clear();
+        SetPaneState(c.loaded, false);
+        frame.UpdateCommandUI();
+        EXPECT_EQ(frame.m_actSave->isEnabled(), c.loaded);
+        EXPECT_EQ(frame.m_tbSave->isEnabled(), c.loaded);
+        EXPECT_EQ(frame.m_actAddDbFolder->isEnabled(), !c.loaded);
+        EXPECT_EQ(frame.m_tbAddDbFolder->isEnabled(), !c.loaded);
+        frame.OnFileSave();
+        frame.OnAddDbFolder();
+        EXPECT_EQ(m_commands, (std::vector<PaneCommand>{c.command}));
+    }
     SetPaneState(false, false);
 }
 

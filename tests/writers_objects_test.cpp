@@ -328,8 +328,8 @@ TEST(ObjectWriters, RealTriggerFixtureWithNineTriggers)
             EXPECT_EQ(head, "trigger " + trigger.toLatin1().toLower() + " ") << trigger.toStdString();
         }
     }
-    if (!TestServer::Available())
-        return;
+    // The rest needs the server: it loads the scripts and fires the triggers.
+    REQUIRE_SERVER();
     const TestServer server = TestServer::FromEnvironment();
     QString error;
     ASSERT_TRUE(server.Exec("DROP DATABASE IF EXISTS wr_trg9; CREATE DATABASE wr_trg9; USE wr_trg9; "

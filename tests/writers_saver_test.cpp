@@ -12,6 +12,7 @@
 #include "support/frm_builder.h"
 #include "support/qstring_printer.h"
 #include "support/save_runner.h"
+#include "support/server_databases_fixture.h"
 #include "support/test_env.h"
 #include "tablefiles/run_state.h"
 #include "tablefiles/table_definition.h"
@@ -34,7 +35,7 @@ struct FreeSpaceOverride
 const QString kDb = QStringLiteral("wr_saver");
 
 // Tables of the server in kDb with their classic .frm files in one folder for the suite.
-class SaverTables : public ::testing::Test
+class SaverTables : public CServerDatabasesTest
 {
 public:
     static void SetUpTestSuite()
@@ -75,12 +76,7 @@ public:
     }
 
 protected:
-    void SetUp() override
-    {
-        REQUIRE_SERVER();
-        ASSERT_TRUE(s_ready) << s_error.toStdString();
-        server = TestServer::FromEnvironment();
-    }
+    void PrepareServer() override { ASSERT_TRUE(s_ready) << s_error.toStdString(); }
     // Loads the definition of a suite table.
     void Load(CTableDefinition &definition, const QString &name)
     {
@@ -88,7 +84,6 @@ protected:
     }
     QString IndexPath(const QString &name) const { return server.dataDir + "/" + kDb + "/" + name + ".MYI"; }
 
-    TestServer server;
     static inline ScopedTempDir *s_frmDir = nullptr;
     static inline bool s_ready = false;
     static inline QString s_error;

@@ -9,9 +9,22 @@ CServerDatabasesTest::CServerDatabasesTest(QStringList databases)
 
 void CServerDatabasesTest::SetUp()
 {
-    if (!TestServer::Available())
-        return;
+    REQUIRE_SERVER();
     server = TestServer::FromEnvironment();
+    PrepareServer();
+}
+
+void CServerDatabasesTest::DropAfterCase(const QString &db)
+{
+    if (!m_databases.contains(db))
+        m_databases << db;
+}
+
+void CServerDatabasesTest::CreateDatabase(const QString &db)
+{
+    QString error;
+    ASSERT_TRUE(server.Exec(QString("CREATE DATABASE IF NOT EXISTS `%1`;").arg(db), QString(), &error))
+        << db.toStdString() << ": " << error.toStdString();
 }
 
 void CServerDatabasesTest::TearDown()
@@ -20,6 +33,6 @@ void CServerDatabasesTest::TearDown()
         return;
     QStringList drops;
     for (const QString &db : m_databases)
-        drops << QString("DROP DATABASE IF EXISTS %1;").arg(db);
+        drops << QString("DROP DATABASE IF EXISTS `%1`;").arg(db);
     server.Exec(drops.join(' '));
 }

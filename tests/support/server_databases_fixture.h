@@ -1,6 +1,9 @@
 #pragma once
-// A test fixture holding the test server's connection details, which drops the databases
-// it names when each case ends, so that a later run starts from nothing.
+// The fixture of every test that needs the test server. It checks for the server before
+// anything else runs: without one the case is skipped (or fails under
+// DRAVOLIN_REQUIRE_SERVER=1), so a plain ctest after a build passes or skips. It holds the
+// connection details and drops the databases it names when each case ends, so that a later
+// run starts from nothing.
 #include "support/test_env.h"
 
 #include <QStringList>
@@ -11,8 +14,17 @@ class CServerDatabasesTest : public ::testing::Test
 protected:
     // databases: dropped after each case (none: nothing is dropped).
     explicit CServerDatabasesTest(QStringList databases = {});
-    void SetUp() override;
+    // Final so that no fixture can reach the server before the check; a fixture's own
+    // preparation goes in PrepareServer().
+    void SetUp() final;
     void TearDown() override;
+
+    // What a fixture prepares on the server before each case; runs only when there is one.
+    virtual void PrepareServer() {}
+    // Drops db after the case too (for a name made up while preparing).
+    void DropAfterCase(const QString &db);
+    // CREATE DATABASE IF NOT EXISTS db; a fatal failure with the server's message if refused.
+    void CreateDatabase(const QString &db);
 
     TestServer server;
 

@@ -11,16 +11,6 @@ QStringList SortedRows(const TestServer &server, const QString &db, const QStrin
     return rows;
 }
 
-bool RecreateSourceDatabase(const TestServer &server, const QString &db)
-{
-    QString error;
-    if (!server.Exec(QString("DROP DATABASE IF EXISTS %1; CREATE DATABASE %1;").arg(db), QString(), &error)) {
-        ADD_FAILURE() << error.toStdString();
-        return false;
-    }
-    return true;
-}
-
 bool MakeSourceTable(const TestServer &server, const QString &db, const char *name, const QStringList &columns,
                      const char *options, const QStringList &statements, const QString &frmDir)
 {

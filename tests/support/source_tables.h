@@ -12,8 +12,6 @@
 // of what is saved). A failed query is a test failure.
 QStringList SortedRows(const TestServer &server, const QString &db, const QString &table);
 
-// Drops and creates db; false (with a test failure) when the server refuses.
-bool RecreateSourceDatabase(const TestServer &server, const QString &db);
 // Creates one table of db from its column definitions and table options, writes its
 // classic .frm as frmDir/<name>.frm, then runs statements (with an empty sql_mode). False,
 // with a test failure, at the first step that fails.
@@ -28,7 +26,7 @@ template <class Spec>
 bool MakeSourceTables(const TestServer &server, const QString &db, const std::vector<Spec> &specs,
                       const QString &frmDir)
 {
-    if (!RecreateSourceDatabase(server, db))
+    if (!RecreateDatabase(server, db))
         return false;
     for (const Spec &spec : specs) {
         if (!MakeSourceTable(server, db, spec.name, spec.columns, spec.options, spec.statements, frmDir))

@@ -86,6 +86,16 @@ bool TestServer::Exec(const QString &sql, const QString &database, QString *erro
     return err.isEmpty();
 }
 
+bool RecreateDatabase(const TestServer &server, const QString &db)
+{
+    QString error;
+    if (!server.Exec(QString("DROP DATABASE IF EXISTS `%1`; CREATE DATABASE `%1`;").arg(db), QString(), &error)) {
+        ADD_FAILURE() << db.toStdString() << ": " << error.toStdString();
+        return false;
+    }
+    return true;
+}
+
 ScopedTempDir::ScopedTempDir()
 {
     QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/dravolin-test-XXXXXX"));

@@ -40,6 +40,10 @@ struct TestServer
     QByteArray QueryRaw(const QString &sql, const QString &database = QString(), QString *error = nullptr) const;
 };
 
+// Drops db and creates it empty; false, with a test failure that carries the server's
+// message, when the server refuses.
+bool RecreateDatabase(const TestServer &server, const QString &db);
+
 // Fails (under scripts/test) or skips when no test server is running.
 #define REQUIRE_SERVER()                                                                                \
     do {                                                                                                \
