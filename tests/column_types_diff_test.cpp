@@ -328,7 +328,7 @@ TEST_F(ColumnTypesDiff, IndexFileMissing)
 TEST_F(ColumnTypesDiff, CompressedTableIsRecognised)
 {
     REQUIRE_SERVER();
-    ASSERT_TRUE(RecreateSourceDatabase(server, kSrc));
+    ASSERT_TRUE(RecreateDatabase(server, kSrc));
     ASSERT_TRUE(MakeSourceTable(server, kSrc, "packed", {"id INT NOT NULL", "v VARCHAR(10)", "PRIMARY KEY (id)"}, "",
                                 {"INSERT INTO packed VALUES (1,'a'),(2,'b')"}, frmDir.path()));
     ASSERT_TRUE(FlushSourceTables(server, kSrc));
