@@ -1,5 +1,6 @@
 #include "tablefiles/dynamic_row_decoder.h"
 
+#include "platform/byte_order.h"
 #include "tablefiles/char_padding.h"
 #include "tablefiles/long_row_source.h"
 #include "tablefiles/row_block.h"
@@ -171,7 +172,7 @@ static RowDecodeResult WalkPackedRow(CRowFrame &frame, const std::vector<MYICOLU
                     break;
                 }
                 const unsigned char *b = bytesAt(at, 3);
-                length = (int64_t(b[1]) << 8) | b[2];
+                length = static_cast<int64_t>(byte_order::LoadBe(b + 1, 2));
                 lengthBytes = 3;
             }
             at += lengthBytes;

@@ -1,5 +1,7 @@
 #include "tablefiles/myi_header.h"
 
+#include "platform/byte_order.h"
+
 #include <QFile>
 #include <cstring>
 
@@ -8,22 +10,22 @@ namespace {
 // Bytes beyond the buffer read as zero: no reader ever leaves the 4,096 bytes.
 inline unsigned Byte(const unsigned char *buffer, int64_t i)
 {
-    return (i >= 0 && i < kMyiHeaderSize) ? buffer[i] : 0u;
+    return byte_order::Byte(buffer, kMyiHeaderSize, i);
 }
 
 inline uint16_t Be16(const unsigned char *b, int64_t i)
 {
-    return static_cast<uint16_t>((Byte(b, i) << 8) | Byte(b, i + 1));
+    return byte_order::Be16(b, kMyiHeaderSize, i);
 }
 
 inline uint32_t Be32(const unsigned char *b, int64_t i)
 {
-    return (static_cast<uint32_t>(Byte(b, i)) << 24) | (Byte(b, i + 1) << 16) | (Byte(b, i + 2) << 8) | Byte(b, i + 3);
+    return byte_order::Be32(b, kMyiHeaderSize, i);
 }
 
 inline int64_t Be64(const unsigned char *b, int64_t i)
 {
-    return static_cast<int64_t>((static_cast<uint64_t>(Be32(b, i)) << 32) | Be32(b, i + 4));
+    return static_cast<int64_t>(byte_order::Be64(b, kMyiHeaderSize, i));
 }
 
 inline int32_t SignedByte(const unsigned char *b, int64_t i)

@@ -1,5 +1,6 @@
 #include "tablefiles/row_block.h"
 
+#include "platform/byte_order.h"
 #include "platform/file_names.h"
 #include "tablefiles/run_state.h"
 
@@ -384,9 +385,7 @@ int64_t FileBigEndian(const CRawFile &file, int64_t fileSize, int64_t position, 
         return -1;
     if (file.ReadAt(position + from, b, n) != n)
         return -1;
-    uint64_t v = 0;
-    for (int i = 0; i < n; ++i)
-        v = (v << 8) | b[i];
+    const uint64_t v = byte_order::LoadBe(b, n);
     return v > static_cast<uint64_t>(INT64_MAX) ? -1 : static_cast<int64_t>(v);
 }
 

@@ -321,3 +321,41 @@ TEST_F(ColumnTypesDiff, IndexFileMissing)
     REQUIRE_SERVER();
     CheckEveryPath(HeaderState::MyiMissing);
 }
+
+// A table compressed by myisampack says so through its .MYI options: its rows are not read
+// as plain rows (that would be garbage), the preview says why none appear, and the save
+// does not claim the table was saved.
+TEST_F(ColumnTypesDiff, CompressedTableIsRecognised)
+{
+    REQUIRE_SERVER();
+    ASSERT_TRUE(RecreateDatabase(server, kSrc));
+    ASSERT_TRUE(MakeSourceTable(server, kSrc, "packed", {"id INT NOT NULL", "v VARCHAR(10)", "PRIMARY KEY (id)"}, "",
+                                {"INSERT INTO packed VALUES (1,'a'),(2,'b')"}, frmDir.path()));
+    ASSERT_TRUE(FlushSourceTables(server, kSrc));
+    const QString from = server.dataDir + "/" + kSrc + "/packed";
+    for (const char *ext : {".MYD", ".MYI", ".frm"})
+        ASSERT_TRUE(CopyFile(from + ext, copies.path() + "/packed" + ext));
+    // The compressed-record option bit (4) in the state header's options (bytes 4-5).
+    QFile myi(copies.path() + "/packed.MYI");
+    ASSERT_TRUE(myi.open(QIODevice::ReadWrite));
+    QByteArray bytes = myi.readAll();
+    bytes[5] = char(bytes[5] | 0x04);
+    myi.seek(0);
+    myi.write(bytes);
+    myi.close();
+
+    CTableDefinition list;
+    ASSERT_EQ(list.LoadTableDefinition(frmDir.path() + "/packed.MYI"), 0);
+    CCapturePane pane(list);
+    g_bRetrieving = 1;
+    RetrieveTableRecords(pane, copies.path() + "/packed.MYI");
+    g_bRetrieving = 0;
+    EXPECT_TRUE(pane.sink.rows.empty());
+    ASSERT_FALSE(pane.infoTexts.isEmpty());
+    EXPECT_TRUE(pane.infoTexts.last().contains("Compressed table (myisampack)")) << pane.infoTexts.last().toStdString();
+
+    CSaveRun run(1, out.path());
+    EXPECT_EQ(run.SaveTable(copies.path() + "/packed.MYI", list), QStringList{"Table not Saved"});
+    run.Finish();
+    EXPECT_TRUE(ReadErrorLog(out.path() + "/ErrorLog.txt").contains("compressed (myisampack)"));
+}
