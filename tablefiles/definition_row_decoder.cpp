@@ -173,16 +173,32 @@ std::vector<MYICOLUMNINFO> DeriveDynamicLayout(const CTableDefinition &definitio
     return entries;
 }
 
+namespace {
+
+// The layout a MyISAM server derives for packed rows of this column list, with the base
+// information's pack-flag bytes and entry count made to match it.
+struct CDerivedPackedLayout
+{
+    CDerivedPackedLayout(const CTableDefinition &definition, const MYIBASEINFO &fileBase) : base(fileBase)
+    {
+        int packBytes = 0;
+        entries = DeriveDynamicLayout(definition, packBytes);
+        base.packBits = static_cast<uint16_t>(packBytes);
+        base.fields = static_cast<uint32_t>(entries.size());
+    }
+    std::vector<MYICOLUMNINFO> entries;
+    MYIBASEINFO base;
+};
+
+} // namespace
+
 void DecodePackedRowByDefinition(const MYIBASEINFO &base, const unsigned char *row, int64_t size,
                                  const CTableDefinition &previewList, const CTableDefinition &savingDefinition,
                                  int64_t filePosition, int64_t dataFileSize, int saveFlag, IRowSink *sink)
 {
-    const CTableDefinition &definition = saveFlag == 0 ? previewList : savingDefinition;
-    int packBytes = 0;
-    const std::vector<MYICOLUMNINFO> entries = DeriveDynamicLayout(definition, packBytes);
-    MYIBASEINFO derived = base;
-    derived.packBits = static_cast<uint16_t>(packBytes);
-    derived.fields = static_cast<uint32_t>(entries.size());
+    const CDerivedPackedLayout layout(saveFlag == 0 ? previewList : savingDefinition, base);
+    const std::vector<MYICOLUMNINFO> &entries = layout.entries;
+    const MYIBASEINFO &derived = layout.base;
     DecodePackedRow(entries, derived, row, size, previewList, savingDefinition, filePosition, saveFlag, dataFileSize,
                     sink, true);
 }
@@ -192,12 +208,9 @@ RowDecodeResult DecodeLongPackedRowByDefinition(const MYIBASEINFO &base, CLongRo
                                                 const CTableDefinition &savingDefinition, int64_t filePosition,
                                                 int64_t dataFileSize, int saveFlag, IRowSink *sink)
 {
-    const CTableDefinition &definition = saveFlag == 0 ? previewList : savingDefinition;
-    int packBytes = 0;
-    const std::vector<MYICOLUMNINFO> entries = DeriveDynamicLayout(definition, packBytes);
-    MYIBASEINFO derived = base;
-    derived.packBits = static_cast<uint16_t>(packBytes);
-    derived.fields = static_cast<uint32_t>(entries.size());
+    const CDerivedPackedLayout layout(saveFlag == 0 ? previewList : savingDefinition, base);
+    const std::vector<MYICOLUMNINFO> &entries = layout.entries;
+    const MYIBASEINFO &derived = layout.base;
     return DecodeLongPackedRow(entries, derived, source, previewList, savingDefinition, filePosition, saveFlag,
                                dataFileSize, sink, true);
 }
@@ -207,12 +220,9 @@ RowDecodeResult TryRowByDefinition(const MYIBASEINFO &base, int blockLength, con
                                    int64_t filePosition, int64_t windowOffset, int headerLength, int64_t dataFileSize,
                                    int saveFlag)
 {
-    const CTableDefinition &definition = saveFlag == 0 ? previewList : savingDefinition;
-    int packBytes = 0;
-    const std::vector<MYICOLUMNINFO> entries = DeriveDynamicLayout(definition, packBytes);
-    MYIBASEINFO derived = base;
-    derived.packBits = static_cast<uint16_t>(packBytes);
-    derived.fields = static_cast<uint32_t>(entries.size());
+    const CDerivedPackedLayout layout(saveFlag == 0 ? previewList : savingDefinition, base);
+    const std::vector<MYICOLUMNINFO> &entries = layout.entries;
+    const MYIBASEINFO &derived = layout.base;
     return TryDynamicRow(entries, derived, blockLength, window, previewList, savingDefinition, filePosition,
                          windowOffset, headerLength, saveFlag, dataFileSize);
 }
@@ -226,11 +236,9 @@ RowDecodeResult DecodeRowByDefinition(const MYIBASEINFO &base, int blockLength, 
     if (!staticMode) {
         // A packed row: its layout is the one a MyISAM server derives from the same column
         // list, so the dynamic decoder reads it with that layout.
-        int packBytes = 0;
-        const std::vector<MYICOLUMNINFO> entries = DeriveDynamicLayout(definition, packBytes);
-        MYIBASEINFO derived = base;
-        derived.packBits = static_cast<uint16_t>(packBytes);
-        derived.fields = static_cast<uint32_t>(entries.size());
+        const CDerivedPackedLayout layout(definition, base);
+        const std::vector<MYICOLUMNINFO> &entries = layout.entries;
+        const MYIBASEINFO &derived = layout.base;
         return DecodeDynamicRow(entries, derived, blockLength, window, previewList, savingDefinition, filePosition,
                                 windowOffset, headerLength, saveFlag, dataFileSize, sink, true);
     }
