@@ -468,8 +468,11 @@ TEST(RetrievalFixedRows, DeletedRowsArePassedOver)
     REQUIRE_SERVER();
     const TestServer server = TestServer::FromEnvironment();
     QString error;
+    // The database may not exist yet when this case runs alone: make it before using it.
+    ASSERT_TRUE(server.Exec(QStringLiteral("CREATE DATABASE IF NOT EXISTS rt2_ret"), QString(), &error))
+        << error.toStdString();
     ASSERT_TRUE(server.Exec(QStringLiteral(
-                                "CREATE DATABASE IF NOT EXISTS rt2_ret; DROP TABLE IF EXISTS t_fixed;"
+                                "DROP TABLE IF EXISTS t_fixed;"
                                 "CREATE TABLE t_fixed (id INT NOT NULL, a SMALLINT, b CHAR(5), c DATE, d TINYINT NOT NULL,"
                                 " e BIGINT, f CHAR(1)) ENGINE=MyISAM DEFAULT CHARSET=latin1;"
                                 "INSERT INTO t_fixed SELECT seq, IF(seq % 3 = 0, NULL, seq), IF(seq % 4 = 0, NULL, CONCAT('r', seq)),"
