@@ -74,3 +74,10 @@ QStringList ListFilesNoCase(const QString &dir, const QString &pattern)
     }
     return out;
 }
+
+QString PathWithExtension(const QString &path, const QString &extension)
+{
+    const int dot = int(path.lastIndexOf(QLatin1Char('.')));
+    const int separator = int(path.lastIndexOf(kPathSeparator));
+    return (dot > separator ? path.left(dot) : path) + extension;
+}

@@ -14,6 +14,9 @@ QString PathJoin(const QString &dir, const QString &name);
 QString PathFileName(const QString &path);
 // The text before the last separator (empty when there is none).
 QString PathDirectory(const QString &path);
+// The path with its extension (from the last '.' of the file name, not of a folder) replaced
+// by extension, which starts with its dot; a name without one gets it appended.
+QString PathWithExtension(const QString &path, const QString &extension);
 
 // The path of the existing file that matches path case-insensitively in its last
 // component (the folder part is taken as given), or an empty string when none exists.

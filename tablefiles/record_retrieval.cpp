@@ -26,10 +26,7 @@ QString GetTableNameFromPath(const QString &path)
 
 QString DataFilePathFromIndexPath(const QString &indexPath)
 {
-    const int dot = indexPath.lastIndexOf(QLatin1Char('.'));
-    const int separator = indexPath.lastIndexOf(kPathSeparator);
-    const QString stem = (dot > separator) ? indexPath.left(dot) : indexPath;
-    return stem + QStringLiteral(".MYD");
+    return PathWithExtension(indexPath, QStringLiteral(".MYD"));
 }
 
 namespace {

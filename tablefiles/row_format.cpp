@@ -19,10 +19,7 @@ bool ForcesPackedRows(int type)
 
 QString FrmPathBeside(const QString &tableFilePath)
 {
-    const int dot = tableFilePath.lastIndexOf(QLatin1Char('.'));
-    const int separator = tableFilePath.lastIndexOf(kPathSeparator);
-    const QString stem = (dot > separator) ? tableFilePath.left(dot) : tableFilePath;
-    return stem + QStringLiteral(".frm");
+    return PathWithExtension(tableFilePath, QStringLiteral(".frm"));
 }
 
 namespace {

@@ -36,10 +36,7 @@ int CTableDefinition::LoadTableDefinition(const QString &path)
 {
     // The .frm beside the given file: its name up to the last '.' (of the file name, not
     // of a folder) followed by ".frm", found whatever its case on disk.
-    const int separator = int(path.lastIndexOf(kPathSeparator));
-    const int dot = int(path.lastIndexOf(QLatin1Char('.')));
-    const QString base = dot > separator ? path.left(dot) : path;
-    const QString frmPath = FindFileNoCase(base + QStringLiteral(".frm"));
+    const QString frmPath = FindFileNoCase(PathWithExtension(path, QStringLiteral(".frm")));
 
     int result = 1;
     m_nTableCollation = 0;
