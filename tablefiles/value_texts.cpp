@@ -557,8 +557,11 @@ bool DecodeTemporal(int type, int digits, const unsigned char *p, CTemporalParts
     case MYSQL_TYPE_DATETIME2: {
         // 40 bits: sign, 17 bits year * 13 + month, 5 day, 5 hour, 6 minute, 6 second,
         // offset by 2^39; then the signed fraction.
-        int64_t packed = (static_cast<int64_t>(byte_order::LoadBe(p, 5)) - 0x8000000000LL) * (1 << 24) +
-                         Fraction56(p + 5, digits);
+        // A stored zero (never written by the server, only by damage) would make the lowest
+        // 64-bit value, which has no magnitude of its own; one step up keeps the arithmetic sound.
+        const int64_t whole =
+            std::max<int64_t>(static_cast<int64_t>(byte_order::LoadBe(p, 5)) - 0x8000000000LL, -0x7fffffffffLL);
+        int64_t packed = whole * (1 << 24) + Fraction56(p + 5, digits);
         parts.negative = packed < 0;
         if (packed < 0)
             packed = -packed;
