@@ -606,11 +606,11 @@ bool CMainFrame::PreTranslateMessage(QObject *target, QEvent *event)
     if (widget->window() != this)
         return false;
 
-    // 1. While a retrieval runs the status line says so, whatever else wrote there.
+    // While a retrieval runs the status line says so, whatever else wrote there.
     if (Retrieving() && LastStatusLineText() != QLatin1String(kRetrievingStatus))
         SetStatusLineText(QLatin1String(kRetrievingStatus));
 
-    // 2. The banner area follows the window's geometry.
+    // The banner area follows the window's geometry.
     const QEvent::Type type = event->type();
     if ((type == QEvent::Resize || type == QEvent::Move || type == QEvent::Show) &&
         (widget == this || widget == m_toolBar))

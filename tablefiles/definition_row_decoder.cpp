@@ -14,36 +14,6 @@
 
 namespace {
 
-// Bytes of the ENUM and SET columns, in column order, from the value lists of the chain:
-// an ENUM of up to 255 values takes one byte, more take two; a SET takes one byte per eight
-// members (five to eight bytes: eight). Columns past the chain take one byte.
-std::vector<int> EnumSetSizes(const CTableDefinition &definition)
-{
-    std::vector<int> sizes;
-    const CEnumValueList *node = definition.m_pEnumLists;
-    bool first = true;
-    for (const COLUMNINFO &c : definition.m_columns) {
-        if (c.nType != MYSQL_TYPE_ENUM && c.nType != MYSQL_TYPE_SET)
-            continue;
-        if (!first && node)
-            node = node->m_pNext;
-        first = false;
-        int size = 1;
-        if (node) {
-            const int count = static_cast<int>(node->m_arrValues.size());
-            if (c.nType == MYSQL_TYPE_ENUM)
-                size = count > 255 ? 2 : 1;
-            else {
-                size = std::max(1, (count + 7) / 8);
-                if (size > 4)
-                    size = 8;
-            }
-        }
-        sizes.push_back(size);
-    }
-    return sizes;
-}
-
 int BlobLengthBytes(int type)
 {
     switch (type) {
@@ -75,6 +45,33 @@ const unsigned char *Fetch(const CDataWindow &window, int64_t position, int64_t 
 }
 
 } // namespace
+
+std::vector<int> EnumSetSizes(const CTableDefinition &definition)
+{
+    std::vector<int> sizes;
+    const CEnumValueList *node = definition.m_pEnumLists;
+    bool first = true;
+    for (const COLUMNINFO &c : definition.m_columns) {
+        if (c.nType != MYSQL_TYPE_ENUM && c.nType != MYSQL_TYPE_SET)
+            continue;
+        if (!first && node)
+            node = node->m_pNext;
+        first = false;
+        int size = 1;
+        if (node) {
+            const int count = static_cast<int>(node->m_arrValues.size());
+            if (c.nType == MYSQL_TYPE_ENUM)
+                size = count > 255 ? 2 : 1;
+            else {
+                size = std::max(1, (count + 7) / 8);
+                if (size > 4)
+                    size = 8;
+            }
+        }
+        sizes.push_back(size);
+    }
+    return sizes;
+}
 
 int DefinitionFieldSize(const COLUMNINFO &column, int enumSetBytes)
 {
@@ -172,6 +169,200 @@ std::vector<MYICOLUMNINFO> DeriveDynamicLayout(const CTableDefinition &definitio
     return entries;
 }
 
+namespace {
+
+// A row of fixed length read by the definition alone: the null-flag bytes (bit 0 of the
+// first is the deleted mark; the nullable columns own bits 1, 2, ...), then every column at
+// its built-in size. A deleted row is passed over column by column without output.
+class CFixedRowByDefinition
+{
+public:
+    CFixedRowByDefinition(const CRowDecodeContext &context, const CDataWindow &window, int64_t rowStart)
+        : m_context(context), m_definition(context.Definition()), m_window(window), m_frame(context), m_pos(rowStart)
+    {
+    }
+
+    // filePosition: where the row starts (the row index; the result's length runs from it).
+    CDecodedRow Decode(int64_t filePosition);
+
+private:
+    // Where a column's value lies from the current position.
+    struct CColumnBytes
+    {
+        int lengthBytes = 0;    // VARCHAR, BLOB and TEXT: the length before the value
+        int64_t size = 0;       // the value's bytes
+        int64_t unusedTail = 0; // VARCHAR: the rest of its full width
+    };
+    enum class Step { Next, EndRow, GiveUp };
+
+    bool StartRow(int64_t filePosition, RowDecodeResult &notRead);
+    bool MeasureColumn(const COLUMNINFO &column, CColumnBytes &bytes);
+    Step PassLongValue(const COLUMNINFO &column, bool isNull, const CColumnBytes &bytes);
+    Step PassValue(const COLUMNINFO &column, const CColumnSlot &slot, bool isNull, const CColumnBytes &bytes);
+    Step PassColumn(const COLUMNINFO &column, const CColumnSlot &slot);
+
+    const CRowDecodeContext &m_context;
+    const CTableDefinition &m_definition;
+    const CDataWindow &m_window;
+    CRowFrame m_frame;
+    int64_t m_pos;
+    bool m_deleted = false;
+    size_t m_enumSetIndex = 0;
+    std::string m_scratch;
+};
+
+// Reads the flag bytes and starts the frame of a row that is not deleted. False when the row
+// is not read: not even the flag bytes are left (GivenUp: the row reaches the end of the
+// file), or the preview was stopped (NotStarted).
+bool CFixedRowByDefinition::StartRow(int64_t filePosition, RowDecodeResult &notRead)
+{
+    const int64_t nullBytes = FlagBytes(m_definition, 1);
+    const unsigned char *flags = Fetch(m_window, m_pos, nullBytes, m_scratch);
+    if (!flags) {
+        m_pos = m_context.dataFileSize;
+        notRead = RowDecodeResult::GivenUp;
+        return false;
+    }
+    m_deleted = (flags[0] & 1) == 0;
+    if (!m_deleted) {
+        if (!m_frame.MayStart()) {
+            notRead = RowDecodeResult::NotStarted;
+            return false;
+        }
+        m_frame.Begin(filePosition);
+        m_frame.SetNullFlags(flags, static_cast<int>(std::min<int64_t>(nullBytes, 520)));
+    }
+    m_pos += nullBytes;
+    return true;
+}
+
+// False when the column's length cannot be read, or is one no data file of this size holds:
+// the row ends there.
+bool CFixedRowByDefinition::MeasureColumn(const COLUMNINFO &column, CColumnBytes &bytes)
+{
+    // A VARCHAR of a row of fixed length takes its whole width (one length byte, two above
+    // 255 bytes); only the first L bytes after the length are its value.
+    const bool varchar = column.nType == MYSQL_TYPE_VARCHAR;
+    bytes.lengthBytes = varchar ? (column.nLength > 255 ? 2 : 1) : BlobLengthBytes(column.nType);
+    if (bytes.lengthBytes == 0) {
+        int enumSetBytes = 1;
+        if (column.nType == MYSQL_TYPE_ENUM || column.nType == MYSQL_TYPE_SET) {
+            const std::vector<int> &sizes = m_context.enumSetBytes;
+            if (m_enumSetIndex < sizes.size())
+                enumSetBytes = sizes[m_enumSetIndex];
+            ++m_enumSetIndex;
+        }
+        bytes.size = DefinitionFieldSize(column, enumSetBytes);
+        return true;
+    }
+    const unsigned char *lengthAt = Fetch(m_window, m_pos, bytes.lengthBytes, m_scratch);
+    if (!lengthAt)
+        return false;
+    const int64_t length = ReadLittleEndianInt(bytes.lengthBytes, lengthAt);
+    if (length > m_context.dataFileSize)
+        return false;
+    bytes.size = length;
+    if (varchar) {
+        bytes.size = std::min<int64_t>(length, std::max(0, column.nLength));
+        bytes.unusedTail = std::max(0, column.nLength) - bytes.size;
+    }
+    return true;
+}
+
+// A long value is not read whole: it is handed on in chunks from the file.
+CFixedRowByDefinition::Step CFixedRowByDefinition::PassLongValue(const COLUMNINFO &column, bool isNull,
+                                                                 const CColumnBytes &bytes)
+{
+    const int64_t at = m_pos + bytes.lengthBytes;
+    if (bytes.size > m_context.dataFileSize - at) {
+        m_pos = m_context.dataFileSize;
+        return Step::EndRow;
+    }
+    m_pos = at + bytes.size;
+    if (m_deleted)
+        return Step::Next;
+    if (isNull) {
+        m_frame.Null("NULL");
+        return Step::Next;
+    }
+    CLongRowSource source(*m_window.file(), {CRowPiece{at, bytes.size}});
+    return OutputLongStoredValue(m_frame, column, source, 0, bytes.size) ? Step::Next : Step::GiveUp;
+}
+
+CFixedRowByDefinition::Step CFixedRowByDefinition::PassValue(const COLUMNINFO &column, const CColumnSlot &slot,
+                                                             bool isNull, const CColumnBytes &bytes)
+{
+    const unsigned char *value = Fetch(m_window, m_pos + bytes.lengthBytes, bytes.size, m_scratch);
+    if (!value) {
+        // The row runs past the end of the file: it ends with what it has.
+        m_pos = m_context.dataFileSize;
+        return Step::EndRow;
+    }
+    m_pos += bytes.lengthBytes + bytes.size + bytes.unusedTail;
+    if (m_deleted)
+        return Step::Next;
+    if (isNull) {
+        m_frame.Null("NULL");
+        return Step::Next;
+    }
+    const int type = column.nType;
+    const BlobPreview preview = (type == MYSQL_TYPE_MEDIUM_BLOB || type == MYSQL_TYPE_LONG_BLOB ||
+                                 type == MYSQL_TYPE_GEOMETRY || type == MYSQL_TYPE_JSON)
+                                    ? BlobPreview::SizeTextAbove255
+                                    : BlobPreview::AlwaysText;
+    return OutputStoredValue(m_frame, column, value, bytes.size, false, preview, &slot) ? Step::Next : Step::EndRow;
+}
+
+CFixedRowByDefinition::Step CFixedRowByDefinition::PassColumn(const COLUMNINFO &column, const CColumnSlot &slot)
+{
+    const bool isNull = !m_deleted && slot.nullBit >= 0 && m_frame.NullFlag(slot.nullBit);
+    CColumnBytes bytes;
+    if (!MeasureColumn(column, bytes))
+        return Step::EndRow;
+    if (bytes.lengthBytes > 0 && bytes.size > kLongRowBytes && m_window.file() != nullptr)
+        return PassLongValue(column, isNull, bytes);
+    return PassValue(column, slot, isNull, bytes);
+}
+
+CDecodedRow CFixedRowByDefinition::Decode(int64_t filePosition)
+{
+    CDecodedRow decoded;
+    auto finish = [&](RowDecodeResult result) {
+        decoded.result = result;
+        decoded.length = m_pos - filePosition;
+        return decoded;
+    };
+    RowDecodeResult notRead = RowDecodeResult::NotStarted;
+    if (!StartRow(filePosition, notRead))
+        return notRead == RowDecodeResult::NotStarted ? decoded : finish(notRead);
+
+    thread_local std::vector<CColumnSlot> columnSlots;
+    DeriveColumnSlots(m_definition, 1, columnSlots);
+    try {
+        size_t columnIndex = 0;
+        for (const COLUMNINFO &column : m_definition.m_columns) {
+            if (!m_deleted && !m_frame.KeepGoing())
+                break;
+            const Step step = PassColumn(column, columnSlots[columnIndex++]);
+            if (step == Step::GiveUp) {
+                m_frame.Abandon();
+                return finish(RowDecodeResult::GivenUp);
+            }
+            if (step == Step::EndRow)
+                break;
+        }
+        if (!m_deleted)
+            m_frame.End();
+    } catch (...) {
+        if (!m_deleted)
+            m_frame.Abandon();
+        return finish(RowDecodeResult::GivenUp);
+    }
+    return finish(RowDecodeResult::Ended);
+}
+
+} // namespace
+
 CDecodedRow DecodeRowByDefinition(const CRowDecodeContext &context, CDataWindow &window, int64_t filePosition,
                                   int64_t windowOffset, int headerLength, int blockLength, bool staticMode)
 {
@@ -182,135 +373,5 @@ CDecodedRow DecodeRowByDefinition(const CRowDecodeContext &context, CDataWindow 
                                 blockLength);
     }
 
-    const CTableDefinition &definition = context.Definition();
-    const int64_t dataFileSize = context.dataFileSize;
-    CDecodedRow decoded;
-    // A row of fixed length: the null-flag bytes (bit 0 of the first is the deleted mark;
-    // the nullable columns own bits 1, 2, ...), then every column at its built-in size.
-    const int64_t nullBytes = FlagBytes(definition, 1);
-    thread_local std::vector<CColumnSlot> columnSlots;
-    DeriveColumnSlots(definition, 1, columnSlots);
-    const std::vector<int> enumSet = EnumSetSizes(definition);
-    std::string scratch;
-    int64_t pos = filePosition + std::max(0, headerLength);
-    auto finish = [&](RowDecodeResult result) {
-        decoded.result = result;
-        decoded.length = pos - filePosition;
-        return decoded;
-    };
-
-    const unsigned char *flags = Fetch(window, pos, nullBytes, scratch);
-    if (!flags) {
-        // Not even the flag bytes are left: nothing of a row is here.
-        pos = dataFileSize;
-        return finish(RowDecodeResult::GivenUp);
-    }
-    const bool deleted = (flags[0] & 1) == 0;
-
-    CRowFrame frame(context);
-    if (!deleted) {
-        if (!frame.MayStart())
-            return decoded;
-        frame.Begin(filePosition);
-        frame.SetNullFlags(flags, static_cast<int>(std::min<int64_t>(nullBytes, 520)));
-    }
-    pos += nullBytes;
-
-    try {
-        size_t enumSetIndex = 0;
-        bool ended = false;
-        size_t columnIndex = 0;
-        for (const COLUMNINFO &c : definition.m_columns) {
-            if (!deleted && !frame.KeepGoing())
-                break;
-            const CColumnSlot &slot = columnSlots[columnIndex++];
-            const bool isNull = !deleted && slot.nullBit >= 0 && frame.NullFlag(slot.nullBit);
-            int64_t size;
-            int64_t dataOffset = 0;
-            // A VARCHAR of a row of fixed length takes its whole width (one length byte, two
-            // above 255 bytes); only the first L bytes after the length are its value.
-            const bool varchar = c.nType == MYSQL_TYPE_VARCHAR;
-            const int lengthBytes = varchar ? (c.nLength > 255 ? 2 : 1) : BlobLengthBytes(c.nType);
-            int64_t unusedTail = 0;
-            if (lengthBytes > 0) {
-                const unsigned char *lp = Fetch(window, pos, lengthBytes, scratch);
-                if (!lp) {
-                    ended = true;
-                    break;
-                }
-                const int64_t length = ReadLittleEndianInt(lengthBytes, lp);
-                if (length > dataFileSize) {
-                    // A length no data file of this size holds: the row ends here.
-                    ended = true;
-                    break;
-                }
-                dataOffset = lengthBytes;
-                size = length;
-                if (varchar) {
-                    size = std::min<int64_t>(length, std::max(0, c.nLength));
-                    unusedTail = std::max(0, c.nLength) - size;
-                }
-            } else {
-                int esBytes = 1;
-                if (c.nType == MYSQL_TYPE_ENUM || c.nType == MYSQL_TYPE_SET) {
-                    if (enumSetIndex < enumSet.size())
-                        esBytes = enumSet[enumSetIndex];
-                    ++enumSetIndex;
-                }
-                size = DefinitionFieldSize(c, esBytes);
-            }
-            if (lengthBytes > 0 && size > kLongRowBytes && window.file() != nullptr) {
-                // A long value is not read whole: it is handed on in chunks from the file.
-                if (size > dataFileSize - (pos + dataOffset)) {
-                    pos = dataFileSize;
-                    ended = true;
-                    break;
-                }
-                const int64_t at = pos + dataOffset;
-                pos = at + size;
-                if (deleted)
-                    continue;
-                if (isNull) {
-                    frame.Null("NULL");
-                    continue;
-                }
-                CLongRowSource source(*window.file(), {CRowPiece{at, size}});
-                if (!OutputLongStoredValue(frame, c, source, 0, size)) {
-                    frame.Abandon();
-                    return finish(RowDecodeResult::GivenUp);
-                }
-                continue;
-            }
-            const unsigned char *p = Fetch(window, pos + dataOffset, size, scratch);
-            if (!p) {
-                // The row runs past the end of the file: it ends with what it has.
-                pos = dataFileSize;
-                ended = true;
-                break;
-            }
-            pos += dataOffset + size + unusedTail;
-            if (deleted)
-                continue;
-            if (isNull) {
-                frame.Null("NULL");
-                continue;
-            }
-            const BlobPreview preview = (c.nType == MYSQL_TYPE_MEDIUM_BLOB || c.nType == MYSQL_TYPE_LONG_BLOB ||
-                                         c.nType == MYSQL_TYPE_GEOMETRY || c.nType == MYSQL_TYPE_JSON)
-                                            ? BlobPreview::SizeTextAbove255
-                                            : BlobPreview::AlwaysText;
-            if (!OutputStoredValue(frame, c, p, size, false, preview, &slot)) {
-                ended = true;
-                break;
-            }
-        }
-        (void)ended;
-        if (!deleted)
-            frame.End();
-    } catch (...) {
-        if (!deleted)
-            frame.Abandon();
-        return finish(RowDecodeResult::GivenUp);
-    }
-    return finish(RowDecodeResult::Ended);
+    return CFixedRowByDefinition(context, window, filePosition + std::max(0, headerLength)).Decode(filePosition);
 }

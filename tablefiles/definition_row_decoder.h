@@ -21,6 +21,11 @@ class CDataWindow;
 CDecodedRow DecodeRowByDefinition(const CRowDecodeContext &context, CDataWindow &window, int64_t filePosition,
                                   int64_t windowOffset, int headerLength, int blockLength, bool staticMode);
 
+// Bytes of the ENUM and SET columns, in column order, from the value lists of the chain:
+// an ENUM of up to 255 values takes one byte, more take two; a SET takes one byte per eight
+// members (five to eight bytes: eight). Columns past the chain take one byte.
+std::vector<int> EnumSetSizes(const CTableDefinition &definition);
+
 // The built-in storage size of a column in a row of fixed length (0 for the variable-length
 // types, whose size depends on their stored length, and for unknown codes).
 int DefinitionFieldSize(const COLUMNINFO &column, int enumSetBytes);

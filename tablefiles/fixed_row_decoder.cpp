@@ -10,6 +10,155 @@
 
 #include <algorithm>
 
+namespace {
+
+// A field of the row: its bytes in the window (null when none are) and how many of its
+// width the window holds.
+struct CFixedField
+{
+    const unsigned char *bytes = nullptr;
+    int64_t inWindow = 0;
+    int64_t width = 0;
+};
+
+// The field is saved whole, except the space padding of a character column: the server
+// drops that on reading and adds it again on storing, so leaving it out changes no value (a
+// BINARY column's trailing bytes are data and stay). The preview shows the text up to the
+// first zero byte, or "null" when that is empty.
+void OutputCharField(CRowFrame &frame, const COLUMNINFO &info, const CFixedField &field)
+{
+    if (!field.bytes) {
+        frame.NoValue();
+        return;
+    }
+    std::string_view saved(reinterpret_cast<const char *>(field.bytes), static_cast<size_t>(field.inWindow));
+    if (CharPaddingIsSpaceBytes(info.nCharset))
+        saved = WithoutTrailingSpaces(saved);
+    std::string_view shown = PreviewStringBytes(field.bytes, field.inWindow, info.nLength);
+    if (shown.empty())
+        shown = "null";
+    frame.Value(saved, shown, CellKind::Text);
+}
+
+// A VARCHAR in a row of fixed length (ROW_FORMAT=FIXED): its length (one byte, two above
+// 255 bytes), then its bytes, padded to the full width.
+void OutputVarcharField(CRowFrame &frame, const COLUMNINFO &info, const CColumnSlot &slot, const CFixedField &field)
+{
+    const int lengthBytes = field.width > 256 ? 2 : 1;
+    if (!field.bytes || field.inWindow < lengthBytes) {
+        frame.NoValue();
+        return;
+    }
+    const int64_t length = std::min<int64_t>(static_cast<int64_t>(byte_order::LoadLe(field.bytes, lengthBytes)),
+                                             field.inWindow - lengthBytes);
+    OutputStoredValue(frame, info, field.bytes + lengthBytes, length, false, BlobPreview::AlwaysText, &slot);
+}
+
+// Most ENUMs have fewer than 256 values: one byte, read in place.
+uint64_t EnumIndex(const CFixedField &field)
+{
+    if (!field.bytes)
+        return 0;
+    if (field.inWindow == 1)
+        return field.bytes[0];
+    return ReadLittleEndian64(static_cast<int>(std::min<int64_t>(field.inWindow, 4)), field.bytes);
+}
+
+// Outputs one column from its field. False when the row ends here (an ENUM index beyond the
+// table's values).
+bool OutputFixedField(CRowFrame &frame, const COLUMNINFO &info, const CColumnSlot &slot, const CFixedField &field)
+{
+    if (!IsKnownType(info.nType)) {
+        // A type this program does not know: its bytes are kept as they are.
+        OutputRawValue(frame, field.bytes, field.inWindow);
+        return true;
+    }
+    switch (info.nType) {
+    case MYSQL_TYPE_STRING:
+        OutputCharField(frame, info, field);
+        return true;
+    case MYSQL_TYPE_ENUM:
+        return frame.EnumValue(slot.enumList, EnumIndex(field)) != CRowFrame::EnumSetResult::EndWalk;
+    case MYSQL_TYPE_SET: {
+        const uint64_t bits =
+            field.bytes ? ReadLittleEndian64(static_cast<int>(std::min<int64_t>(field.inWindow, 8)), field.bytes) : 0;
+        frame.SetValue(slot.enumList, bits, CellKind::Literal);
+        return true;
+    }
+    case MYSQL_TYPE_BIT:
+        OutputBitValue(frame, info, slot, field.bytes, field.inWindow);
+        return true;
+    case MYSQL_TYPE_VARCHAR:
+        OutputVarcharField(frame, info, slot, field);
+        return true;
+    default:
+        if (field.bytes)
+            OutputStoredValue(frame, info, field.bytes, field.inWindow, false, BlobPreview::AlwaysText, &slot);
+        else
+            frame.NoValue();
+        return true;
+    }
+}
+
+// The definition's columns in step with the layout's entries. A BIT column shorter than a
+// byte lives in the flag bytes alone and has no entry, so it is output between entries.
+class CFixedColumnCursor
+{
+public:
+    CFixedColumnCursor(CRowFrame &frame, const std::vector<CColumnSlot> &columnSlots)
+        : m_frame(frame), m_columns(frame.Definition().m_columns), m_column(m_columns.begin()), m_slots(&columnSlots)
+    {
+    }
+
+    void OutputFlagOnlyColumns()
+    {
+        while (m_column != m_columns.end() && m_column->nType == MYSQL_TYPE_BIT && BitFieldBytes(*m_column) == 0) {
+            const CColumnSlot &slot = (*m_slots)[m_index];
+            if (slot.nullBit >= 0 && m_frame.NullFlag(slot.nullBit))
+                m_frame.Null("NULL");
+            else
+                OutputBitValue(m_frame, *m_column, slot, nullptr, 0);
+            ++m_column;
+            ++m_index;
+        }
+    }
+
+    // Moves to the column of the next entry. An entry past the last column keeps the last
+    // column read (or an empty one).
+    void NextColumn()
+    {
+        if (m_column == m_columns.end())
+            return;
+        m_info = *m_column++;
+        m_slot = (*m_slots)[m_index++];
+    }
+
+    const COLUMNINFO &Info() const { return m_info; }
+    const CColumnSlot &Slot() const { return m_slot; }
+
+private:
+    CRowFrame &m_frame;
+    const std::list<COLUMNINFO> &m_columns;
+    std::list<COLUMNINFO>::const_iterator m_column;
+    const std::vector<CColumnSlot> *m_slots;
+    size_t m_index = 0;
+    COLUMNINFO m_info;
+    CColumnSlot m_slot;
+};
+
+// The flag bytes the definition implies, but never more than the layout's first entry (the
+// row's real flag bytes) holds: a definition that does not fit the file must not read
+// column bytes as flags.
+int NullFlagBytes(const CTableDefinition &definition, const CColumnLayout &layout, int64_t available)
+{
+    int64_t nullBytes = std::min<int64_t>(FlagBytes(definition, 1), available);
+    if (!layout.entries.empty() && layout.base.fields > 0)
+        nullBytes = std::min<int64_t>(nullBytes, layout.entries[0].length);
+    return static_cast<int>(nullBytes);
+}
+
+} // namespace
+
 CDecodedRow DecodeFixedRow(const CRowDecodeContext &context, const unsigned char *window, int64_t windowValid,
                            int64_t windowOffset, int64_t filePosition)
 {
@@ -18,147 +167,54 @@ CDecodedRow DecodeFixedRow(const CRowDecodeContext &context, const unsigned char
     if (!frame.MayStart())
         return decoded;
     frame.Begin(filePosition);
-    const std::vector<MYICOLUMNINFO> &entries = context.header.entries;
-    const MYIBASEINFO &base = context.header.base;
-
+    const CColumnLayout &layout = context.header;
     const CTableDefinition &definition = frame.Definition();
+
     // The bytes of the row that the window holds; nothing at or past windowValid is read.
     const int64_t available = (window && windowOffset >= 0 && windowOffset < windowValid) ? windowValid - windowOffset : 0;
     const unsigned char *row = available > 0 ? window + windowOffset : nullptr;
 
-    // Where each column keeps its null flag and leftover BIT bits, and its value list.
     thread_local std::vector<CColumnSlot> columnSlots;
     DeriveColumnSlots(definition, 1, columnSlots);
+    frame.SetNullFlags(row, NullFlagBytes(definition, layout, available));
 
-    // The flag bytes the definition implies, but never more than the layout's first entry
-    // (the row's real flag bytes) holds: a definition that does not fit the file must not
-    // read column bytes as flags.
-    int64_t nullBytes = std::min<int64_t>(FlagBytes(definition, 1), available);
-    if (!entries.empty() && base.fields > 0)
-        nullBytes = std::min<int64_t>(nullBytes, entries[0].length);
-    frame.SetNullFlags(row, static_cast<int>(nullBytes));
-
-    const size_t fields = std::min<size_t>(base.fields, entries.size());
-    auto column = definition.m_columns.begin();
-    size_t columnIndex = 0;
-    COLUMNINFO info;
-    CColumnSlot slot;
-    int64_t at = 0;    // the current field's offset in the row
-
-    // A BIT column shorter than a byte lives in the flag bytes alone and has no layout entry.
-    auto flagOnlyColumns = [&]() {
-        while (column != definition.m_columns.end() && column->nType == MYSQL_TYPE_BIT && BitFieldBytes(*column) == 0) {
-            const CColumnSlot &s = columnSlots[columnIndex];
-            if (s.nullBit >= 0 && frame.NullFlag(s.nullBit))
-                frame.Null("NULL");
-            else
-                OutputBitValue(frame, *column, s, nullptr, 0);
-            ++column;
-            ++columnIndex;
-        }
-    };
-
+    CFixedColumnCursor columns(frame, columnSlots);
+    const size_t fields = std::min<size_t>(layout.base.fields, layout.entries.size());
+    int64_t at = 0; // the current field's offset in the row
     for (size_t e = 0; e < fields; ++e) {
         if (!frame.KeepGoing())
             break;
-        const int64_t width = entries[e].length;
+        const int64_t width = layout.entries[e].length;
         decoded.length += width;
-        if (e == 0) {
-            at += width;
-            continue;
-        }
+        at += width;
+        if (e == 0)
+            continue; // the null-flag bytes
         if (width == 0) {
             // A column of width 0 cannot be a real layout: the row is not decoded.
             frame.Abandon();
             decoded.result = RowDecodeResult::GivenUp;
             return decoded;
         }
-        flagOnlyColumns();
-        if (column != definition.m_columns.end()) {
-            info = *column++;
-            slot = columnSlots[columnIndex++];
-        }
-
+        columns.OutputFlagOnlyColumns();
+        columns.NextColumn();
+        const CColumnSlot &slot = columns.Slot();
         if (slot.nullBit >= 0 && frame.NullFlag(slot.nullBit)) {
             frame.Null("NULL");
-            at += width;
             continue;
         }
-
-        const unsigned char *field = (at >= 0 && at < available) ? row + at : nullptr;
-        const int64_t inField = field ? std::min<int64_t>(width, available - at) : 0;
-
-        if (!IsKnownType(info.nType)) {
-            // A type this program does not know: its bytes are kept as they are.
-            OutputRawValue(frame, field, inField);
-            at += width;
-            continue;
+        CFixedField field;
+        const int64_t start = at - width;
+        field.width = width;
+        field.bytes = (start >= 0 && start < available) ? row + start : nullptr;
+        field.inWindow = field.bytes ? std::min<int64_t>(width, available - start) : 0;
+        if (!OutputFixedField(frame, columns.Info(), slot, field)) {
+            frame.End();
+            decoded.result = RowDecodeResult::Ended;
+            return decoded;
         }
-
-        switch (info.nType) {
-        case MYSQL_TYPE_STRING: {
-            if (!field) {
-                frame.NoValue();
-                break;
-            }
-            // The field is saved whole, except the space padding of a character column:
-            // the server drops that on reading and adds it again on storing, so leaving it
-            // out changes no value (a BINARY column's trailing bytes are data and stay).
-            // The preview shows the text up to the first zero byte, or "null" when that is
-            // empty.
-            std::string_view saved(reinterpret_cast<const char *>(field), static_cast<size_t>(inField));
-            if (CharPaddingIsSpaceBytes(info.nCharset))
-                saved = WithoutTrailingSpaces(saved);
-            std::string_view shown = PreviewStringBytes(field, inField, info.nLength);
-            if (shown.empty())
-                shown = "null";
-            frame.Value(saved, shown, CellKind::Text);
-            break;
-        }
-        case MYSQL_TYPE_ENUM: {
-            // Most ENUMs have fewer than 256 values: one byte, read in place.
-            const uint64_t index = !field        ? 0
-                                   : inField == 1 ? field[0]
-                                                  : ReadLittleEndian64(static_cast<int>(std::min<int64_t>(inField, 4)), field);
-            if (frame.EnumValue(slot.enumList, index) == CRowFrame::EnumSetResult::EndWalk) {
-                frame.End();
-                decoded.result = RowDecodeResult::Ended;
-                return decoded;
-            }
-            break;
-        }
-        case MYSQL_TYPE_SET: {
-            const uint64_t bits = field ? ReadLittleEndian64(static_cast<int>(std::min<int64_t>(inField, 8)), field) : 0;
-            frame.SetValue(slot.enumList, bits, CellKind::Literal);
-            break;
-        }
-        case MYSQL_TYPE_BIT:
-            OutputBitValue(frame, info, slot, field, inField);
-            break;
-        case MYSQL_TYPE_VARCHAR: {
-            // A VARCHAR in a row of fixed length (ROW_FORMAT=FIXED): its length (one byte,
-            // two above 255 bytes), then its bytes, padded to the full width.
-            const int lengthBytes = width > 256 ? 2 : 1;
-            if (!field || inField < lengthBytes) {
-                frame.NoValue();
-                break;
-            }
-            const int64_t length = std::min<int64_t>(static_cast<int64_t>(byte_order::LoadLe(field, lengthBytes)),
-                                                     inField - lengthBytes);
-            OutputStoredValue(frame, info, field + lengthBytes, length, false, BlobPreview::AlwaysText, &slot);
-            break;
-        }
-        default:
-            if (field)
-                OutputStoredValue(frame, info, field, inField, false, BlobPreview::AlwaysText, &slot);
-            else
-                frame.NoValue();
-            break;
-        }
-        at += width;
     }
     if (frame.KeepGoing())
-        flagOnlyColumns();
+        columns.OutputFlagOnlyColumns();
     frame.End();
     decoded.result = RowDecodeResult::Ended;
     return decoded;

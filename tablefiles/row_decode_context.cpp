@@ -13,6 +13,7 @@ CRowDecodeContext::CRowDecodeContext(const CTableDefinition &previewList, const 
     header.entries = std::move(headerEntries);
     header.base = headerBase;
 
+    enumSetBytes = EnumSetSizes(Definition());
     int packBytes = 0;
     derived.entries = DeriveDynamicLayout(Definition(), packBytes);
     derived.base = headerBase;

@@ -50,6 +50,9 @@ struct CRowDecodeContext
     RowUse use;
     CColumnLayout header;  // from the table's .MYI
     CColumnLayout derived; // from the definition, for packed rows when the .MYI cannot be used
+    // Bytes of each ENUM and SET column of the definition in use, in column order (from its
+    // value list), for rows read by the definition alone.
+    std::vector<int> enumSetBytes;
     int64_t dataFileSize;  // bounds every length a row claims
     IRowSink *sink;        // null: rows go nowhere
 };

@@ -305,14 +305,13 @@ void AppendNewDecimalText(std::string &out, const unsigned char *p, int length)
     const unsigned char mask = negative ? 0xFF : 0x00;
     // The stored bytes as they read with the sign undone (the sign bit itself cleared).
     auto group = [&](int at, int n) {
-        uint32_t v = 0;
+        unsigned char bytes[4];
         for (int i = 0; i < n; ++i) {
-            unsigned char b = static_cast<unsigned char>(p[at + i] ^ mask);
+            bytes[i] = static_cast<unsigned char>(p[at + i] ^ mask);
             if (at + i == 0)
-                b &= 0x7F;
-            v = (v << 8) | b;
+                bytes[i] &= 0x7F;
         }
-        return v;
+        return static_cast<uint32_t>(byte_order::LoadBe(bytes, n));
     };
 
     // The digits go into a local buffer when they fit (every declared DECIMAL does), and
@@ -549,120 +548,144 @@ int TemporalStoredSize(int type, int digits)
     }
 }
 
+namespace {
+
+bool DecodeDatetime2(int digits, const unsigned char *p, CTemporalParts &parts)
+{
+    // 40 bits: sign, 17 bits year * 13 + month, 5 day, 5 hour, 6 minute, 6 second,
+    // offset by 2^39; then the signed fraction.
+    // A stored zero (never written by the server, only by damage) would make the lowest
+    // 64-bit value, which has no magnitude of its own; one step up keeps the arithmetic sound.
+    const int64_t whole =
+        std::max<int64_t>(static_cast<int64_t>(byte_order::LoadBe(p, 5)) - 0x8000000000LL, -0x7fffffffffLL);
+    int64_t packed = whole * (1 << 24) + Fraction56(p + 5, digits);
+    parts.negative = packed < 0;
+    if (packed < 0)
+        packed = -packed;
+    parts.micro = static_cast<uint32_t>(packed % (1 << 24));
+    const int64_t ymdhms = packed >> 24;
+    const int64_t ymd = ymdhms >> 17, hms = ymdhms % (1 << 17);
+    const int64_t ym = ymd >> 5;
+    parts.day = static_cast<unsigned>(ymd % 32);
+    parts.month = static_cast<unsigned>(ym % 13);
+    parts.year = static_cast<unsigned>(ym / 13);
+    parts.second = static_cast<unsigned>(hms % 64);
+    parts.minute = static_cast<unsigned>((hms >> 6) % 64);
+    parts.hour = static_cast<unsigned>(hms >> 12);
+    return true;
+}
+
+bool DecodeTime2(int digits, const unsigned char *p, CTemporalParts &parts)
+{
+    // 24 bits: sign, 1 unused, 10 hour, 6 minute, 6 second, offset by 2^23; then the
+    // fraction. A negative time with a fraction borrows one second from its whole part.
+    int64_t packed;
+    if (Fraction56Bytes(digits) == 3) {
+        packed = static_cast<int64_t>(byte_order::LoadBe(p, 6)) - 0x800000000000LL;
+    } else {
+        int64_t whole = static_cast<int64_t>(byte_order::LoadBe(p, 3)) - 0x800000;
+        int64_t fraction = 0;
+        if (Fraction56Bytes(digits) == 1) {
+            fraction = p[3];
+            if (whole < 0 && fraction) {
+                ++whole;
+                fraction -= 0x100;
+            }
+            fraction *= 10000;
+        } else if (Fraction56Bytes(digits) == 2) {
+            fraction = static_cast<int64_t>(byte_order::LoadBe(p + 3, 2));
+            if (whole < 0 && fraction) {
+                ++whole;
+                fraction -= 0x10000;
+            }
+            fraction *= 100;
+        }
+        packed = whole * (1 << 24) + fraction;
+    }
+    parts.negative = packed < 0;
+    if (packed < 0)
+        packed = -packed;
+    parts.micro = static_cast<uint32_t>(packed % (1 << 24));
+    const int64_t hms = packed >> 24;
+    parts.hour = static_cast<unsigned>((hms >> 12) % (1 << 10));
+    parts.minute = static_cast<unsigned>((hms >> 6) % 64);
+    parts.second = static_cast<unsigned>(hms % 64);
+    return true;
+}
+
+// format56: TIMESTAMP2 (its fraction in the 5.6 form).
+bool DecodeTimestamp(bool format56, int digits, const unsigned char *p, CTemporalParts &parts)
+{
+    // Seconds since 1970 (UTC), big-endian in both forms with a fraction (the old form
+    // without one is little-endian and is not read here).
+    const int64_t seconds = static_cast<int64_t>(byte_order::LoadBe(p, 4));
+    int64_t micro = 0;
+    if (format56)
+        micro = Fraction56(p + 4, digits);
+    else if (kSecondPartBytes[digits] > 0)
+        micro = static_cast<int64_t>(byte_order::LoadBe(p + 4, kSecondPartBytes[digits])) * kMicroPowers[6 - digits];
+    if (micro < 0 || micro > 999999 || !TimestampParts(seconds, parts))
+        return false;
+    parts.micro = static_cast<uint32_t>(micro);
+    return true;
+}
+
+bool DecodeHiresDatetime(int digits, const unsigned char *p, CTemporalParts &parts)
+{
+    // MariaDB's form: ((((((year * 13 + month) * 32 + day) * 24 + hour) * 60 + minute) * 60
+    // + second) * 10^6 + microseconds) cut to the column's digits, big-endian.
+    uint64_t v = byte_order::LoadBe(p, kDateTimeHiresBytes[digits]) * static_cast<uint64_t>(kMicroPowers[6 - digits]);
+    parts.micro = static_cast<uint32_t>(v % 1000000);
+    v /= 1000000;
+    parts.second = static_cast<unsigned>(v % 60);
+    v /= 60;
+    parts.minute = static_cast<unsigned>(v % 60);
+    v /= 60;
+    parts.hour = static_cast<unsigned>(v % 24);
+    v /= 24;
+    parts.day = static_cast<unsigned>(v % 32);
+    v /= 32;
+    parts.month = static_cast<unsigned>(v % 13);
+    parts.year = static_cast<unsigned>(v / 13);
+    return true;
+}
+
+bool DecodeHiresTime(int digits, const unsigned char *p, CTemporalParts &parts)
+{
+    // MariaDB's form: microseconds cut to the column's digits, offset so that the
+    // smallest time (-838:59:59.999999) is 0, big-endian.
+    const int64_t scale = kMicroPowers[6 - digits];
+    const int64_t zero = 3020400LL * 1000000 / scale;
+    int64_t v = (static_cast<int64_t>(byte_order::LoadBe(p, kTimeHiresBytes[digits])) - zero) * scale;
+    parts.negative = v < 0;
+    if (v < 0)
+        v = -v;
+    parts.micro = static_cast<uint32_t>(v % 1000000);
+    const int64_t seconds = v / 1000000;
+    parts.hour = static_cast<unsigned>(seconds / 3600);
+    parts.minute = static_cast<unsigned>((seconds / 60) % 60);
+    parts.second = static_cast<unsigned>(seconds % 60);
+    return true;
+}
+
+} // namespace
+
 bool DecodeTemporal(int type, int digits, const unsigned char *p, CTemporalParts &parts)
 {
     parts = CTemporalParts();
     digits = std::clamp(digits, 0, 6);
     switch (type) {
-    case MYSQL_TYPE_DATETIME2: {
-        // 40 bits: sign, 17 bits year * 13 + month, 5 day, 5 hour, 6 minute, 6 second,
-        // offset by 2^39; then the signed fraction.
-        // A stored zero (never written by the server, only by damage) would make the lowest
-        // 64-bit value, which has no magnitude of its own; one step up keeps the arithmetic sound.
-        const int64_t whole =
-            std::max<int64_t>(static_cast<int64_t>(byte_order::LoadBe(p, 5)) - 0x8000000000LL, -0x7fffffffffLL);
-        int64_t packed = whole * (1 << 24) + Fraction56(p + 5, digits);
-        parts.negative = packed < 0;
-        if (packed < 0)
-            packed = -packed;
-        parts.micro = static_cast<uint32_t>(packed % (1 << 24));
-        const int64_t ymdhms = packed >> 24;
-        const int64_t ymd = ymdhms >> 17, hms = ymdhms % (1 << 17);
-        const int64_t ym = ymd >> 5;
-        parts.day = static_cast<unsigned>(ymd % 32);
-        parts.month = static_cast<unsigned>(ym % 13);
-        parts.year = static_cast<unsigned>(ym / 13);
-        parts.second = static_cast<unsigned>(hms % 64);
-        parts.minute = static_cast<unsigned>((hms >> 6) % 64);
-        parts.hour = static_cast<unsigned>(hms >> 12);
-        return true;
-    }
-    case MYSQL_TYPE_TIME2: {
-        // 24 bits: sign, 1 unused, 10 hour, 6 minute, 6 second, offset by 2^23; then the
-        // fraction. A negative time with a fraction borrows one second from its whole part.
-        int64_t packed;
-        if (Fraction56Bytes(digits) == 3) {
-            packed = static_cast<int64_t>(byte_order::LoadBe(p, 6)) - 0x800000000000LL;
-        } else {
-            int64_t whole = static_cast<int64_t>(byte_order::LoadBe(p, 3)) - 0x800000;
-            int64_t fraction = 0;
-            if (Fraction56Bytes(digits) == 1) {
-                fraction = p[3];
-                if (whole < 0 && fraction) {
-                    ++whole;
-                    fraction -= 0x100;
-                }
-                fraction *= 10000;
-            } else if (Fraction56Bytes(digits) == 2) {
-                fraction = static_cast<int64_t>(byte_order::LoadBe(p + 3, 2));
-                if (whole < 0 && fraction) {
-                    ++whole;
-                    fraction -= 0x10000;
-                }
-                fraction *= 100;
-            }
-            packed = whole * (1 << 24) + fraction;
-        }
-        parts.negative = packed < 0;
-        if (packed < 0)
-            packed = -packed;
-        parts.micro = static_cast<uint32_t>(packed % (1 << 24));
-        const int64_t hms = packed >> 24;
-        parts.hour = static_cast<unsigned>((hms >> 12) % (1 << 10));
-        parts.minute = static_cast<unsigned>((hms >> 6) % 64);
-        parts.second = static_cast<unsigned>(hms % 64);
-        return true;
-    }
+    case MYSQL_TYPE_DATETIME2:
+        return DecodeDatetime2(digits, p, parts);
+    case MYSQL_TYPE_TIME2:
+        return DecodeTime2(digits, p, parts);
     case MYSQL_TYPE_TIMESTAMP2:
-    case MYSQL_TYPE_TIMESTAMP: {
-        // Seconds since 1970 (UTC), big-endian in both forms with a fraction (the old form
-        // without one is little-endian and is not read here).
-        const bool format56 = type == MYSQL_TYPE_TIMESTAMP2;
-        const int64_t seconds = static_cast<int64_t>(byte_order::LoadBe(p, 4));
-        int64_t micro = 0;
-        if (format56)
-            micro = Fraction56(p + 4, digits);
-        else if (kSecondPartBytes[digits] > 0)
-            micro = static_cast<int64_t>(byte_order::LoadBe(p + 4, kSecondPartBytes[digits])) * kMicroPowers[6 - digits];
-        if (micro < 0 || micro > 999999 || !TimestampParts(seconds, parts))
-            return false;
-        parts.micro = static_cast<uint32_t>(micro);
-        return true;
-    }
-    case MYSQL_TYPE_DATETIME: {
-        // MariaDB's form: ((((((year * 13 + month) * 32 + day) * 24 + hour) * 60 + minute) * 60
-        // + second) * 10^6 + microseconds) cut to the column's digits, big-endian.
-        uint64_t v = byte_order::LoadBe(p, kDateTimeHiresBytes[digits]) * static_cast<uint64_t>(kMicroPowers[6 - digits]);
-        parts.micro = static_cast<uint32_t>(v % 1000000);
-        v /= 1000000;
-        parts.second = static_cast<unsigned>(v % 60);
-        v /= 60;
-        parts.minute = static_cast<unsigned>(v % 60);
-        v /= 60;
-        parts.hour = static_cast<unsigned>(v % 24);
-        v /= 24;
-        parts.day = static_cast<unsigned>(v % 32);
-        v /= 32;
-        parts.month = static_cast<unsigned>(v % 13);
-        parts.year = static_cast<unsigned>(v / 13);
-        return true;
-    }
-    case MYSQL_TYPE_TIME: {
-        // MariaDB's form: microseconds cut to the column's digits, offset so that the
-        // smallest time (-838:59:59.999999) is 0, big-endian.
-        const int64_t scale = kMicroPowers[6 - digits];
-        const int64_t zero = 3020400LL * 1000000 / scale;
-        int64_t v = (static_cast<int64_t>(byte_order::LoadBe(p, kTimeHiresBytes[digits])) - zero) * scale;
-        parts.negative = v < 0;
-        if (v < 0)
-            v = -v;
-        parts.micro = static_cast<uint32_t>(v % 1000000);
-        const int64_t seconds = v / 1000000;
-        parts.hour = static_cast<unsigned>(seconds / 3600);
-        parts.minute = static_cast<unsigned>((seconds / 60) % 60);
-        parts.second = static_cast<unsigned>(seconds % 60);
-        return true;
-    }
+    case MYSQL_TYPE_TIMESTAMP:
+        return DecodeTimestamp(type == MYSQL_TYPE_TIMESTAMP2, digits, p, parts);
+    case MYSQL_TYPE_DATETIME:
+        return DecodeHiresDatetime(digits, p, parts);
+    case MYSQL_TYPE_TIME:
+        return DecodeHiresTime(digits, p, parts);
     default:
         return false;
     }
