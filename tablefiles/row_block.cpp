@@ -104,23 +104,10 @@ bool CDataWindow::CopyBytes(int64_t position, int64_t count, std::string &out) c
 CBlockHeader ReadBlockHeader(const CDataWindow &window, int64_t o, bool staticMode)
 {
     CBlockHeader h;
-    int b1, b2, b3, b4;
-    if (o >= 0 && o + 5 <= window.valid()) {
-        // The usual case: the whole header is in the window's valid bytes.
-        const unsigned char *p = window.data() + o;
-        h.nType = p[0];
-        b1 = p[1];
-        b2 = p[2];
-        b3 = p[3];
-        b4 = p[4];
-    } else {
-        h.nType = window.ByteAt(o);
-        b1 = window.ByteAt(o + 1);
-        b2 = window.ByteAt(o + 2);
-        b3 = window.ByteAt(o + 3);
-        b4 = window.ByteAt(o + 4);
-    }
-    h.nBlockLength = (b1 << 8) | b2;
+    const unsigned char *bytes = window.data();
+    const int64_t valid = window.valid();
+    h.nType = static_cast<int>(byte_order::Byte(bytes, valid, o));
+    h.nBlockLength = byte_order::Be16(bytes, valid, o + 1);
     switch (h.nType) {
     case 1:
         h.nHeaderLength = staticMode ? 0 : 3;
@@ -128,18 +115,18 @@ CBlockHeader ReadBlockHeader(const CDataWindow &window, int64_t o, bool staticMo
         break;
     case 2:
         h.nHeaderLength = 4;
-        h.nBlockLength = (b1 << 16) | (b2 << 8) | b3;
+        h.nBlockLength = static_cast<int>(byte_order::Be24(bytes, valid, o + 1));
         h.bKnownType = true;
         break;
     case 3:
         h.nHeaderLength = 4;
-        h.nTailLength = b3;
+        h.nTailLength = static_cast<int>(byte_order::Byte(bytes, valid, o + 3));
         h.bKnownType = true;
         break;
     case 4:
         h.nHeaderLength = 5;
-        h.nBlockLength = (b1 << 16) | (b2 << 8) | b3;
-        h.nTailLength = b4;
+        h.nBlockLength = static_cast<int>(byte_order::Be24(bytes, valid, o + 1));
+        h.nTailLength = static_cast<int>(byte_order::Byte(bytes, valid, o + 4));
         h.bKnownType = true;
         break;
     default:
@@ -326,14 +313,14 @@ bool CRowBlockWalker::TrySkipBlock()
     // row length.
     int64_t headerLength = 0, blockLength = 0;
     auto be = [&](int from, int n) -> int64_t {
-        int64_t v = 0;
+        unsigned char bytes[8];
         for (int i = 0; i < n; ++i) {
             const int b = PeekByte(from + i);
             if (b < 0)
                 return -1;
-            v = (v << 8) | b;
+            bytes[i] = static_cast<unsigned char>(b);
         }
-        return v;
+        return static_cast<int64_t>(byte_order::LoadBe(bytes, n));
     };
     switch (t) {
     case 0: {
