@@ -13,6 +13,8 @@
 //    and MD5 with the server's value.
 // Needs the test server's environment. DRAVOLIN_BENCH_DB names the database (default
 // long_blob_bench; dropped and made anew).
+#include "bench/bench_pane.h"
+#include "bench/process_memory.h"
 #include "saving/error_log.h"
 #include "saving/save_settings.h"
 #include "saving/table_data_saver.h"
@@ -40,17 +42,6 @@
 #include <memory>
 
 namespace {
-
-long long StatusKb(const char *field)
-{
-    QFile f("/proc/self/status");
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : f.readAll().split('\n'))
-        if (line.startsWith(field))
-            return line.mid(int(strlen(field))).trimmed().split(' ').value(0).toLongLong();
-    return -1;
-}
 
 // Starts a new peak: the kernel sets the peak resident size back to the current one.
 void ResetPeak()
@@ -192,17 +183,8 @@ int main(int argc, char **argv)
     // each preview: going back rebuilds the tree).
     QTreeWidgetItem *item = nullptr;
     auto openPane = [&]() {
-        auto pane = std::make_unique<CMainPaneDlg>();
-        pane->resize(1024, 700);
-        pane->show();
-        pane->m_editFolder->setText(folder);
-        pane->OnRecover();
-        pane->WaitForFolderScan();
-        item = nullptr;
-        for (int t = 0; pane->m_hDatabaseItem && t < pane->m_hDatabaseItem->childCount(); ++t)
-            if (pane->m_hDatabaseItem->child(t)->text(0) == "lb")
-                item = pane->m_hDatabaseItem->child(t);
-        app.processEvents();
+        auto pane = OpenBenchPane(folder);
+        item = BenchTableItem(*pane, "lb");
         return pane;
     };
     auto pane = openPane();

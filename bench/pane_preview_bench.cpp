@@ -7,6 +7,8 @@
 //                                     help_topic; the server's folder is read in place)
 // Run one table per process for a true peak-memory figure. PANE_BENCH_GAPS=1 lists every
 // stall over 30 ms.
+#include "bench/bench_pane.h"
+#include "bench/process_memory.h"
 #include "support/test_env.h"
 #include "tablefiles/preview_row_model.h"
 #include "ui/main_pane_dlg.h"
@@ -24,17 +26,6 @@
 #include <cstdio>
 
 namespace {
-
-long long StatusKb(const char *field)
-{
-    QFile f("/proc/self/status");
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : f.readAll().split('\n'))
-        if (line.startsWith(field))
-            return line.mid(int(strlen(field))).trimmed().split(' ').value(0).toLongLong();
-    return -1;
-}
 
 double ServerSelectSeconds(const TestServer &server, const QString &db, const QString &table)
 {
@@ -67,16 +58,9 @@ int main(int argc, char **argv)
 
     for (int i = 2; i < argc; ++i) {
         const QString table = QString::fromLocal8Bit(argv[i]);
-        CMainPaneDlg pane;
-        pane.resize(1024, 700);
-        pane.show();
-        pane.m_editFolder->setText(folder);
-        pane.OnRecover();
-        pane.WaitForFolderScan();
-        QTreeWidgetItem *item = nullptr;
-        for (int t = 0; pane.m_hDatabaseItem && t < pane.m_hDatabaseItem->childCount(); ++t)
-            if (pane.m_hDatabaseItem->child(t)->text(0) == table)
-                item = pane.m_hDatabaseItem->child(t);
+        const std::unique_ptr<CMainPaneDlg> panePtr = OpenBenchPane(folder);
+        CMainPaneDlg &pane = *panePtr;
+        QTreeWidgetItem *item = BenchTableItem(pane, table);
         if (item == nullptr) {
             std::fprintf(stderr, "no table %s in %s\n", qPrintable(table), qPrintable(folder));
             return 1;

@@ -121,6 +121,42 @@ double CopySeconds(const QString &src, const QString &dst)
     return Seconds(t);
 }
 
+// One script-mode save of the table of indexPath into the folder out (emptied first): its
+// seconds.
+double TimedScriptSave(const QString &indexPath, const QString &out, CTableSaveContext &context)
+{
+    QDir(out).removeRecursively();
+    QDir().mkpath(out);
+    CErrorLog log;
+    log.Open(out + "/ErrorLog.txt");
+    g_nSaveMode = 1;
+    g_strSaveFolder = out;
+    g_bSaving = 1;
+    g_bStopSaving = 0;
+    g_fileLoadScript.Open(out + "/Load.sql", COneByteFile::Text);
+    context.errorLog = &log;
+    QElapsedTimer timer;
+    timer.start();
+    SaveTableData(indexPath, 2, 0x20, 0, context);
+    const double seconds = Seconds(timer);
+    g_fileLoadScript.Close();
+    context.errorLog = nullptr;
+    return seconds;
+}
+
+// The server's SELECT ... INTO OUTFILE of table (in db) into path: its seconds, or a
+// negative number with error set.
+double TimedOutfile(const TestServer &server, const QString &db, const QString &table, const QString &path,
+                    QString *error)
+{
+    QFile::remove(path);
+    QElapsedTimer timer;
+    timer.start();
+    if (!server.Exec(QString("SELECT * INTO OUTFILE '%1' FROM `%2`").arg(path, table), db, error))
+        return -1;
+    return Seconds(timer);
+}
+
 // A script-mode save of each table of the server's folder db against the copy floor and
 // the server's export, best of alternating repeats.
 int FloorBench(const TestServer &server, const QString &db, const QStringList &tables, int repeats)
@@ -139,22 +175,8 @@ int FloorBench(const TestServer &server, const QString &db, const QStringList &t
         const QString out = work.path() + "/script_" + table;
         double ours = 1e300, floor = 1e300, outfile = 1e300;
         long long savedBytes = 0;
-        QElapsedTimer timer;
         for (int r = 0; r < repeats; ++r) {
-            QDir(out).removeRecursively();
-            QDir().mkpath(out);
-            CErrorLog log;
-            log.Open(out + "/ErrorLog.txt");
-            g_nSaveMode = 1;
-            g_strSaveFolder = out;
-            g_bSaving = 1;
-            g_bStopSaving = 0;
-            g_fileLoadScript.Open(out + "/Load.sql", COneByteFile::Text);
-            context.errorLog = &log;
-            timer.start();
-            SaveTableData(indexPath, 2, 0x20, 0, context);
-            ours = std::min(ours, Seconds(timer));
-            g_fileLoadScript.Close();
+            ours = std::min(ours, TimedScriptSave(indexPath, out, context));
             savedBytes = 0;
             for (const QFileInfo &f : QDir(out).entryInfoList({table + "_Insert.isql*"}, QDir::Files))
                 savedBytes += f.size();
@@ -163,13 +185,12 @@ int FloorBench(const TestServer &server, const QString &db, const QStringList &t
             QFile::remove(out + "/copy.MYD");
 
             const QString outfilePath = out + "/" + table + ".outfile";
-            QFile::remove(outfilePath);
-            timer.start();
-            if (!server.Exec(QString("SELECT * INTO OUTFILE '%1' FROM `%2`").arg(outfilePath, table), db, &error)) {
+            const double seconds = TimedOutfile(server, db, table, outfilePath, &error);
+            if (seconds < 0) {
                 std::fprintf(stderr, "outfile: %s\n", qPrintable(error));
                 return 1;
             }
-            outfile = std::min(outfile, Seconds(timer));
+            outfile = std::min(outfile, seconds);
             QFile::remove(outfilePath);
         }
         std::printf("script save %-12s %.1f MB of data lines: save %.3f s, copy of the .MYD %.3f s, SELECT INTO "
@@ -230,8 +251,7 @@ int main(int argc, char **argv)
     }
     server.Exec("FLUSH TABLES;", kDb);
 
-    const QString connection =
-        QString("Driver={MySQL ODBC 5.1 Driver};Server=%1;Port=%2").arg(server.host).arg(server.port);
+    const QString connection = server.ConnectionString();
     bool allMet = true;
     // A fifth argument names the one table to measure (for profiling).
     const QString onlyTable = argc > 4 ? QString(argv[4]) : QString();
@@ -252,30 +272,14 @@ int main(int argc, char **argv)
             // Script mode, alternating with the server's export; the best time of each counts.
             double ours = 1e300, reference = 1e300;
             for (int r = 0; r < repeats; ++r) {
-                const QString out = work.path() + "/script_" + t.name;
-                QDir(out).removeRecursively();
-                QDir().mkpath(out);
-                CErrorLog log;
-                log.Open(out + "/ErrorLog.txt");
-                g_nSaveMode = 1;
-                g_strSaveFolder = out;
-                g_bSaving = 1;
-                g_bStopSaving = 0;
-                g_fileLoadScript.Open(out + "/Load.sql", COneByteFile::Text);
-                context.errorLog = &log;
-                timer.start();
-                SaveTableData(indexPath, 2, 0x20, 0, context);
-                ours = std::min(ours, Seconds(timer));
-                g_fileLoadScript.Close();
-
-                const QString outfile = work.path() + "/" + t.name + ".outfile";
-                QFile::remove(outfile);
-                timer.start();
-                if (!server.Exec(QString("SELECT * INTO OUTFILE '%1' FROM `%2`").arg(outfile, t.name), kDb, &error)) {
+                ours = std::min(ours, TimedScriptSave(indexPath, work.path() + "/script_" + t.name, context));
+                const double seconds =
+                    TimedOutfile(server, kDb, t.name, work.path() + "/" + t.name + ".outfile", &error);
+                if (seconds < 0) {
                     std::fprintf(stderr, "outfile: %s\n", qPrintable(error));
                     return 1;
                 }
-                reference = std::min(reference, Seconds(timer));
+                reference = std::min(reference, seconds);
             }
             const double ratio = reference / ours;
             allMet = allMet && ratio >= 2.0;

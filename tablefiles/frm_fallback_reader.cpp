@@ -14,10 +14,10 @@ namespace {
 
 using byte_order::Byte;
 
-// Offsets inside the form information of a file with screen entries: the field count, the
-// byte that chooses the names layout, and where the search for the names text begins.
-const qint64 kFieldCount = 258;
-const qint64 kLayoutByte = 336;
+// Offsets inside the form information of a file with screen entries: the byte that chooses
+// the names layout (the first name entry's), and where the search for the names text begins.
+using frm::kFieldCount;
+const qint64 kLayoutByte = frm::kFirstNameEntry;
 const qint64 kNamesTextSearch = 339;
 const int kMaxFields = 50;
 const int kLatin1 = 8;

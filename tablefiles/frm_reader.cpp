@@ -16,18 +16,17 @@ namespace {
 using byte_order::Byte;
 
 const int kKeyWindow = 512;
-const qint64 kFormInfoUsual = 8192;
-// Offsets inside the form information of a file with screen entries.
+using frm::kFirstNameEntry;
+using frm::kNamesSeparator;
+
+// Offset of the screen count inside the form information of a file with screen entries.
 const qint64 kScreenCount = 256;
-const qint64 kFieldCount = 258;
-const qint64 kFirstNameEntry = 336;
 // The further names block of a file whose form information sits at 12288.
 const qint64 kNamesBlockFurther = 12624;
 const qint64 kMinimumSize = 8544;
 const int kMaxScreens = 6;
 const int kNamesWindow = 65536;
 const int kScreenHeader = 48;
-const unsigned char kNamesSeparator = 0xFF;
 // A packed file's records, names and value lists are read whole up to this size.
 const qint64 kPackedWindow = 4 * 1024 * 1024;
 
@@ -102,7 +101,7 @@ BlockRead ReadNamesBlock(QFile &file, qint64 fileSize, const FrmSections &sectio
     if (screenCount > kMaxScreens)
         return BlockRead::Refused;
     qint64 start = formInfo + kFirstNameEntry;
-    if (formInfo <= kFormInfoUsual) {
+    if (formInfo <= frm::kUsualFormInfo) {
         unsigned char word[2];
         ReadAt(file, start, word, 2);
         if (word[0] == 0 && word[1] == 0)

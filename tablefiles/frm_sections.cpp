@@ -1,6 +1,7 @@
 #include "tablefiles/frm_sections.h"
 
 #include "platform/byte_order.h"
+#include "tablefiles/frm_field_record.h"
 
 #include <QIODevice>
 #include <cstring>
@@ -11,16 +12,15 @@ namespace {
 using byte_order::Le16;
 using byte_order::Le32;
 
+using frm::kFirstNameEntry;
+using frm::kFormInfoSize;
+using frm::kNamesSeparator;
+using frm::kUsualFormInfo;
+
 const qint64 kHeaderSize = 64;
-const qint64 kFormInfoSize = 288;
-const qint64 kFieldRecordSize = 17;
-const qint64 kUsualFormInfo = 8192;
 const qint64 kFormBoundary = 4096;
-// From the form information to the first name entry of a file with screen entries (the
-// form information and the first screen's 48-byte header), and a little room after it.
-const qint64 kFirstNameEntry = 336;
+// A little room after the first name entry of a file with screen entries.
 const qint64 kNamesRoom = 16;
-const unsigned char kNamesSeparator = 0xFF;
 
 // read(offset, count) gives count bytes (zeros past the end of the file).
 template <class Read>
@@ -55,10 +55,10 @@ FrmSections Locate(Read read, qint64 size)
     // Packed placement: no screen entries, the field records right after the form
     // information and the names text (opened by 0xFF) right after the records.
     const std::vector<unsigned char> info = read(form, kFormInfoSize);
-    const qint64 fields = Le16(info.data(), kFormInfoSize, 258);
+    const qint64 fields = Le16(info.data(), kFormInfoSize, frm::kFieldCount);
     const qint64 screenLength = Le16(info.data(), kFormInfoSize, 260);
     const qint64 records = form + kFormInfoSize;
-    const qint64 names = records + kFieldRecordSize * fields;
+    const qint64 names = records + qint64(frm::kFieldRecordSize) * fields;
     if (screenLength != 0 || fields == 0 || names >= size || read(names, 1)[0] != kNamesSeparator)
         return s;
     s.packed = true;

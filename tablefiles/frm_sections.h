@@ -12,6 +12,22 @@
 
 class QIODevice;
 
+namespace frm {
+
+// The form information's place in a MySQL 5 file (a later 4096 boundary in some).
+inline constexpr qint64 kUsualFormInfo = 8192;
+// The form information's length: counts, then the lengths of the later sections.
+inline constexpr qint64 kFormInfoSize = 288;
+// Offset of the field count inside the form information.
+inline constexpr qint64 kFieldCount = 258;
+// From the form information to the first name entry of a file with screen entries (the
+// form information and the first screen's 48-byte header).
+inline constexpr qint64 kFirstNameEntry = 336;
+// Opens the names text and ends each name in it.
+inline constexpr unsigned char kNamesSeparator = 0xFF;
+
+} // namespace frm
+
 struct FrmSections
 {
     // Start of the key section (key count, then each key's header and parts); the first

@@ -29,12 +29,8 @@ const char *const kSrc = "ct_diff_src";
 const char *const kScript = "ct_diff_script";
 const char *const kServer = "ct_diff_server";
 
-struct TableSpec
+struct TableSpec : CSourceTableSpec
 {
-    const char *name;
-    QStringList columns;
-    const char *options;
-    QStringList statements;
     bool newTemporals; // made while mysql56_temporal_format is ON
 };
 
@@ -266,8 +262,7 @@ protected:
         ASSERT_NO_FATAL_FAILURE(LoadSavedScripts(server, out.path(), kScript, names));
         // The server-mode save.
         ASSERT_TRUE(RecreateDatabase(server, kServer));
-        const QString connection =
-            QString("Driver={MySQL ODBC 5.1 Driver};Server=%1;Port=%2").arg(server.host).arg(server.port);
+        const QString connection = server.ConnectionString();
         ASSERT_TRUE(g_connection.Open(connection, server.user, server.password));
         g_bUsingNewDatabase = 1;
         g_strNewDatabase = kServer;

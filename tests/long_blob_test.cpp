@@ -21,19 +21,11 @@ namespace {
 const char *const kSrc = "lbt_src";
 const char *const kDst = "lbt_dst";
 
-struct SourceTable
-{
-    const char *name;
-    QStringList columns;
-    const char *options;
-    QStringList statements;
-};
-
 // Every byte a data line escapes, bytes above 127 and a quote, 16 bytes in all.
 const char *const kPattern = "CONCAT('ab', CHAR(0), '\\\\', ',', CHAR(13), CHAR(10), '''', CHAR(200), CHAR(255), 'ef', "
                              "CHAR(128), ' ', 'g', 'h')";
 
-std::vector<SourceTable> SourceTables()
+std::vector<CSourceTableSpec> SourceTables()
 {
     return {{"lb",
              {"id INT NOT NULL", "b LONGBLOB", "t MEDIUMTEXT", "n INT", "PRIMARY KEY (id)"},
@@ -94,8 +86,7 @@ TEST_F(LongBlob, SavedByteForByteBothWays)
     QString error;
     ASSERT_TRUE(server.Exec(QString("DROP DATABASE IF EXISTS %1; CREATE DATABASE %1;").arg(kDst), QString(), &error))
         << error.toStdString();
-    const QString connection =
-        QString("Driver={MySQL ODBC 5.1 Driver};Server=%1;Port=%2").arg(server.host).arg(server.port);
+    const QString connection = server.ConnectionString();
     ASSERT_TRUE(g_connection.Open(connection, server.user, server.password));
     g_bUsingNewDatabase = 1;
     g_strNewDatabase = kDst;

@@ -25,13 +25,7 @@
 
 namespace {
 
-struct TableSpec
-{
-    const char *name;
-    QStringList columns;
-    const char *options;
-    QStringList statements; // run after the table is made
-};
+using TableSpec = CSourceTableSpec;
 
 const char *const kSrc = "wr_rt_src";
 
@@ -235,7 +229,7 @@ TEST_F(RoundTrip, ServerPathLosesNoCell)
     ASSERT_TRUE(server.Exec("DROP DATABASE IF EXISTS `" + target + "`; CREATE DATABASE `" + target +
                                 "` DEFAULT CHARSET utf8mb4;",
                             QString(), &error));
-    const QString connection = QString("Driver={MySQL ODBC 5.1 Driver};Server=%1;Port=%2").arg(server.host).arg(server.port);
+    const QString connection = server.ConnectionString();
     ASSERT_TRUE(g_connection.Open(connection, server.user, server.password));
     g_bUsingNewDatabase = 1;
     g_strNewDatabase = target;
@@ -305,7 +299,7 @@ TEST_F(RoundTrip, RealFixturesBothPaths)
     const QStringList tables = FixtureIndexFiles();
     ASSERT_FALSE(tables.isEmpty());
     QString error;
-    const QString connection = QString("Driver={MySQL ODBC 5.1 Driver};Server=%1;Port=%2").arg(server.host).arg(server.port);
+    const QString connection = server.ConnectionString();
     int compared = 0;
     for (const QString &indexPath : tables) {
         const QString table = PathFileName(indexPath).chopped(4);
@@ -417,7 +411,7 @@ TEST_F(RoundTrip, EveryInsertRefusedIsNotReportedSaved)
                             "GRANT CREATE, DROP, SELECT ON wr_rt_ref.* TO 'wr_noins'@'%';",
                             QString(), &error))
         << error.toStdString();
-    const QString connection = QString("Driver={MySQL ODBC 5.1 Driver};Server=%1;Port=%2").arg(server.host).arg(server.port);
+    const QString connection = server.ConnectionString();
     ASSERT_TRUE(g_connection.Open(connection, "wr_noins", "x1-y2"));
     g_bUsingNewDatabase = 1;
     g_strNewDatabase = "wr_rt_ref";

@@ -27,12 +27,8 @@ namespace {
 
 const char *const kSrc = "sfx_split_src";
 
-struct SourceTable
+struct SourceTable : CSourceTableSpec
 {
-    const char *name;
-    QStringList columns;
-    const char *options;
-    QStringList statements;
     int splitRows; // at least this many records of the data file are split over several blocks
 };
 
@@ -201,8 +197,7 @@ TEST_F(SaverSplitRows, EveryRowSavedBothWays)
         }
     }
 
-    const QString connection =
-        QString("Driver={MySQL ODBC 5.1 Driver};Server=%1;Port=%2").arg(server.host).arg(server.port);
+    const QString connection = server.ConnectionString();
     QString error;
     for (const HeaderVariant &variant : HeaderVariants()) {
         SCOPED_TRACE(variant.what);

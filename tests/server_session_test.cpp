@@ -19,7 +19,7 @@ const QString kDst = QStringLiteral("perf_session_dst");
 
 QString ConnectionString(const TestServer &server)
 {
-    return QString("Driver={MySQL ODBC 5.1 Driver};Server=%1;Port=%2").arg(server.host).arg(server.port);
+    return server.ConnectionString();
 }
 
 } // namespace

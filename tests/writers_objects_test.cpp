@@ -467,7 +467,7 @@ TEST(ObjectWriters, ServerModeViewsTriggersAndRefusals)
                                      "create table wr_objsrvdst.t (a int primary key, b varchar(20));\n"
                                      "create table wr_objsrvdst.t2 (a int, log varchar(20));\n"));
     const QString dbPath = server.dataDir + "/wr_objsrv";
-    ASSERT_TRUE(g_connection.Open(QString("Driver={MySQL ODBC 5.1 Driver};Server=%1;Port=%2").arg(server.host).arg(server.port),
+    ASSERT_TRUE(g_connection.Open(server.ConnectionString(),
                                   server.user, server.password));
     ScopedTempDir out;
     CErrorLog log;

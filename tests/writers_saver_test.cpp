@@ -275,7 +275,7 @@ namespace {
 
 QString OdbcConnectionString(const TestServer &server)
 {
-    return QString("Driver={MySQL ODBC 5.1 Driver};Server=%1;Port=%2").arg(server.host).arg(server.port);
+    return server.ConnectionString();
 }
 
 } // namespace

@@ -8,6 +8,16 @@
 
 #include <vector>
 
+// A source table: its name, column definitions, table options and the statements run after
+// it is made (with an empty sql_mode).
+struct CSourceTableSpec
+{
+    const char *name;
+    QStringList columns;
+    const char *options;
+    QStringList statements;
+};
+
 // Every row of a table as the client prints it, sorted (the order of the rows is not part
 // of what is saved). A failed query is a test failure.
 QStringList SortedRows(const TestServer &server, const QString &db, const QString &table);

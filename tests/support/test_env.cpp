@@ -14,6 +14,11 @@ QString FixturesDir()
     return info.exists() ? QFileInfo(dir).canonicalFilePath() : QString();
 }
 
+QString TestServer::ConnectionString() const
+{
+    return QString("Driver={MySQL ODBC 5.1 Driver};Server=%1;Port=%2").arg(host).arg(port);
+}
+
 bool TestServer::Available()
 {
     return !qEnvironmentVariable("DRAVOLIN_TEST_PORT").isEmpty();

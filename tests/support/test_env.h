@@ -30,6 +30,9 @@ struct TestServer
     // Under scripts/test (DRAVOLIN_REQUIRE_SERVER=1) a missing server is a failure.
     static bool Required();
 
+    // The ODBC connection string of the saver's server mode for this server.
+    QString ConnectionString() const;
+
     // Runs SQL through the mariadb client in batch mode. Returns the rows, one line each,
     // cells separated by tabs (the client's -B -N escaping: \0 \t \n \\ and NULL).
     // On failure *error gets the client's message and the result is empty.
