@@ -412,6 +412,16 @@ TEST_F(EndToEndServer, TablesWithoutTheirIndexFileAreSavedWithEveryRow)
     const QStringList tables{"items", "orders", "pairs"};
     for (const QString &table : tables)
         ASSERT_TRUE(QFile::remove(folder + "/" + table + ".MYI"));
+    // The preview shows them too.
+    for (const QString &table : tables) {
+        const QString dumpPath = dir.path() + "/" + table + ".tsv";
+        const DriverRun preview = RunDriver({"--folder", folder, "--preview", table, "--dump", dumpPath});
+        ASSERT_EQ(preview.exitCode, 0) << preview.error.toStdString();
+        const TableDump dump = ReadTableDump(dumpPath);
+        EXPECT_FALSE(dump.rows.isEmpty()) << table.toStdString();
+        const QStringList problems = CompareRows(server, m_db, table, dump);
+        EXPECT_TRUE(problems.isEmpty()) << problems.join("\n").toStdString();
+    }
     ScopedTempDir out;
     const DriverRun run = RunDriver({"--folder", folder, "--tick", "all", "--save", "script", "--out", out.path()});
     ASSERT_EQ(run.exitCode, 0) << run.error.toStdString();
