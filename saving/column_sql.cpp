@@ -361,6 +361,19 @@ QString EnumValueSql(const QString &value)
     return hex + QLatin1Char('\'');
 }
 
+// " AS (expression) VIRTUAL" (or PERSISTENT, or STORED for a MySQL table) for a column
+// recreated as a generated one. The expression is SQL the server wrote into the .frm and
+// goes back as it was read, byte for byte, like a view's query.
+QString GeneratedClause(const COLUMNINFO &column, const CTableDefinition &definition)
+{
+    if (!IsRecreatedGenerated(column))
+        return QString();
+    const QString kind = column.nGenerated == GeneratedVirtual ? QStringLiteral("VIRTUAL")
+                         : definition.m_bMySqlGeneratedColumns ? QStringLiteral("STORED")
+                                                               : QStringLiteral("PERSISTENT");
+    return QStringLiteral(" AS (") + QString::fromLatin1(column.generatedExpression) + QStringLiteral(") ") + kind;
+}
+
 bool IsIntegerType(int type)
 {
     return type == MYSQL_TYPE_TINY || type == MYSQL_TYPE_SHORT || type == MYSQL_TYPE_LONG ||
@@ -388,6 +401,19 @@ QString BuildColumnLines(const CTableDefinition &definition, bool forScript)
     // when its one column is an ENUM or SET (whose line takes no attribute).
     const bool keyLine = keyColumns >= 2 || (keyColumns == 1 && enumOrSetKey);
 
+    // A virtual column whose expression cannot be read is left out (it has no value to
+    // keep); the last column written takes no comma.
+    int lastRecreated = -1;
+    {
+        int k = 0;
+        for (const COLUMNINFO &c : definition.m_columns) {
+            if (IsRecreated(c))
+                lastRecreated = k;
+            ++k;
+        }
+    }
+    (void)count;
+
     QString out;
     const CEnumValueList *node = definition.m_pEnumLists;
     int enumColumns = 0;
@@ -395,7 +421,18 @@ QString BuildColumnLines(const CTableDefinition &definition, bool forScript)
     int i = 0;
     const int tableDefault = TableDefaultCollation(definition);
     for (const COLUMNINFO &column : definition.m_columns) {
-        const bool last = i == count - 1;
+        const bool last = i == lastRecreated;
+        const bool isEnum = column.nType == MYSQL_TYPE_ENUM || column.nType == MYSQL_TYPE_SET;
+        if (!IsRecreated(column)) {
+            // Its ENUM/SET list is passed over all the same.
+            if (isEnum) {
+                if (enumColumns > 0 && node)
+                    node = node->m_pNext;
+                ++enumColumns;
+            }
+            ++i;
+            continue;
+        }
         QString line = ColumnNameSql(names[i]);
         QString type = ColumnTypeName(column.nType);
         // Each text column keeps its character set and collation, and its length in
@@ -432,7 +469,7 @@ QString BuildColumnLines(const CTableDefinition &definition, bool forScript)
                     quoted << EnumValueSql(v);
                 list += quoted.join(QLatin1Char(','));
             }
-            list += QLatin1Char(')') + charsetText;
+            list += QLatin1Char(')') + charsetText + GeneratedClause(column, definition);
             if (!last || keyLine)
                 list += QLatin1Char(',');
             line += (forScript ? QStringLiteral("\t\t") : QStringLiteral("\t")) + type + list;
@@ -446,8 +483,12 @@ QString BuildColumnLines(const CTableDefinition &definition, bool forScript)
             // Values above the signed range only fit an UNSIGNED column.
             if (column.bUnsigned && IsIntegerType(column.nType))
                 line += QStringLiteral(" unsigned");
+            line += GeneratedClause(column, definition);
             // A column of an unknown type holds raw bytes that may not fit its key: nullable.
-            switch (IsKnownType(column.nType) ? column.nKeyFlag : 0) {
+            // A generated column takes its values from its expression: no NULL clause.
+            switch (IsRecreatedGenerated(column) ? (column.nKeyFlag == 2 ? 2 : 3)
+                    : IsKnownType(column.nType)   ? column.nKeyFlag
+                                                  : 0) {
             case 0:
                 line += QStringLiteral("  DEFAULT NULL");
                 break;
@@ -477,6 +518,23 @@ QString BuildColumnLines(const CTableDefinition &definition, bool forScript)
     if (keyLine)
         out += QStringLiteral("primary key(") + keyNames.join(QLatin1Char(',')) + QStringLiteral(")\r\n");
     return out;
+}
+
+QString SavedColumnList(const CTableDefinition &definition, bool forScript)
+{
+    const bool generated = std::any_of(definition.m_columns.begin(), definition.m_columns.end(),
+                                       [](const COLUMNINFO &c) { return c.nGenerated != GeneratedNone; });
+    if (!generated)
+        return QString();
+    const QStringList names = CleanColumnNames(definition, forScript);
+    QStringList listed;
+    int i = 0;
+    for (const COLUMNINFO &c : definition.m_columns) {
+        if (IsSavedValue(c))
+            listed << QuoteSqlIdentifier(names.value(i));
+        ++i;
+    }
+    return QLatin1Char('(') + listed.join(QLatin1Char(',')) + QLatin1Char(')');
 }
 
 QString TableCharsetText(const CTableDefinition &definition)
