@@ -364,14 +364,75 @@ QString EnumValueSql(const QString &value)
 // " AS (expression) VIRTUAL" (or PERSISTENT, or STORED for a MySQL table) for a column
 // recreated as a generated one. The expression is SQL the server wrote into the .frm and
 // goes back as it was read, byte for byte, like a view's query.
-QString GeneratedClause(const COLUMNINFO &column, const CTableDefinition &definition)
+// The expression with each quoted column name replaced by the name the column is recreated
+// with (names cleaned here would otherwise leave the expression naming columns the table
+// no longer has). Everything else, string literals included, stays as it was read.
+QString RenamedExpression(const QByteArray &expression, const CTableDefinition &definition, const QStringList &names)
+{
+    const QString text = QString::fromLatin1(expression);
+    QString out;
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n;) {
+        const QChar c = text[i];
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            // A string literal: up to its closing quote (a doubled or escaped one goes on).
+            qsizetype j = i + 1;
+            while (j < n) {
+                if (text[j] == QLatin1Char('\\')) {
+                    j += 2;
+                } else if (text[j] == c) {
+                    if (j + 1 < n && text[j + 1] == c)
+                        j += 2;
+                    else
+                        break;
+                } else {
+                    ++j;
+                }
+            }
+            j = std::min(j + 1, n);
+            out += text.mid(i, j - i);
+            i = j;
+        } else if (c == QLatin1Char('`')) {
+            QString name;
+            qsizetype j = i + 1;
+            while (j < n) {
+                if (text[j] == QLatin1Char('`')) {
+                    if (j + 1 < n && text[j + 1] == QLatin1Char('`')) {
+                        name += QLatin1Char('`');
+                        j += 2;
+                        continue;
+                    }
+                    break;
+                }
+                name += text[j++];
+            }
+            const int column = int(definition.m_arrColumnNames.indexOf(SanitizeColumnName(name)));
+            if (j < n && column >= 0 && column < names.size())
+                out += QuoteSqlIdentifier(names[column]);
+            else
+                out += text.mid(i, std::min(j + 1, n) - i);
+            i = j + 1;
+        } else {
+            out += c;
+            ++i;
+        }
+    }
+    return out;
+}
+
+// " AS (expression) VIRTUAL" (or PERSISTENT, or STORED for a MySQL table) for a column
+// recreated as a generated one. The expression is SQL the server wrote into the .frm and
+// goes back as it was read, byte for byte, like a view's query, but for the names of
+// columns this program cleaned.
+QString GeneratedClause(const COLUMNINFO &column, const CTableDefinition &definition, const QStringList &names)
 {
     if (!IsRecreatedGenerated(column))
         return QString();
     const QString kind = column.nGenerated == GeneratedVirtual ? QStringLiteral("VIRTUAL")
                          : definition.m_bMySqlGeneratedColumns ? QStringLiteral("STORED")
                                                                : QStringLiteral("PERSISTENT");
-    return QStringLiteral(" AS (") + QString::fromLatin1(column.generatedExpression) + QStringLiteral(") ") + kind;
+    return QStringLiteral(" AS (") + RenamedExpression(column.generatedExpression, definition, names) +
+           QStringLiteral(") ") + kind;
 }
 
 bool IsIntegerType(int type)
@@ -469,7 +530,7 @@ QString BuildColumnLines(const CTableDefinition &definition, bool forScript)
                     quoted << EnumValueSql(v);
                 list += quoted.join(QLatin1Char(','));
             }
-            list += QLatin1Char(')') + charsetText + GeneratedClause(column, definition);
+            list += QLatin1Char(')') + charsetText + GeneratedClause(column, definition, names);
             if (!last || keyLine)
                 list += QLatin1Char(',');
             line += (forScript ? QStringLiteral("\t\t") : QStringLiteral("\t")) + type + list;
@@ -483,7 +544,7 @@ QString BuildColumnLines(const CTableDefinition &definition, bool forScript)
             // Values above the signed range only fit an UNSIGNED column.
             if (column.bUnsigned && IsIntegerType(column.nType))
                 line += QStringLiteral(" unsigned");
-            line += GeneratedClause(column, definition);
+            line += GeneratedClause(column, definition, names);
             // A column of an unknown type holds raw bytes that may not fit its key: nullable.
             // A generated column takes its values from its expression: no NULL clause.
             switch (IsRecreatedGenerated(column) ? (column.nKeyFlag == 2 ? 2 : 3)

@@ -1,6 +1,7 @@
 #include "saving/insert_statement_sink.h"
 
 #include "saving/ado_recordset.h"
+#include "saving/odbc_text.h"
 #include "saving/save_settings.h"
 
 CInsertStatementSink::CInsertStatementSink(CADORecordset *recordset, const QString &tableName,
@@ -32,9 +33,10 @@ std::string CInsertStatementSink::StatementHead(const QString &tableName, const 
     }
     head.append("` ");
     if (!columnList.isEmpty()) {
-        // Column names go as the CREATE statement sent them.
-        const QByteArray columns = columnList.toUtf8();
-        head.append(columns.constData(), size_t(columns.size()));
+        // Column names go as the CREATE statement sent them: their file bytes.
+        std::string columns;
+        StatementBytes(columnList, columns);
+        head.append(columns);
         head.push_back(' ');
     }
     head.append("Values(");

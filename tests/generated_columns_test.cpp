@@ -451,3 +451,55 @@ TEST_F(GeneratedColumns, HiddenColumnsKeepTheirValues)
         EXPECT_EQ(server.Query(svRows.arg(""), db), wantSv);
     }
 }
+
+// Columns whose names this program cleans (a space, a digit after the last E in a script)
+// are recreated under their new names; the expressions that name them follow, so the table
+// is still made and every row reads back the same.
+TEST_F(GeneratedColumns, ExpressionsFollowCleanedColumnNames)
+{
+    REQUIRE_SERVER();
+    ASSERT_TRUE(RecreateDatabase(server, kSrc));
+    QString error;
+    ASSERT_TRUE(server.Exec("CREATE TABLE ren (id INT NOT NULL, `first name` VARCHAR(10), e1 INT, "
+                            "g VARCHAR(40) AS (CONCAT(`first name`, '`first name`', e1)) VIRTUAL, "
+                            "s INT AS (e1 * 2) PERSISTENT, PRIMARY KEY (id)) ENGINE=MyISAM;"
+                            "INSERT INTO ren (id, `first name`, e1) VALUES (1,'ann',4),(2,NULL,5),(3,'bo',NULL);",
+                            kSrc, &error))
+        << error.toStdString();
+    ASSERT_TRUE(FlushSourceTables(server, kSrc));
+    const QString index = server.dataDir + "/" + kSrc + "/ren.MYI";
+    {
+        CSaveRun run(1, out.path());
+        CTableDefinition definition;
+        ASSERT_EQ(definition.LoadTableDefinition(index), 0);
+        EXPECT_EQ(run.SaveTable(index, definition), QStringList{"Table Script Saved"});
+        run.Finish();
+    }
+    ASSERT_NO_FATAL_FAILURE(LoadSavedScripts(server, out.path(), kScript, {"ren"}));
+    ASSERT_TRUE(RecreateDatabase(server, kServer));
+    ASSERT_TRUE(g_connection.Open(QString("Driver={MySQL ODBC 5.1 Driver};Server=%1;Port=%2").arg(server.host).arg(server.port),
+                                  server.user, server.password));
+    g_bUsingNewDatabase = 1;
+    g_strNewDatabase = kServer;
+    {
+        ScopedTempDir logDir;
+        CSaveRun run(2, logDir.path(), &g_connection);
+        CTableDefinition definition;
+        ASSERT_EQ(definition.LoadTableDefinition(index), 0);
+        EXPECT_EQ(run.SaveTable(index, definition), QStringList{"Table Saved"});
+        run.Finish();
+    }
+    g_connection.Close();
+    g_strNewDatabase.clear();
+    g_bUsingNewDatabase = 0;
+
+    const QStringList want = server.Query("SELECT * FROM ren ORDER BY id", kSrc);
+    ASSERT_EQ(want.size(), 3);
+    for (const char *db : {kScript, kServer}) {
+        SCOPED_TRACE(db);
+        EXPECT_EQ(server.Query("SELECT * FROM ren ORDER BY id", db), want);
+        EXPECT_EQ(server.Query("SELECT is_generated FROM information_schema.columns WHERE table_schema='" +
+                               QString(db) + "' AND table_name='ren' ORDER BY ordinal_position"),
+                  (QStringList{"NEVER", "NEVER", "NEVER", "ALWAYS", "ALWAYS"}));
+    }
+}
