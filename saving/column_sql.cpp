@@ -543,7 +543,7 @@ QString BuildColumnLines(const CTableDefinition &definition, bool forScript)
             line += charsetText;
             // Values above the signed range only fit an UNSIGNED column.
             if (column.bUnsigned && IsIntegerType(column.nType))
-                line += QStringLiteral(" unsigned");
+                line += column.bZerofill ? QStringLiteral(" unsigned zerofill") : QStringLiteral(" unsigned");
             line += GeneratedClause(column, definition, names);
             // A column of an unknown type holds raw bytes that may not fit its key: nullable.
             // A generated column takes its values from its expression: no NULL clause.
