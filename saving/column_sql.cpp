@@ -365,6 +365,80 @@ QString EnumValueSql(const QString &value)
     return hex + QLatin1Char('\'');
 }
 
+// " AS (expression) VIRTUAL" (or PERSISTENT, or STORED for a MySQL table) for a column
+// recreated as a generated one. The expression is SQL the server wrote into the .frm and
+// goes back as it was read, byte for byte, like a view's query.
+// The expression with each quoted column name replaced by the name the column is recreated
+// with (names cleaned here would otherwise leave the expression naming columns the table
+// no longer has). Everything else, string literals included, stays as it was read.
+QString RenamedExpression(const QByteArray &expression, const CTableDefinition &definition, const QStringList &names)
+{
+    const QString text = QString::fromLatin1(expression);
+    QString out;
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n;) {
+        const QChar c = text[i];
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            // A string literal: up to its closing quote (a doubled or escaped one goes on).
+            qsizetype j = i + 1;
+            while (j < n) {
+                if (text[j] == QLatin1Char('\\')) {
+                    j += 2;
+                } else if (text[j] == c) {
+                    if (j + 1 < n && text[j + 1] == c)
+                        j += 2;
+                    else
+                        break;
+                } else {
+                    ++j;
+                }
+            }
+            j = std::min(j + 1, n);
+            out += text.mid(i, j - i);
+            i = j;
+        } else if (c == QLatin1Char('`')) {
+            QString name;
+            qsizetype j = i + 1;
+            while (j < n) {
+                if (text[j] == QLatin1Char('`')) {
+                    if (j + 1 < n && text[j + 1] == QLatin1Char('`')) {
+                        name += QLatin1Char('`');
+                        j += 2;
+                        continue;
+                    }
+                    break;
+                }
+                name += text[j++];
+            }
+            const int column = int(definition.m_arrColumnNames.indexOf(SanitizeColumnName(name)));
+            if (j < n && column >= 0 && column < names.size())
+                out += QuoteSqlIdentifier(names[column]);
+            else
+                out += text.mid(i, std::min(j + 1, n) - i);
+            i = j + 1;
+        } else {
+            out += c;
+            ++i;
+        }
+    }
+    return out;
+}
+
+// " AS (expression) VIRTUAL" (or PERSISTENT, or STORED for a MySQL table) for a column
+// recreated as a generated one. The expression is SQL the server wrote into the .frm and
+// goes back as it was read, byte for byte, like a view's query, but for the names of
+// columns this program cleaned.
+QString GeneratedClause(const COLUMNINFO &column, const CTableDefinition &definition, const QStringList &names)
+{
+    if (!IsRecreatedGenerated(column))
+        return QString();
+    const QString kind = column.nGenerated == GeneratedVirtual ? QStringLiteral("VIRTUAL")
+                         : definition.m_bMySqlGeneratedColumns ? QStringLiteral("STORED")
+                                                               : QStringLiteral("PERSISTENT");
+    return QStringLiteral(" AS (") + RenamedExpression(column.generatedExpression, definition, names) +
+           QStringLiteral(") ") + kind;
+}
+
 bool IsIntegerType(int type)
 {
     return type == MYSQL_TYPE_TINY || type == MYSQL_TYPE_SHORT || type == MYSQL_TYPE_LONG ||
@@ -392,6 +466,19 @@ QString BuildColumnLines(const CTableDefinition &definition, bool forScript)
     // when its one column is an ENUM or SET (whose line takes no attribute).
     const bool keyLine = keyColumns >= 2 || (keyColumns == 1 && enumOrSetKey);
 
+    // A virtual column whose expression cannot be read is left out (it has no value to
+    // keep); the last column written takes no comma.
+    int lastRecreated = -1;
+    {
+        int k = 0;
+        for (const COLUMNINFO &c : definition.m_columns) {
+            if (IsRecreated(c))
+                lastRecreated = k;
+            ++k;
+        }
+    }
+    (void)count;
+
     QString out;
     const CEnumValueList *node = definition.m_pEnumLists;
     int enumColumns = 0;
@@ -399,7 +486,18 @@ QString BuildColumnLines(const CTableDefinition &definition, bool forScript)
     int i = 0;
     const int tableDefault = TableDefaultCollation(definition);
     for (const COLUMNINFO &column : definition.m_columns) {
-        const bool last = i == count - 1;
+        const bool last = i == lastRecreated;
+        const bool isEnum = column.nType == MYSQL_TYPE_ENUM || column.nType == MYSQL_TYPE_SET;
+        if (!IsRecreated(column)) {
+            // Its ENUM/SET list is passed over all the same.
+            if (isEnum) {
+                if (enumColumns > 0 && node)
+                    node = node->m_pNext;
+                ++enumColumns;
+            }
+            ++i;
+            continue;
+        }
         QString line = ColumnNameSql(names[i]);
         QString type = ColumnTypeName(column.nType);
         // Each text column keeps its character set and collation, and its length in
@@ -436,7 +534,7 @@ QString BuildColumnLines(const CTableDefinition &definition, bool forScript)
                     quoted << EnumValueSql(v);
                 list += quoted.join(QLatin1Char(','));
             }
-            list += QLatin1Char(')') + charsetText;
+            list += QLatin1Char(')') + charsetText + GeneratedClause(column, definition, names);
             if (!last || keyLine)
                 list += QLatin1Char(',');
             line += (forScript ? QStringLiteral("\t\t") : QStringLiteral("\t")) + type + list;
@@ -450,8 +548,12 @@ QString BuildColumnLines(const CTableDefinition &definition, bool forScript)
             // Values above the signed range only fit an UNSIGNED column.
             if (column.bUnsigned && IsIntegerType(column.nType))
                 line += column.bZerofill ? QStringLiteral(" unsigned zerofill") : QStringLiteral(" unsigned");
+            line += GeneratedClause(column, definition, names);
             // A column of an unknown type holds raw bytes that may not fit its key: nullable.
-            switch (IsKnownType(column.nType) ? column.nKeyFlag : 0) {
+            // A generated column takes its values from its expression: no NULL clause.
+            switch (IsRecreatedGenerated(column) ? (column.nKeyFlag == 2 ? 2 : 3)
+                    : IsKnownType(column.nType)   ? column.nKeyFlag
+                                                  : 0) {
             case 0:
                 line += QStringLiteral("  DEFAULT NULL");
                 break;
@@ -481,6 +583,23 @@ QString BuildColumnLines(const CTableDefinition &definition, bool forScript)
     if (keyLine)
         out += QStringLiteral("primary key(") + keyNames.join(QLatin1Char(',')) + QStringLiteral(")\r\n");
     return out;
+}
+
+QString SavedColumnList(const CTableDefinition &definition, bool forScript)
+{
+    const bool generated = std::any_of(definition.m_columns.begin(), definition.m_columns.end(),
+                                       [](const COLUMNINFO &c) { return c.nGenerated != GeneratedNone; });
+    if (!generated)
+        return QString();
+    const QStringList names = CleanColumnNames(definition, forScript);
+    QStringList listed;
+    int i = 0;
+    for (const COLUMNINFO &c : definition.m_columns) {
+        if (IsSavedValue(c))
+            listed << QuoteSqlIdentifier(names.value(i));
+        ++i;
+    }
+    return QLatin1Char('(') + listed.join(QLatin1Char(',')) + QLatin1Char(')');
 }
 
 QString TableCharsetText(const CTableDefinition &definition)

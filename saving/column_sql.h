@@ -51,4 +51,9 @@ QString BuildColumnLines(const CTableDefinition &definition, bool forScript);
 // The table option that gives the recreated table the default character set (and collation,
 // when not the set's default) of the .frm header; "DEFAULT CHARSET=latin1" when the header
 // does not say.
+// The columns whose values the saved rows hold, "(`a`,`b`)", for a table with generated
+// columns (their values are computed again by the server); empty for any other table,
+// whose rows hold every column in order.
+QString SavedColumnList(const CTableDefinition &definition, bool forScript);
+
 QString TableCharsetText(const CTableDefinition &definition);

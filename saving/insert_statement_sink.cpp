@@ -1,24 +1,27 @@
 #include "saving/insert_statement_sink.h"
 
 #include "saving/ado_recordset.h"
+#include "saving/odbc_text.h"
 #include "saving/save_settings.h"
 
-CInsertStatementSink::CInsertStatementSink(CADORecordset *recordset, const QString &tableName)
+CInsertStatementSink::CInsertStatementSink(CADORecordset *recordset, const QString &tableName,
+                                           const QString &columnList)
     : CInsertStatementSink(
           [recordset](const QString &statement) -> BOOL {
               return recordset ? recordset->Open(statement, 1) : FALSE;
           },
-          tableName)
+          tableName, columnList)
 {
     m_pRecordset = recordset;
 }
 
-CInsertStatementSink::CInsertStatementSink(StatementRunner runner, const QString &tableName)
-    : m_runner(std::move(runner)), m_head(StatementHead(tableName))
+CInsertStatementSink::CInsertStatementSink(StatementRunner runner, const QString &tableName,
+                                           const QString &columnList)
+    : m_runner(std::move(runner)), m_head(StatementHead(tableName, columnList))
 {
 }
 
-std::string CInsertStatementSink::StatementHead(const QString &tableName)
+std::string CInsertStatementSink::StatementHead(const QString &tableName, const QString &columnList)
 {
     std::string head = "Insert Into `";
     // The session reads names as UTF-8.
@@ -28,7 +31,15 @@ std::string CInsertStatementSink::StatementHead(const QString &tableName)
             head.push_back('`');
         head.push_back(c);
     }
-    head.append("` Values(");
+    head.append("` ");
+    if (!columnList.isEmpty()) {
+        // Column names go as the CREATE statement sent them: their file bytes.
+        std::string columns;
+        StatementBytes(columnList, columns);
+        head.append(columns);
+        head.push_back(' ');
+    }
+    head.append("Values(");
     return head;
 }
 

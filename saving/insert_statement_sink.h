@@ -19,9 +19,10 @@ class CInsertStatementSink : public IRowSink
 public:
     using StatementRunner = std::function<BOOL(const QString &statement)>;
 
-    CInsertStatementSink(CADORecordset *recordset, const QString &tableName);
+    // columnList, when given, names the columns the values are for: "(`a`,`b`)".
+    CInsertStatementSink(CADORecordset *recordset, const QString &tableName, const QString &columnList = QString());
     // Runs each statement through runner instead (tests, tools).
-    CInsertStatementSink(StatementRunner runner, const QString &tableName);
+    CInsertStatementSink(StatementRunner runner, const QString &tableName, const QString &columnList = QString());
 
     void BeginRow(int rowIndex) override;
     void Value(std::string_view saved, std::string_view shown, CellKind kind) override;
@@ -35,7 +36,7 @@ public:
     long long statementsFailed() const { return m_nFailed; }
 
     // "Insert Into `name` Values(" for a table name (backquotes doubled).
-    static std::string StatementHead(const QString &tableName);
+    static std::string StatementHead(const QString &tableName, const QString &columnList = QString());
     // Appends value quoted: _binary'...' with ' \ and the zero byte escaped.
     static void AppendQuoted(std::string &out, std::string_view value);
 

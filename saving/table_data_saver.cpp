@@ -52,7 +52,8 @@ QString DataFileName(const QString &tableName, int number)
            QLatin1Char(')');
 }
 
-QString BuildLoadLine(const QString &saveFolder, const QString &fileName, const QString &tableName)
+QString BuildLoadLine(const QString &saveFolder, const QString &fileName, const QString &tableName,
+                      const QString &columnList)
 {
     // Statements are written with each character standing for one byte. The path and the
     // table name go as their UTF-8 bytes: the file system's names are UTF-8, and the client
@@ -67,7 +68,8 @@ QString BuildLoadLine(const QString &saveFolder, const QString &fileName, const 
         // The data files hold the stored bytes one for one; the binary character set puts
         // them into each column unconverted, whatever that column's character set.
         QStringLiteral(" CHARACTER SET binary") + QStringLiteral(" FIELDS TERMINATED BY ',' LINES TERMINATED BY ") +
-        QStringLiteral("'\\r\\n'") + QStringLiteral(";\r\n");
+        QStringLiteral("'\\r\\n'") + (columnList.isEmpty() ? QString() : QLatin1Char(' ') + columnList) +
+        QStringLiteral(";\r\n");
 }
 
 namespace {
@@ -150,6 +152,9 @@ void LogUnknownColumns(const CTableDefinition &definition, const QString &table,
             log->AppendFailure(table + QStringLiteral(" : column ") + names.value(i) +
                                QStringLiteral(" has the unknown type code ") + QString::number(c.nType) +
                                QStringLiteral("; its stored bytes are saved in a LONGBLOB column"));
+        else if (!IsRecreated(c))
+            log->AppendFailure(table + QStringLiteral(" : virtual column ") + names.value(i) +
+                               QStringLiteral(" has no readable expression and no stored values; it is left out"));
         ++i;
     }
 }
@@ -183,7 +188,7 @@ void SaveTableData(const QString &strIndexPath, int, int, int nIndex, const CTab
     const CTableDefinition &previewList = context.previewList ? *context.previewList : definition;
 
     CDataLineSink lineSink(&g_fileInsertData);
-    CInsertStatementSink insertSink(&recordset, table);
+    CInsertStatementSink insertSink(&recordset, table, SavedColumnList(definition, false));
     IRowSink *sink = script ? static_cast<IRowSink *>(&lineSink) : static_cast<IRowSink *>(&insertSink);
 
     // The header pass, as the preview's. Every row of the file is saved: the header's
@@ -216,6 +221,7 @@ void SaveTableData(const QString &strIndexPath, int, int, int nIndex, const CTab
         return;
     }
 
+    const QString loadColumns = SavedColumnList(definition, true);
     // A data file is created together with its Load.sql line. One that cannot be created
     // gets no line (loading it would fail) and no rows: the table is reported not saved.
     auto openDataFile = [&](int number) {
@@ -232,7 +238,7 @@ void SaveTableData(const QString &strIndexPath, int, int, int nIndex, const CTab
         // becomes '?', and the line then names no file), or a line the disk refused: the
         // log says so, since loading will miss this file.
         const int lostBefore = g_fileLoadScript.lostChars();
-        const bool written = g_fileLoadScript.WriteString(BuildLoadLine(g_strSaveFolder, name, table));
+        const bool written = g_fileLoadScript.WriteString(BuildLoadLine(g_strSaveFolder, name, table, loadColumns));
         if (g_fileLoadScript.lostChars() != lostBefore && log)
             log->AppendFailure(QStringLiteral("The Load.sql line of ") + path +
                                QStringLiteral(" holds characters written as '?'"));

@@ -38,7 +38,8 @@ QString TableNameFromIndexPath(const QString &path);
 // "<table>_Insert.isql(<n>)".
 QString DataFileName(const QString &tableName, int number);
 // The Load.sql line of a data file in the save folder (ends in CR LF).
-QString BuildLoadLine(const QString &saveFolder, const QString &fileName, const QString &tableName);
+QString BuildLoadLine(const QString &saveFolder, const QString &fileName, const QString &tableName,
+                      const QString &columnList = QString());
 
 // Saves the table of strIndexPath (database folder, separator, name, ".MYI"). The two
 // middle arguments are kept for the callers' sake and not used.

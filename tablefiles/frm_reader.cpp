@@ -4,6 +4,7 @@
 #include "platform/byte_order.h"
 #include "platform/bytes_text.h"
 #include "tablefiles/frm_field_record.h"
+#include "tablefiles/frm_generated_columns.h"
 #include "tablefiles/frm_sections.h"
 #include "tablefiles/table_definition.h"
 
@@ -251,6 +252,16 @@ QString CTableDefinition::ReadPrimaryKeyFields(const QString &frmPath, std::vect
 }
 
 int CTableDefinition::ReadFrm(const QString &frmPath)
+{
+    m_bMySqlGeneratedColumns = false;
+    m_nTrailingFlagBits = 0;
+    const int result = ReadFrmColumns(frmPath);
+    if (result == 0)
+        ReadGeneratedColumns(frmPath, *this);
+    return result;
+}
+
+int CTableDefinition::ReadFrmColumns(const QString &frmPath)
 {
     m_arrColumnNames.clear();
     m_valueListIds.clear();

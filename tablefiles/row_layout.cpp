@@ -13,6 +13,7 @@ void DeriveColumnSlots(const CTableDefinition &definition, int firstBit, std::ve
     bool firstList = true;
     for (const COLUMNINFO &c : definition.m_columns) {
         CColumnSlot s;
+        bit += c.nFlagBitsBefore;
         if (c.nKeyFlag == 0)
             s.nullBit = bit++;
         if (c.nType == MYSQL_TYPE_BIT && c.nLength % 8 != 0) {
@@ -32,8 +33,9 @@ void DeriveColumnSlots(const CTableDefinition &definition, int firstBit, std::ve
 
 int FlagBytes(const CTableDefinition &definition, int firstBit)
 {
-    int bits = firstBit;
+    int bits = firstBit + definition.m_nTrailingFlagBits;
     for (const COLUMNINFO &c : definition.m_columns) {
+        bits += c.nFlagBitsBefore;
         if (c.nKeyFlag == 0)
             ++bits;
         if (c.nType == MYSQL_TYPE_BIT)

@@ -1,6 +1,7 @@
 #pragma once
 // One table's definition as read from its .frm file: the columns, their MySQL type codes
 // and the ENUM/SET value lists.
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <cstdint>
@@ -77,7 +78,36 @@ struct COLUMNINFO
     // The column's collation number (record bytes 11 and 14; 63 is binary), 0 when the
     // file does not say. It tells CHAR padding from data.
     uint16_t nCharset = 0;
+    // A generated column: its kind and its expression as the .frm keeps it (the bytes of
+    // the SQL text the server printed, empty when the file does not give it readably).
+    // A virtual column's value is computed on reading and has no bytes in the row.
+    uint8_t nGenerated = 0; // GeneratedKind
+    QByteArray generatedExpression{};
+    // Flag bits the row holds just before this column's own for columns it does not carry
+    // (a virtual column keeps its null flag in the row); set only in a stored-row
+    // definition (stored_row_definition.h).
+    uint8_t nFlagBitsBefore = 0;
 };
+
+enum GeneratedKind : uint8_t {
+    GeneratedNone = 0,
+    GeneratedVirtual = 1,
+    GeneratedStored = 2,
+};
+
+// True when the column's value has bytes in the row.
+inline bool IsStoredInRow(const COLUMNINFO &column) { return column.nGenerated != GeneratedVirtual; }
+// True when the column is recreated as a generated column (its expression was read).
+inline bool IsRecreatedGenerated(const COLUMNINFO &column)
+{
+    return column.nGenerated != GeneratedNone && !column.generatedExpression.isEmpty();
+}
+// True when the recreated table has the column: a virtual column whose expression could
+// not be read has neither a value nor a definition to recreate.
+inline bool IsRecreated(const COLUMNINFO &column) { return IsStoredInRow(column) || IsRecreatedGenerated(column); }
+// True when the column's value goes into the saved rows (a generated column is computed
+// again by the server that loads them).
+inline bool IsSavedValue(const COLUMNINFO &column) { return IsStoredInRow(column) && !IsRecreatedGenerated(column); }
 
 // One node of the ENUM/SET chain: the value list of one ENUM or SET column.
 struct CEnumValueList
@@ -112,6 +142,11 @@ public:
     int m_nEnumValueCount = 0;
     // The table's default collation number from the .frm header, 0 when unknown.
     int m_nTableCollation = 0;
+    // MySQL 5.7 keeps the null flags of its virtual columns after all the others (MariaDB
+    // keeps each in column order), and writes STORED where MariaDB writes PERSISTENT.
+    bool m_bMySqlGeneratedColumns = false;
+    // Flag bits after the last column's own (a stored-row definition's; see nFlagBitsBefore).
+    int m_nTrailingFlagBits = 0;
 
     // 0 when the .frm beside path (any file of the table) was loaded, 1 when not. A failed
     // load leaves no names and no columns.
@@ -132,6 +167,8 @@ public:
     void ParseEnumSetValues(const unsigned char *area, int length);
     // Replaces the ENUM/SET chain by one node per list, in order (no lists: no chain).
     void SetEnumLists(const std::vector<QStringList> &lists);
+    // Replaces the ENUM/SET chain by the one from head on (nodes made with new).
+    void TakeEnumChain(CEnumValueList *head) { ReplaceEnumChain(head); }
     // Tells whoever shows the definition (SetColumnsListener) that the names changed.
     void RebuildColumns();
     // The tolerant reader: non-zero when the definition was read.
@@ -145,6 +182,8 @@ public:
     void SetColumnsListener(std::function<void(const QStringList &)> listener) { m_columnsListener = std::move(listener); }
 
 private:
+    // ReadFrm without the generated-column pass.
+    int ReadFrmColumns(const QString &frmPath);
     // The names, records and value lists of a file whose sections are packed together:
     // 0 read, 1 not.
     int ReadPackedFields(QFile &file, const FrmSections &sections, const std::vector<int> &keyFields);

@@ -1,9 +1,11 @@
 #include "tablefiles/table_walk.h"
 
 #include "tablefiles/found_block_check.h"
+#include "tablefiles/generated_columns_sink.h"
 #include "tablefiles/record_retrieval.h"
 #include "tablefiles/row_layout.h"
 #include "tablefiles/run_state.h"
+#include "tablefiles/stored_row_definition.h"
 #include "tablefiles/table_definition.h"
 #include "tablefiles/walked_row_decoder.h"
 
@@ -94,15 +96,34 @@ int LayoutColumnCount(const CTableDefinition &definition)
     return count;
 }
 
+// The stored-row definition of a table with generated columns; null for one without.
+std::unique_ptr<CTableDefinition> StoredRows(const CTableDefinition &definition)
+{
+    if (!HasGeneratedColumns(definition))
+        return nullptr;
+    auto stored = std::make_unique<CTableDefinition>();
+    DeriveStoredRowDefinition(definition, *stored);
+    return stored;
+}
+
 } // namespace
 
 CTableWalk::CTableWalk(const CTableDefinition &previewList, const CTableDefinition &definition, RowUse use, IRowSink *sink)
-    : m_previewList(previewList), m_definition(definition), m_use(use), m_pSink(sink)
+    : m_storedPreviewList(StoredRows(previewList)), m_storedDefinition(StoredRows(definition)),
+      m_previewList(m_storedPreviewList ? *m_storedPreviewList : previewList),
+      m_definition(m_storedDefinition ? *m_storedDefinition : definition), m_use(use), m_pSink(sink)
 {
+    const CTableDefinition &shown = use == RowUse::Preview ? previewList : definition;
+    if (sink && HasGeneratedColumns(shown)) {
+        m_generatedSink = std::make_unique<CGeneratedColumnsSink>(shown, use == RowUse::Preview, sink);
+        m_pSink = m_generatedSink.get();
+    }
     // Rows that an UPDATE made longer, or that filled the holes of deleted rows, are split
     // over several blocks: they are joined and read whole.
     m_walker.m_bFollowSplitRows = true;
 }
+
+CTableWalk::~CTableWalk() = default;
 
 void CTableWalk::ReadHeader(const QString &indexPath)
 {

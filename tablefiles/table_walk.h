@@ -14,8 +14,10 @@
 #include <QString>
 #include <atomic>
 #include <cstdint>
+#include <memory>
 
 class CTableDefinition;
+class CGeneratedColumnsSink;
 
 // What one walk did with the table's rows.
 struct CTableWalkResult
@@ -43,7 +45,11 @@ class CTableWalk
 public:
     // previewList: the preview's definition (the decoders' preview argument); definition:
     // the one the rows are decoded with when saving. For the preview both are the same.
+    // A table with generated columns is read with the definitions of the columns its rows
+    // hold, and sink gets the columns the preview shows or the save writes (see
+    // generated_columns_sink.h).
     CTableWalk(const CTableDefinition &previewList, const CTableDefinition &definition, RowUse use, IRowSink *sink);
+    ~CTableWalk();
 
     // Polled by the walk and the decoders (the preview's g_bRetrieving); null polls nothing.
     void SetPollFlag(const std::atomic<int> *flag) { m_walker.m_pPollFlag = flag; }
@@ -67,6 +73,11 @@ public:
     const CTableWalkResult &Result() const { return m_result; }
 
 private:
+    // The definitions the rows are read with: the callers' own, or the stored-row ones
+    // derived from them.
+    std::unique_ptr<CTableDefinition> m_storedPreviewList;
+    std::unique_ptr<CTableDefinition> m_storedDefinition;
+    std::unique_ptr<CGeneratedColumnsSink> m_generatedSink;
     const CTableDefinition &m_previewList;
     const CTableDefinition &m_definition;
     RowUse m_use;
