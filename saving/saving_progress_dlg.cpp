@@ -20,6 +20,7 @@
 #include "saving/table_data_saver.h"
 #include "saving/trigger_writer.h"
 #include "saving/view_writer.h"
+#include "tablefiles/partition_files.h"
 #include "tablefiles/run_state.h"
 #include "tablefiles/table_definition.h"
 
@@ -437,7 +438,8 @@ int SaveTickedTables(CSavingProgressDlg *dlg, int mode, const QString &databaseP
             dlg->AddSummaryRow(i, name, QStringLiteral("Table Not Saved"));
             continue;
         }
-        if (FileExistsNoCase(indexPath)) {
+        // A partitioned table has no .MYI of its own: its rows are in its partitions' files.
+        if (FileExistsNoCase(indexPath) || !PartitionIndexPaths(indexPath).isEmpty()) {
             dlg->SaveTableData(indexPath, 2, 32, i);
         } else if (mode == 1) {
             WriteCreateTableScript(g_strSaveFolder, &dlg->m_listTable, &dlg->m_fileErrorLog);

@@ -6,6 +6,7 @@
 #include "platform/status_line.h"
 #include "platform/ui_thread.h"
 #include "tablefiles/frm_sections.h"
+#include "tablefiles/object_file_name.h"
 #include "tablefiles/run_state.h"
 #include "tablefiles/view_file.h"
 
@@ -340,7 +341,11 @@ int CFolderScan::ScanTriggers()
         const QByteArray data = ReadWholeFile(PathJoin(folder, file), &ok);
         if (!ok)
             continue; // an unreadable trigger name file names no trigger
-        const QString table = data.size() > 32 ? BytesToString(data.constData() + 31, int(data.size() - 1 - 31)) : QString();
+        const QString recorded =
+            data.size() > 32 ? BytesToString(data.constData() + 31, int(data.size() - 1 - 31)) : QString();
+        // The file names the table as the server spells it; its files may carry the
+        // server's file-name form of that name.
+        const QString table = TableFileStem(folder, recorded, QStringLiteral(".TRG"));
         // A trigger whose table lacks its trigger file or definition is passed over; the
         // trigger files after it are still read, so their triggers are not lost.
         if (FindInFolder(folder, table + QStringLiteral(".TRG")).isEmpty() ||
