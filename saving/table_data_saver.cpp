@@ -202,6 +202,8 @@ void SaveTableData(const QString &strIndexPath, int, int, int nIndex, const CTab
         auto walk = std::make_unique<CTableWalk>(previewList, definition, RowUse::Save, sink);
         walk->SetPollFlag(nullptr);
         walk->SetLimitByRecordCount(false);
+        // Each file's header pass starts from no SET count, as a table's first one does.
+        g_nSetColumns = 0;
         walk->ReadHeader(indexPath);
         return walk;
     };

@@ -289,12 +289,17 @@ void CFolderScan::CheckFrmType(const QString &title)
         firstChoice = firstChoice.mid(firstChoice.indexOf(QLatin1Char('.')) + 1);
     firstChoice.remove(QLatin1Char('('));
 
+    // The query names the table as the server spells it; its files may carry the server's
+    // file-name form of that name ("my-table" in "my@002dtable.frm").
     QString baseTable;
-    if (!FindInFolder(folder, firstChoice + QStringLiteral(".FRM")).isEmpty())
-        baseTable = firstChoice;
-    else if (!FindInFolder(folder, secondChoice + QStringLiteral(".FRM")).isEmpty())
-        baseTable = secondChoice;
-    else
+    for (const QString &choice : {firstChoice, secondChoice}) {
+        const QString stem = TableFileStem(folder, choice, QStringLiteral(".FRM"));
+        if (!FindInFolder(folder, stem + QStringLiteral(".FRM")).isEmpty()) {
+            baseTable = stem;
+            break;
+        }
+    }
+    if (baseTable.isEmpty())
         return; // no base table in this folder: the view is not listed
 
     m_viewNames << title;

@@ -1,16 +1,19 @@
 // Partitioned MyISAM tables: "t.frm" and "t.par" beside one pair of data files per
 // partition ("t#P#p0.MY*", "t#P#p0#SP#p0sp0.MY*"). Every partition's rows are saved, in
-// the .par file's order, through both save paths; the server's reading is the oracle.
+// the .par file's order, through both save paths and the preview; the server's reading is
+// the oracle.
 #include "saving/ado_connection.h"
 #include "saving/save_settings.h"
 #include "support/file_bytes.h"
 #include "support/qstring_printer.h"
+#include "support/row_capture.h"
 #include "support/save_runner.h"
 #include "support/saved_scripts_load.h"
 #include "support/server_databases_fixture.h"
 #include "support/source_tables.h"
 #include "support/test_env.h"
 #include "tablefiles/partition_files.h"
+#include "tablefiles/record_retrieval.h"
 #include "tablefiles/run_state.h"
 #include "tablefiles/table_definition.h"
 
@@ -170,4 +173,31 @@ TEST_F(PartitionedTable, AMissingPartitionIsNotReportedSaved)
     run.Finish();
     const QString log = ReadErrorLog(out.path() + "/ErrorLog.txt");
     EXPECT_TRUE(log.contains("the index header counts 5 rows; 3 rows were saved")) << log.toStdString();
+}
+
+// The preview shows every partition's rows, counted together.
+TEST_F(PartitionedTable, PreviewShowsEveryPartitionsRows)
+{
+    REQUIRE_SERVER();
+    if (!HasPartitioning(server))
+        GTEST_SKIP() << "the test server has no partitioning";
+    const QString folder = server.dataDir + "/" + kSrc;
+    CTableDefinition list;
+    ASSERT_EQ(list.LoadTableDefinition(folder + "/psub.MYI"), 0);
+    CCapturePane pane(list);
+    g_bRetrieving = 1;
+    RetrieveTableRecords(pane, folder + "/psub.MYI");
+    g_bRetrieving = 0;
+    QStringList shown;
+    for (const CapturedRow &row : pane.sink.rows) {
+        QStringList cells;
+        for (const CapturedCell &cell : row.cells)
+            cells << (cell.isNull ? QString("NULL") : QString::fromStdString(cell.shown));
+        shown << cells.join('\t');
+    }
+    shown.sort();
+    EXPECT_EQ(shown, SortedRows(server, kSrc, "psub"));
+    ASSERT_EQ(pane.infoTexts.size(), 1);
+    EXPECT_EQ(pane.infoTexts[0], "Selected table :\t   psub\r\nTotal records :\t   4\r\nRetrieved records : \t");
+    EXPECT_EQ(pane.countText, "4");
 }
