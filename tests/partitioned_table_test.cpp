@@ -175,29 +175,40 @@ TEST_F(PartitionedTable, AMissingPartitionIsNotReportedSaved)
     EXPECT_TRUE(log.contains("the index header counts 5 rows; 3 rows were saved")) << log.toStdString();
 }
 
-// The preview shows every partition's rows, counted together.
+// The preview shows every partition's rows (their values compared, the shown texts keep the
+// preview's CHAR padding), counted together; the total is the partitions' header counts
+// added up, or N/A when one of them is not usable (psub's deleted row).
 TEST_F(PartitionedTable, PreviewShowsEveryPartitionsRows)
 {
     REQUIRE_SERVER();
     if (!HasPartitioning(server))
         GTEST_SKIP() << "the test server has no partitioning";
     const QString folder = server.dataDir + "/" + kSrc;
-    CTableDefinition list;
-    ASSERT_EQ(list.LoadTableDefinition(folder + "/psub.MYI"), 0);
-    CCapturePane pane(list);
-    g_bRetrieving = 1;
-    RetrieveTableRecords(pane, folder + "/psub.MYI");
-    g_bRetrieving = 0;
-    QStringList shown;
-    for (const CapturedRow &row : pane.sink.rows) {
-        QStringList cells;
-        for (const CapturedCell &cell : row.cells)
-            cells << (cell.isNull ? QString("NULL") : QString::fromStdString(cell.shown));
-        shown << cells.join('\t');
+    struct Case
+    {
+        const char *table;
+        const char *total;
+        const char *count;
+    } const cases[] = {{"ph", "Total records :\t   5\r\n", "5"}, {"psub", "Total records : \t N/A \r\n", "4"}};
+    for (const Case &c : cases) {
+        CTableDefinition list;
+        ASSERT_EQ(list.LoadTableDefinition(folder + "/" + c.table + ".MYI"), 0);
+        CCapturePane pane(list);
+        g_bRetrieving = 1;
+        RetrieveTableRecords(pane, folder + "/" + c.table + ".MYI");
+        g_bRetrieving = 0;
+        QStringList shown;
+        for (const CapturedRow &row : pane.sink.rows) {
+            QStringList cells;
+            for (const CapturedCell &cell : row.cells)
+                cells << (cell.isNull ? QString("NULL") : QString::fromStdString(cell.saved));
+            shown << cells.join('\t');
+        }
+        shown.sort();
+        EXPECT_EQ(shown, SortedRows(server, kSrc, c.table)) << c.table;
+        ASSERT_EQ(pane.infoTexts.size(), 1);
+        EXPECT_EQ(pane.infoTexts[0],
+                  QString("Selected table :\t   ") + c.table + "\r\n" + c.total + "Retrieved records : \t");
+        EXPECT_EQ(pane.countText, c.count) << c.table;
     }
-    shown.sort();
-    EXPECT_EQ(shown, SortedRows(server, kSrc, "psub"));
-    ASSERT_EQ(pane.infoTexts.size(), 1);
-    EXPECT_EQ(pane.infoTexts[0], "Selected table :\t   psub\r\nTotal records :\t   4\r\nRetrieved records : \t");
-    EXPECT_EQ(pane.countText, "4");
 }
