@@ -4,15 +4,14 @@
 
 #include <cstring>
 
-CRowFrame::CRowFrame(IRowSink *sink, int saveFlag, const CTableDefinition &previewList,
-                     const CTableDefinition &savingDefinition)
-    : m_pSink(sink), m_nSaveFlag(saveFlag), m_pDefinition(saveFlag == 0 ? &previewList : &savingDefinition)
+CRowFrame::CRowFrame(const CRowDecodeContext &context, IRowSink *sink)
+    : m_pSink(sink), m_use(context.use), m_pDefinition(&context.Definition())
 {
 }
 
 bool CRowFrame::MayStart() const
 {
-    return m_nSaveFlag != 0 || g_bRetrieving.load() != 0;
+    return m_use != RowUse::Preview || g_bRetrieving.load() != 0;
 }
 
 void CRowFrame::Begin(int64_t filePosition)
@@ -64,7 +63,7 @@ CRowFrame::EnumSetResult CRowFrame::EnumValue(const CEnumValueList *node, uint64
     if (index > static_cast<uint64_t>(valueCount < 0 ? 0 : valueCount)) {
         // A save keeps the row: the server reads such an index as the empty value, and a
         // row ended here would lose its later columns (or be refused outright).
-        if (m_nSaveFlag != 0) {
+        if (!IsPreview()) {
             Value("", CellKind::Text);
             return EnumSetResult::Done;
         }
