@@ -438,8 +438,11 @@ int SaveTickedTables(CSavingProgressDlg *dlg, int mode, const QString &databaseP
             dlg->AddSummaryRow(i, name, QStringLiteral("Table Not Saved"));
             continue;
         }
-        // A partitioned table has no .MYI of its own: its rows are in its partitions' files.
-        if (FileExistsNoCase(indexPath) || !PartitionIndexPaths(indexPath).isEmpty()) {
+        // A table whose index file is lost still has its rows in the data file, and the walk
+        // reads them by the definition alone; a partitioned table has no data files of its
+        // own: its rows are in its partitions' files.
+        if (FileExistsNoCase(indexPath) || FileExistsNoCase(PathWithExtension(indexPath, QStringLiteral(".MYD"))) ||
+            !PartitionIndexPaths(indexPath).isEmpty()) {
             dlg->SaveTableData(indexPath, 2, 32, i);
         } else if (mode == 1) {
             WriteCreateTableScript(g_strSaveFolder, &dlg->m_listTable, &dlg->m_fileErrorLog);

@@ -207,12 +207,14 @@ void SaveTableData(const QString &strIndexPath, int, int, int nIndex, const CTab
         walk->ReadHeader(indexPath);
         return walk;
     };
-    // The header counts of the files whose rows are walked; -1 once one is not known.
+    // The header counts of the files whose rows are walked; -1 once one is not known. A
+    // count larger than its open data file has bytes is damage, not a measure of lost rows.
     long long headerRecords = 0;
     auto countHeader = [&headerRecords](const CTableWalk &walk) {
-        headerRecords = headerRecords >= 0 && walk.Header().bUsable
-                            ? headerRecords + static_cast<long long>(walk.Header().nRecordCount)
-                            : -1;
+        const long long count = static_cast<long long>(walk.Header().nRecordCount);
+        const bool opened = walk.DataFileSize() > 0;
+        const bool known = walk.Header().bUsable && (!opened || count <= walk.DataFileSize());
+        headerRecords = headerRecords >= 0 && known ? headerRecords + count : -1;
     };
     // Partitions whose rows were not read although their index counts some (a missing
     // .MYD, a compressed partition): the table is then not reported saved.
