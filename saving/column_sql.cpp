@@ -2,6 +2,7 @@
 
 #include "tablefiles/char_padding.h"
 #include "tablefiles/collation_table.h"
+#include "tablefiles/object_file_name.h"
 #include "tablefiles/stored_value_output.h"
 #include "tablefiles/value_texts.h"
 
@@ -130,6 +131,11 @@ QString QuoteSqlIdentifier(const QString &name)
 QString QuoteTypedIdentifier(const QString &name)
 {
     return QuoteSqlIdentifier(QString::fromLatin1(name.toUtf8()));
+}
+
+QString QuoteObjectName(const QString &fileStem)
+{
+    return QuoteTypedIdentifier(ObjectNameFromFileName(fileStem));
 }
 
 QString EscapeSqlString(const QString &value)

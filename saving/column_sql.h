@@ -15,6 +15,11 @@ QString QuoteSqlIdentifier(const QString &name);
 // as above in the form statements are built in, where each character below 256 stands for
 // one byte: its UTF-8 bytes, which is how the session (utf8mb4) reads names.
 QString QuoteTypedIdentifier(const QString &name);
+// The name of a table, view or trigger whose files are named fileStem, quoted as above: the
+// name the server reads from that file name (MySQL 5.1+ write "my-table" as
+// "my@002dtable"), so that the object is recreated under its own name. Save-file names keep
+// the stem, which can hold no path separator.
+QString QuoteObjectName(const QString &fileStem);
 // The value with every ' and \ preceded by a backslash (for text between single quotes).
 QString EscapeSqlString(const QString &value);
 

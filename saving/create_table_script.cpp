@@ -15,7 +15,7 @@ QString BuildCreateTableScript(const QString &tableName, const CTableDefinition 
     QString text = QStringLiteral("#Dump File\r\n");
     text += QStringLiteral("#Program Version ") + QStringLiteral("Jun 27 2012") + QStringLiteral("\r\n");
     text += QStringLiteral("#\r\n#Table Structure\r\n#");
-    text += QStringLiteral("\r\nCreate Table ") + QuoteSqlIdentifier(tableName) + QStringLiteral("(\r\n");
+    text += QStringLiteral("\r\nCreate Table ") + QuoteObjectName(tableName) + QStringLiteral("(\r\n");
     text += BuildColumnLines(definition, true);
     text += QStringLiteral(")Engine = MYISAM ") + TableCharsetText(definition) + QStringLiteral(" ;");
     return text;
@@ -26,7 +26,7 @@ QString BuildCreateTableStatement(const QString &tableName, const CTableDefiniti
     // The same character set as the script's: the table's own, never the target database's
     // (a table in a utf8 database's default set would refuse every byte above 127 that is
     // not part of a utf8 sequence).
-    return QStringLiteral("Create Table ") + QuoteSqlIdentifier(tableName) + QLatin1Char('(') +
+    return QStringLiteral("Create Table ") + QuoteObjectName(tableName) + QLatin1Char('(') +
            BuildColumnLines(definition, false) + QStringLiteral(")Engine = MYISAM ") + TableCharsetText(definition) +
            QStringLiteral(";");
 }
@@ -55,7 +55,7 @@ BOOL CreateTableOnServer(const CTableDefinition *definition, CADOConnection *con
     if (!definition)
         return FALSE;
     CADORecordset recordset(connection);
-    const QString table = QuoteSqlIdentifier(g_strCurrentObject);
+    const QString table = QuoteObjectName(g_strCurrentObject);
     recordset.Open(QStringLiteral("Drop table IF EXISTS  ") + table, 1);
     const QString create = BuildCreateTableStatement(g_strCurrentObject, *definition);
     const QString database = g_bUsingNewDatabase ? g_strNewDatabase : g_strExistingDatabase;

@@ -18,7 +18,7 @@ QString KeyTableFromNodeName(const QString &keyNodeName)
 
 QString BuildPrimaryKeyStatement(const QString &tableName, const CTableDefinition &definition, bool forScript)
 {
-    QString statement = QStringLiteral("Alter Table ") + QuoteSqlIdentifier(tableName) +
+    QString statement = QStringLiteral("Alter Table ") + QuoteObjectName(tableName) +
                         QStringLiteral("  DROP PRIMARY KEY , ADD PRIMARY KEY");
     // The same names as the create statement of the same mode gave the columns.
     const QStringList names = CleanColumnNames(definition, forScript);

@@ -20,6 +20,7 @@
 #include "saving/table_data_saver.h"
 #include "saving/trigger_writer.h"
 #include "saving/view_writer.h"
+#include "tablefiles/partition_files.h"
 #include "tablefiles/run_state.h"
 #include "tablefiles/table_definition.h"
 
@@ -438,8 +439,10 @@ int SaveTickedTables(CSavingProgressDlg *dlg, int mode, const QString &databaseP
             continue;
         }
         // A table whose index file is lost still has its rows in the data file, and the walk
-        // reads them by the definition alone.
-        if (FileExistsNoCase(indexPath) || FileExistsNoCase(PathWithExtension(indexPath, QStringLiteral(".MYD")))) {
+        // reads them by the definition alone; a partitioned table has no data files of its
+        // own: its rows are in its partitions' files.
+        if (FileExistsNoCase(indexPath) || FileExistsNoCase(PathWithExtension(indexPath, QStringLiteral(".MYD"))) ||
+            !PartitionIndexPaths(indexPath).isEmpty()) {
             dlg->SaveTableData(indexPath, 2, 32, i);
         } else if (mode == 1) {
             WriteCreateTableScript(g_strSaveFolder, &dlg->m_listTable, &dlg->m_fileErrorLog);

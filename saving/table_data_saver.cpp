@@ -14,6 +14,8 @@
 #include "saving/save_settings.h"
 #include "saving/table_row_tally.h"
 #include "tablefiles/myi_header.h"
+#include "tablefiles/object_file_name.h"
+#include "tablefiles/partition_files.h"
 #include "tablefiles/record_retrieval.h"
 #include "tablefiles/row_block.h"
 #include "tablefiles/run_state.h"
@@ -21,6 +23,9 @@
 #include "tablefiles/stored_value_output.h"
 #include "tablefiles/table_walk.h"
 
+#include <QFileInfo>
+
+#include <memory>
 #include <string>
 
 namespace {
@@ -56,7 +61,7 @@ QString BuildLoadLine(const QString &saveFolder, const QString &fileName, const 
                       const QString &columnList)
 {
     // Statements are written with each character standing for one byte. The path and the
-    // table name go as their UTF-8 bytes: the file system's names are UTF-8, and the client
+    // table's name go as their UTF-8 bytes: the file system's names are UTF-8, and the client
     // reads names as UTF-8.
     const auto utf8Bytes = [](const QString &text) { return QString::fromLatin1(text.toUtf8()); };
     return
@@ -64,7 +69,7 @@ QString BuildLoadLine(const QString &saveFolder, const QString &fileName, const 
         // whatever zone the server or the client machine is in.
         QStringLiteral("SET time_zone='+00:00'; ") + QStringLiteral("load data local infile ") + QLatin1Char('\'') +
         utf8Bytes(EscapedLoadPath(PathJoin(saveFolder, fileName))) + QLatin1Char('\'') +
-        QStringLiteral(" into table ") + utf8Bytes(QuoteSqlIdentifier(tableName)) +
+        QStringLiteral(" into table ") + QuoteObjectName(tableName) +
         // The data files hold the stored bytes one for one; the binary character set puts
         // them into each column unconverted, whatever that column's character set.
         QStringLiteral(" CHARACTER SET binary") + QStringLiteral(" FIELDS TERMINATED BY ',' LINES TERMINATED BY ") +
@@ -188,15 +193,65 @@ void SaveTableData(const QString &strIndexPath, int, int, int nIndex, const CTab
     const CTableDefinition &previewList = context.previewList ? *context.previewList : definition;
 
     CDataLineSink lineSink(&g_fileInsertData);
-    CInsertStatementSink insertSink(&recordset, table, SavedColumnList(definition, false));
+    CInsertStatementSink insertSink(&recordset, ObjectNameFromFileName(table), SavedColumnList(definition, false));
     IRowSink *sink = script ? static_cast<IRowSink *>(&lineSink) : static_cast<IRowSink *>(&insertSink);
 
+    // The table's rows are in its own data file or, for a partitioned table, in each
+    // partition's files, walked one after another into the same output.
+    QStringList dataPaths = PartitionIndexPaths(strIndexPath);
+    if (dataPaths.isEmpty())
+        dataPaths << strIndexPath;
     // The header pass, as the preview's. Every row of the file is saved: the header's
     // record count does not bound the walk (a damaged header must not cost rows).
-    CTableWalk walk(previewList, definition, RowUse::Save, sink);
-    walk.SetPollFlag(nullptr);
-    walk.SetLimitByRecordCount(false);
-    walk.ReadHeader(strIndexPath);
+    auto makeWalk = [&](const QString &indexPath) {
+        auto walk = std::make_unique<CTableWalk>(previewList, definition, RowUse::Save, sink);
+        walk->SetPollFlag(nullptr);
+        walk->SetLimitByRecordCount(false);
+        // Each file's header pass starts from no SET count, as a table's first one does.
+        g_nSetColumns = 0;
+        walk->ReadHeader(indexPath);
+        return walk;
+    };
+    // The header counts of the files whose rows are walked; -1 once one is not known. A
+    // count larger than its open data file has bytes is damage, not a measure of lost rows.
+    long long headerRecords = 0;
+    auto countHeader = [&headerRecords](const CTableWalk &walk) {
+        const long long count = static_cast<long long>(walk.Header().nRecordCount);
+        const bool opened = walk.DataFileSize() > 0;
+        const bool known = walk.Header().bUsable && (!opened || count <= walk.DataFileSize());
+        headerRecords = headerRecords >= 0 && known ? headerRecords + count : -1;
+    };
+    // Partitions whose rows were not read although their index counts some (a missing
+    // .MYD, a compressed partition): the table is then not reported saved.
+    const bool partitioned = dataPaths.front() != strIndexPath;
+    int unreadPartitions = 0;
+    auto passOver = [&](const CTableWalk &walk, const QString &indexPath, const QString &why) {
+        countHeader(walk);
+        // An empty partition (an empty .MYD, or an index counting no rows) loses nothing.
+        const QString dataFile = FindFileNoCase(PathWithExtension(indexPath, QStringLiteral(".MYD")));
+        const bool holdsNoRows = (walk.Header().bUsable && walk.Header().nRecordCount == 0) ||
+                                 (!dataFile.isEmpty() && QFileInfo(dataFile).size() == 0);
+        if (!partitioned || (why.isEmpty() && holdsNoRows))
+            return;
+        ++unreadPartitions;
+        if (log)
+            log->AppendFailure(table + QStringLiteral(" : the rows of partition ") + PathFileName(indexPath) +
+                               QStringLiteral(" were not saved (") +
+                               (why.isEmpty() ? QStringLiteral("its data file cannot be read") : why) +
+                               QLatin1Char(')'));
+    };
+    // The first file with rows (an empty partition has none; an empty table neither).
+    qsizetype next = 0;
+    bool opened = false;
+    std::unique_ptr<CTableWalk> walkPtr;
+    while (!opened && next < dataPaths.size()) {
+        const QString &path = dataPaths[next++];
+        walkPtr = makeWalk(path);
+        opened = walkPtr->OpenDataFile(path);
+        if (!opened)
+            passOver(*walkPtr, path, QString());
+    }
+    CTableWalk &walk = *walkPtr;
 
     // Structure first.
     LogUnknownColumns(definition, table, log);
@@ -208,8 +263,8 @@ void SaveTableData(const QString &strIndexPath, int, int, int nIndex, const CTab
     }
     const QString savedText = script ? QStringLiteral("Table Script Saved") : QStringLiteral("Table Saved");
 
-    if (!walk.OpenDataFile(strIndexPath)) {
-        addRow(savedText);
+    if (!opened) {
+        addRow(unreadPartitions > 0 ? QStringLiteral("Table not Saved") : savedText);
         return;
     }
     if (walk.Compressed()) {
@@ -290,18 +345,42 @@ void SaveTableData(const QString &strIndexPath, int, int, int nIndex, const CTab
 
     walk.Start();
     g_bInsertFailed = 0;
-    const CTableWalkResult result = walk.Run(&hooks);
+    CTableWalkResult result = walk.Run(&hooks);
+    countHeader(walk);
+    walk.Close();
+    // The partitions after the first, while the walk goes on.
+    while (next < dataPaths.size() && hooks.ending == CSaverHooks::Ending::Complete && !result.fixedRowFailed) {
+        const QString &path = dataPaths[next++];
+        const std::unique_ptr<CTableWalk> part = makeWalk(path);
+        if (!part->OpenDataFile(path)) {
+            passOver(*part, path, QString());
+            continue;
+        }
+        if (part->Compressed()) {
+            part->Close();
+            passOver(*part, path, QStringLiteral("compressed (myisampack)"));
+            continue;
+        }
+        part->Start();
+        const CTableWalkResult partResult = part->Run(&hooks);
+        countHeader(*part);
+        part->Close();
+        result.rowsFound += partResult.rowsFound;
+        result.rowsDelivered += partResult.rowsDelivered;
+        result.rowsDropped += partResult.rowsDropped;
+        if (result.firstError.isEmpty())
+            result.firstError = partResult.firstError;
+        result.stoppedByHook = result.stoppedByHook || partResult.stoppedByHook;
+        result.fixedRowFailed = result.fixedRowFailed || partResult.fixedRowFailed;
+    }
     if (context.walkResult)
         *context.walkResult = result;
 
     closeDataFile();
-    walk.Close();
 
     // What became of the rows the walk found.
     CTableRowTally tally;
-    // A count larger than the data file has bytes is damage, not a measure of lost rows.
-    const long long headerCount = static_cast<long long>(walk.Header().nRecordCount);
-    tally.headerRecords = walk.Header().bUsable && headerCount <= g_llDataFileSize ? headerCount : -1;
+    tally.headerRecords = headerRecords;
     tally.found = result.rowsFound;
     tally.dropped = result.rowsDropped;
     tally.firstDropError = result.firstError;
@@ -356,6 +435,11 @@ void SaveTableData(const QString &strIndexPath, int, int, int nIndex, const CTab
     // reported saved.
     if (script && (tally.refused > 0 || dataFileFailed)) {
         addRow(QStringLiteral("Table not Saved"));
+        return;
+    }
+    // A partition whose rows could not be read leaves the table short whatever the tally.
+    if (unreadPartitions > 0 && tally.lost() == 0) {
+        addRow(tally.written > 0 ? kPartlySavedText : QStringLiteral("Table not Saved"));
         return;
     }
     addRow(TableOutcomeText(tally, savedText));

@@ -10,6 +10,7 @@
 #include "saving/object_file.h"
 #include "saving/object_output.h"
 #include "saving/save_settings.h"
+#include "tablefiles/object_file_name.h"
 #include "tablefiles/run_state.h"
 
 #include <QHash>
@@ -95,7 +96,7 @@ QString GetTriggerTable(const QString &databasePath, const QString &triggerName)
     const QByteArray trn = ReadObjectFile(databasePath, triggerName + QStringLiteral(".TRN"));
     QString text = BytesToString(trn.constData(), static_cast<int>(trn.size()) - 1);
     const int eq = text.lastIndexOf(QLatin1Char('='));
-    return text.mid(eq + 1);
+    return TableFileStem(databasePath, text.mid(eq + 1), QStringLiteral(".TRG"));
 }
 
 QStringList SplitTriggerDefinitions(const QByteArray &trg)
@@ -167,10 +168,15 @@ QString FindTriggerBody(const QByteArray &trg, const QString &triggerName, int *
     for (const QString &piece : SplitTriggerDefinitions(trg))
         bodies << TriggerBodyFromDefinition(piece);
     // The definition that creates this very trigger: with two triggers t1 and t10, the name
-    // alone would also be found inside the other's text.
+    // alone would also be found inside the other's text. The body spells the name as the
+    // server does (UTF-8 bytes); triggerName may be its file-name form ("t@002d1").
+    const auto namesTrigger = [&triggerName](const QString &bodyName) {
+        return bodyName.compare(triggerName, Qt::CaseInsensitive) == 0 ||
+               FileNameFromObjectName(QString::fromUtf8(bodyName.toLatin1())).compare(triggerName, Qt::CaseInsensitive) == 0;
+    };
     for (int k = 0; k < bodies.size(); ++k) {
         const QString &body = bodies[k];
-        if (!body.isEmpty() && TriggerNameOfBody(body).compare(triggerName, Qt::CaseInsensitive) == 0) {
+        if (!body.isEmpty() && namesTrigger(TriggerNameOfBody(body))) {
             if (index)
                 *index = k;
             return body;
@@ -251,7 +257,7 @@ BOOL SaveTrigger(const QString &databasePath, const QString &triggerName, const 
         if (!path.isEmpty() && file.Open(path, COneByteFile::Text)) {
             const QString closing = ClientCharsetScriptClosing(charset);
             file.WriteString(ClientCharsetScriptOpening(charset) + QStringLiteral("DELIMITER $$ \r\n\r\n") +
-                             QStringLiteral("DROP TRIGGER IF EXISTS  ") + QuoteSqlIdentifier(triggerName) +
+                             QStringLiteral("DROP TRIGGER IF EXISTS  ") + QuoteObjectName(triggerName) +
                              QStringLiteral("$$ \r\n") + body + QStringLiteral("$$ \r\n") +
                              QStringLiteral("DELIMITER ;") +
                              (closing.isEmpty() ? QString() : QStringLiteral("\r\n") + closing));
@@ -265,7 +271,7 @@ BOOL SaveTrigger(const QString &databasePath, const QString &triggerName, const 
     CADORecordset recordset(connection);
     const QString database = g_nDatabaseChoice == 1 ? g_strNewDatabase : g_strExistingDatabase;
     recordset.Open(QStringLiteral("USE ") + QuoteTypedIdentifier(database), 1);
-    recordset.Open(QStringLiteral("DROP TRIGGER IF EXISTS ") + QuoteSqlIdentifier(triggerName) + QStringLiteral(";"), 1);
+    recordset.Open(QStringLiteral("DROP TRIGGER IF EXISTS ") + QuoteObjectName(triggerName) + QStringLiteral(";"), 1);
     SetSessionClientCharset(recordset, charset);
     const BOOL created = RunStatementOrLog(recordset, body + QStringLiteral(";"), errorLog);
     RestoreSessionClientCharset(recordset, charset);

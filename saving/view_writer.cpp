@@ -10,6 +10,7 @@
 #include "saving/object_file.h"
 #include "saving/object_output.h"
 #include "saving/save_settings.h"
+#include "tablefiles/object_file_name.h"
 #include "tablefiles/run_state.h"
 #include "tablefiles/view_file.h"
 
@@ -20,7 +21,11 @@ QString ViewQueryFromFrm(const QByteArray &frm, const QString &sourceDatabase)
     // The file keeps the query escaped (a quote inside a string literal as \', a backslash as
     // \\); sent as stored, such a query would not parse.
     query = UnescapeObjectFileText(query);
-    query.remove(QLatin1Char('`') + sourceDatabase + QStringLiteral("`."));
+    // The query names the database as the server does (its UTF-8 bytes, a backquote
+    // doubled), not by its folder's file-name form ("my@002ddb" is `my-db`).
+    QString database = QString::fromLatin1(ObjectNameFromFileName(sourceDatabase).toUtf8());
+    database.replace(QLatin1Char('`'), QStringLiteral("``"));
+    query.remove(QLatin1Char('`') + database + QStringLiteral("`."));
     return query;
 }
 
@@ -49,8 +54,8 @@ BOOL SaveView(const QString &databasePath, const QString &viewName, CADOConnecti
                                                            : QString();
     const QString closing = ClientCharsetScriptClosing(charset);
     const QString text = ClientCharsetScriptOpening(charset) + QStringLiteral("Drop VIEW IF EXISTS ") +
-                         QuoteSqlIdentifier(viewName) + QStringLiteral(";\r\n\r\n") + create +
-                         QuoteSqlIdentifier(viewName) + QStringLiteral("\r\n") + QStringLiteral(" AS ") + query +
+                         QuoteObjectName(viewName) + QStringLiteral(";\r\n\r\n") + create +
+                         QuoteObjectName(viewName) + QStringLiteral("\r\n") + QStringLiteral(" AS ") + query +
                          checkOption + QStringLiteral(";") +
                          (closing.isEmpty() ? QString() : QStringLiteral("\r\n") + closing);
     WriteObjectScriptFile(ScriptFilePath(g_strSaveFolder, viewName, QStringLiteral("_View.vsql")), script, text,
@@ -59,9 +64,9 @@ BOOL SaveView(const QString &databasePath, const QString &viewName, CADOConnecti
         return TRUE;
 
     CADORecordset recordset(connection);
-    recordset.Open(QStringLiteral("DROP VIEW IF EXISTS ") + QuoteSqlIdentifier(viewName) + QStringLiteral(";"), 1);
+    recordset.Open(QStringLiteral("DROP VIEW IF EXISTS ") + QuoteObjectName(viewName) + QStringLiteral(";"), 1);
     const QString target = g_nDatabaseChoice == 1 ? g_strNewDatabase : g_strExistingDatabase;
-    const QString statement = create + QuoteTypedIdentifier(target) + QLatin1Char('.') + QuoteSqlIdentifier(viewName) +
+    const QString statement = create + QuoteTypedIdentifier(target) + QLatin1Char('.') + QuoteObjectName(viewName) +
                               QStringLiteral(" AS ") + query + checkOption + QStringLiteral(";");
     SetSessionClientCharset(recordset, charset);
     const BOOL created = RunStatementOrLog(recordset, statement, errorLog);

@@ -1,5 +1,7 @@
 #include "tablefiles/collation_table.h"
 
+#include "platform/byte_order.h"
+
 #include <QFile>
 #include <algorithm>
 #include <iterator>
@@ -358,7 +360,14 @@ int ReadFrmTableCollation(const QString &frmPath)
     if (!file.open(QIODevice::ReadOnly))
         return 0;
     const QByteArray head = file.read(64);
-    if (head.size() < 39)
+    const auto *bytes = reinterpret_cast<const unsigned char *>(head.constData());
+    const int64_t n = head.size();
+    if (n < 39)
         return 0;
-    return static_cast<unsigned char>(head[38]);
+    // The server keeps the number's low byte at 38 and its high byte at 41 (collations
+    // above 255, such as utf8mb4_croatian_ci). Servers before 5.0 could keep other things
+    // at 41: a high byte that names no collation is not taken.
+    const int low = byte_order::Byte(bytes, n, 38);
+    const int full = (byte_order::Byte(bytes, n, 41) << 8) | low;
+    return full != low && FindCollation(full) != nullptr ? full : low;
 }

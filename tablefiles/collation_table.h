@@ -24,6 +24,6 @@ const CCollationInfo *FindCollation(int number);
 // Every entry, in number order (for tests).
 const CCollationInfo *CollationTable(int *count);
 
-// The table's default collation number from a .frm file's header (byte 38); 0 when the file
-// cannot be read or does not say.
+// The table's default collation number from a .frm file's header (low byte 38, high byte
+// 41); 0 when the file cannot be read or does not say.
 int ReadFrmTableCollation(const QString &frmPath);

@@ -6,6 +6,7 @@
 #include "platform/status_line.h"
 #include "platform/ui_thread.h"
 #include "tablefiles/frm_sections.h"
+#include "tablefiles/object_file_name.h"
 #include "tablefiles/run_state.h"
 #include "tablefiles/view_file.h"
 
@@ -288,12 +289,17 @@ void CFolderScan::CheckFrmType(const QString &title)
         firstChoice = firstChoice.mid(firstChoice.indexOf(QLatin1Char('.')) + 1);
     firstChoice.remove(QLatin1Char('('));
 
+    // The query names the table as the server spells it; its files may carry the server's
+    // file-name form of that name ("my-table" in "my@002dtable.frm").
     QString baseTable;
-    if (!FindInFolder(folder, firstChoice + QStringLiteral(".FRM")).isEmpty())
-        baseTable = firstChoice;
-    else if (!FindInFolder(folder, secondChoice + QStringLiteral(".FRM")).isEmpty())
-        baseTable = secondChoice;
-    else
+    for (const QString &choice : {firstChoice, secondChoice}) {
+        const QString stem = TableFileStem(folder, choice, QStringLiteral(".FRM"));
+        if (!FindInFolder(folder, stem + QStringLiteral(".FRM")).isEmpty()) {
+            baseTable = stem;
+            break;
+        }
+    }
+    if (baseTable.isEmpty())
         return; // no base table in this folder: the view is not listed
 
     m_viewNames << title;
@@ -340,7 +346,11 @@ int CFolderScan::ScanTriggers()
         const QByteArray data = ReadWholeFile(PathJoin(folder, file), &ok);
         if (!ok)
             continue; // an unreadable trigger name file names no trigger
-        const QString table = data.size() > 32 ? BytesToString(data.constData() + 31, int(data.size() - 1 - 31)) : QString();
+        const QString recorded =
+            data.size() > 32 ? BytesToString(data.constData() + 31, int(data.size() - 1 - 31)) : QString();
+        // The file names the table as the server spells it; its files may carry the
+        // server's file-name form of that name.
+        const QString table = TableFileStem(folder, recorded, QStringLiteral(".TRG"));
         // A trigger whose table lacks its trigger file or definition is passed over; the
         // trigger files after it are still read, so their triggers are not lost.
         if (FindInFolder(folder, table + QStringLiteral(".TRG")).isEmpty() ||

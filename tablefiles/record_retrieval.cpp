@@ -3,6 +3,7 @@
 #include "platform/file_names.h"
 #include "platform/status_line.h"
 #include "tablefiles/myi_header.h"
+#include "tablefiles/partition_files.h"
 #include "tablefiles/retrieval_pane.h"
 #include "tablefiles/run_state.h"
 #include "tablefiles/table_definition.h"
@@ -10,6 +11,7 @@
 
 #include <QElapsedTimer>
 
+#include <memory>
 #include <string>
 
 QString GetTableNameFromPath(const QString &path)
@@ -44,7 +46,7 @@ public:
         // short row's decoding, and 256 rows pass far quicker than the label's pace.
         if (!force && (++m_nRowsSinceClock & 255u) != 0)
             return;
-        const int count = g_nRecordIndex.load() + 1;
+        const int count = m_nRowsBefore + g_nRecordIndex.load() + 1;
         if (count != m_nShown && (force || m_timer.elapsed() >= 50)) {
             m_pane.SetRecordCountText(QString::number(count));
             m_nShown = count;
@@ -52,8 +54,16 @@ public:
         }
     }
 
+    // A partitioned table is walked file by file; the count goes on from the files before.
+    void NextFile()
+    {
+        m_nRowsBefore += g_nRecordIndex.load() + 1;
+        g_nRecordIndex = -1;
+    }
+
 private:
     IRetrievalPane &m_pane;
+    int m_nRowsBefore = 0;
     QElapsedTimer m_timer;
     int m_nShown = -2;
     unsigned m_nRowsSinceClock = 0;
@@ -75,12 +85,12 @@ void ShowNoData(IRetrievalPane &pane, QString info)
     SetStatusLineText(QStringLiteral("Ready"));
 }
 
-QString CountLines(const CTableWalk &walk)
+// totalRecords: the headers' record count, -1 when a header is not usable.
+QString CountLines(const CTableWalk &walk, int64_t totalRecords)
 {
     QString info;
-    if (walk.Header().bUsable)
-        info += QStringLiteral("Total records :\t   ") + QString::number(walk.Header().nRecordCount) +
-                QStringLiteral("\r\n");
+    if (totalRecords >= 0)
+        info += QStringLiteral("Total records :\t   ") + QString::number(totalRecords) + QStringLiteral("\r\n");
     else
         info += QStringLiteral("Total records : \t N/A \r\n");
     // A compressed table's rows are not read: the user must be told why none appear.
@@ -100,22 +110,55 @@ void RetrieveTableRecords(IRetrievalPane &pane, const QString &indexPath)
     g_nRecordIndex = -1;
 
     const CTableDefinition &list = pane.PreviewList();
-    CTableWalk walk(list, list, RowUse::Preview, pane.PreviewSink());
-    walk.SetPollFlag(&g_bRetrieving);
-    walk.SetLimitByRecordCount(true);
-    walk.ReadHeader(indexPath);
-    if (!walk.OpenDataFile(indexPath)) {
+    // A partitioned table's rows are in its partitions' files, shown one file after another.
+    QStringList paths = PartitionIndexPaths(indexPath);
+    if (paths.isEmpty())
+        paths << indexPath;
+    auto makeWalk = [&](const QString &path) {
+        auto walk = std::make_unique<CTableWalk>(list, list, RowUse::Preview, pane.PreviewSink());
+        walk->SetPollFlag(&g_bRetrieving);
+        walk->SetLimitByRecordCount(true);
+        // Each file's header pass starts from no SET count, as a table's first one does.
+        g_nSetColumns = 0;
+        walk->ReadHeader(path);
+        return walk;
+    };
+    // The headers' record count over every file (-1 once one is not usable).
+    int64_t totalRecords = 0;
+    for (const QString &path : paths) {
+        const auto walk = makeWalk(path);
+        totalRecords = totalRecords >= 0 && walk->Header().bUsable ? totalRecords + walk->Header().nRecordCount : -1;
+    }
+    // The first file with rows (an empty partition has none).
+    size_t next = 0;
+    std::unique_ptr<CTableWalk> walk;
+    bool opened = false;
+    while (!opened && next < size_t(paths.size())) {
+        walk = makeWalk(paths[qsizetype(next)]);
+        opened = walk->OpenDataFile(paths[qsizetype(next++)]);
+    }
+    if (!opened) {
         ShowNoData(pane, info);
         return;
     }
-    walk.Start();
-    pane.ShowInfoText(info + CountLines(walk));
+    walk->Start();
+    pane.ShowInfoText(info + CountLines(*walk, totalRecords));
     SetStatusLineText(QStringLiteral("Please wait while retrieving..."));
 
     CCountLabelHooks hooks(pane);
-    walk.Run(&hooks);
+    walk->Run(&hooks);
+    walk->Close();
+    while (next < size_t(paths.size()) && g_bRetrieving) {
+        const QString &path = paths[qsizetype(next++)];
+        const auto part = makeWalk(path);
+        if (!part->OpenDataFile(path))
+            continue;
+        hooks.NextFile();
+        part->Start();
+        part->Run(&hooks);
+        part->Close();
+    }
     hooks.Show(true);
 
     SetStatusLineText(QStringLiteral("Ready"));
-    walk.Close();
 }

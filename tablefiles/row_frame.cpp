@@ -61,6 +61,12 @@ CRowFrame::EnumSetResult CRowFrame::EnumValue(const CEnumValueList *node, uint64
     }
     const int valueCount = m_pDefinition->m_nEnumValueCount;
     if (index > static_cast<uint64_t>(valueCount < 0 ? 0 : valueCount)) {
+        // A save keeps the row: the server reads such an index as the empty value, and a
+        // row ended here would lose its later columns (or be refused outright).
+        if (!IsPreview()) {
+            Value("", CellKind::Text);
+            return EnumSetResult::Done;
+        }
         NoValue();
         return EnumSetResult::EndWalk;
     }

@@ -77,7 +77,8 @@ public:
     // definition's m_pEnumLists; every later one first moves to the next node while there is one.
     enum class EnumSetResult {
         Done,     // the column was output (a value, or no value without a node)
-        EndWalk,  // an ENUM index above the definition's m_nEnumValueCount: no value; the row end follows
+        EndWalk,  // preview only: an ENUM index above the definition's m_nEnumValueCount: no
+                  // value; the row end follows (a save writes the empty value and goes on)
     };
     // ENUM: index is the stored index read little-endian; SET: bits are the stored member
     // bits, and zeroKind says how a value of 0 goes into SQL (fixed rows: Literal; the

@@ -1,7 +1,14 @@
 // The collation numbers a .frm file stores, named without a server: the program's list
 // against the test server's own.
+#include "support/file_bytes.h"
+#include "support/qstring_printer.h"
+#include "support/save_runner.h"
+#include "support/saved_scripts_load.h"
+#include "support/server_databases_fixture.h"
+#include "support/source_tables.h"
 #include "support/test_env.h"
 #include "tablefiles/collation_table.h"
+#include "tablefiles/table_definition.h"
 
 #include <gtest/gtest.h>
 
@@ -37,4 +44,91 @@ TEST(CollationTable, MatchesTheServersCollations)
                     .arg(table[i].maxBytes)
                     .arg(table[i].isDefault ? QStringLiteral("Yes") : QString());
     EXPECT_EQ(ours, rows);
+}
+
+namespace {
+
+class HighCollationNumbers : public CServerDatabasesTest
+{
+protected:
+    HighCollationNumbers() : CServerDatabasesTest({"hc_src", "hc_dst"}) {}
+};
+
+// Each table's default collation and each column's, as the server names them.
+QStringList Collations(const TestServer &server, const QString &db)
+{
+    QStringList out = server.Query("SELECT table_name, table_collation FROM information_schema.tables WHERE "
+                                   "table_schema='" + db + "' ORDER BY table_name");
+    out << server.Query("SELECT table_name, column_name, collation_name, character_maximum_length FROM "
+                        "information_schema.columns WHERE table_schema='" + db + "' ORDER BY table_name, ordinal_position");
+    return out;
+}
+
+} // namespace
+
+// Collations numbered above 255 keep their high byte apart from the low one (the table's at
+// header byte 41, a column's in its field record): the server's own files read as the server
+// reads them, and a script save recreates the same collations.
+TEST_F(HighCollationNumbers, ServerWrittenFilesReadAndRecreateTheirCollations)
+{
+    REQUIRE_SERVER();
+    ASSERT_TRUE(RecreateDatabase(server, "hc_src"));
+    QString error;
+    ASSERT_TRUE(server.Exec("CREATE TABLE hi (id INT, a VARCHAR(5) COLLATE utf8mb3_croatian_ci, b CHAR(3), "
+                            "c TEXT COLLATE ucs2_thai_520_w2) ENGINE=MyISAM DEFAULT CHARSET utf8mb4 "
+                            "COLLATE utf8mb4_croatian_ci;"
+                            "INSERT INTO hi VALUES (1, 'a', 'b', 'c');"
+                            "CREATE TABLE lo (id INT, a VARCHAR(5) COLLATE utf8mb4_myanmar_ci) ENGINE=MyISAM "
+                            "DEFAULT CHARSET latin1 COLLATE latin1_german2_ci;"
+                            "INSERT INTO lo VALUES (1, 'x');"
+                            "FLUSH TABLES;",
+                            "hc_src", &error))
+        << error.toStdString();
+    const QString folder = server.dataDir + "/hc_src";
+    const auto idOf = [&](const QString &collation) {
+        return server.Query("SELECT id FROM information_schema.collations WHERE collation_name='" + collation + "'").value(0).toInt();
+    };
+    struct Expect
+    {
+        const char *table;
+        const char *tableCollation;
+        std::vector<const char *> columns; // "" for a column without a collation
+    } const expected[] = {
+        {"hi", "utf8mb4_croatian_ci", {"", "utf8mb3_croatian_ci", "utf8mb4_croatian_ci", "ucs2_thai_520_w2"}},
+        {"lo", "latin1_german2_ci", {"", "utf8mb4_myanmar_ci"}},
+    };
+    for (const Expect &e : expected) {
+        CTableDefinition definition;
+        ASSERT_EQ(definition.LoadTableDefinition(folder + "/" + e.table + ".MYI"), 0);
+        EXPECT_EQ(definition.m_nTableCollation, idOf(e.tableCollation)) << e.table;
+        ASSERT_EQ(definition.m_columns.size(), e.columns.size());
+        auto column = definition.m_columns.begin();
+        for (const char *collation : e.columns) {
+            if (*collation) {
+                EXPECT_EQ(column->nCharset, idOf(collation)) << e.table << " " << collation;
+            }
+            ++column;
+        }
+    }
+    // A header byte 41 that makes no collation with byte 38 (servers before 5.0 kept other
+    // things there) leaves the low byte alone.
+    ScopedTempDir copy;
+    QByteArray frm = ReadFileBytes(folder + "/lo.frm");
+    ASSERT_GT(frm.size(), 64);
+    frm[41] = char(0x7F);
+    ASSERT_TRUE(WriteFileBytes(copy.path() + "/lo.frm", frm));
+    EXPECT_EQ(ReadFrmTableCollation(copy.path() + "/lo.frm"), idOf("latin1_german2_ci"));
+
+    ScopedTempDir out;
+    {
+        CSaveRun run(1, out.path());
+        CTableDefinition definition;
+        for (const char *table : {"hi", "lo"}) {
+            ASSERT_EQ(definition.LoadTableDefinition(folder + "/" + table + ".MYI"), 0);
+            EXPECT_EQ(run.SaveTable(folder + "/" + table + ".MYI", definition), QStringList{"Table Script Saved"});
+        }
+    }
+    ASSERT_NO_FATAL_FAILURE(LoadSavedScripts(server, out.path(), "hc_dst", {"hi", "lo"}));
+    EXPECT_EQ(Collations(server, "hc_dst"), Collations(server, "hc_src"));
+    EXPECT_EQ(SortedRows(server, "hc_dst", "hi"), SortedRows(server, "hc_src", "hi"));
 }

@@ -208,7 +208,9 @@ TEST(FixedRows, WidthZeroEntryStopsWithoutOutput)
     EXPECT_EQ(QFile(dir.path() + "/d").size(), 0);
 }
 
-TEST(FixedRows, EnumAboveTheTotalCountEndsTheRow)
+// An ENUM index past every list of the table (damage): the server reads the empty value
+// and the rest of the row, so a save writes '' and goes on; the preview ends the row there.
+TEST(FixedRows, EnumAboveTheTotalCountSavesTheEmptyValueAndEndsThePreviewRow)
 {
     CTableDefinition def;
     CDefinitionMaker maker;
@@ -229,12 +231,18 @@ TEST(FixedRows, EnumAboveTheTotalCountEndsTheRow)
         g_bInsertFailed = 0;
         EXPECT_EQ(t.Decode(def, RowUse::Save, &tee), RowDecodeResult::Ended);
         ASSERT_EQ(statements.size(), 1u);
-        // The column the walk ended at gets what an empty data-line field loads as: an empty
-        // unquoted value would make the statement a syntax error.
-        EXPECT_EQ(statements[0], "Insert Into `t` Values(_binary'5',_binary'y','');");
+        EXPECT_EQ(statements[0], "Insert Into `t` Values(_binary'5',_binary'y',_binary'',_binary'7');");
         EXPECT_EQ(g_bInsertFailed.load(), 1);
-        ASSERT_EQ(rec.rows[0].cells.size(), 3u);
+        ASSERT_EQ(rec.rows[0].cells.size(), 4u);
         EXPECT_TRUE(rec.rows[0].ended);
+    }
+    {
+        RecordingSink preview;
+        RetrievingOn on;
+        EXPECT_EQ(t.Decode(def, RowUse::Preview, &preview), RowDecodeResult::Ended);
+        ASSERT_EQ(preview.rows.size(), 1u);
+        EXPECT_EQ(preview.rows[0].cells.size(), 3u);
+        EXPECT_TRUE(preview.rows[0].ended);
     }
     ScopedTempDir dir;
     COneByteFile file;
@@ -244,7 +252,7 @@ TEST(FixedRows, EnumAboveTheTotalCountEndsTheRow)
     file.Close();
     QFile f(dir.path() + "/d");
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    EXPECT_EQ(f.readAll(), QByteArray("5,y,\r\n"));
+    EXPECT_EQ(f.readAll(), QByteArray("5,y,,7\r\n"));
 }
 
 TEST(FixedRows, EnumAndSetValues)

@@ -5,6 +5,7 @@
 #include "support/file_bytes.h"
 #include "support/test_env.h"
 #include "tablefiles/folder_scan.h"
+#include "tablefiles/object_file_name.h"
 #include "tablefiles/run_state.h"
 
 #include <QDir>
@@ -247,6 +248,34 @@ TEST_F(ScanFolderTest, TriggerLeavesAndTheirTables)
     EXPECT_TRUE(r->paths.contains("orders/Triggers/x.trn"));
     EXPECT_TRUE(r->sink.attributes.contains("Total Trigger(s)= 3"));
     ASSERT_EQ(r->sink.entries.size(), 4); // one key (items has none), three triggers
+}
+
+// The server writes "my-tablé" as a file-name form, while trigger and view files name the
+// table as it is (UTF-8). The trigger and the view still hang under their table; a 5.0
+// folder's name written as it is ("old-one") still matches as before.
+TEST_F(ScanFolderTest, TriggersAndViewsFindTablesStoredInTheServersFileNameForm)
+{
+    const QByteArray realName = "my-tabl\xC3\xA9";
+    const QString stem = FileNameFromObjectName(QString::fromUtf8(realName));
+    ASSERT_EQ(stem, "my@002dtabl@0p");
+    Add(stem + ".frm", TableFrm({1}));
+    Add(stem + ".MYD");
+    Add(stem + ".TRG", "TYPE=TRIGGERS\n");
+    Add("trg@002d@0p.TRN", TrnFile(realName));
+    Add("v@002dw.frm", ViewFrm("select `shop`.`" + realName + "`.`a` AS `a` from `shop`.`" + realName + "`"));
+    Add("old-one.frm", TableFrm({1}));
+    Add("old-one.MYD");
+    Add("old-one.TRG", "TYPE=TRIGGERS\n");
+    Add("old-trg.TRN", TrnFile("old-one"));
+    Add("old-view.frm", ViewFrm("select `shop`.`old-one`.`a` AS `a` from `shop`.`old-one`"));
+    auto r = RunScan(Folder());
+    EXPECT_EQ(r->triggerNames, (QStringList{"old-trg", "trg@002d@0p"}));
+    EXPECT_EQ(r->triggerTables, (QStringList{"old-one", stem}));
+    EXPECT_EQ(r->viewBases, (QStringList{"old-one", stem}));
+    EXPECT_TRUE(r->paths.contains(stem + "/Triggers/trg@002d@0p")) << r->paths.join(' ').toStdString();
+    EXPECT_TRUE(r->paths.contains(stem + "/Views/v@002dw")) << r->paths.join(' ').toStdString();
+    EXPECT_TRUE(r->paths.contains("old-one/Triggers/old-trg"));
+    EXPECT_TRUE(r->paths.contains("old-one/Views/old-view"));
 }
 
 TEST_F(ScanFolderTest, EmptyPathIsRefusedAndTheAddersStillRun)

@@ -6,6 +6,7 @@
 #include "platform/status_line.h"
 #include "platform/ui_thread.h"
 #include "tablefiles/folder_scan.h"
+#include "tablefiles/object_file_name.h"
 #include "tablefiles/preview_row_model.h"
 #include "tablefiles/record_retrieval.h"
 #include "tablefiles/run_state.h"
@@ -144,7 +145,7 @@ void CMainPaneDlg::AppendTextPaneLine(const QString &line)
 void CMainPaneDlg::ShowKeysText(CTableDefinition *definition, const QString &table)
 {
     SetTextPane(QString());
-    AppendTextPaneLine(BuildKeysText(*definition, table));
+    AppendTextPaneLine(BuildKeysText(*definition, ObjectNameFromFileName(table)));
 }
 
 void CMainPaneDlg::ShowViewText(const QString &view, const QString &)
@@ -161,7 +162,8 @@ void CMainPaneDlg::ShowViewText(const QString &view, const QString &)
         ShowMessageBox(error, MsgIcon::Error, MsgButtons::Ok);
         return;
     }
-    AppendTextPaneLine(BuildViewText(data, view, database));
+    // The SQL names the objects as the server does, not by their file-name forms.
+    AppendTextPaneLine(BuildViewText(data, ObjectNameFromFileName(view), ObjectNameFromFileName(database)));
 }
 
 void CMainPaneDlg::ShowTriggerText(const QString &trigger, const QString &table, QTreeWidgetItem *)
@@ -181,7 +183,12 @@ void CMainPaneDlg::ShowTriggerText(const QString &trigger, const QString &table,
         ShowMessageBox(error, MsgIcon::Error, MsgButtons::Ok);
         return;
     }
-    const QString text = BuildTriggerText(data, trigger, database);
+    // The file spells the trigger's name as the server does (its UTF-8 bytes), not in its
+    // file-name form; the text is shown as those bytes.
+    const auto asStored = [](const QString &fileStem) {
+        return QString::fromLatin1(ObjectNameFromFileName(fileStem).toUtf8());
+    };
+    const QString text = BuildTriggerText(data, asStored(trigger), asStored(database));
     if (!text.isEmpty())
         AppendTextPaneLine(text);
 }
