@@ -21,7 +21,9 @@
 #include "tablefiles/stored_value_output.h"
 #include "tablefiles/table_walk.h"
 
+#include <algorithm>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -40,6 +42,17 @@ QString EscapedLoadPath(const QString &path)
 }
 
 } // namespace
+
+int SaveDecodeThreads()
+{
+    // DRAVOLIN_SAVE_THREADS sets the count (1: every row on the saving thread).
+    bool ok = false;
+    const int asked = qEnvironmentVariableIntValue("DRAVOLIN_SAVE_THREADS", &ok);
+    if (ok && asked >= 1)
+        return std::min(asked, 64);
+    const int cores = static_cast<int>(std::thread::hardware_concurrency());
+    return std::clamp(cores - 1, 1, 8);
+}
 
 QString TableNameFromIndexPath(const QString &path)
 {
@@ -192,6 +205,13 @@ void SaveTableData(const QString &strIndexPath, int, int, int nIndex, const CTab
     walk.SetPollFlag(nullptr);
     walk.SetLimitByRecordCount(false);
     walk.ReadHeader(strIndexPath);
+    // Script mode decodes the rows of a fixed-row table ahead on several threads; each
+    // line still reaches the data file in row order through lineSink, with the hooks
+    // below run before and after it.
+    if (script)
+        walk.SetRangeThreads(SaveDecodeThreads(), [&lineSink]() -> std::unique_ptr<IKeptRowSink> {
+            return CDataLineSink::KeepingFor(&lineSink);
+        });
 
     // Structure first.
     LogUnknownColumns(definition, table, log);
