@@ -2,6 +2,7 @@
 
 #include "platform/bytes_text.h"
 #include "saving/ado_recordset.h"
+#include "tablefiles/view_file.h"
 
 #include <QStringList>
 
@@ -19,25 +20,6 @@ bool IsPlainName(const QString &name)
             return false;
     }
     return true;
-}
-
-// The text after "key=" on the line that starts with it, or empty.
-QByteArray LineValue(const QByteArray &file, const QByteArray &key)
-{
-    qsizetype at = 0;
-    if (file.startsWith(key + '=')) {
-        at = key.size() + 1;
-    } else {
-        const QByteArray lineStart = '\n' + key + '=';
-        at = file.indexOf(lineStart);
-        if (at < 0)
-            return QByteArray();
-        at += lineStart.size();
-    }
-    qsizetype end = file.indexOf('\n', at);
-    if (end < 0)
-        end = file.size();
-    return file.mid(at, end - at);
 }
 
 // The index-th of a list value 'a' 'b' 'c'.
@@ -75,8 +57,8 @@ CObjectClientCharset Checked(const QString &charset, const QString &collation)
 
 CObjectClientCharset ViewClientCharset(const QByteArray &frm)
 {
-    const QByteArray charset = LineValue(frm, "client_cs_name");
-    const QByteArray collation = LineValue(frm, "connection_cl_name");
+    const QByteArray charset = ObjectFileLineValue(frm, "client_cs_name");
+    const QByteArray collation = ObjectFileLineValue(frm, "connection_cl_name");
     return Checked(BytesToString(charset.constData(), static_cast<int>(charset.size())),
                    BytesToString(collation.constData(), static_cast<int>(collation.size())));
 }
@@ -85,8 +67,8 @@ CObjectClientCharset TriggerClientCharset(const QByteArray &trg, int index)
 {
     if (index < 0)
         return {};
-    return Checked(ListItem(LineValue(trg, "client_cs_names"), index),
-                   ListItem(LineValue(trg, "connection_cl_names"), index));
+    return Checked(ListItem(ObjectFileLineValue(trg, "client_cs_names"), index),
+                   ListItem(ObjectFileLineValue(trg, "connection_cl_names"), index));
 }
 
 QString ClientCharsetScriptOpening(const CObjectClientCharset &cs)

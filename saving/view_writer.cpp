@@ -41,11 +41,18 @@ BOOL SaveView(const QString &databasePath, const QString &viewName, CADOConnecti
         errorLog->AppendFailure(QStringLiteral("The query of view ") + viewName + QStringLiteral(" cannot be read"));
 
     const CObjectClientCharset charset = ViewClientCharset(frm);
+    const CViewOptions options = ViewOptionsFromFrm(frm);
+    const QString create = options.invokerSecurity ? QStringLiteral("create SQL SECURITY INVOKER VIEW ")
+                                                   : QStringLiteral("create VIEW ");
+    const QString checkOption = options.checkOption == 1   ? QStringLiteral(" WITH LOCAL CHECK OPTION")
+                                : options.checkOption == 2 ? QStringLiteral(" WITH CASCADED CHECK OPTION")
+                                                           : QString();
     const QString closing = ClientCharsetScriptClosing(charset);
     const QString text = ClientCharsetScriptOpening(charset) + QStringLiteral("Drop VIEW IF EXISTS ") +
-                         QuoteSqlIdentifier(viewName) + QStringLiteral(";\r\n\r\n") + QStringLiteral("create VIEW ") +
+                         QuoteSqlIdentifier(viewName) + QStringLiteral(";\r\n\r\n") + create +
                          QuoteSqlIdentifier(viewName) + QStringLiteral("\r\n") + QStringLiteral(" AS ") + query +
-                         QStringLiteral(";") + (closing.isEmpty() ? QString() : QStringLiteral("\r\n") + closing);
+                         checkOption + QStringLiteral(";") +
+                         (closing.isEmpty() ? QString() : QStringLiteral("\r\n") + closing);
     WriteObjectScriptFile(ScriptFilePath(g_strSaveFolder, viewName, QStringLiteral("_View.vsql")), script, text,
                           errorLog);
     if (script)
@@ -54,10 +61,10 @@ BOOL SaveView(const QString &databasePath, const QString &viewName, CADOConnecti
     CADORecordset recordset(connection);
     recordset.Open(QStringLiteral("DROP VIEW IF EXISTS ") + QuoteSqlIdentifier(viewName) + QStringLiteral(";"), 1);
     const QString target = g_nDatabaseChoice == 1 ? g_strNewDatabase : g_strExistingDatabase;
-    const QString create = QStringLiteral("create VIEW ") + QuoteTypedIdentifier(target) + QLatin1Char('.') +
-                           QuoteSqlIdentifier(viewName) + QStringLiteral(" AS ") + query + QStringLiteral(";");
+    const QString statement = create + QuoteTypedIdentifier(target) + QLatin1Char('.') + QuoteSqlIdentifier(viewName) +
+                              QStringLiteral(" AS ") + query + checkOption + QStringLiteral(";");
     SetSessionClientCharset(recordset, charset);
-    const BOOL created = RunStatementOrLog(recordset, create, errorLog);
+    const BOOL created = RunStatementOrLog(recordset, statement, errorLog);
     RestoreSessionClientCharset(recordset, charset);
     return created;
 }

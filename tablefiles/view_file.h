@@ -14,3 +14,20 @@ qsizetype ViewQueryEnd(const QByteArray &frm);
 
 // The stored bytes of the query (empty when the file has no query line).
 QByteArray ViewQueryBytes(const QByteArray &frm);
+
+// The text after "key=" on the line of an object file (view .frm, .TRG) that starts with it,
+// or empty. The query's own line breaks are stored escaped, so no key can be matched inside it.
+QByteArray ObjectFileLineValue(const QByteArray &file, const QByteArray &key);
+
+// What a view's file records beside its query that changes what the view lets a user do.
+struct CViewOptions
+{
+    // SQL SECURITY INVOKER: the view runs with its user's rights. Recreated without it, a
+    // view would run with the rights of whoever saved it.
+    bool invokerSecurity = false;
+    // WITH CHECK OPTION: 0 none, 1 LOCAL, 2 CASCADED. Without it, writes through the view could
+    // put in rows the view itself would not show.
+    int checkOption = 0;
+};
+
+CViewOptions ViewOptionsFromFrm(const QByteArray &frm);

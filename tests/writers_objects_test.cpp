@@ -229,6 +229,10 @@ TEST(ObjectWriters, ServerFilesRoundTrip)
                                      "delimiter ;\n"
                                      "create trigger t10 after insert on t for each row set @x = 1;\n"
                                      "create view v as select a, b from wr_objsrc.t where b <> 'q\\'\"';\n"
+                                     // What the view lets a user do comes back with it.
+                                     "create sql security invoker view vi as select a from wr_objsrc.t where a > 1 "
+                                     "with local check option;\n"
+                                     "create view vc as select a from wr_objsrc.vi with cascaded check option;\n"
                                      "drop database if exists wr_objdst; create database wr_objdst;\n"
                                      "create table wr_objdst.t (a int primary key, b varchar(20));\n"
                                      "create table wr_objdst.t2 (a int, log varchar(20));\n"));
@@ -246,11 +250,13 @@ TEST(ObjectWriters, ServerFilesRoundTrip)
         ScriptRun run(out.path());
         EXPECT_EQ(SaveView(dbPath, "v", nullptr, nullptr), TRUE);
         EXPECT_EQ(SaveView(dbPath, "vm", nullptr, nullptr), TRUE);
+        EXPECT_EQ(SaveView(dbPath, "vi", nullptr, nullptr), TRUE);
+        EXPECT_EQ(SaveView(dbPath, "vc", nullptr, nullptr), TRUE);
         for (const QString &name : ordered)
             EXPECT_EQ(SaveTrigger(dbPath, name, GetTriggerTable(dbPath, name), nullptr, nullptr), TRUE);
     }
     EXPECT_EQ(GetTriggerTable(dbPath, "my_trigger"), "t");
-    QStringList files{"v_View.vsql", "vm_View.vsql"};
+    QStringList files{"v_View.vsql", "vm_View.vsql", "vi_View.vsql", "vc_View.vsql"};
     for (const QString &name : ordered)
         files << name + "_Trigger.tsql";
     for (const QString &file : files)
@@ -270,9 +276,10 @@ TEST(ObjectWriters, ServerFilesRoundTrip)
     ASSERT_TRUE(server.Exec("insert into t2 values (1, '')", "wr_objdst", &error)) << error.toStdString();
     EXPECT_EQ(server.Query("select log from t2", "wr_objdst"), QStringList{"za"});
     const QString view = "select table_name, replace(view_definition, '%1', ''), character_set_client, "
-                         "collation_connection from information_schema.views where table_schema='%1' order by 1";
+                         "collation_connection, security_type, check_option from information_schema.views "
+                         "where table_schema='%1' order by 1";
     EXPECT_EQ(server.Query(view.arg("wr_objdst")), server.Query(view.arg("wr_objsrc")));
-    EXPECT_EQ(server.Query(view.arg("wr_objdst")).size(), 2);
+    EXPECT_EQ(server.Query(view.arg("wr_objdst")).size(), 4);
     server.Exec("drop database if exists wr_objsrc; drop database if exists wr_objdst;");
 }
 
@@ -462,6 +469,8 @@ TEST(ObjectWriters, ServerModeViewsTriggersAndRefusals)
                                      "create view vm as select md5(b) as h, a from wr_objsrv.t;\n"
                                      "create trigger t10 after insert on t for each row set @x = 1;\n"
                                      "create view v as select a, b from wr_objsrv.t where b <> 'q';\n"
+                                     "create sql security invoker view vi as select a from wr_objsrv.t where a > 1 "
+                                     "with local check option;\n"
                                      "create table gone (a int); create view vg as select a from wr_objsrv.gone; drop table gone;\n"
                                      "drop database if exists wr_objsrvdst; create database wr_objsrvdst;\n"
                                      "create table wr_objsrvdst.t (a int primary key, b varchar(20));\n"
@@ -480,6 +489,7 @@ TEST(ObjectWriters, ServerModeViewsTriggersAndRefusals)
         EXPECT_EQ(SaveView(dbPath, "v", &g_connection, &log), TRUE);
         EXPECT_EQ(SaveView(dbPath, "vg", &g_connection, &log), FALSE);
         EXPECT_EQ(SaveView(dbPath, "vm", &g_connection, &log), TRUE);
+        EXPECT_EQ(SaveView(dbPath, "vi", &g_connection, &log), TRUE);
         for (const QString &name : OrderTriggersAsFiled(dbPath, {"a_second", "sub_trg", "t1", "t10", "z_first"}))
             EXPECT_EQ(SaveTrigger(dbPath, name, GetTriggerTable(dbPath, name), &g_connection, &log), TRUE);
         // A key of a table the target does not hold is refused.
@@ -499,10 +509,10 @@ TEST(ObjectWriters, ServerModeViewsTriggersAndRefusals)
     EXPECT_EQ(server.Query(triggers.arg("wr_objsrvdst")), server.Query(triggers.arg("wr_objsrv")));
     EXPECT_EQ(server.Query(triggers.arg("wr_objsrvdst")).size(), 5);
     const QString views = "select table_name, replace(view_definition, '%1', ''), character_set_client, "
-                          "collation_connection from information_schema.views where table_schema='%1' and "
-                          "table_name='vm'";
+                          "collation_connection, security_type, check_option from information_schema.views "
+                          "where table_schema='%1' and table_name in ('vm', 'vi') order by 1";
     EXPECT_EQ(server.Query(views.arg("wr_objsrvdst")), server.Query(views.arg("wr_objsrv")));
-    EXPECT_EQ(server.Query(views.arg("wr_objsrvdst")).size(), 1);
+    EXPECT_EQ(server.Query(views.arg("wr_objsrvdst")).size(), 2);
     ASSERT_TRUE(server.Exec("insert into t2 values (1, '')", "wr_objsrvdst", &error)) << error.toStdString();
     EXPECT_EQ(server.Query("select log from t2", "wr_objsrvdst"), QStringList{"za"});
     EXPECT_EQ(server.Query("select * from v", "wr_objsrvdst"), QStringList());
