@@ -10,6 +10,7 @@
 #include <condition_variable>
 #include <exception>
 #include <mutex>
+#include <system_error>
 #include <thread>
 
 QString DroppedRowText(const QString &why, int64_t position)
@@ -99,9 +100,34 @@ public:
     {
         std::vector<std::thread> workers;
         workers.reserve(static_cast<size_t>(m_setup.threads));
-        for (int i = 0; i < m_setup.threads; ++i)
-            workers.emplace_back([this] { Work(); });
+        // The workers end and are joined however the hand-over ends (a hook may throw).
+        struct CJoin
+        {
+            CRangeRun &run;
+            std::vector<std::thread> &workers;
+            ~CJoin()
+            {
+                {
+                    std::lock_guard<std::mutex> lock(run.m_mutex);
+                    run.m_bQuit = true;
+                }
+                run.m_bQuitNow.store(true, std::memory_order_relaxed);
+                run.m_work.notify_all();
+                for (std::thread &t : workers)
+                    t.join();
+            }
+        } join{*this, workers};
         CFixedRangeOutcome outcome;
+        for (int i = 0; i < m_setup.threads; ++i) {
+            try {
+                workers.emplace_back([this] { Work(); });
+            } catch (const std::system_error &) {
+                break; // the threads there are do the work
+            }
+        }
+        // No thread at all: nothing was walked, and the one-thread walk takes every row.
+        if (workers.empty())
+            return outcome;
         for (int64_t r = 0; r < m_nRanges; ++r) {
             CRangeSlot &slot = SlotOf(r);
             {
@@ -118,14 +144,6 @@ public:
             if (!goOn)
                 break;
         }
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            m_bQuit = true;
-        }
-        m_bQuitNow.store(true, std::memory_order_relaxed);
-        m_work.notify_all();
-        for (std::thread &t : workers)
-            t.join();
         return outcome;
     }
 
