@@ -445,7 +445,7 @@ QString BuildColumnLines(const CTableDefinition &definition, bool forScript)
             line += charsetText;
             // Values above the signed range only fit an UNSIGNED column.
             if (column.bUnsigned && IsIntegerType(column.nType))
-                line += QStringLiteral(" unsigned");
+                line += column.bZerofill ? QStringLiteral(" unsigned zerofill") : QStringLiteral(" unsigned");
             // A column of an unknown type holds raw bytes that may not fit its key: nullable.
             switch (IsKnownType(column.nType) ? column.nKeyFlag : 0) {
             case 0:

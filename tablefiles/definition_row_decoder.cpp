@@ -1,8 +1,7 @@
 #include "tablefiles/definition_row_decoder.h"
 
-#include "tablefiles/long_row_source.h"
-
 #include "tablefiles/dynamic_row_decoder.h"
+#include "tablefiles/long_row_source.h"
 #include "tablefiles/row_block.h"
 #include "tablefiles/row_frame.h"
 #include "tablefiles/row_layout.h"
@@ -173,76 +172,19 @@ std::vector<MYICOLUMNINFO> DeriveDynamicLayout(const CTableDefinition &definitio
     return entries;
 }
 
-namespace {
-
-// The layout a MyISAM server derives for packed rows of this column list, with the base
-// information's pack-flag bytes and entry count made to match it.
-struct CDerivedPackedLayout
+CDecodedRow DecodeRowByDefinition(const CRowDecodeContext &context, CDataWindow &window, int64_t filePosition,
+                                  int64_t windowOffset, int headerLength, int blockLength, bool staticMode)
 {
-    CDerivedPackedLayout(const CTableDefinition &definition, const MYIBASEINFO &fileBase) : base(fileBase)
-    {
-        int packBytes = 0;
-        entries = DeriveDynamicLayout(definition, packBytes);
-        base.packBits = static_cast<uint16_t>(packBytes);
-        base.fields = static_cast<uint32_t>(entries.size());
-    }
-    std::vector<MYICOLUMNINFO> entries;
-    MYIBASEINFO base;
-};
-
-} // namespace
-
-void DecodePackedRowByDefinition(const MYIBASEINFO &base, const unsigned char *row, int64_t size,
-                                 const CTableDefinition &previewList, const CTableDefinition &savingDefinition,
-                                 int64_t filePosition, int64_t dataFileSize, int saveFlag, IRowSink *sink)
-{
-    const CDerivedPackedLayout layout(saveFlag == 0 ? previewList : savingDefinition, base);
-    const std::vector<MYICOLUMNINFO> &entries = layout.entries;
-    const MYIBASEINFO &derived = layout.base;
-    DecodePackedRow(entries, derived, row, size, previewList, savingDefinition, filePosition, saveFlag, dataFileSize,
-                    sink, true);
-}
-
-RowDecodeResult DecodeLongPackedRowByDefinition(const MYIBASEINFO &base, CLongRowSource &source,
-                                                const CTableDefinition &previewList,
-                                                const CTableDefinition &savingDefinition, int64_t filePosition,
-                                                int64_t dataFileSize, int saveFlag, IRowSink *sink)
-{
-    const CDerivedPackedLayout layout(saveFlag == 0 ? previewList : savingDefinition, base);
-    const std::vector<MYICOLUMNINFO> &entries = layout.entries;
-    const MYIBASEINFO &derived = layout.base;
-    return DecodeLongPackedRow(entries, derived, source, previewList, savingDefinition, filePosition, saveFlag,
-                               dataFileSize, sink, true);
-}
-
-RowDecodeResult TryRowByDefinition(const MYIBASEINFO &base, int blockLength, const CDataWindow &window,
-                                   const CTableDefinition &previewList, const CTableDefinition &savingDefinition,
-                                   int64_t filePosition, int64_t windowOffset, int headerLength, int64_t dataFileSize,
-                                   int saveFlag)
-{
-    const CDerivedPackedLayout layout(saveFlag == 0 ? previewList : savingDefinition, base);
-    const std::vector<MYICOLUMNINFO> &entries = layout.entries;
-    const MYIBASEINFO &derived = layout.base;
-    return TryDynamicRow(entries, derived, blockLength, window, previewList, savingDefinition, filePosition,
-                         windowOffset, headerLength, saveFlag, dataFileSize);
-}
-
-RowDecodeResult DecodeRowByDefinition(const MYIBASEINFO &base, int blockLength, CDataWindow &window,
-                                      const CTableDefinition &previewList, const CTableDefinition &savingDefinition,
-                                      int64_t &filePosition, int64_t &windowOffset, int headerLength, bool staticMode,
-                                      int64_t dataFileSize, int saveFlag, IRowSink *sink)
-{
-    const CTableDefinition &definition = saveFlag == 0 ? previewList : savingDefinition;
     if (!staticMode) {
         // A packed row: its layout is the one a MyISAM server derives from the same column
         // list, so the dynamic decoder reads it with that layout.
-        const CDerivedPackedLayout layout(definition, base);
-        const std::vector<MYICOLUMNINFO> &entries = layout.entries;
-        const MYIBASEINFO &derived = layout.base;
-        return DecodeDynamicRow(entries, derived, blockLength, window, previewList, savingDefinition, filePosition,
-                                windowOffset, headerLength, saveFlag, dataFileSize, sink, true);
+        return DecodeDynamicRow(context, context.derived, window, filePosition, windowOffset, headerLength,
+                                blockLength);
     }
 
+    const CTableDefinition &definition = context.Definition();
+    const int64_t dataFileSize = context.dataFileSize;
+    CDecodedRow decoded;
     // A row of fixed length: the null-flag bytes (bit 0 of the first is the deleted mark;
     // the nullable columns own bits 1, 2, ...), then every column at its built-in size.
     const int64_t nullBytes = FlagBytes(definition, 1);
@@ -251,24 +193,24 @@ RowDecodeResult DecodeRowByDefinition(const MYIBASEINFO &base, int blockLength, 
     const std::vector<int> enumSet = EnumSetSizes(definition);
     std::string scratch;
     int64_t pos = filePosition + std::max(0, headerLength);
-    auto finish = [&]() {
-        filePosition = pos;
-        windowOffset = filePosition - window.start();
+    auto finish = [&](RowDecodeResult result) {
+        decoded.result = result;
+        decoded.length = pos - filePosition;
+        return decoded;
     };
 
     const unsigned char *flags = Fetch(window, pos, nullBytes, scratch);
     if (!flags) {
         // Not even the flag bytes are left: nothing of a row is here.
         pos = dataFileSize;
-        finish();
-        return RowDecodeResult::GivenUp;
+        return finish(RowDecodeResult::GivenUp);
     }
     const bool deleted = (flags[0] & 1) == 0;
 
-    CRowFrame frame(sink, saveFlag, previewList, savingDefinition);
+    CRowFrame frame(context);
     if (!deleted) {
         if (!frame.MayStart())
-            return RowDecodeResult::NotStarted;
+            return decoded;
         frame.Begin(filePosition);
         frame.SetNullFlags(flags, static_cast<int>(std::min<int64_t>(nullBytes, 520)));
     }
@@ -335,8 +277,7 @@ RowDecodeResult DecodeRowByDefinition(const MYIBASEINFO &base, int blockLength, 
                 CLongRowSource source(*window.file(), {CRowPiece{at, size}});
                 if (!OutputLongStoredValue(frame, c, source, 0, size)) {
                     frame.Abandon();
-                    finish();
-                    return RowDecodeResult::GivenUp;
+                    return finish(RowDecodeResult::GivenUp);
                 }
                 continue;
             }
@@ -369,9 +310,7 @@ RowDecodeResult DecodeRowByDefinition(const MYIBASEINFO &base, int blockLength, 
     } catch (...) {
         if (!deleted)
             frame.Abandon();
-        finish();
-        return RowDecodeResult::GivenUp;
+        return finish(RowDecodeResult::GivenUp);
     }
-    finish();
-    return RowDecodeResult::Ended;
+    return finish(RowDecodeResult::Ended);
 }

@@ -4,42 +4,22 @@
 // column's storage size built in. Works for rows of fixed length (static mode) and for the
 // packed rows of dynamic blocks.
 #include "tablefiles/myi_header.h"
-#include "tablefiles/row_decode_result.h"
-#include "tablefiles/row_sink.h"
+#include "tablefiles/row_decode_context.h"
 #include "tablefiles/table_definition.h"
 
 #include <cstdint>
 #include <vector>
 
 class CDataWindow;
-class CLongRowSource;
 
-// Parameters as for DecodeDynamicRow, plus staticMode (rows of fixed length). The decoder
-// moves filePosition and windowOffset past the bytes it read: in static mode that is the
-// next row start. Returns GivenUp when a packed row's bytes cannot hold its columns.
-RowDecodeResult DecodeRowByDefinition(const MYIBASEINFO &base, int blockLength, CDataWindow &window,
-                           const CTableDefinition &previewList, const CTableDefinition &savingDefinition,
-                           int64_t &filePosition, int64_t &windowOffset, int headerLength, bool staticMode,
-                           int64_t dataFileSize, int saveFlag, IRowSink *sink);
-
-// The trial read of TryDynamicRow for a packed row read with the layout derived from the
-// definition.
-RowDecodeResult TryRowByDefinition(const MYIBASEINFO &base, int blockLength, const CDataWindow &window,
-                                   const CTableDefinition &previewList, const CTableDefinition &savingDefinition,
-                                   int64_t filePosition, int64_t windowOffset, int headerLength, int64_t dataFileSize,
-                                   int saveFlag);
-
-// A packed row already put together in memory (a record split over several blocks), read
-// with the layout derived from the definition.
-void DecodePackedRowByDefinition(const MYIBASEINFO &base, const unsigned char *row, int64_t size,
-                                 const CTableDefinition &previewList, const CTableDefinition &savingDefinition,
-                                 int64_t filePosition, int64_t dataFileSize, int saveFlag, IRowSink *sink);
-
-// The same for a record too long to be held whole, read from source as the walk goes.
-RowDecodeResult DecodeLongPackedRowByDefinition(const MYIBASEINFO &base, CLongRowSource &source,
-                                                const CTableDefinition &previewList,
-                                                const CTableDefinition &savingDefinition, int64_t filePosition,
-                                                int64_t dataFileSize, int saveFlag, IRowSink *sink);
+// The row at filePosition (windowOffset in window), read with the context's definition. In
+// static mode (rows of fixed length, no block header) every column is at its built-in size;
+// otherwise the row is the packed row of a block (headerLength, blockLength from its header)
+// read with the context's derived layout. The result's length runs from filePosition to the
+// last byte read: in static mode that is the next row start. GivenUp when a packed row's
+// bytes cannot hold its columns.
+CDecodedRow DecodeRowByDefinition(const CRowDecodeContext &context, CDataWindow &window, int64_t filePosition,
+                                  int64_t windowOffset, int headerLength, int blockLength, bool staticMode);
 
 // The built-in storage size of a column in a row of fixed length (0 for the variable-length
 // types, whose size depends on their stored length, and for unknown codes).

@@ -53,11 +53,13 @@ bool LoadRow(CDataWindow &window, int64_t rowPosition, int64_t rowOffset, int64_
 // than the row has, and a field that needs more than that leaves the answer undecided.
 // With a source the row is not in memory (row is null): its bytes are read from the source
 // as the walk needs them, and a long BLOB value is handed on in chunks.
-static RowDecodeResult WalkPackedRow(CRowFrame &frame, const std::vector<MYICOLUMNINFO> &entries,
-                                     const MYIBASEINFO &base, const unsigned char *row, int64_t size,
-                                     int64_t available, int64_t dataFileSize, int64_t &at, bool byDefinition,
+static RowDecodeResult WalkPackedRow(CRowFrame &frame, const CColumnLayout &layout, const unsigned char *row,
+                                     int64_t size, int64_t available, int64_t dataFileSize, int64_t &at,
                                      CLongRowSource *source = nullptr)
 {
+    const std::vector<MYICOLUMNINFO> &entries = layout.entries;
+    const MYIBASEINFO &base = layout.base;
+    const bool byDefinition = layout.fromDefinition;
     // Bytes [pos, pos + n) of the row; only asked for once reaches() has allowed them.
     auto bytesAt = [&](int64_t pos, int64_t n) -> const unsigned char * {
         return source ? source->Bytes(pos, n) : row + pos;
@@ -311,39 +313,34 @@ static RowDecodeResult WalkPackedRow(CRowFrame &frame, const std::vector<MYICOLU
 // A row read through a source. When saving, its fields are walked once without output
 // first: a long value goes out as it is read, so a row that does not read to its end must
 // be found out before any of it is written.
-static RowDecodeResult WalkLongRow(CRowFrame &frame, const std::vector<MYICOLUMNINFO> &entries,
-                                   const MYIBASEINFO &base, CLongRowSource &source, int64_t dataFileSize,
-                                   const CTableDefinition &previewList, const CTableDefinition &savingDefinition,
-                                   int saveFlag, bool byDefinition, int64_t &at)
+static RowDecodeResult WalkLongRow(CRowFrame &frame, const CRowDecodeContext &context, const CColumnLayout &layout,
+                                   CLongRowSource &source, int64_t &at)
 {
     if (!frame.IsPreview()) {
-        CRowFrame trial(nullptr, saveFlag, previewList, savingDefinition);
-        if (WalkPackedRow(trial, entries, base, nullptr, source.Size(), source.Size(), dataFileSize, at, byDefinition,
-                          &source) !=
+        CRowFrame trial(context, nullptr);
+        if (WalkPackedRow(trial, layout, nullptr, source.Size(), source.Size(), context.dataFileSize, at, &source) !=
             RowDecodeResult::Ended) {
             frame.Abandon();
             return RowDecodeResult::GivenUp;
         }
         at = 0;
     }
-    return WalkPackedRow(frame, entries, base, nullptr, source.Size(), source.Size(), dataFileSize, at, byDefinition,
-                         &source);
+    return WalkPackedRow(frame, layout, nullptr, source.Size(), source.Size(), context.dataFileSize, at, &source);
 }
 
-RowDecodeResult DecodeDynamicRow(const std::vector<MYICOLUMNINFO> &entries, const MYIBASEINFO &base, int blockLength,
-                                 CDataWindow &window, const CTableDefinition &previewList,
-                                 const CTableDefinition &savingDefinition, int64_t &filePosition, int64_t &windowOffset,
-                                 int headerLength, int saveFlag, int64_t dataFileSize, IRowSink *sink,
-                                 bool byDefinition)
+CDecodedRow DecodeDynamicRow(const CRowDecodeContext &context, const CColumnLayout &layout, CDataWindow &window,
+                             int64_t filePosition, int64_t windowOffset, int headerLength, int blockLength)
 {
-    CRowFrame frame(sink, saveFlag, previewList, savingDefinition);
+    CDecodedRow decoded;
+    CRowFrame frame(context);
     if (!frame.MayStart())
-        return RowDecodeResult::NotStarted;
+        return decoded;
     frame.Begin(filePosition);
 
+    const int64_t dataFileSize = context.dataFileSize;
     const int64_t rowPosition = filePosition + headerLength;
     int64_t at = 0; // bytes of the row passed so far
-    RowDecodeResult result = RowDecodeResult::GivenUp;
+    decoded.result = RowDecodeResult::GivenUp;
     try {
         PackedRow row;
         const int64_t rowOffset = windowOffset + headerLength;
@@ -352,80 +349,83 @@ RowDecodeResult DecodeDynamicRow(const std::vector<MYICOLUMNINFO> &entries, cons
         if (!inWindow && size > kLongRowBytes && window.file() != nullptr) {
             // Too long to be read whole: read as the walk goes, long values in chunks.
             CLongRowSource source(*window.file(), {CRowPiece{rowPosition, size}});
-            result = WalkLongRow(frame, entries, base, source, dataFileSize, previewList, savingDefinition, saveFlag,
-                                 byDefinition, at);
+            decoded.result = WalkLongRow(frame, context, layout, source, at);
         } else if (LoadRow(window, rowPosition, rowOffset, std::max(0, blockLength), dataFileSize, row))
-            result = WalkPackedRow(frame, entries, base, row.data, row.size, row.size, dataFileSize, at, byDefinition);
+            decoded.result = WalkPackedRow(frame, layout, row.data, row.size, row.size, dataFileSize, at);
         else
             frame.Abandon();
     } catch (...) {
         frame.Abandon();
-        result = RowDecodeResult::GivenUp;
+        decoded.result = RowDecodeResult::GivenUp;
     }
-    filePosition = rowPosition + at;
-    windowOffset = filePosition - window.start();
-    return result;
+    decoded.length = headerLength + at;
+    return decoded;
 }
 
-RowDecodeResult DecodePackedRow(const std::vector<MYICOLUMNINFO> &entries, const MYIBASEINFO &base,
-                                const unsigned char *row, int64_t size, const CTableDefinition &previewList,
-                                const CTableDefinition &savingDefinition, int64_t filePosition, int saveFlag,
-                                int64_t dataFileSize, IRowSink *sink, bool byDefinition)
+CDecodedRow DecodePackedRow(const CRowDecodeContext &context, const CColumnLayout &layout, const unsigned char *row,
+                            int64_t size, int64_t filePosition)
 {
-    CRowFrame frame(sink, saveFlag, previewList, savingDefinition);
+    CDecodedRow decoded;
+    CRowFrame frame(context);
     if (!frame.MayStart())
-        return RowDecodeResult::NotStarted;
+        return decoded;
     frame.Begin(filePosition);
     int64_t at = 0;
     try {
-        return WalkPackedRow(frame, entries, base, row, size, size, dataFileSize, at, byDefinition);
+        decoded.result = WalkPackedRow(frame, layout, row, size, size, context.dataFileSize, at);
     } catch (...) {
         frame.Abandon();
-        return RowDecodeResult::GivenUp;
+        decoded.result = RowDecodeResult::GivenUp;
     }
+    decoded.length = at;
+    return decoded;
 }
 
-RowDecodeResult DecodeLongPackedRow(const std::vector<MYICOLUMNINFO> &entries, const MYIBASEINFO &base,
-                                    CLongRowSource &source, const CTableDefinition &previewList,
-                                    const CTableDefinition &savingDefinition, int64_t filePosition, int saveFlag,
-                                    int64_t dataFileSize, IRowSink *sink, bool byDefinition)
+CDecodedRow DecodeLongPackedRow(const CRowDecodeContext &context, const CColumnLayout &layout, CLongRowSource &source,
+                                int64_t filePosition)
 {
-    CRowFrame frame(sink, saveFlag, previewList, savingDefinition);
+    CDecodedRow decoded;
+    CRowFrame frame(context);
     if (!frame.MayStart())
-        return RowDecodeResult::NotStarted;
+        return decoded;
     frame.Begin(filePosition);
     int64_t at = 0;
     try {
-        return WalkLongRow(frame, entries, base, source, dataFileSize, previewList, savingDefinition, saveFlag,
-                           byDefinition, at);
+        decoded.result = WalkLongRow(frame, context, layout, source, at);
     } catch (...) {
         frame.Abandon();
-        return RowDecodeResult::GivenUp;
+        decoded.result = RowDecodeResult::GivenUp;
     }
+    decoded.length = at;
+    return decoded;
 }
 
-RowDecodeResult TryDynamicRow(const std::vector<MYICOLUMNINFO> &entries, const MYIBASEINFO &base, int blockLength,
-                              const CDataWindow &window, const CTableDefinition &previewList,
-                              const CTableDefinition &savingDefinition, int64_t filePosition, int64_t windowOffset,
-                              int headerLength, int saveFlag, int64_t dataFileSize)
+CDecodedRow TryDynamicRow(const CRowDecodeContext &context, const CColumnLayout &layout, const CDataWindow &window,
+                          int64_t filePosition, int64_t windowOffset, int headerLength, int blockLength)
 {
     // No sink and no Begin: the trial leaves no row behind and does not count one.
-    CRowFrame frame(nullptr, saveFlag, previewList, savingDefinition);
+    CDecodedRow decoded;
+    CRowFrame frame(context, nullptr);
     if (!frame.MayStart())
-        return RowDecodeResult::NotStarted;
+        return decoded;
     const int64_t rowPosition = filePosition + headerLength;
     const int64_t rowOffset = windowOffset + headerLength;
     // The row's bytes as LoadRow bounds them: a block that claims more than the file
     // holds has only the bytes up to its end.
-    const int64_t size = std::max<int64_t>(0, std::min<int64_t>(std::max(0, blockLength), dataFileSize - rowPosition));
+    const int64_t size =
+        std::max<int64_t>(0, std::min<int64_t>(std::max(0, blockLength), context.dataFileSize - rowPosition));
     const int64_t available = window.Available(rowOffset);
-    if (available <= 0 && size > 0)
-        return RowDecodeResult::Undecided;
+    if (available <= 0 && size > 0) {
+        decoded.result = RowDecodeResult::Undecided;
+        return decoded;
+    }
     int64_t at = 0;
     try {
         const unsigned char *row = available > 0 ? window.data() + rowOffset : nullptr;
-        return WalkPackedRow(frame, entries, base, row, size, std::min(size, available), dataFileSize, at, false);
+        decoded.result = WalkPackedRow(frame, layout, row, size, std::min(size, available), context.dataFileSize, at);
     } catch (...) {
-        return RowDecodeResult::GivenUp;
+        decoded.result = RowDecodeResult::GivenUp;
     }
+    decoded.length = headerLength + at;
+    return decoded;
 }

@@ -10,16 +10,16 @@
 
 #include <algorithm>
 
-int DecodeFixedRow(const std::vector<MYICOLUMNINFO> &entries, const MYIBASEINFO &base, unsigned char *&window,
-                   int64_t windowValid, const CTableDefinition &previewList, const CTableDefinition &savingDefinition,
-                   int &rowLength, const int64_t &filePosition, const int64_t &windowOffset, CRawFile *dataFile,
-                   int saveFlag, IRowSink *sink)
+CDecodedRow DecodeFixedRow(const CRowDecodeContext &context, const unsigned char *window, int64_t windowValid,
+                           int64_t windowOffset, int64_t filePosition)
 {
-    (void)dataFile;
-    CRowFrame frame(sink, saveFlag, previewList, savingDefinition);
+    CDecodedRow decoded;
+    CRowFrame frame(context);
     if (!frame.MayStart())
-        return 1;
+        return decoded;
     frame.Begin(filePosition);
+    const std::vector<MYICOLUMNINFO> &entries = context.header.entries;
+    const MYIBASEINFO &base = context.header.base;
 
     const CTableDefinition &definition = frame.Definition();
     // The bytes of the row that the window holds; nothing at or past windowValid is read.
@@ -62,7 +62,7 @@ int DecodeFixedRow(const std::vector<MYICOLUMNINFO> &entries, const MYIBASEINFO 
         if (!frame.KeepGoing())
             break;
         const int64_t width = entries[e].length;
-        rowLength += static_cast<int>(width);
+        decoded.length += width;
         if (e == 0) {
             at += width;
             continue;
@@ -70,7 +70,8 @@ int DecodeFixedRow(const std::vector<MYICOLUMNINFO> &entries, const MYIBASEINFO 
         if (width == 0) {
             // A column of width 0 cannot be a real layout: the row is not decoded.
             frame.Abandon();
-            return 1;
+            decoded.result = RowDecodeResult::GivenUp;
+            return decoded;
         }
         flagOnlyColumns();
         if (column != definition.m_columns.end()) {
@@ -121,7 +122,8 @@ int DecodeFixedRow(const std::vector<MYICOLUMNINFO> &entries, const MYIBASEINFO 
                                                   : ReadLittleEndian64(static_cast<int>(std::min<int64_t>(inField, 4)), field);
             if (frame.EnumValue(slot.enumList, index) == CRowFrame::EnumSetResult::EndWalk) {
                 frame.End();
-                return 0;
+                decoded.result = RowDecodeResult::Ended;
+                return decoded;
             }
             break;
         }
@@ -158,5 +160,6 @@ int DecodeFixedRow(const std::vector<MYICOLUMNINFO> &entries, const MYIBASEINFO 
     if (frame.KeepGoing())
         flagOnlyColumns();
     frame.End();
-    return 0;
+    decoded.result = RowDecodeResult::Ended;
+    return decoded;
 }

@@ -55,6 +55,9 @@ inline bool IsUnsigned(int type, uint8_t packLow)
     }
 }
 
+// Bit 2 of the pack flag's low byte marks ZEROFILL; only numeric columns can have it.
+inline bool IsZerofill(int type, uint8_t packLow) { return IsUnsigned(type, packLow) && (packLow & 0x04) != 0; }
+
 // The collation number: its low byte is record byte 14, its high byte record byte 11.
 inline uint16_t Charset(uint8_t high, uint8_t low)
 {
@@ -79,6 +82,7 @@ inline COLUMNINFO ColumnFromRecord(const unsigned char *b, int64_t n, int64_t st
     COLUMNINFO col;
     col.nType = type;
     col.bUnsigned = IsUnsigned(type, packLow);
+    col.bZerofill = IsZerofill(type, packLow);
     col.nLength = length;
     if (type == MYSQL_TYPE_NEWDECIMAL || (type == MYSQL_TYPE_DECIMAL && length > 0))
         col.nLength = DecimalLength(length, packHigh, col.bUnsigned);

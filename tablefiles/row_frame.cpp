@@ -4,15 +4,14 @@
 
 #include <cstring>
 
-CRowFrame::CRowFrame(IRowSink *sink, int saveFlag, const CTableDefinition &previewList,
-                     const CTableDefinition &savingDefinition)
-    : m_pSink(sink), m_nSaveFlag(saveFlag), m_pDefinition(saveFlag == 0 ? &previewList : &savingDefinition)
+CRowFrame::CRowFrame(const CRowDecodeContext &context, IRowSink *sink)
+    : m_pSink(sink), m_use(context.use), m_pDefinition(&context.Definition())
 {
 }
 
 bool CRowFrame::MayStart() const
 {
-    return m_nSaveFlag != 0 || g_bRetrieving.load() != 0;
+    return m_use != RowUse::Preview || g_bRetrieving.load() != 0;
 }
 
 void CRowFrame::Begin(int64_t filePosition)

@@ -3,6 +3,7 @@
 // the null flags, the ENUM/SET walk, and the hand-over of values to the row sink. The
 // decoders say where a column starts and what its bytes are; everything about where the
 // row goes is the sink's.
+#include "tablefiles/row_decode_context.h"
 #include "tablefiles/row_sink.h"
 #include "tablefiles/run_state.h"
 #include "tablefiles/table_definition.h"
@@ -14,19 +15,20 @@
 class CRowFrame
 {
 public:
-    // saveFlag 0: the preview (definition from previewList); otherwise saving (definition
-    // from savingDefinition). sink may be null: the row then goes nowhere.
-    CRowFrame(IRowSink *sink, int saveFlag, const CTableDefinition &previewList, const CTableDefinition &savingDefinition);
+    // The definition and the use come from the context; sink is the context's for a row
+    // that is output, null for a trial read (the row then goes nowhere).
+    CRowFrame(const CRowDecodeContext &context, IRowSink *sink);
+    explicit CRowFrame(const CRowDecodeContext &context) : CRowFrame(context, context.sink) {}
 
     // The entry test: false when this is the preview and g_bRetrieving is clear.
     bool MayStart() const;
     // True while the walk may go on (the preview polls g_bRetrieving; saving always may).
-    bool KeepGoing() const { return m_nSaveFlag != 0 || g_bRetrieving.load() != 0; }
+    bool KeepGoing() const { return m_use != RowUse::Preview || g_bRetrieving.load() != 0; }
     // Row index (0 at file position 0, otherwise + 1) and the sink's row start.
     void Begin(int64_t filePosition);
 
     const CTableDefinition &Definition() const { return *m_pDefinition; }
-    bool IsPreview() const { return m_nSaveFlag == 0; }
+    bool IsPreview() const { return m_use == RowUse::Preview; }
 
     // The null flags: count bytes from p (copied; at most 520 bytes, 4,160 flags, are kept).
     void SetNullFlags(const unsigned char *p, int count);
@@ -112,7 +114,7 @@ public:
 
 private:
     IRowSink *m_pSink;
-    int m_nSaveFlag;
+    RowUse m_use;
     const CTableDefinition *m_pDefinition;
     // Only the first m_nNullFlagBytes are ever read, so the array is not cleared per row.
     unsigned char m_nullFlags[520];

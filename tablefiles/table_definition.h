@@ -68,6 +68,9 @@ struct COLUMNINFO
     // Whether the column is UNSIGNED (numeric types only), from the pack flag's low byte.
     // Reading it keeps unsigned values above the signed range intact.
     bool bUnsigned = false;
+    // ZEROFILL (numeric types only, pack flag bit 2): how the server prints the column, so the
+    // recreated column must have it to read back the same.
+    bool bZerofill = false;
     // The column's collation number (record bytes 11 and 14; 63 is binary), 0 when the
     // file does not say. It tells CHAR padding from data.
     uint16_t nCharset = 0;

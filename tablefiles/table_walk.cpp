@@ -152,7 +152,8 @@ CTableWalkResult CTableWalk::Run(ITableWalkHooks *hooks)
     if (Compressed())
         return m_result;
     CCountingSink sink(m_pSink);
-    const int saveFlag = static_cast<int>(m_use);
+    const CRowDecodeContext context(m_previewList, m_definition, m_use, m_header.entries, m_header.base,
+                                    m_walker.m_llFileSize, &sink);
     auto dropped = [&](const QString &why, int64_t at) {
         if (m_result.firstError.isEmpty())
             m_result.firstError = DroppedRowText(why, at);
@@ -171,7 +172,7 @@ CTableWalkResult CTableWalk::Run(ITableWalkHooks *hooks)
         const int64_t blockStart = m_walker.m_llFilePosition;
         // A block the damage scans found that holds no readable row was a guess inside a
         // damaged row: the scans go on from its next byte, not past the length it claims.
-        if (!FoundBlockHoldsRow(m_walker, kind, m_header, m_previewList, m_definition, saveFlag)) {
+        if (!FoundBlockHoldsRow(context, m_walker, kind)) {
             m_walker.PassFoundBlock(blockStart);
             continue;
         }
@@ -179,8 +180,7 @@ CTableWalkResult CTableWalk::Run(ITableWalkHooks *hooks)
         const int64_t abandonedBefore = sink.abandoned;
         CWalkedRow row;
         try {
-            row = DecodeWalkedRow(m_walker, kind, blockStart, m_header, m_llFixedWidth, m_previewList, m_definition,
-                                  saveFlag, &sink);
+            row = DecodeWalkedRow(context, m_walker, kind, blockStart, m_llFixedWidth);
         } catch (const std::exception &e) {
             // A decoder that fails gives up its row; the walk goes on with the same move.
             row = CWalkedRow();

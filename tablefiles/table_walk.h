@@ -8,6 +8,7 @@
 #include "tablefiles/fixed_row_ranges.h"
 #include "tablefiles/myi_header.h"
 #include "tablefiles/row_block.h"
+#include "tablefiles/row_decode_context.h"
 #include "tablefiles/row_format.h"
 #include "tablefiles/row_sink.h"
 
@@ -18,9 +19,6 @@
 #include <memory>
 
 class CTableDefinition;
-
-// Who the rows are decoded for (the decoders' definition and output choice).
-enum class RowUse { Preview = 0, Save = 1 };
 
 // What one walk did with the table's rows.
 struct CTableWalkResult

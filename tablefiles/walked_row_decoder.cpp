@@ -4,48 +4,51 @@
 #include "tablefiles/dynamic_row_decoder.h"
 #include "tablefiles/fixed_row_decoder.h"
 #include "tablefiles/long_row_source.h"
-#include "tablefiles/myi_header.h"
-#include "tablefiles/table_definition.h"
+#include "tablefiles/row_decode_context.h"
 
 #include <string>
 #include <vector>
 
-CWalkedRow DecodeWalkedRow(CRowBlockWalker &walker, RowDecoderKind kind, int64_t blockStart,
-                           const CMyiHeaderInfo &header, int64_t fixedWidth, const CTableDefinition &previewList,
-                           const CTableDefinition &definition, int saveFlag, IRowSink *sink)
+namespace {
+
+// A record split over several blocks: its parts are joined and decoded as one row; a broken
+// chain leaves the row out. A record too long to be held whole is read as its decoder walks
+// it.
+void DecodeSplitRow(const CRowDecodeContext &context, const CRowBlockWalker &walker, RowDecoderKind kind,
+                    int64_t blockStart)
+{
+    const CColumnLayout &layout = context.PackedLayout(kind == RowDecoderKind::ByDefinition);
+    if (walker.m_header.llRowLength > kLongRowBytes) {
+        std::vector<CRowPiece> pieces;
+        if (walker.SplitRowPieces(pieces)) {
+            CLongRowSource source(walker.m_file, std::move(pieces));
+            DecodeLongPackedRow(context, layout, source, blockStart);
+        }
+        return;
+    }
+    std::string record;
+    if (walker.AssembleSplitRow(record))
+        DecodePackedRow(context, layout, reinterpret_cast<const unsigned char *>(record.data()),
+                        static_cast<int64_t>(record.size()), blockStart);
+}
+
+// Where a decoder that reads through the window left off becomes the walker's position.
+void MovePast(CRowBlockWalker &walker, const CDecodedRow &decoded)
+{
+    walker.m_llFilePosition += decoded.length;
+    walker.m_llWindowOffset = walker.m_llFilePosition - walker.m_window.start();
+}
+
+} // namespace
+
+CWalkedRow DecodeWalkedRow(const CRowDecodeContext &context, CRowBlockWalker &walker, RowDecoderKind kind,
+                           int64_t blockStart, int64_t fixedWidth)
 {
     CWalkedRow row;
     row.kind = kind;
     if (walker.m_header.bSplit) {
-        // A record split over several blocks: its parts are joined and decoded as one row; a
-        // broken chain leaves the row out. The next row starts after this first block, as
-        // after any block.
-        // A record too long to be held whole is read as its decoder walks it.
-        if (walker.m_header.llRowLength > kLongRowBytes) {
-            std::vector<CRowPiece> pieces;
-            if (walker.SplitRowPieces(pieces)) {
-                CLongRowSource source(walker.m_file, std::move(pieces));
-                if (kind == RowDecoderKind::Dynamic)
-                    DecodeLongPackedRow(header.entries, header.base, source, previewList, definition, blockStart,
-                                        saveFlag, walker.m_llFileSize, sink);
-                else
-                    DecodeLongPackedRowByDefinition(header.base, source, previewList, definition, blockStart,
-                                                    walker.m_llFileSize, saveFlag, sink);
-            }
-            row.kind = RowDecoderKind::Dynamic;
-            return row;
-        }
-        std::string record;
-        if (walker.AssembleSplitRow(record)) {
-            const auto *bytes = reinterpret_cast<const unsigned char *>(record.data());
-            const auto size = static_cast<int64_t>(record.size());
-            if (kind == RowDecoderKind::Dynamic)
-                DecodePackedRow(header.entries, header.base, bytes, size, previewList, definition, blockStart,
-                                saveFlag, walker.m_llFileSize, sink);
-            else
-                DecodePackedRowByDefinition(header.base, bytes, size, previewList, definition, blockStart,
-                                            walker.m_llFileSize, saveFlag, sink);
-        }
+        // The next row starts after this first block, as after any block.
+        DecodeSplitRow(context, walker, kind, blockStart);
         row.kind = RowDecoderKind::Dynamic;
         return row;
     }
@@ -57,23 +60,22 @@ CWalkedRow DecodeWalkedRow(CRowBlockWalker &walker, RowDecoderKind kind, int64_t
             row.rowLength = static_cast<int>(fixedWidth);
             break;
         }
-        unsigned char *window = walker.m_window.data();
-        row.fixedFailed = DecodeFixedRow(header.entries, header.base, window, walker.m_window.valid(), previewList,
-                                         definition, row.rowLength, walker.m_llFilePosition, walker.m_llWindowOffset,
-                                         &walker.m_file, saveFlag, sink) == 1;
+        const CDecodedRow decoded = DecodeFixedRow(context, walker.m_window.data(), walker.m_window.valid(),
+                                                   walker.m_llWindowOffset, walker.m_llFilePosition);
+        row.rowLength = static_cast<int>(decoded.length);
+        row.fixedFailed = decoded.result != RowDecodeResult::Ended;
         break;
     }
     case RowDecoderKind::Dynamic:
-        DecodeDynamicRow(header.entries, header.base, walker.m_header.nBlockLength, walker.m_window, previewList,
-                         definition, walker.m_llFilePosition, walker.m_llWindowOffset, walker.m_header.nHeaderLength,
-                         saveFlag, walker.m_llFileSize, sink);
+        MovePast(walker, DecodeDynamicRow(context, context.header, walker.m_window, walker.m_llFilePosition,
+                                      walker.m_llWindowOffset, walker.m_header.nHeaderLength,
+                                      walker.m_header.nBlockLength));
         break;
     case RowDecoderKind::ByDefinition:
         // Rows of fixed length have no block header, whatever their first byte.
-        DecodeRowByDefinition(header.base, walker.m_header.nBlockLength, walker.m_window, previewList, definition,
-                              walker.m_llFilePosition, walker.m_llWindowOffset,
-                              walker.m_bStaticMode ? 0 : walker.m_header.nHeaderLength, walker.m_bStaticMode,
-                              walker.m_llFileSize, saveFlag, sink);
+        MovePast(walker, DecodeRowByDefinition(context, walker.m_window, walker.m_llFilePosition, walker.m_llWindowOffset,
+                                           walker.m_bStaticMode ? 0 : walker.m_header.nHeaderLength,
+                                           walker.m_header.nBlockLength, walker.m_bStaticMode));
         break;
     }
     return row;

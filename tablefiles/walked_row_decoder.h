@@ -6,9 +6,7 @@
 
 #include <cstdint>
 
-class CTableDefinition;
-class IRowSink;
-struct CMyiHeaderInfo;
+struct CRowDecodeContext;
 
 struct CWalkedRow
 {
@@ -22,6 +20,6 @@ struct CWalkedRow
 
 // Decodes the row starting at blockStart (the walker's current position). Exceptions of the
 // decoders pass through: the caller decides what a lost row means for its output.
-CWalkedRow DecodeWalkedRow(CRowBlockWalker &walker, RowDecoderKind kind, int64_t blockStart,
-                           const CMyiHeaderInfo &header, int64_t fixedWidth, const CTableDefinition &previewList,
-                           const CTableDefinition &definition, int saveFlag, IRowSink *sink);
+// fixedWidth is the width of a fixed row (the sum of the header's entry widths).
+CWalkedRow DecodeWalkedRow(const CRowDecodeContext &context, CRowBlockWalker &walker, RowDecoderKind kind,
+                           int64_t blockStart, int64_t fixedWidth);

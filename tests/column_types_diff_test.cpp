@@ -108,11 +108,14 @@ std::vector<TableSpec> Tables()
             t.push_back({name, columns, packed ? "ROW_FORMAT=DYNAMIC" : "ROW_FORMAT=FIXED", rows, newFormat});
         }
     }
-    // A fixed-format table with VARCHAR columns (their full width in every row).
+    // A fixed-format table with VARCHAR columns (their full width in every row). The ZEROFILL
+    // column's values fill its display width, so the server prints them as the preview does.
     t.push_back({"fx_var",
-                 {"id INT NOT NULL", "v VARCHAR(10)", "w VARCHAR(300)", "n INT", "PRIMARY KEY (id)"},
+                 {"id INT NOT NULL", "v VARCHAR(10)", "w VARCHAR(300)", "n INT", "z INT(6) UNSIGNED ZEROFILL",
+                  "PRIMARY KEY (id)"},
                  "ROW_FORMAT=FIXED",
-                 {"INSERT INTO fx_var VALUES (1,'abc',REPEAT('w',300),7),(2,'',NULL,NULL),(3,NULL,'x',-1)"},
+                 {"INSERT INTO fx_var VALUES (1,'abc',REPEAT('w',300),7,123456),(2,'',NULL,NULL,NULL),"
+                  "(3,NULL,'x',-1,999999)"},
                  false});
     // GEOMETRY is stored like a BLOB.
     t.push_back({"geo",
@@ -146,7 +149,7 @@ QStringList ColumnTypes(const TestServer &server, const QString &db, const QStri
 {
     return server.Query("SELECT column_name, data_type, IFNULL(character_maximum_length,'-'), "
                         "IFNULL(numeric_precision,'-'), IFNULL(numeric_scale,'-'), IFNULL(datetime_precision,'-'), "
-                        "column_type LIKE '%unsigned%' FROM information_schema.columns WHERE table_schema='" +
+                        "column_type LIKE '%unsigned%', column_type LIKE '%zerofill%' FROM information_schema.columns WHERE table_schema='" +
                         db + "' AND table_name='" + table + "' ORDER BY ordinal_position");
 }
 

@@ -95,16 +95,15 @@ struct BuiltTable
         }
         base.fields = static_cast<uint32_t>(entries.size());
     }
-    int Decode(const CTableDefinition &definition, int saveFlag, IRowSink *sink, int64_t position = 0, int *length = nullptr)
+    RowDecodeResult Decode(const CTableDefinition &definition, RowUse use, IRowSink *sink, int64_t position = 0,
+                           int64_t *length = nullptr)
     {
-        unsigned char *window = row.data();
-        int rowLength = 0;
-        const int64_t offset = 0;
-        const int result = DecodeFixedRow(entries, base, window, static_cast<int64_t>(row.size()), definition, definition,
-                                          rowLength, position, offset, nullptr, saveFlag, sink);
+        const CRowDecodeContext context(definition, definition, use, entries, base, static_cast<int64_t>(row.size()),
+                                        sink);
+        const CDecodedRow decoded = DecodeFixedRow(context, row.data(), static_cast<int64_t>(row.size()), 0, position);
         if (length)
-            *length = rowLength;
-        return result;
+            *length = decoded.length;
+        return decoded.result;
     }
 };
 
@@ -141,7 +140,7 @@ TEST(FixedRows, NullFlagsOfNineNullableColumns)
     // Bit 0 is the deleted mark; c0..c6 own bits 1..7, c7 bit 0 of byte 2, c8 bit 1 of byte 2.
     t.row = B({0x01 | 0x04, 0x02, 10, 11, 12, 13, 14, 15, 16, 17, 18});
     RecordingSink sink;
-    ASSERT_EQ(t.Decode(def, 1, &sink), 0);
+    ASSERT_EQ(t.Decode(def, RowUse::Save, &sink), RowDecodeResult::Ended);
     ASSERT_EQ(sink.rows.size(), 1u);
     const auto &cells = sink.rows[0].cells;
     ASSERT_EQ(cells.size(), 9u);
@@ -163,8 +162,8 @@ TEST(FixedRows, NotNullColumnsNeverReadFlags)
     BuiltTable t({1, 4, 2});
     t.row = B({0xFF, 0x2A, 0, 0, 0, 0xFE, 0xFF});
     RecordingSink sink;
-    int length = 0;
-    ASSERT_EQ(t.Decode(def, 1, &sink, 0, &length), 0);
+    int64_t length = 0;
+    ASSERT_EQ(t.Decode(def, RowUse::Save, &sink, 0, &length), RowDecodeResult::Ended);
     EXPECT_EQ(length, 7);
     ASSERT_EQ(sink.rows[0].cells.size(), 2u);
     EXPECT_EQ(sink.rows[0].cells[0].saved, "42");
@@ -180,10 +179,10 @@ TEST(FixedRows, RowIndexFollowsTheFilePosition)
     t.row = B({0xFF, 7});
     RecordingSink sink;
     g_nRecordIndex = 41;
-    t.Decode(def, 1, &sink, 0);
+    t.Decode(def, RowUse::Save, &sink, 0);
     EXPECT_EQ(g_nRecordIndex.load(), 0);
-    t.Decode(def, 1, &sink, 2);
-    t.Decode(def, 1, &sink, 4);
+    t.Decode(def, RowUse::Save, &sink, 2);
+    t.Decode(def, RowUse::Save, &sink, 4);
     EXPECT_EQ(g_nRecordIndex.load(), 2);
     EXPECT_EQ(sink.rows.back().index, 2);
 }
@@ -197,14 +196,14 @@ TEST(FixedRows, WidthZeroEntryStopsWithoutOutput)
     t.row = B({0xFF, 1, 2});
     std::vector<std::string> statements;
     CInsertStatementSink insert([&](const QString &s) { statements.push_back(s.toStdString()); return TRUE; }, "t");
-    EXPECT_EQ(t.Decode(def, 1, &insert), 1);
+    EXPECT_EQ(t.Decode(def, RowUse::Save, &insert), RowDecodeResult::GivenUp);
     EXPECT_TRUE(statements.empty());
 
     ScopedTempDir dir;
     COneByteFile file;
     ASSERT_TRUE(file.Open(dir.path() + "/d", COneByteFile::Binary));
     CDataLineSink lines(&file);
-    EXPECT_EQ(t.Decode(def, 1, &lines), 1);
+    EXPECT_EQ(t.Decode(def, RowUse::Save, &lines), RowDecodeResult::GivenUp);
     file.Close();
     EXPECT_EQ(QFile(dir.path() + "/d").size(), 0);
 }
@@ -228,7 +227,7 @@ TEST(FixedRows, EnumAboveTheTotalCountEndsTheRow)
         CInsertStatementSink insert([&](const QString &s) { statements.push_back(s.toStdString()); return FALSE; }, "t");
         tee.sinks = {&rec, &insert};
         g_bInsertFailed = 0;
-        EXPECT_EQ(t.Decode(def, 1, &tee), 0);
+        EXPECT_EQ(t.Decode(def, RowUse::Save, &tee), RowDecodeResult::Ended);
         ASSERT_EQ(statements.size(), 1u);
         // The column the walk ended at gets what an empty data-line field loads as: an empty
         // unquoted value would make the statement a syntax error.
@@ -241,7 +240,7 @@ TEST(FixedRows, EnumAboveTheTotalCountEndsTheRow)
     COneByteFile file;
     ASSERT_TRUE(file.Open(dir.path() + "/d", COneByteFile::Binary));
     CDataLineSink lines(&file);
-    t.Decode(def, 1, &lines);
+    t.Decode(def, RowUse::Save, &lines);
     file.Close();
     QFile f(dir.path() + "/d");
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
@@ -266,7 +265,7 @@ TEST(FixedRows, EnumAndSetValues)
     CInsertStatementSink insert([&](const QString &s) { statements.push_back(s.toStdString()); return TRUE; }, "my table");
     TeeSink tee;
     tee.sinks = {&rec, &insert};
-    ASSERT_EQ(t.Decode(def, 1, &tee), 0);
+    ASSERT_EQ(t.Decode(def, RowUse::Save, &tee), RowDecodeResult::Ended);
     const auto &c = rec.rows[0].cells;
     ASSERT_EQ(c.size(), 6u);
     EXPECT_EQ(c[0].saved, "y");
@@ -289,7 +288,7 @@ TEST(FixedRows, NullEnumKeepsTheListsOfLaterColumns)
     BuiltTable t({1, 1, 1});
     t.row = B({0x01 | 0x02, 0, 0x05}); // e is NULL
     RecordingSink rec;
-    ASSERT_EQ(t.Decode(def, 1, &rec), 0);
+    ASSERT_EQ(t.Decode(def, RowUse::Save, &rec), RowDecodeResult::Ended);
     ASSERT_EQ(rec.rows[0].cells.size(), 2u);
     EXPECT_EQ(rec.rows[0].cells[0].what, Cell::Null);
     EXPECT_EQ(rec.rows[0].cells[1].saved, "x,z");
@@ -323,8 +322,8 @@ TEST(FixedRows, DamagedLayoutsNeverReadOutsideTheRow)
         for (auto &b : t.row)
             b = static_cast<unsigned char>(next());
         RecordingSink rec;
-        const int result = t.Decode(def, 1, &rec);
-        ASSERT_TRUE(result == 0 || result == 1);
+        const RowDecodeResult result = t.Decode(def, RowUse::Save, &rec);
+        ASSERT_TRUE(result == RowDecodeResult::Ended || result == RowDecodeResult::GivenUp);
         ASSERT_EQ(rec.rows.size(), 1u);
         EXPECT_TRUE(rec.rows[0].ended || rec.rows[0].abandoned);
     }
@@ -355,7 +354,7 @@ TEST(FixedRows, OutputsQuoteAndEscapeEveryByte)
     CDataLineSink lines(&file);
     TeeSink tee;
     tee.sinks = {&rec, &insert, &lines};
-    ASSERT_EQ(t.Decode(def, 1, &tee), 0);
+    ASSERT_EQ(t.Decode(def, RowUse::Save, &tee), RowDecodeResult::Ended);
     file.Close();
 
     const auto &c = rec.rows[0].cells;
@@ -385,10 +384,10 @@ TEST(FixedRows, PreviewStopsWhenRetrievingIsCleared)
     t.row = B({0xFF, 3});
     RecordingSink sink;
     g_bRetrieving = 0;
-    EXPECT_EQ(t.Decode(def, 0, &sink), 1);
+    EXPECT_EQ(t.Decode(def, RowUse::Preview, &sink), RowDecodeResult::NotStarted);
     EXPECT_TRUE(sink.rows.empty());
     RetrievingOn on;
-    EXPECT_EQ(t.Decode(def, 0, &sink), 0);
+    EXPECT_EQ(t.Decode(def, RowUse::Preview, &sink), RowDecodeResult::Ended);
     ASSERT_EQ(sink.rows.size(), 1u);
     EXPECT_EQ(sink.rows[0].cells[0].shown, "3");
 }
@@ -401,8 +400,8 @@ TEST(FixedRows, RowsPastTheWindowAreNotRead)
     BuiltTable t({1, 8, 10});
     t.row = B({0xFF, 1, 2, 3}); // the window ends inside the first field
     RecordingSink sink;
-    int length = 0;
-    EXPECT_EQ(t.Decode(def, 1, &sink, 0, &length), 0);
+    int64_t length = 0;
+    EXPECT_EQ(t.Decode(def, RowUse::Save, &sink, 0, &length), RowDecodeResult::Ended);
     EXPECT_EQ(length, 19);
     ASSERT_EQ(sink.rows[0].cells.size(), 2u);
     EXPECT_EQ(sink.rows[0].cells[0].what, Cell::NoValue);
@@ -422,7 +421,7 @@ TEST(FixedRows, PreviewSinkHandsRowsToTheModel)
         CPreviewRowSink sink(&model, 2);
         for (int i = 0; i < 5; ++i) {
             t.row = B({0x01 | (i == 3 ? 0x02 : 0), i, 'r', '0' + i, 0});
-            t.Decode(def, 0, &sink, i == 0 ? 0 : i * 5);
+            t.Decode(def, RowUse::Preview, &sink, i == 0 ? 0 : i * 5);
         }
     }
     QCoreApplication::processEvents();
@@ -454,13 +453,9 @@ TEST(FixedRows, PreviewRowsFromAWorkerArriveInOrder)
     g_bRetrieving = 1;
     std::thread worker([&] {
         CPreviewRowSink sink(&model);
-        unsigned char *window = data.data();
-        for (int64_t at = 0; at < int64_t(data.size());) {
-            int length = 0;
-            const int64_t offset = at;
-            DecodeFixedRow(entries, base, window, int64_t(data.size()), def, def, length, at, offset, nullptr, 0, &sink);
-            at += length;
-        }
+        const CRowDecodeContext context(def, def, RowUse::Preview, entries, base, int64_t(data.size()), &sink);
+        for (int64_t at = 0; at < int64_t(data.size());)
+            at += DecodeFixedRow(context, data.data(), int64_t(data.size()), at, at).length;
     });
     // The UI thread pumps its events until the last batch has arrived (bounded, so a lost
     // batch fails the test instead of hanging it).
@@ -654,7 +649,7 @@ int CountSetColumns(const CTableDefinition &def)
 }
 
 // Decodes every row of a fixed-row table (no deleted rows) into sink.
-int DecodeAllRows(const QString &base, const CTableDefinition &def, int saveFlag, IRowSink *sink)
+int DecodeAllRows(const QString &base, const CTableDefinition &def, RowUse use, IRowSink *sink)
 {
     int sets = CountSetColumns(def);
     const CMyiHeaderInfo header = ReadMyiHeader(base + ".MYI", int(def.m_columns.size()), sets);
@@ -663,17 +658,16 @@ int DecodeAllRows(const QString &base, const CTableDefinition &def, int saveFlag
     if (!data.open(QIODevice::ReadOnly))
         return -1;
     QByteArray bytes = data.readAll();
-    unsigned char *window = reinterpret_cast<unsigned char *>(bytes.data());
+    const auto *window = reinterpret_cast<const unsigned char *>(bytes.constData());
+    const CRowDecodeContext context(def, def, use, header.entries, header.base, bytes.size(), sink);
     int64_t position = 0;
     int rows = 0;
     g_nRecordIndex = -1;
     while (position < bytes.size()) {
-        int rowLength = 0;
-        const int64_t offset = position;
-        if (DecodeFixedRow(header.entries, header.base, window, bytes.size(), def, def, rowLength, position, offset,
-                           nullptr, saveFlag, sink) != 0 || rowLength <= 0)
+        const CDecodedRow decoded = DecodeFixedRow(context, window, bytes.size(), position, position);
+        if (decoded.result != RowDecodeResult::Ended || decoded.length <= 0)
             break;
-        position += rowLength;
+        position += decoded.length;
         ++rows;
     }
     return rows;
@@ -827,7 +821,7 @@ TEST_F(ServerTable, AllFixedTypesDecodeSaveAndLoadBack)
     CInsertStatementSink insert([&](const QString &s) { statements.push_back(s); return TRUE; }, "t2");
     TeeSink tee;
     tee.sinks = {&rec, &lines, &insert};
-    EXPECT_EQ(DecodeAllRows(base, def, 1, &tee), 7);
+    EXPECT_EQ(DecodeAllRows(base, def, RowUse::Save, &tee), 7);
     dataFile.Close();
     CompareWithServer(server, db, "t", def, rec.rows);
 
@@ -851,7 +845,7 @@ TEST_F(ServerTable, AllFixedTypesDecodeSaveAndLoadBack)
     g_bInsertFailed = 0;
     {
         CInsertStatementSink toServer(&recordset, "t2");
-        EXPECT_EQ(DecodeAllRows(base, def, 1, &toServer), 7);
+        EXPECT_EQ(DecodeAllRows(base, def, RowUse::Save, &toServer), 7);
         EXPECT_EQ(toServer.statementsFailed(), 0) << recordset.GetLastError().toStdString();
     }
     EXPECT_EQ(g_bInsertFailed.load(), 0);
@@ -902,7 +896,7 @@ TEST_F(ServerTable, RealClassicFilesMatchTheServer)
         QString how;
         ASSERT_TRUE(LoadDefinition(server, db, c.table, source + ".frm", def, maker, &how)) << c.table;
         RecordingSink rec;
-        const int rows = DecodeAllRows(folder + "/" + c.table, def, 1, &rec);
+        const int rows = DecodeAllRows(folder + "/" + c.table, def, RowUse::Save, &rec);
         const QStringList count = server.Query(QString("SELECT COUNT(*) FROM `%1`").arg(c.table), db, &error);
         ASSERT_EQ(count.size(), 1) << c.table << " " << error.toStdString();
         EXPECT_EQ(rows, count[0].toInt()) << c.table;
@@ -938,7 +932,7 @@ TEST(FixedRows, OldDecimalReadsItsDigits)
         Append(t.row, c.b);
         Append(t.row, c.c);
         RecordingSink rec;
-        ASSERT_EQ(t.Decode(def, 1, &rec), 0);
+        ASSERT_EQ(t.Decode(def, RowUse::Save, &rec), RowDecodeResult::Ended);
         const auto &cells = rec.rows.at(0).cells;
         ASSERT_EQ(cells.size(), 3u);
         if (c.wantA) {

@@ -121,6 +121,8 @@ QStringList CompareDefinitionWithServer(const TestServer &server, const QString 
         const bool isUnsigned = columnType.contains(QStringLiteral("unsigned"));
         if (numeric && dataType != QStringLiteral("year") && col->bUnsigned != isUnsigned)
             problems << where + QStringLiteral("unsigned %1").arg(col->bUnsigned);
+        if (col->bZerofill != columnType.contains(QStringLiteral("zerofill")))
+            problems << where + QStringLiteral("zerofill %1").arg(col->bZerofill);
         if (dataType == QStringLiteral("char") || dataType == QStringLiteral("varchar") ||
             dataType == QStringLiteral("binary") || dataType == QStringLiteral("varbinary")) {
             if (col->nLength != c.value(4).toInt())

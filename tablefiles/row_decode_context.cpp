@@ -1,0 +1,22 @@
+#include "tablefiles/row_decode_context.h"
+
+#include "tablefiles/definition_row_decoder.h"
+#include "tablefiles/table_definition.h"
+
+#include <utility>
+
+CRowDecodeContext::CRowDecodeContext(const CTableDefinition &previewList, const CTableDefinition &savingDefinition,
+                                     RowUse use, std::vector<MYICOLUMNINFO> headerEntries,
+                                     const MYIBASEINFO &headerBase, int64_t dataFileSize, IRowSink *sink)
+    : previewList(previewList), savingDefinition(savingDefinition), use(use), dataFileSize(dataFileSize), sink(sink)
+{
+    header.entries = std::move(headerEntries);
+    header.base = headerBase;
+
+    int packBytes = 0;
+    derived.entries = DeriveDynamicLayout(Definition(), packBytes);
+    derived.base = headerBase;
+    derived.base.packBits = static_cast<uint16_t>(packBytes);
+    derived.base.fields = static_cast<uint32_t>(derived.entries.size());
+    derived.fromDefinition = true;
+}
