@@ -154,6 +154,14 @@ private:
     {
         std::atomic<int> ownIndex{-1};
         SetThreadRecordIndex(&ownIndex);
+        // The worker's own context; its sink is the range's each time. Without one (no
+        // memory for it) the worker's ranges go to the one-thread walk.
+        std::unique_ptr<CRowDecodeContext> context;
+        try {
+            context = std::make_unique<CRowDecodeContext>(*m_setup.previewList, *m_setup.definition, RowUse::Save,
+                                                          *m_setup.entries, *m_setup.base, m_setup.fileSize, nullptr);
+        } catch (...) {
+        }
         for (;;) {
             int64_t range = 0;
             {
@@ -169,7 +177,7 @@ private:
                 range = m_nNext++;
             }
             CRangeSlot &slot = SlotOf(range);
-            Decode(slot, range);
+            Decode(context.get(), slot, range);
             {
                 std::lock_guard<std::mutex> lock(m_mutex);
                 slot.done = true;
@@ -180,7 +188,7 @@ private:
 
     // Decodes the rows of one range into its slot. Anything unusual hands the rest of the
     // table, from the row it happened at, to the one-thread walk.
-    void Decode(CRangeSlot &slot, int64_t range)
+    void Decode(CRowDecodeContext *context, CRangeSlot &slot, int64_t range)
     {
         const int64_t width = m_setup.width;
         const int64_t first = range * m_nRangeRows;
@@ -189,6 +197,10 @@ private:
         slot.irregularAt = -1;
         slot.events.clear();
         slot.sink->ClearKept();
+        if (!context) {
+            slot.irregularAt = slot.start;
+            return;
+        }
         try {
             const int64_t size = count * width;
             slot.bytes.resize(static_cast<size_t>(size));
@@ -198,7 +210,8 @@ private:
             }
             slot.events.reserve(static_cast<size_t>(count));
             CRowEventSink sink(slot.sink.get());
-            unsigned char *window = slot.bytes.data();
+            context->sink = &sink;
+            const unsigned char *window = slot.bytes.data();
             for (int64_t i = 0; i < count; ++i) {
                 const int64_t offset = i * width;
                 const int64_t position = slot.start + offset;
@@ -213,15 +226,14 @@ private:
                 }
                 const int endedBefore = sink.ended;
                 const int abandonedBefore = sink.abandoned;
-                int rowLength = 0;
-                bool regular = true;
+                CDecodedRow decoded;
                 try {
-                    regular = DecodeFixedRow(*m_setup.entries, *m_setup.base, window, size, *m_setup.previewList,
-                                             *m_setup.definition, rowLength, position, offset, nullptr, 1,
-                                             &sink) == 0;
+                    decoded = DecodeFixedRow(*context, window, size, offset, position);
                 } catch (...) {
-                    regular = false;
+                    decoded.result = RowDecodeResult::GivenUp;
                 }
+                const bool regular = decoded.result == RowDecodeResult::Ended;
+                const int64_t rowLength = decoded.length;
                 const int ended = sink.ended - endedBefore;
                 if (!regular || rowLength != width || ended > 1) {
                     slot.irregularAt = position;
