@@ -437,7 +437,9 @@ int SaveTickedTables(CSavingProgressDlg *dlg, int mode, const QString &databaseP
             dlg->AddSummaryRow(i, name, QStringLiteral("Table Not Saved"));
             continue;
         }
-        if (FileExistsNoCase(indexPath)) {
+        // A table whose index file is lost still has its rows in the data file, and the walk
+        // reads them by the definition alone.
+        if (FileExistsNoCase(indexPath) || FileExistsNoCase(PathWithExtension(indexPath, QStringLiteral(".MYD")))) {
             dlg->SaveTableData(indexPath, 2, 32, i);
         } else if (mode == 1) {
             WriteCreateTableScript(g_strSaveFolder, &dlg->m_listTable, &dlg->m_fileErrorLog);

@@ -313,7 +313,9 @@ void SaveTableData(const QString &strIndexPath, int, int, int nIndex, const CTab
 
     // What became of the rows the walk found.
     CTableRowTally tally;
-    tally.headerRecords = walk.Header().bUsable ? static_cast<long long>(walk.Header().nRecordCount) : -1;
+    // A count larger than the data file has bytes is damage, not a measure of lost rows.
+    const long long headerCount = static_cast<long long>(walk.Header().nRecordCount);
+    tally.headerRecords = walk.Header().bUsable && headerCount <= g_llDataFileSize ? headerCount : -1;
     tally.found = result.rowsFound;
     tally.dropped = result.rowsDropped;
     tally.firstDropError = result.firstError;

@@ -27,7 +27,10 @@ QStringList CTableRowTally::LossLines(const QString &table, bool script) const
 
 QString TableOutcomeText(const CTableRowTally &tally, const QString &savedText)
 {
-    if (tally.lost() == 0)
+    // Fewer rows than a usable header counts were found: rows the walk could not reach are
+    // lost as surely as refused ones.
+    const bool shortOfHeader = tally.headerRecords >= 0 && tally.written < tally.headerRecords;
+    if (tally.lost() == 0 && !shortOfHeader)
         return savedText;
     if (tally.written == 0)
         return QStringLiteral("Table not Saved");

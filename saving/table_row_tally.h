@@ -29,8 +29,8 @@ struct CTableRowTally
     QStringList LossLines(const QString &table, bool script) const;
 };
 
-// The summary text of a table whose walk ended normally: savedText when no row was lost,
-// "Table not Saved" when rows were found and none was written, and kPartlySavedText when
-// some were written and some lost.
+// The summary text of a table whose walk ended normally: savedText when no row was lost and
+// at least the header's count (when known) was written, "Table not Saved" when none was
+// written, and kPartlySavedText when some were written and some lost or missing.
 inline const QString kPartlySavedText = QStringLiteral("Table Partly Saved, Rows Lost");
 QString TableOutcomeText(const CTableRowTally &tally, const QString &savedText);

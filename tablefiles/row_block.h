@@ -117,6 +117,10 @@ public:
     int64_t m_llRecordCount = 0;
     bool m_bDynamicTable = false;
     bool m_bStaticMode = false;
+    // Fixed rows read by the definition alone end at least this far from their start (see
+    // FixedRowStride): the row-pointer size + 1, plus the checksum byte.
+    int m_nStaticMinimumRow = 0;
+    int m_nStaticChecksumBytes = 0;
     bool m_bResynchronising = false;
     bool m_bAllOneByteColumns = false;
     int m_nColumnCount = 0;

@@ -1,5 +1,7 @@
 #include "tablefiles/row_format.h"
 
+#include <algorithm>
+
 #include "platform/byte_order.h"
 #include "platform/file_names.h"
 
@@ -49,13 +51,16 @@ CRowFormat DecideRowFormat(const unsigned char *myiHeader, const QString &frmPat
     CRowFormat decision;
     if (myiHeader) {
         // The state header's options, big-endian at offset 4.
-        decision.format = RowFormatFromOptions(byte_order::Be16(myiHeader, 6, 4));
+        const unsigned indexOptions = byte_order::Be16(myiHeader, 6, 4);
+        decision.format = RowFormatFromOptions(indexOptions);
+        decision.checksum = (indexOptions & kOptionChecksum) != 0;
         decision.source = RowFormatSource::IndexHeader;
         return decision;
     }
     unsigned options = 0;
     if (!frmPath.isEmpty() && ReadFrmCreateOptions(frmPath, options)) {
         decision.format = RowFormatFromOptions(options);
+        decision.checksum = (options & kOptionChecksum) != 0;
         decision.source = RowFormatSource::FrmHeader;
         return decision;
     }
@@ -68,4 +73,12 @@ CRowFormat DecideRowFormat(const unsigned char *myiHeader, const QString &frmPat
         }
     }
     return decision;
+}
+
+int64_t FixedRowStride(int64_t columnsWidth, int pointerLength, bool checksum)
+{
+    if (columnsWidth <= 0)
+        return columnsWidth;
+    const int pointer = pointerLength >= 2 && pointerLength <= 8 ? pointerLength : 6;
+    return std::max<int64_t>(columnsWidth, pointer + 1) + (checksum ? 1 : 0);
 }

@@ -18,11 +18,21 @@ struct CRowFormat
 {
     RowFormat format = RowFormat::Fixed;
     RowFormatSource source = RowFormatSource::ColumnTypes;
+    // CHECKSUM=1: every row ends in one checksum byte (fixed rows too), from the same options.
+    bool checksum = false;
 };
 
 // The option bits both headers use.
 inline constexpr unsigned kOptionPackRecord = 1;
 inline constexpr unsigned kOptionCompressRecord = 4;
+inline constexpr unsigned kOptionChecksum = 32;
+
+// How far apart fixed rows lie in the data file. MyISAM makes a row at least one byte longer
+// than a row pointer, so that a deleted row can hold the link to the next deleted one, and a
+// table made with CHECKSUM=1 adds one byte to every row: a narrow table's rows are longer
+// than their columns. columnsWidth: the row's columns (null flags included); pointerLength:
+// the header's row-pointer size, or 0 when it is not known (the server's default of 6 then).
+int64_t FixedRowStride(int64_t columnsWidth, int pointerLength, bool checksum);
 
 // The format from option bits.
 RowFormat RowFormatFromOptions(unsigned options);

@@ -126,9 +126,13 @@ void CTableWalk::ReadHeader(const QString &indexPath)
                              m_walker.m_pPollFlag);
     m_walker.m_bHeaderUsable = m_header.bUsable;
     m_walker.m_llRecordCount = m_header.nRecordCount;
-    m_llFixedWidth = 0;
+    int64_t columnsWidth = 0;
     for (const MYICOLUMNINFO &e : m_header.entries)
-        m_llFixedWidth += e.length;
+        columnsWidth += e.length;
+    const int pointer = m_header.bUsable ? m_header.base.recRefLength : 0;
+    m_llFixedWidth = FixedRowStride(columnsWidth, pointer, m_format.checksum);
+    m_walker.m_nStaticChecksumBytes = m_format.checksum ? 1 : 0;
+    m_walker.m_nStaticMinimumRow = static_cast<int>(FixedRowStride(1, pointer, false));
 }
 
 bool CTableWalk::OpenDataFile(const QString &indexPath)

@@ -6,6 +6,7 @@
 #include "tablefiles/long_row_source.h"
 #include "tablefiles/row_decode_context.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,19 @@ void MovePast(CRowBlockWalker &walker, const CDecodedRow &decoded)
     walker.m_llWindowOffset = walker.m_llFilePosition - walker.m_window.start();
 }
 
+// A fixed row read by the definition alone covers its columns; the next row starts after the
+// bytes MyISAM adds to narrow rows and the checksum byte. A row that covered nothing is left
+// as it is, so the walk still sees that it cannot move on.
+void PadStaticRow(CRowBlockWalker &walker, int64_t blockStart)
+{
+    const int64_t width = walker.m_llFilePosition - blockStart;
+    if (width <= 0)
+        return;
+    const int64_t stride = std::max<int64_t>(width, walker.m_nStaticMinimumRow) + walker.m_nStaticChecksumBytes;
+    walker.m_llFilePosition = blockStart + stride;
+    walker.m_llWindowOffset = walker.m_llFilePosition - walker.m_window.start();
+}
+
 } // namespace
 
 CWalkedRow DecodeWalkedRow(const CRowDecodeContext &context, CRowBlockWalker &walker, RowDecoderKind kind,
@@ -62,7 +76,8 @@ CWalkedRow DecodeWalkedRow(const CRowDecodeContext &context, CRowBlockWalker &wa
         }
         const CDecodedRow decoded = DecodeFixedRow(context, walker.m_window.data(), walker.m_window.valid(),
                                                    walker.m_llWindowOffset, walker.m_llFilePosition);
-        row.rowLength = static_cast<int>(decoded.length);
+        // The row's columns are followed by what makes up its stride (see FixedRowStride).
+        row.rowLength = static_cast<int>(std::max<int64_t>(decoded.length, fixedWidth));
         row.fixedFailed = decoded.result != RowDecodeResult::Ended;
         break;
     }
@@ -76,6 +91,8 @@ CWalkedRow DecodeWalkedRow(const CRowDecodeContext &context, CRowBlockWalker &wa
         MovePast(walker, DecodeRowByDefinition(context, walker.m_window, walker.m_llFilePosition, walker.m_llWindowOffset,
                                            walker.m_bStaticMode ? 0 : walker.m_header.nHeaderLength,
                                            walker.m_header.nBlockLength, walker.m_bStaticMode));
+        if (walker.m_bStaticMode)
+            PadStaticRow(walker, blockStart);
         break;
     }
     return row;

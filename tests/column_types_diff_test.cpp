@@ -117,6 +117,25 @@ std::vector<TableSpec> Tables()
                  {"INSERT INTO fx_var VALUES (1,'abc',REPEAT('w',300),7,123456),(2,'',NULL,NULL,NULL),"
                   "(3,NULL,'x',-1,999999)"},
                  false});
+    // Rows narrower than a row pointer are stored padded to one byte more than it, and
+    // CHECKSUM=1 ends every row (fixed ones too) with a checksum byte: the next row starts
+    // after those bytes.
+    t.push_back({"narrow",
+                 {"id TINYINT NOT NULL", "b TINYINT", "PRIMARY KEY (id)"},
+                 "",
+                 {"INSERT INTO narrow VALUES (1,1),(2,NULL),(3,-3),(4,127),(5,NULL)"},
+                 false});
+    t.push_back({"ck_fix",
+                 {"id INT NOT NULL", "b CHAR(5)", "PRIMARY KEY (id)"},
+                 "CHECKSUM=1 ROW_FORMAT=FIXED",
+                 {"INSERT INTO ck_fix VALUES (1,'x'),(2,'yy'),(3,NULL),(4,'zzzzz')"},
+                 false});
+    t.push_back({"ck_dyn",
+                 {"id INT NOT NULL", "v VARCHAR(20)", "t TEXT", "PRIMARY KEY (id)"},
+                 "CHECKSUM=1",
+                 {"INSERT INTO ck_dyn VALUES (1,'x','tt'),(2,'yy',REPEAT('z',500)),(3,NULL,NULL),(4,'',''),"
+                  "(5,'last','row')"},
+                 false});
     // GEOMETRY is stored like a BLOB.
     t.push_back({"geo",
                  {"id INT NOT NULL", "g GEOMETRY", "PRIMARY KEY (id)"},

@@ -6,6 +6,7 @@
 #include "support/frm_builder.h"
 #include "support/frm_server_check.h"
 #include "support/row_capture.h"
+#include "support/saved_scripts_load.h"
 #include "support/server_databases_fixture.h"
 #include "support/test_env.h"
 
@@ -401,6 +402,41 @@ TEST_F(EndToEndServer, PreviewRowsMatchTheServersSelect)
         const QStringList problems = CompareRows(server, m_db, table, dump);
         EXPECT_TRUE(problems.isEmpty()) << problems.join("\n").toStdString();
         EXPECT_EQ(run.Value("count: "), QString::number(dump.rows.size()));
+    }
+}
+
+// A lost .MYI leaves the rows in the .MYD: the save reads them by the definition alone
+// instead of recreating an empty table.
+TEST_F(EndToEndServer, TablesWithoutTheirIndexFileAreSavedWithEveryRow)
+{
+    const QStringList tables{"items", "orders", "pairs"};
+    for (const QString &table : tables)
+        ASSERT_TRUE(QFile::remove(folder + "/" + table + ".MYI"));
+    // The preview shows them too.
+    for (const QString &table : tables) {
+        const QString dumpPath = dir.path() + "/" + table + ".tsv";
+        const DriverRun preview = RunDriver({"--folder", folder, "--preview", table, "--dump", dumpPath});
+        ASSERT_EQ(preview.exitCode, 0) << preview.error.toStdString();
+        const TableDump dump = ReadTableDump(dumpPath);
+        EXPECT_FALSE(dump.rows.isEmpty()) << table.toStdString();
+        const QStringList problems = CompareRows(server, m_db, table, dump);
+        EXPECT_TRUE(problems.isEmpty()) << problems.join("\n").toStdString();
+    }
+    ScopedTempDir out;
+    const DriverRun run = RunDriver({"--folder", folder, "--tick", "all", "--save", "script", "--out", out.path()});
+    ASSERT_EQ(run.exitCode, 0) << run.error.toStdString();
+    for (const QString &table : tables)
+        EXPECT_TRUE(run.Lines("summary: ").contains("summary: " + table + "\tTable Script Saved"))
+            << run.Lines("summary: ").join("\n").toStdString();
+    const QString loaded = m_db.left(50) + "_noidx";
+    DropAfterCase(loaded);
+    ASSERT_TRUE(RecreateDatabase(server, loaded));
+    ASSERT_NO_FATAL_FAILURE(LoadSavedScripts(server, out.path(), loaded, tables));
+    for (const QString &table : tables) {
+        const QString select = "SELECT * FROM `" + table + "` ORDER BY 1";
+        const QStringList want = server.Query(select, m_db);
+        EXPECT_FALSE(want.isEmpty());
+        EXPECT_EQ(server.Query(select, loaded), want) << table.toStdString();
     }
 }
 

@@ -66,12 +66,14 @@ TEST_F(SaverDamagedBlocks, DestroyedHeaderBeforeTheLastRowKeepsTheLastRow)
     {
         const char *what;
         std::function<void(QByteArray &)> change;
+        const char *outcome;
     };
     const Header headers[] = {
-        // The layout of the .MYI is trusted and the rows are read by it.
-        {"header usable", [](QByteArray &) {}},
+        // The layout of the .MYI is trusted and the rows are read by it. The destroyed row is
+        // lost, and the header still counts it: the summary does not claim the table saved.
+        {"header usable", [](QByteArray &) {}, "Table Partly Saved, Rows Lost"},
         // The deleted-record link set: the rows are read by the definition alone.
-        {"header unusable", [](QByteArray &b) { b[59] = 0; }},
+        {"header unusable", [](QByteArray &b) { b[59] = 0; }, "Table Script Saved"},
     };
     const char garbage[] = {'\xEE', '\0', '\xFF'};
     const QByteArray sound = ReadFileBytes(source + ".MYD");
@@ -91,7 +93,7 @@ TEST_F(SaverDamagedBlocks, DestroyedHeaderBeforeTheLastRowKeepsTheLastRow)
             ASSERT_EQ(definition.LoadTableDefinition(frmDir.path() + "/t.MYI"), 0);
             {
                 CSaveRun run(1, out.path());
-                EXPECT_EQ(run.SaveTable(copy.path() + "/t.MYI", definition), QStringList{"Table Script Saved"});
+                EXPECT_EQ(run.SaveTable(copy.path() + "/t.MYI", definition), QStringList{header.outcome});
                 run.Finish();
             }
             ASSERT_NO_FATAL_FAILURE(LoadSavedScripts(server, out.path(), kDst, {kTable}));

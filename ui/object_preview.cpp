@@ -304,6 +304,12 @@ void CMainPaneDlg::OnObjectSelected(const QString &text, QTreeWidgetItem *item)
         StartRecordWorker();
         return;
     }
+    // Without its index file a table's rows are still in its data file, read by the
+    // definition alone (as the save reads them).
+    if (!FindFileNoCase(PathWithExtension(g_strSelectedIndexPath, QStringLiteral(".MYD"))).isEmpty()) {
+        StartRecordWorker();
+        return;
+    }
     SetTextPane(QString());
     setInfo(QStringLiteral("Selected table :\t  ") + tableName + QStringLiteral("\r\n") +
             QStringLiteral("Data not Exist"));
