@@ -233,7 +233,9 @@ private:
                     decoded.result = RowDecodeResult::GivenUp;
                 }
                 const bool regular = decoded.result == RowDecodeResult::Ended;
-                const int64_t rowLength = decoded.length;
+                // The row's columns are followed by what makes up its stride, as in the
+                // one-thread walk.
+                const int64_t rowLength = std::max<int64_t>(decoded.length, width);
                 const int ended = sink.ended - endedBefore;
                 if (!regular || rowLength != width || ended > 1) {
                     slot.irregularAt = position;

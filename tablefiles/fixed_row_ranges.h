@@ -41,7 +41,7 @@ struct CFixedRangeSetup
     const CTableDefinition *definition = nullptr;
     const CRawFile *file = nullptr;
     int64_t fileSize = 0;
-    int64_t width = 0;   // every row's width (the layout's entries together)
+    int64_t width = 0;   // every row's stride (its columns and what MyISAM adds after them)
     int threads = 1;     // worker threads
     int64_t rangeBytes = 1 << 20; // about this many file bytes per range (whole rows)
     std::function<std::unique_ptr<IKeptRowSink>()> makeSink;

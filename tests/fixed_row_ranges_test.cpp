@@ -145,8 +145,8 @@ std::vector<Variant> Variants()
              d[kRows / 2 * w] = static_cast<char>(d[kRows / 2 * w] & ~1);
              d[kRows / 3 * w] = 0;
          }},
-        // An ENUM index above every list ends that row early; the walk goes on from where
-        // the row's decoder stopped, which is no longer a row start.
+        // An ENUM index above every list ends that row early; the rows after it are still
+        // read at the table's stride.
         {"an ENUM index no list holds",
          [](QByteArray &d, qsizetype w, qsizetype e) { d[(kRows / 2 + 7) * w + e] = static_cast<char>(200); }},
         {"cut inside its last row", [](QByteArray &d, qsizetype w, qsizetype) { d.chop(w / 2); }},
