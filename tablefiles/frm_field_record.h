@@ -83,6 +83,9 @@ inline COLUMNINFO ColumnFromRecord(const unsigned char *b, int64_t n, int64_t st
     col.nType = type;
     col.bUnsigned = IsUnsigned(type, packLow);
     col.bZerofill = IsZerofill(type, packLow);
+    // 31 in the decimals bits means "not fixed".
+    if ((type == MYSQL_TYPE_FLOAT || type == MYSQL_TYPE_DOUBLE) && Decimals(packHigh) < 31)
+        col.nFloatDecimals = static_cast<int8_t>(Decimals(packHigh));
     col.nLength = length;
     if (type == MYSQL_TYPE_NEWDECIMAL || (type == MYSQL_TYPE_DECIMAL && length > 0))
         col.nLength = DecimalLength(length, packHigh, col.bUnsigned);

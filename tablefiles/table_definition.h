@@ -71,6 +71,9 @@ struct COLUMNINFO
     // ZEROFILL (numeric types only, pack flag bit 2): how the server prints the column, so the
     // recreated column must have it to read back the same.
     bool bZerofill = false;
+    // FLOAT(M,D) and DOUBLE(M,D): D, which sets how the server rounds and prints the column;
+    // -1 for a FLOAT or DOUBLE without fixed decimals and for every other type.
+    int8_t nFloatDecimals = -1;
     // The column's collation number (record bytes 11 and 14; 63 is binary), 0 when the
     // file does not say. It tells CHAR padding from data.
     uint16_t nCharset = 0;

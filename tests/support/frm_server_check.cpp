@@ -1,5 +1,6 @@
 #include "support/frm_server_check.h"
 
+#include "saving/column_sql.h"
 #include "support/test_env.h"
 #include "tablefiles/table_definition.h"
 
@@ -127,6 +128,11 @@ QStringList CompareDefinitionWithServer(const TestServer &server, const QString 
             dataType == QStringLiteral("binary") || dataType == QStringLiteral("varbinary")) {
             if (col->nLength != c.value(4).toInt())
                 problems << where + QStringLiteral("length %1, server %2").arg(col->nLength).arg(c.value(4));
+        } else if (dataType == QStringLiteral("float") || dataType == QStringLiteral("double")) {
+            // Fixed decimals come back in the recreated type: float(7,3), or float alone.
+            const QString recreated = dataType + ColumnLengthText(*col);
+            if (columnType.section(QLatin1Char(' '), 0, 0) != recreated)
+                problems << where + QStringLiteral("recreated as ") + recreated;
         } else if (dataType == QStringLiteral("decimal")) {
             const int scale = col->nLength / 100;
             const int precision = col->nLength % 100 - 2;
