@@ -15,8 +15,40 @@ CDataLineSink::CDataLineSink(COneByteFile *file) : m_pFile(file ? file : &g_file
 
 void CDataLineSink::BeginRow(int)
 {
-    m_nLength = 0;
+    m_nLength = m_nLineStart;
     m_nCells = 0;
+}
+
+std::unique_ptr<CDataLineSink> CDataLineSink::KeepingFor(CDataLineSink *output)
+{
+    auto sink = std::make_unique<CDataLineSink>(output->m_pFile);
+    sink->m_pKeepFor = output;
+    return sink;
+}
+
+void CDataLineSink::ClearKept()
+{
+    m_nLength = 0;
+    m_nLineStart = 0;
+    m_nCells = 0;
+    m_keptEnds.clear();
+}
+
+void CDataLineSink::PassKeptRow(size_t index)
+{
+    if (!m_pKeepFor || index >= m_keptEnds.size())
+        return;
+    const size_t start = index == 0 ? 0 : m_keptEnds[index - 1];
+    m_pKeepFor->WriteLine(std::string_view(m_buffer.get() + start, m_keptEnds[index] - start));
+}
+
+void CDataLineSink::WriteLine(std::string_view line)
+{
+    m_llLineBytes += static_cast<long long>(line.size());
+    if (m_pFile->WriteBytes(line.data(), line.size()))
+        ++m_nWritten;
+    else
+        ++m_nLost;
 }
 
 void CDataLineSink::Grow(size_t n)
@@ -228,7 +260,7 @@ void CDataLineSink::ValuePart(std::string_view part)
     m_nLength = static_cast<size_t>(w - m_buffer.get());
     // Out to the file once a few chunks have gathered: the line's memory stays bounded
     // whatever the value's length.
-    if (m_nLength >= kPieceBytes)
+    if (m_nLength >= kPieceBytes && !m_pKeepFor)
         WritePiece();
 }
 
@@ -267,6 +299,13 @@ void CDataLineSink::EndRow()
     w[0] = '\r';
     w[1] = '\n';
     m_nLength += 2;
+    if (m_pKeepFor) {
+        // Kept whole until the walk hands it on; the next line follows it in the buffer.
+        m_keptEnds.push_back(m_nLength);
+        m_nLineStart = m_nLength;
+        m_nCells = 0;
+        return;
+    }
     m_llLineBytes += static_cast<long long>(m_nLength);
     if (m_pFile->WriteBytes(m_buffer.get(), m_nLength) && !m_bLineFailed)
         ++m_nWritten;
@@ -289,7 +328,7 @@ void CDataLineSink::AbandonRow()
         m_pFile->WriteBytes(kLineEnd, 2);
         ++m_nLost;
     }
-    m_nLength = 0;
+    m_nLength = m_nLineStart;
     m_nCells = 0;
     m_bLinePartlyWritten = false;
     m_bLineFailed = false;

@@ -5,17 +5,22 @@
 // Every byte of a value survives: NULL is \N; a comma, CR, LF, backslash or zero byte
 // inside a value is escaped with a backslash.
 #include "platform/text_file.h"
+#include "tablefiles/fixed_row_ranges.h"
 #include "tablefiles/row_sink.h"
 
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
-class CDataLineSink : public IRowSink
+class CDataLineSink : public IKeptRowSink
 {
 public:
     // Lines go to file (g_fileInsertData when null).
     explicit CDataLineSink(COneByteFile *file = nullptr);
+    // A sink that keeps its lines in memory (it may run on another thread) until
+    // PassKeptRow hands each on to output, which writes and counts it as its own.
+    static std::unique_ptr<CDataLineSink> KeepingFor(CDataLineSink *output);
 
     void BeginRow(int rowIndex) override;
     void Value(std::string_view saved, std::string_view shown, CellKind kind) override;
@@ -28,6 +33,10 @@ public:
     void BeginValue(std::string_view shown, CellKind kind) override;
     void ValuePart(std::string_view part) override;
     void EndValue() override {}
+    void ClearKept() override;
+    void PassKeptRow(size_t index) override;
+    // Writes a line built by a keeping sink as this sink's next line.
+    void WriteLine(std::string_view line);
 
     // Lines written, and lines that could not be written (lost, as a failed write is
     // not reported to the user).
@@ -38,7 +47,11 @@ public:
     long long lineBytes() const { return m_llLineBytes; }
     void ResetLineBytes() { m_llLineBytes = 0; }
     // The line being built (for tests).
-    std::string line() const { return m_nLength > 0 ? std::string(m_buffer.get(), m_nLength) : std::string(); }
+    std::string line() const
+    {
+        return m_nLength > m_nLineStart ? std::string(m_buffer.get() + m_nLineStart, m_nLength - m_nLineStart)
+                                        : std::string();
+    }
 
     // Appends value to out in the escaped form of a LOAD DATA field.
     static void AppendEscaped(std::string &out, std::string_view value);
@@ -60,6 +73,11 @@ private:
     COneByteFile *m_pFile;
     std::unique_ptr<char[]> m_buffer;
     size_t m_nLength = 0;
+    // Where the current line starts in the buffer: 0, but for a keeping sink, whose buffer
+    // holds every line it kept (m_keptEnds says where each ends).
+    size_t m_nLineStart = 0;
+    CDataLineSink *m_pKeepFor = nullptr;
+    std::vector<size_t> m_keptEnds;
     size_t m_nCapacity = 0;
     int m_nCells = 0;
     long long m_nWritten = 0;

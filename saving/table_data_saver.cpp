@@ -25,8 +25,10 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
 #include <memory>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -45,6 +47,17 @@ QString EscapedLoadPath(const QString &path)
 }
 
 } // namespace
+
+int SaveDecodeThreads()
+{
+    // DRAVOLIN_SAVE_THREADS sets the count (1: every row on the saving thread).
+    bool ok = false;
+    const int asked = qEnvironmentVariableIntValue("DRAVOLIN_SAVE_THREADS", &ok);
+    if (ok && asked >= 1)
+        return std::min(asked, 64);
+    const int cores = static_cast<int>(std::thread::hardware_concurrency());
+    return std::clamp(cores - 1, 1, 8);
+}
 
 QString TableNameFromIndexPath(const QString &path)
 {
@@ -210,6 +223,13 @@ void SaveTableData(const QString &strIndexPath, int, int, int nIndex, const CTab
         // Each file's header pass starts from no SET count, as a table's first one does.
         g_nSetColumns = 0;
         walk->ReadHeader(indexPath);
+        // Script mode decodes the rows of a fixed-row table ahead on several threads; each
+        // line still reaches the data file in row order through lineSink, with the hooks
+        // below run before and after it.
+        if (script)
+            walk->SetRangeThreads(SaveDecodeThreads(), [&lineSink]() -> std::unique_ptr<IKeptRowSink> {
+                return CDataLineSink::KeepingFor(&lineSink);
+            });
         return walk;
     };
     // The header counts of the files whose rows are walked; -1 once one is not known. A

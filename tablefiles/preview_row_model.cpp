@@ -3,6 +3,9 @@
 namespace {
 // A chunk takes further batches until it holds this many bytes.
 const size_t kChunkBytes = size_t(4) << 20;
+// A batch at least this large becomes a chunk of its own, its bytes moved in rather than
+// copied: the UI thread then does no work per byte of a large table.
+const size_t kOwnChunkBytes = size_t(1) << 20;
 } // namespace
 
 void CPreviewRowBatch::AddCell(const char *data, size_t size)
@@ -34,7 +37,7 @@ void CPreviewRowModel::Clear()
     beginResetModel();
     m_chunks.clear();
     m_rows.clear();
-    m_cellStarts.clear();
+    m_cellEnds.clear();
     endResetModel();
 }
 
@@ -46,24 +49,32 @@ void CPreviewRowModel::AppendRows(CPreviewRowBatch &&batch)
     }
     // Cells after the last finished row belong to no row.
     const uint32_t usedCells = batch.rowEnds.back();
+    const size_t usedBytes = usedCells ? batch.cellEnds[usedCells - 1] : 0;
 
-    const bool reuse = !m_chunks.empty() && m_chunks.back().size() + batch.bytes.size() <= kChunkBytes &&
-                       m_cellStarts.back().size() + usedCells < UINT32_MAX;
-    if (!reuse) {
+    uint32_t firstCellOfBatch = 0;
+    const bool reuse = !m_chunks.empty() && usedBytes < kOwnChunkBytes &&
+                       m_chunks.back().size() + usedBytes <= kChunkBytes &&
+                       m_cellEnds.back().size() + usedCells < UINT32_MAX;
+    if (reuse) {
+        std::string &bytes = m_chunks.back();
+        std::vector<uint32_t> &ends = m_cellEnds.back();
+        const uint32_t base = uint32_t(bytes.size());
+        firstCellOfBatch = uint32_t(ends.size());
+        bytes.append(batch.bytes.data(), usedBytes);
+        for (uint32_t i = 0; i < usedCells; ++i)
+            ends.push_back(base + batch.cellEnds[i]);
+    } else if (usedBytes >= kOwnChunkBytes) {
+        batch.bytes.resize(usedBytes);
+        batch.cellEnds.resize(usedCells);
+        m_chunks.push_back(std::move(batch.bytes));
+        m_cellEnds.push_back(std::move(batch.cellEnds));
+    } else {
         m_chunks.emplace_back();
-        m_cellStarts.emplace_back(1, 0u);
-        m_chunks.back().reserve(std::max(batch.bytes.size(), std::min(kChunkBytes, batch.bytes.size() * 2)));
+        m_chunks.back().reserve(std::max(usedBytes, std::min(kChunkBytes, usedBytes * 2)));
+        m_chunks.back().append(batch.bytes.data(), usedBytes);
+        m_cellEnds.emplace_back(batch.cellEnds.begin(), batch.cellEnds.begin() + usedCells);
     }
     const uint32_t chunk = uint32_t(m_chunks.size() - 1);
-    std::string &bytes = m_chunks.back();
-    std::vector<uint32_t> &starts = m_cellStarts.back();
-    const uint32_t base = uint32_t(bytes.size());
-    const uint32_t firstCellOfBatch = uint32_t(starts.size() - 1);
-    const size_t usedBytes = usedCells ? batch.cellEnds[usedCells - 1] : 0;
-    bytes.append(batch.bytes.data(), usedBytes);
-    starts.reserve(starts.size() + usedCells);
-    for (uint32_t i = 0; i < usedCells; ++i)
-        starts.push_back(base + batch.cellEnds[i]);
 
     const int first = int(m_rows.size());
     const int last = first + int(batch.rowEnds.size()) - 1;
@@ -115,9 +126,7 @@ QByteArray CPreviewRowModel::CellBytes(int row, int column) const
     if (column < 0 || column >= CellCount(row))
         return QByteArray();
     const RowRef &r = m_rows[size_t(row)];
-    const std::vector<uint32_t> &starts = m_cellStarts[r.chunk];
-    const uint32_t begin = starts[r.firstCell + uint32_t(column)];
-    const uint32_t end = starts[r.firstCell + uint32_t(column) + 1];
+    const auto [begin, end] = CellRange(r.chunk, r.firstCell + uint32_t(column));
     return QByteArray(m_chunks[r.chunk].data() + begin, qsizetype(end - begin));
 }
 

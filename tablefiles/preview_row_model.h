@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 struct CPreviewRowBatch
@@ -55,5 +56,13 @@ private:
     std::vector<std::string> m_chunks;
     struct RowRef { uint32_t chunk; uint32_t firstCell; uint32_t cellCount; };
     std::vector<RowRef> m_rows;
-    std::vector<std::vector<uint32_t>> m_cellStarts; // per chunk: start of each cell, then the end
+    // Per chunk: the end offset of each cell (a cell starts where the one before it ends,
+    // the chunk's first cell at 0). A large batch's own vectors become a chunk as they are.
+    std::vector<std::vector<uint32_t>> m_cellEnds;
+    // Cell byte range in a chunk.
+    std::pair<uint32_t, uint32_t> CellRange(uint32_t chunk, uint32_t cell) const
+    {
+        const std::vector<uint32_t> &ends = m_cellEnds[chunk];
+        return {cell == 0 ? 0u : ends[cell - 1], ends[cell]};
+    }
 };

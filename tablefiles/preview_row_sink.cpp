@@ -4,10 +4,25 @@
 
 #include <memory>
 
+namespace {
+// A batch's bytes are reserved at this size (address space only: pages are touched as the
+// cells fill them), so a growing batch is never copied to a larger buffer; a batch that
+// reaches it goes to the model even while the previous one is still on its way.
+const size_t kBatchBytes = size_t(16) << 20;
+} // namespace
+
 CPreviewRowSink::CPreviewRowSink(CPreviewRowModel *model, size_t rowsPerBatch, std::chrono::milliseconds interval)
     : m_model(model), m_nRowsPerBatch(rowsPerBatch == 0 ? 1 : rowsPerBatch), m_interval(interval),
       m_lastFlush(std::chrono::steady_clock::now())
 {
+    ReserveBatch();
+}
+
+void CPreviewRowSink::ReserveBatch()
+{
+    m_batch.bytes.reserve(kBatchBytes);
+    m_batch.cellEnds.reserve(kBatchBytes / 8);
+    m_batch.rowEnds.reserve(kBatchBytes / 64);
 }
 
 CPreviewRowSink::~CPreviewRowSink()
@@ -59,10 +74,19 @@ void CPreviewRowSink::FinishRow()
         return;
     m_bInRow = false;
     m_batch.EndRow();
+    if (m_batch.bytes.size() >= kBatchBytes) {
+        Flush();
+        return;
+    }
     if (m_pInFlight->load(std::memory_order_acquire))
         return;
-    if ((m_nHandedOver == 0 && m_batch.rowCount() >= m_nRowsPerBatch) ||
-        std::chrono::steady_clock::now() - m_lastFlush >= m_interval)
+    if (m_nHandedOver == 0 && m_batch.rowCount() >= m_nRowsPerBatch) {
+        Flush();
+        return;
+    }
+    // The clock is asked every 64 rows only: on some machines asking it costs more than a
+    // short row's decoding.
+    if ((++m_nRowsSinceClock & 63u) == 0 && std::chrono::steady_clock::now() - m_lastFlush >= m_interval)
         Flush();
 }
 
@@ -78,6 +102,7 @@ void CPreviewRowSink::Flush()
     m_nHandedOver += m_batch.rowCount();
     auto batch = std::make_shared<CPreviewRowBatch>(std::move(m_batch));
     m_batch = CPreviewRowBatch();
+    ReserveBatch();
     QPointer<CPreviewRowModel> model = m_model;
     std::shared_ptr<std::atomic<bool>> inFlight = m_pInFlight;
     inFlight->store(true, std::memory_order_release);

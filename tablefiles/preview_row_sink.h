@@ -41,6 +41,7 @@ public:
 
 private:
     void FinishRow();
+    void ReserveBatch();
 
     QPointer<CPreviewRowModel> m_model;
     CPreviewRowBatch m_batch;
@@ -49,6 +50,7 @@ private:
     std::chrono::milliseconds m_interval;
     std::chrono::steady_clock::time_point m_lastFlush;
     size_t m_nHandedOver = 0;
+    unsigned m_nRowsSinceClock = 0;
     // Set while a handed-over batch has not reached the model yet.
     std::shared_ptr<std::atomic<bool>> m_pInFlight = std::make_shared<std::atomic<bool>>(false);
 };

@@ -18,8 +18,9 @@ void CRowFrame::Begin(int64_t filePosition)
 {
     // Only the decoding thread writes the index; other threads only show it. A plain
     // (release) store is enough for them and avoids a locked write per row.
-    const int index = filePosition == 0 ? 0 : g_nRecordIndex.load(std::memory_order_relaxed) + 1;
-    g_nRecordIndex.store(index, std::memory_order_release);
+    std::atomic<int> &counter = ThreadRecordIndex();
+    const int index = filePosition == 0 ? 0 : counter.load(std::memory_order_relaxed) + 1;
+    counter.store(index, std::memory_order_release);
     if (m_pSink)
         m_pSink->BeginRow(index);
 }

@@ -3,6 +3,20 @@
 std::atomic<int> g_bRetrieving{0};
 std::atomic<int> g_nSaveMode{0};
 std::atomic<int> g_nRecordIndex{-1};
+
+namespace {
+thread_local std::atomic<int> *t_pRecordIndex = nullptr;
+}
+
+std::atomic<int> &ThreadRecordIndex()
+{
+    return t_pRecordIndex ? *t_pRecordIndex : g_nRecordIndex;
+}
+
+void SetThreadRecordIndex(std::atomic<int> *own)
+{
+    t_pRecordIndex = own;
+}
 long long g_llDataFileSize = 0;
 int g_nBlockLength = 0;
 int g_nSetColumns = 0;

@@ -19,6 +19,12 @@ inline SaveMode SaveModeNow() { return static_cast<SaveMode>(g_nSaveMode.load())
 
 // Index of the row being decoded: -1 before the first row of a table.
 extern std::atomic<int> g_nRecordIndex;
+// The row index the decoders on this thread advance: g_nRecordIndex, unless the thread
+// keeps its own (a worker decoding rows ahead of the walk must not move the shown index,
+// and threads sharing one counter would fight over it).
+std::atomic<int> &ThreadRecordIndex();
+// Gives this thread a counter of its own (null: back to g_nRecordIndex).
+void SetThreadRecordIndex(std::atomic<int> *own);
 extern long long g_llDataFileSize;
 extern int g_nBlockLength;
 // SET columns before the first variable-length column, counted per table.

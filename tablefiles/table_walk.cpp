@@ -181,10 +181,12 @@ CTableWalkResult CTableWalk::Run(ITableWalkHooks *hooks)
                                     m_walker.m_llFileSize, &sink);
     auto dropped = [&](const QString &why, int64_t at) {
         if (m_result.firstError.isEmpty())
-            m_result.firstError = why + QStringLiteral(" (the row at data-file position ") + QString::number(at) +
-                                  QLatin1Char(')');
+            m_result.firstError = DroppedRowText(why, at);
     };
-    for (;;) {
+    int64_t rangeEnded = 0;
+    int64_t rangeAbandoned = 0;
+    const bool goOn = RunRanges(hooks, rangeEnded, rangeAbandoned);
+    for (; goOn;) {
         if (hooks && !hooks->BeforeRow()) {
             m_result.stoppedByHook = true;
             break;
@@ -228,9 +230,54 @@ CTableWalkResult CTableWalk::Run(ITableWalkHooks *hooks)
         if (m_walker.Finished())
             break;
     }
-    m_result.rowsDelivered = sink.ended;
-    m_result.rowsDropped = sink.abandoned;
+    m_result.rowsDelivered = rangeEnded + sink.ended;
+    m_result.rowsDropped = rangeAbandoned + sink.abandoned;
     return m_result;
+}
+
+bool CTableWalk::RunRanges(ITableWalkHooks *hooks, int64_t &ended, int64_t &abandoned)
+{
+    // Only a table whose every row is read by the fixed-row decoder at one width, from a
+    // walk at its first row: the same rows the loop below would take one by one. The range
+    // sinks write lines straight, so a table whose generated columns' values must be left
+    // out of its lines stays on the one-thread walk.
+    const bool fixedRows = m_use == RowUse::Save && m_makeRangeSink && !m_generatedSink && !m_walker.m_bDynamicTable &&
+                           m_walker.m_bStaticMode && m_walker.m_bHeaderUsable && m_walker.m_llFilePosition == 0 &&
+                           !m_walker.Finished();
+    if (!fixedRows || !FixedRangesPay(m_walker.m_llFileSize, m_llFixedWidth, m_nRangeThreads, CFixedRangeSetup().rangeBytes))
+        return true;
+    CFixedRangeSetup setup;
+    setup.entries = &m_header.entries;
+    setup.base = &m_header.base;
+    setup.previewList = &m_previewList;
+    setup.definition = &m_definition;
+    setup.file = &m_walker.m_file;
+    setup.fileSize = m_walker.m_llFileSize;
+    setup.width = m_llFixedWidth;
+    setup.threads = m_nRangeThreads;
+    setup.makeSink = m_makeRangeSink;
+    const int recordIndexBefore = g_nRecordIndex.load();
+    const CFixedRangeOutcome outcome = WalkFixedRanges(setup, hooks);
+    m_result.rowsFound += outcome.rowsFound;
+    ended += outcome.rowsEnded;
+    abandoned += outcome.rowsAbandoned;
+    if (m_result.firstError.isEmpty())
+        m_result.firstError = outcome.firstError;
+    // The row index as the rows handed on left it: the row at position 0 starts it at 0,
+    // every later row adds one.
+    if (outcome.rowsBegun > 0)
+        g_nRecordIndex.store(static_cast<int>((outcome.firstRowBegun ? -1 : recordIndexBefore) + outcome.rowsBegun));
+    if (outcome.stoppedByHook) {
+        m_result.stoppedByHook = true;
+        return false;
+    }
+    // The one-thread walk goes on where the ranges ended, as if it had stepped there.
+    if (outcome.resumeAt > 0) {
+        m_walker.Advance(RowDecoderKind::Fixed, 0, outcome.resumeAt);
+        if (m_walker.Finished())
+            return false;
+    }
+    return true;
 }
 
 void CTableWalk::Close()

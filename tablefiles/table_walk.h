@@ -5,6 +5,7 @@
 // sink, the flag the walk polls, whether the header's record count bounds it, and a hook
 // run before and after every row (the saver's Stop, roll-over and disk guard; the preview's
 // count label).
+#include "tablefiles/fixed_row_ranges.h"
 #include "tablefiles/myi_header.h"
 #include "tablefiles/row_block.h"
 #include "tablefiles/row_decode_context.h"
@@ -14,6 +15,7 @@
 #include <QString>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 class CTableDefinition;
@@ -55,6 +57,14 @@ public:
     void SetPollFlag(const std::atomic<int> *flag) { m_walker.m_pPollFlag = flag; }
     // With a usable header the preview ends after the header's record count.
     void SetLimitByRecordCount(bool on) { m_walker.m_bLimitByRecordCount = on; }
+    // Rows of fixed length are decoded ahead on this many threads, each range into a sink
+    // makeSink gives (see fixed_row_ranges.h); below 2 threads, or for other tables, the
+    // rows go straight to the walk's sink on its own thread.
+    void SetRangeThreads(int threads, std::function<std::unique_ptr<IKeptRowSink>()> makeSink)
+    {
+        m_nRangeThreads = threads;
+        m_makeRangeSink = std::move(makeSink);
+    }
 
     // The header pass and the row format, for the table of indexPath.
     void ReadHeader(const QString &indexPath);
@@ -87,4 +97,9 @@ private:
     CRowFormat m_format;
     int64_t m_llFixedWidth = 0;
     CTableWalkResult m_result;
+    int m_nRangeThreads = 1;
+    std::function<std::unique_ptr<IKeptRowSink>()> m_makeRangeSink;
+
+    // The rows of a fixed-row table through the ranges; false when the walk ends there.
+    bool RunRanges(ITableWalkHooks *hooks, int64_t &ended, int64_t &abandoned);
 };

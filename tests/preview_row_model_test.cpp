@@ -7,7 +7,10 @@
 #include <QCoreApplication>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
+#include <algorithm>
+#include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -114,6 +117,41 @@ TEST(PreviewRowModel, HoldsMillionsOfRowsFromManyBatches)
     EXPECT_EQ(model.rowCount(), total + 20000);
     EXPECT_EQ(model.CellText(total + 12345, 0), QStringLiteral("12345"));
     EXPECT_EQ(model.CellCount(total + 12345), 1);
+}
+
+// Large batches (kept as they are) between small ones (copied into shared storage), each
+// ending with the cells of a row that never ended: every row reads back its own cells,
+// and the unended cells belong to no row.
+TEST(PreviewRowModel, LargeAndSmallBatchesKeepEveryCellInItsRow)
+{
+    CPreviewRowModel model;
+    model.SetColumnNames({QStringLiteral("n"), QStringLiteral("text")});
+    auto text = [](int i) { return std::string(size_t(i % 300), char('a' + i % 26)); };
+    int next = 0;
+    std::vector<int> batchStarts;
+    for (int rows : {20000, 3, 15000, 1, 1, 9000, 2}) {
+        batchStarts.push_back(next);
+        CPreviewRowBatch b;
+        for (int i = next; i < next + rows; ++i) {
+            b.AddCell(std::to_string(i));
+            b.AddCell(text(i));
+            b.EndRow();
+        }
+        next += rows;
+        b.AddCell("unended");
+        model.AppendRows(std::move(b));
+    }
+    ASSERT_EQ(model.rowCount(), next);
+    std::vector<int> probes = {next - 1};
+    for (int start : batchStarts)
+        probes.insert(probes.end(), {start, start + 1, std::max(0, start - 1)});
+    for (int i : probes) {
+        SCOPED_TRACE(i);
+        ASSERT_EQ(model.CellCount(i), 2);
+        EXPECT_EQ(model.CellText(i, 0), QString::number(i));
+        const std::string t = text(i);
+        EXPECT_EQ(model.CellBytes(i, 1), QByteArray(t.data(), qsizetype(t.size())));
+    }
 }
 
 // A definition loaded on a worker changes the headings on the UI thread, in order; a

@@ -1,0 +1,227 @@
+// A fixed-row table saved with its rows decoded on several threads gives the very files a
+// save on one thread gives: the data files byte for byte (across the 50 MiB roll-over),
+// Load.sql, the error log, the outcome row and the disk guard's message, on a table the
+// server wrote, as it is and with a deleted row, a row the decoder cannot step over at its
+// width, and a data file cut inside its last row. The server's reading of the loaded
+// files is the oracle for the rows themselves.
+#include "platform/message_box.h"
+#include "platform/system_paths.h"
+#include "saving/save_settings.h"
+#include "saving/table_data_saver.h"
+#include "support/file_bytes.h"
+#include "support/save_runner.h"
+#include "support/saved_scripts_load.h"
+#include "support/server_databases_fixture.h"
+#include "support/source_tables.h"
+#include "support/test_env.h"
+#include "tablefiles/myi_header.h"
+#include "tablefiles/run_state.h"
+#include "tablefiles/table_definition.h"
+
+#include <QDir>
+#include <QFile>
+#include <QMap>
+
+#include <algorithm>
+#include <functional>
+#include <iterator>
+
+namespace {
+
+const char *const kSrc = "sfx_ranges_src";
+const char *const kDst = "sfx_ranges_dst";
+// About 1 KB a line: the data lines pass 50 MiB, so the save rolls over to a second file.
+constexpr int kRows = 60000;
+
+const QStringList kColumns = {
+    "id INT NOT NULL",
+    "e ENUM('x','y','z')",
+    "a CHAR(250)",
+    "b CHAR(250)",
+    "c CHAR(250)",
+    "d CHAR(250)",
+    "s SET('p','q','r')",
+    "n INT",
+    "dt DATE",
+    "v VARCHAR(60)",
+    "f BIT(5)",
+    "PRIMARY KEY (id)",
+};
+
+// Restores the real free-space query.
+struct FreeSpaceOverride
+{
+    explicit FreeSpaceOverride(long long bytes)
+    {
+        if (bytes >= 0)
+            SetFreeSpaceQuery([bytes](const QString &) { return bytes; });
+    }
+    ~FreeSpaceOverride() { SetFreeSpaceQuery({}); }
+};
+
+// Sets DRAVOLIN_SAVE_THREADS for one save.
+struct SaveThreads
+{
+    explicit SaveThreads(int n) { qputenv("DRAVOLIN_SAVE_THREADS", QByteArray::number(n)); }
+    ~SaveThreads() { qunsetenv("DRAVOLIN_SAVE_THREADS"); }
+};
+
+// Everything one save left behind, with the output folder's path taken out of the texts.
+struct SavedOutput
+{
+    QMap<QString, QByteArray> files;
+    QStringList rows;
+    QStringList boxes;
+    QString log;
+    int stopSaving = 0;
+};
+
+SavedOutput SaveWith(int threads, const QString &indexPath, const QString &frmDir, long long freeSpace,
+                     const QString &out)
+{
+    SavedOutput saved;
+    SaveThreads scopedThreads(threads);
+    FreeSpaceOverride space(freeSpace);
+    CScriptedMessageBoxes boxes;
+    CTableDefinition definition;
+    EXPECT_EQ(definition.LoadTableDefinition(frmDir + "/wide.MYI"), 0);
+    {
+        CSaveRun run(1, out);
+        saved.rows = run.SaveTable(indexPath, definition);
+        saved.stopSaving = g_bStopSaving.load();
+        run.Finish();
+    }
+    for (const auto &box : boxes.boxes())
+        saved.boxes << box.text;
+    saved.log = ReadErrorLog(out + "/ErrorLog.txt").replace(out, "<out>");
+    for (const QString &name : QDir(out).entryList(QDir::Files)) {
+        QByteArray bytes = ReadFileBytes(out + "/" + name);
+        if (name == "Load.sql")
+            bytes.replace(out.toUtf8(), "<out>");
+        if (name != "ErrorLog.txt")
+            saved.files.insert(name, bytes);
+    }
+    return saved;
+}
+
+void ExpectSameOutput(const SavedOutput &one, const SavedOutput &many)
+{
+    EXPECT_EQ(one.rows, many.rows);
+    EXPECT_EQ(one.boxes, many.boxes);
+    EXPECT_EQ(one.log.toStdString(), many.log.toStdString());
+    EXPECT_EQ(one.stopSaving, many.stopSaving);
+    EXPECT_EQ(one.files.keys(), many.files.keys());
+    for (auto it = one.files.begin(); it != one.files.end(); ++it) {
+        const QByteArray other = many.files.value(it.key());
+        if (it.value() == other)
+            continue;
+        // Where the two first differ, to see which row went astray.
+        const qsizetype n = std::min(it.value().size(), other.size());
+        qsizetype at = 0;
+        while (at < n && it.value()[at] == other[at])
+            ++at;
+        ADD_FAILURE() << it.key().toStdString() << " differs at byte " << at << " (sizes " << it.value().size() << ", "
+                      << other.size() << "): one thread \"" << it.value().mid(std::max<qsizetype>(0, at - 40), 80).toStdString()
+                      << "\", several \"" << other.mid(std::max<qsizetype>(0, at - 40), 80).toStdString() << "\"";
+    }
+}
+
+struct Variant
+{
+    const char *what;
+    // Changes the copied data file; width is a row's width, enumAt the ENUM's offset in it.
+    std::function<void(QByteArray &data, qsizetype width, qsizetype enumAt)> change;
+    long long freeSpace = -1; // -1: the real volume's
+};
+
+std::vector<Variant> Variants()
+{
+    return {
+        {"as the server wrote it", nullptr},
+        // Two rows whose deleted mark is clear, one of them all zeros at its start: both are
+        // passed over by their width, and the rows after them are saved.
+        {"rows marked deleted in the middle",
+         [](QByteArray &d, qsizetype w, qsizetype) {
+             d[kRows / 2 * w] = static_cast<char>(d[kRows / 2 * w] & ~1);
+             d[kRows / 3 * w] = 0;
+         }},
+        // An ENUM index above every list ends that row early; the rows after it are still
+        // read at the table's stride.
+        {"an ENUM index no list holds",
+         [](QByteArray &d, qsizetype w, qsizetype e) { d[(kRows / 2 + 7) * w + e] = static_cast<char>(200); }},
+        {"cut inside its last row", [](QByteArray &d, qsizetype w, qsizetype) { d.chop(w / 2); }},
+        // Too little room left after the first data file: the save stops at the roll-over.
+        {"the disk guard trips at the roll-over", nullptr, 140LL * 1024 * 1024},
+    };
+}
+
+} // namespace
+
+class FixedRowRanges : public CServerDatabasesTest
+{
+protected:
+    FixedRowRanges() : CServerDatabasesTest({kSrc, kDst}) {}
+};
+
+TEST_F(FixedRowRanges, SeveralThreadsWriteTheFilesOneThreadWrites)
+{
+    REQUIRE_SERVER();
+    ScopedTempDir frmDir;
+    ASSERT_TRUE(RecreateDatabase(server, kSrc));
+    ASSERT_TRUE(MakeSourceTable(
+        server, kSrc, "wide", kColumns, "ROW_FORMAT=FIXED",
+        {QString("INSERT INTO wide SELECT seq, IF(seq % 11 = 0, NULL, ELT(1 + seq % 3, 'x', 'y', 'z')), "
+                 "REPEAT(CHAR(65 + seq % 26), 250), RPAD(CONCAT('b,', seq, REPEAT('\\\\', seq % 5)), 250, 'b'), "
+                 "RPAD(seq, 250, 'c'), IF(seq % 13 = 0, NULL, RPAD(CONCAT('line\\r\\n', seq), 250, 'd')), "
+                 "IF(seq % 2 = 1, 'p,q', 'r'), "
+                 "IF(seq % 7 = 0, NULL, seq * 3), '2020-01-01' + INTERVAL (seq % 3000) DAY, CONCAT('v', seq), "
+                 "seq % 32 FROM seq_1_to_%1")
+             .arg(kRows)},
+        frmDir.path()));
+    ASSERT_TRUE(FlushSourceTables(server, kSrc));
+
+    const QString source = server.dataDir + "/" + kSrc + "/wide";
+    int sets = 0;
+    const CMyiHeaderInfo header = ReadMyiHeader(source + ".MYI", int(kColumns.size()) - 1, sets);
+    ASSERT_TRUE(header.bUsable) << "a table without deleted rows has a usable header";
+    ASSERT_GE(header.entries.size(), 3u);
+    qsizetype width = 0;
+    for (const MYICOLUMNINFO &e : header.entries)
+        width += e.length;
+    // Entry 0 holds the flag bytes, entry 1 the id, entry 2 the ENUM.
+    const qsizetype enumAt = header.entries[0].length + header.entries[1].length;
+    const QByteArray data = ReadFileBytes(source + ".MYD");
+    ASSERT_EQ(data.size(), width * kRows);
+
+    for (const Variant &variant : Variants()) {
+        SCOPED_TRACE(variant.what);
+        ScopedTempDir copy, one, many;
+        QByteArray changed = data;
+        if (variant.change)
+            variant.change(changed, width, enumAt);
+        ASSERT_TRUE(WriteFileBytes(copy.path() + "/wide.MYD", changed));
+        ASSERT_TRUE(QFile::copy(source + ".MYI", copy.path() + "/wide.MYI"));
+
+        const SavedOutput single = SaveWith(1, copy.path() + "/wide.MYI", frmDir.path(), variant.freeSpace, one.path());
+        const SavedOutput threaded = SaveWith(3, copy.path() + "/wide.MYI", frmDir.path(), variant.freeSpace, many.path());
+        ExpectSameOutput(single, threaded);
+        // The data lines passed 50 MiB: a second data file was begun.
+        EXPECT_TRUE(threaded.files.contains("wide_Insert.isql(1)"));
+
+        if (!variant.change && variant.freeSpace < 0) {
+            EXPECT_EQ(threaded.rows, QStringList{"Table Script Saved"});
+            EXPECT_EQ(threaded.log.toStdString(), "");
+            // The server reads back every row of the source from the threaded save.
+            ASSERT_NO_FATAL_FAILURE(LoadSavedScripts(server, many.path(), kDst, {"wide"}));
+            const QStringList saved = SortedRows(server, kDst, "wide");
+            const QStringList rows = SortedRows(server, kSrc, "wide");
+            EXPECT_EQ(saved.size(), kRows);
+            EXPECT_TRUE(saved == rows) << "first source row: " << rows.value(0).left(120).toStdString()
+                                       << ", first saved row: " << saved.value(0).left(120).toStdString();
+        }
+        if (variant.freeSpace >= 0) {
+            EXPECT_EQ(threaded.boxes, QStringList{"Saving aborted ,disk space is not available"});
+            EXPECT_EQ(threaded.files.value("wide_Insert.isql(1)").size(), 0);
+        }
+    }
+}
