@@ -1,5 +1,6 @@
 #include "tablefiles/fixed_row_ranges.h"
 
+#include "tablefiles/counting_sink.h"
 #include "tablefiles/fixed_row_decoder.h"
 #include "tablefiles/raw_file.h"
 #include "tablefiles/run_state.h"
@@ -26,50 +27,6 @@ enum RowEvent : unsigned char {
     kBegun = 1,       // decoding began
     kEnded = 2,       // its line was kept
     kAbandoned = 4,   // given up after it began
-};
-
-// Passes a worker's row on to its kept sink and notes whether it ended or was given up,
-// the way the one-thread walk counts them.
-class CRowEventSink : public IRowSink
-{
-public:
-    explicit CRowEventSink(IKeptRowSink *inner) : m_pInner(inner) {}
-    void BeginRow(int rowIndex) override
-    {
-        m_bOpen = true;
-        m_pInner->BeginRow(rowIndex);
-    }
-    void Value(std::string_view saved, std::string_view shown, CellKind kind) override
-    {
-        m_pInner->Value(saved, shown, kind);
-    }
-    void Null(std::string_view shown) override { m_pInner->Null(shown); }
-    void NoValue(std::string_view shown) override { m_pInner->NoValue(shown); }
-    void BeginValue(std::string_view shown, CellKind kind) override { m_pInner->BeginValue(shown, kind); }
-    void ValuePart(std::string_view part) override { m_pInner->ValuePart(part); }
-    void EndValue() override { m_pInner->EndValue(); }
-    bool WantsValueBytes() const override { return m_pInner->WantsValueBytes(); }
-    void EndRow() override
-    {
-        m_bOpen = false;
-        ++ended;
-        m_pInner->EndRow();
-    }
-    void AbandonRow() override
-    {
-        if (!m_bOpen)
-            return;
-        m_bOpen = false;
-        ++abandoned;
-        m_pInner->AbandonRow();
-    }
-
-    int ended = 0;
-    int abandoned = 0;
-
-private:
-    IKeptRowSink *m_pInner;
-    bool m_bOpen = false;
 };
 
 struct CRangeSlot
@@ -209,7 +166,8 @@ private:
                 return;
             }
             slot.events.reserve(static_cast<size_t>(count));
-            CRowEventSink sink(slot.sink.get());
+            // Counts the worker's rows the way the one-thread walk counts them.
+            CCountingSink sink(slot.sink.get());
             context->sink = &sink;
             const unsigned char *window = slot.bytes.data();
             for (int64_t i = 0; i < count; ++i) {
@@ -224,8 +182,8 @@ private:
                     slot.events.push_back(kDeleted);
                     continue;
                 }
-                const int endedBefore = sink.ended;
-                const int abandonedBefore = sink.abandoned;
+                const int64_t endedBefore = sink.ended;
+                const int64_t abandonedBefore = sink.abandoned;
                 CDecodedRow decoded;
                 try {
                     decoded = DecodeFixedRow(*context, window, size, offset, position);
@@ -236,7 +194,7 @@ private:
                 // The row's columns are followed by what makes up its stride, as in the
                 // one-thread walk.
                 const int64_t rowLength = std::max<int64_t>(decoded.length, width);
-                const int ended = sink.ended - endedBefore;
+                const int ended = static_cast<int>(sink.ended - endedBefore);
                 if (!regular || rowLength != width || ended > 1) {
                     slot.irregularAt = position;
                     return;

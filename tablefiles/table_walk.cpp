@@ -1,5 +1,6 @@
 #include "tablefiles/table_walk.h"
 
+#include "tablefiles/counting_sink.h"
 #include "tablefiles/found_block_check.h"
 #include "tablefiles/generated_columns_sink.h"
 #include "tablefiles/record_retrieval.h"
@@ -12,77 +13,6 @@
 #include <exception>
 
 namespace {
-
-// Passes every call on to the caller's sink and counts the rows that reach their end and
-// those given up.
-class CCountingSink : public IRowSink
-{
-public:
-    explicit CCountingSink(IRowSink *inner) : m_pInner(inner) {}
-    void BeginRow(int rowIndex) override
-    {
-        m_bOpen = true;
-        if (m_pInner)
-            m_pInner->BeginRow(rowIndex);
-    }
-    void Value(std::string_view saved, std::string_view shown, CellKind kind) override
-    {
-        if (m_pInner)
-            m_pInner->Value(saved, shown, kind);
-    }
-    void Null(std::string_view shown) override
-    {
-        if (m_pInner)
-            m_pInner->Null(shown);
-    }
-    void NoValue(std::string_view shown) override
-    {
-        if (m_pInner)
-            m_pInner->NoValue(shown);
-    }
-    // A long value's chunks go straight on, so the caller's sink decides whether it reads
-    // them and how it holds them.
-    void BeginValue(std::string_view shown, CellKind kind) override
-    {
-        if (m_pInner)
-            m_pInner->BeginValue(shown, kind);
-    }
-    void ValuePart(std::string_view part) override
-    {
-        if (m_pInner)
-            m_pInner->ValuePart(part);
-    }
-    void EndValue() override
-    {
-        if (m_pInner)
-            m_pInner->EndValue();
-    }
-    bool WantsValueBytes() const override { return m_pInner != nullptr && m_pInner->WantsValueBytes(); }
-    void EndRow() override
-    {
-        m_bOpen = false;
-        ++ended;
-        if (m_pInner)
-            m_pInner->EndRow();
-    }
-    void AbandonRow() override
-    {
-        if (!m_bOpen)
-            return;
-        m_bOpen = false;
-        ++abandoned;
-        if (m_pInner)
-            m_pInner->AbandonRow();
-    }
-    bool open() const { return m_bOpen; }
-
-    int64_t ended = 0;
-    int64_t abandoned = 0;
-
-private:
-    IRowSink *m_pInner;
-    bool m_bOpen = false;
-};
 
 // Columns that have a .MYI column-layout entry (a BIT column shorter than a byte lives in
 // the flag bytes alone and has none).
