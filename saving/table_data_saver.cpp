@@ -179,288 +179,371 @@ void LogUnknownColumns(const CTableDefinition &definition, const QString &table,
 
 } // namespace
 
-void SaveTableData(const QString &strIndexPath, int, int, int nIndex, const CTableSaveContext &context)
+namespace {
+
+// One table's save, as named steps: the stop check, finding the first file with rows (the
+// table's own, or a partition's), the structure, the output (data file 0 or the server's
+// free-space guard), the walk over every file, the tally of what became of the rows, and
+// the summary row and log lines.
+class CTableDataSave
 {
-    g_nSetColumns = 0;
-    CADORecordset recordset(context.connection);
-    g_fileInsertData.Close();
-    g_strCurrentObject = TableNameFromIndexPath(strIndexPath);
-    const QString table = g_strCurrentObject;
-    CErrorLog *log = context.errorLog;
-    auto addRow = [&](const QString &status) {
-        if (context.addSummaryRow)
-            context.addSummaryRow(nIndex, table, status);
-    };
-    const bool script = SaveModeNow() == SaveMode::Script;
-
-    if (g_bStopSaving) {
-        if (log)
-            log->AppendStopEntry(table);
-        SetStatusLineText(QStringLiteral("Ready"));
-        addRow(QStringLiteral("Saving Aborted"));
-        return;
+public:
+    CTableDataSave(const QString &indexPath, int position, const CTableSaveContext &context)
+        : m_indexPath(indexPath), m_nPosition(position), m_context(context), m_recordset(context.connection),
+          m_table(TableNameFromIndexPath(indexPath)), m_log(context.errorLog),
+          m_bScript(SaveModeNow() == SaveMode::Script), m_lineSink(&g_fileInsertData)
+    {
     }
-    if (!context.definition)
-        return;
-    const CTableDefinition &definition = *context.definition;
-    const CTableDefinition &previewList = context.previewList ? *context.previewList : definition;
 
-    CDataLineSink lineSink(&g_fileInsertData);
-    CInsertStatementSink insertSink(&recordset, ObjectNameFromFileName(table), SavedColumnList(definition, false));
-    IRowSink *sink = script ? static_cast<IRowSink *>(&lineSink) : static_cast<IRowSink *>(&insertSink);
+    void Run()
+    {
+        g_nSetColumns = 0;
+        g_fileInsertData.Close();
+        g_strCurrentObject = m_table;
+        if (StoppedBeforeTheStart() || !m_context.definition)
+            return;
+        m_insertSink = std::make_unique<CInsertStatementSink>(&m_recordset, ObjectNameFromFileName(m_table),
+                                                              SavedColumnList(*m_context.definition, false));
+        m_pSink = m_bScript ? static_cast<IRowSink *>(&m_lineSink) : static_cast<IRowSink *>(m_insertSink.get());
 
-    // The table's rows are in its own data file or, for a partitioned table, in each
-    // partition's files, walked one after another into the same output.
-    QStringList dataPaths = PartitionIndexPaths(strIndexPath);
-    if (dataPaths.isEmpty())
-        dataPaths << strIndexPath;
-    // The header pass, as the preview's. Every row of the file is saved: the header's
-    // record count does not bound the walk (a damaged header must not cost rows).
-    auto makeWalk = [&](const QString &indexPath) {
-        auto walk = std::make_unique<CTableWalk>(previewList, definition, RowUse::Save, sink);
+        const bool opened = OpenFirstFileWithRows();
+        if (!SaveStructure())
+            return;
+        const QString savedText = m_bScript ? QStringLiteral("Table Script Saved") : QStringLiteral("Table Saved");
+        if (!opened) {
+            AddRow(m_nUnreadPartitions > 0 ? QStringLiteral("Table not Saved") : savedText);
+            return;
+        }
+        if (m_walk->Compressed()) {
+            // myisampack's rows cannot be read here; saying "saved" would hide the lost rows.
+            if (m_log)
+                m_log->AppendFailure(m_table + QStringLiteral(" : compressed (myisampack) table; its rows were not saved"));
+            m_walk->Close();
+            AddRow(QStringLiteral("Table not Saved"));
+            return;
+        }
+        if (!PrepareOutput()) {
+            m_walk->Close();
+            AddRow(QStringLiteral("Table not Saved"));
+            return;
+        }
+        const CTableWalkResult result = WalkEveryFile();
+        if (m_context.walkResult)
+            *m_context.walkResult = result;
+        CloseDataFile();
+        Report(result, TallyRows(result), savedText);
+    }
+
+private:
+    void AddRow(const QString &status)
+    {
+        if (m_context.addSummaryRow)
+            m_context.addSummaryRow(m_nPosition, m_table, status);
+    }
+
+    bool StoppedBeforeTheStart()
+    {
+        if (!g_bStopSaving)
+            return false;
+        if (m_log)
+            m_log->AppendStopEntry(m_table);
+        SetStatusLineText(QStringLiteral("Ready"));
+        AddRow(QStringLiteral("Saving Aborted"));
+        return true;
+    }
+
+    // The header pass, as the preview's. Every row of the file is saved: the header's record
+    // count does not bound the walk (a damaged header must not cost rows).
+    std::unique_ptr<CTableWalk> MakeWalk(const QString &indexPath)
+    {
+        const CTableDefinition &definition = *m_context.definition;
+        const CTableDefinition &previewList = m_context.previewList ? *m_context.previewList : definition;
+        auto walk = std::make_unique<CTableWalk>(previewList, definition, RowUse::Save, m_pSink);
         walk->SetPollFlag(nullptr);
         walk->SetLimitByRecordCount(false);
         // Each file's header pass starts from no SET count, as a table's first one does.
         g_nSetColumns = 0;
         walk->ReadHeader(indexPath);
         // Script mode decodes the rows of a fixed-row table ahead on several threads; each
-        // line still reaches the data file in row order through lineSink, with the hooks
-        // below run before and after it.
-        if (script)
-            walk->SetRangeThreads(SaveDecodeThreads(), [&lineSink]() -> std::unique_ptr<IKeptRowSink> {
-                return CDataLineSink::KeepingFor(&lineSink);
+        // line still reaches the data file in row order through the line sink, with the
+        // hooks run before and after it.
+        if (m_bScript) {
+            CDataLineSink *lineSink = &m_lineSink;
+            walk->SetRangeThreads(SaveDecodeThreads(), [lineSink]() -> std::unique_ptr<IKeptRowSink> {
+                return CDataLineSink::KeepingFor(lineSink);
             });
+        }
         return walk;
-    };
+    }
+
     // The header counts of the files whose rows are walked; -1 once one is not known. A
     // count larger than its open data file has bytes is damage, not a measure of lost rows.
-    long long headerRecords = 0;
-    auto countHeader = [&headerRecords](const CTableWalk &walk) {
+    void CountHeader(const CTableWalk &walk)
+    {
         const long long count = static_cast<long long>(walk.Header().nRecordCount);
         const bool opened = walk.DataFileSize() > 0;
         const bool known = walk.Header().bUsable && (!opened || count <= walk.DataFileSize());
-        headerRecords = headerRecords >= 0 && known ? headerRecords + count : -1;
-    };
-    // Partitions whose rows were not read although their index counts some (a missing
-    // .MYD, a compressed partition): the table is then not reported saved.
-    const bool partitioned = dataPaths.front() != strIndexPath;
-    int unreadPartitions = 0;
-    auto passOver = [&](const CTableWalk &walk, const QString &indexPath, const QString &why) {
-        countHeader(walk);
+        m_llHeaderRecords = m_llHeaderRecords >= 0 && known ? m_llHeaderRecords + count : -1;
+    }
+
+    // A partition whose rows were not read although its index counts some (a missing .MYD,
+    // a compressed partition) is logged; the table is then not reported saved.
+    void PassOver(const CTableWalk &walk, const QString &indexPath, const QString &why)
+    {
+        CountHeader(walk);
         // An empty partition (an empty .MYD, or an index counting no rows) loses nothing.
         const QString dataFile = FindFileNoCase(PathWithExtension(indexPath, QStringLiteral(".MYD")));
         const bool holdsNoRows = (walk.Header().bUsable && walk.Header().nRecordCount == 0) ||
                                  (!dataFile.isEmpty() && QFileInfo(dataFile).size() == 0);
-        if (!partitioned || (why.isEmpty() && holdsNoRows))
+        if (!m_bPartitioned || (why.isEmpty() && holdsNoRows))
             return;
-        ++unreadPartitions;
-        if (log)
-            log->AppendFailure(table + QStringLiteral(" : the rows of partition ") + PathFileName(indexPath) +
-                               QStringLiteral(" were not saved (") +
-                               (why.isEmpty() ? QStringLiteral("its data file cannot be read") : why) +
-                               QLatin1Char(')'));
-    };
-    // The first file with rows (an empty partition has none; an empty table neither).
-    qsizetype next = 0;
-    bool opened = false;
-    std::unique_ptr<CTableWalk> walkPtr;
-    while (!opened && next < dataPaths.size()) {
-        const QString &path = dataPaths[next++];
-        walkPtr = makeWalk(path);
-        opened = walkPtr->OpenDataFile(path);
-        if (!opened)
-            passOver(*walkPtr, path, QString());
-    }
-    CTableWalk &walk = *walkPtr;
-
-    // Structure first.
-    LogUnknownColumns(definition, table, log);
-    if (script) {
-        WriteCreateTableScript(g_strSaveFolder, &definition, log);
-    } else if (!CreateTableOnServer(&definition, context.connection, log)) {
-        addRow(QStringLiteral("Not Saved"));
-        return;
-    }
-    const QString savedText = script ? QStringLiteral("Table Script Saved") : QStringLiteral("Table Saved");
-
-    if (!opened) {
-        addRow(unreadPartitions > 0 ? QStringLiteral("Table not Saved") : savedText);
-        return;
-    }
-    if (walk.Compressed()) {
-        // myisampack's rows cannot be read here; saying "saved" would hide the lost rows.
-        if (log)
-            log->AppendFailure(table + QStringLiteral(" : compressed (myisampack) table; its rows were not saved"));
-        walk.Close();
-        addRow(QStringLiteral("Table not Saved"));
-        return;
+        ++m_nUnreadPartitions;
+        if (m_log)
+            m_log->AppendFailure(m_table + QStringLiteral(" : the rows of partition ") + PathFileName(indexPath) +
+                                 QStringLiteral(" were not saved (") +
+                                 (why.isEmpty() ? QStringLiteral("its data file cannot be read") : why) +
+                                 QLatin1Char(')'));
     }
 
-    const QString loadColumns = SavedColumnList(definition, true);
+    // The table's rows are in its own data file or, for a partitioned table, in each
+    // partition's files, walked one after another into the same output. This finds the
+    // first that opens (an empty partition has none; an empty table neither).
+    bool OpenFirstFileWithRows()
+    {
+        m_dataPaths = PartitionIndexPaths(m_indexPath);
+        if (m_dataPaths.isEmpty())
+            m_dataPaths << m_indexPath;
+        m_bPartitioned = m_dataPaths.front() != m_indexPath;
+        bool opened = false;
+        while (!opened && m_nNext < m_dataPaths.size()) {
+            const QString &path = m_dataPaths[m_nNext++];
+            m_walk = MakeWalk(path);
+            opened = m_walk->OpenDataFile(path);
+            if (!opened)
+                PassOver(*m_walk, path, QString());
+        }
+        return opened;
+    }
+
+    bool SaveStructure()
+    {
+        const CTableDefinition &definition = *m_context.definition;
+        LogUnknownColumns(definition, m_table, m_log);
+        if (m_bScript) {
+            WriteCreateTableScript(g_strSaveFolder, &definition, m_log);
+            return true;
+        }
+        if (CreateTableOnServer(&definition, m_context.connection, m_log))
+            return true;
+        AddRow(QStringLiteral("Not Saved"));
+        return false;
+    }
+
     // A data file is created together with its Load.sql line. One that cannot be created
     // gets no line (loading it would fail) and no rows: the table is reported not saved.
-    auto openDataFile = [&](int number) {
-        const QString name = DataFileName(table, number);
+    bool OpenDataFile(int number)
+    {
+        const QString name = DataFileName(m_table, number);
         const QString path = PathJoin(g_strSaveFolder, name);
         // The roll-over follows the bytes of the current data file.
-        lineSink.ResetLineBytes();
+        m_lineSink.ResetLineBytes();
         if (!g_fileInsertData.Open(path, COneByteFile::Binary)) {
-            if (log)
-                log->AppendFailure(QStringLiteral("Cannot create the data file ") + path);
+            if (m_log)
+                m_log->AppendFailure(QStringLiteral("Cannot create the data file ") + path);
             return false;
         }
         // A path that could not go into Load.sql as it is (a character with no UTF-8 form
         // becomes '?', and the line then names no file), or a line the disk refused: the
         // log says so, since loading will miss this file.
         const int lostBefore = g_fileLoadScript.lostChars();
-        const bool written = g_fileLoadScript.WriteString(BuildLoadLine(g_strSaveFolder, name, table, loadColumns));
-        if (g_fileLoadScript.lostChars() != lostBefore && log)
-            log->AppendFailure(QStringLiteral("The Load.sql line of ") + path +
-                               QStringLiteral(" holds characters written as '?'"));
-        else if (!written && g_fileLoadScript.IsOpen() && log)
-            log->AppendFailure(QStringLiteral("Cannot write the Load.sql line of ") + path);
+        const bool written = g_fileLoadScript.WriteString(
+            BuildLoadLine(g_strSaveFolder, name, m_table, SavedColumnList(*m_context.definition, true)));
+        if (g_fileLoadScript.lostChars() != lostBefore && m_log)
+            m_log->AppendFailure(QStringLiteral("The Load.sql line of ") + path +
+                                 QStringLiteral(" holds characters written as '?'"));
+        else if (!written && g_fileLoadScript.IsOpen() && m_log)
+            m_log->AppendFailure(QStringLiteral("Cannot write the Load.sql line of ") + path);
         return true;
-    };
+    }
 
-    // Lines the disk refused when a data file's buffer went out, over every data file of
-    // the table (a roll-over must not forget the failure of the file it closes).
-    long long bufferedLinesLost = 0;
-    bool dataFileFailed = false;
-    auto closeDataFile = [&]() {
+    // Lines the disk refused when a data file's buffer went out are counted over every data
+    // file of the table (a roll-over must not forget the failure of the file it closes).
+    void CloseDataFile()
+    {
         if (!g_fileInsertData.IsOpen())
             return;
         g_fileInsertData.Close();
-        bufferedLinesLost += g_fileInsertData.lostWrites();
-        dataFileFailed = dataFileFailed || g_fileInsertData.failed();
-    };
+        m_llBufferedLinesLost += g_fileInsertData.lostWrites();
+        m_bDataFileFailed = m_bDataFileFailed || g_fileInsertData.failed();
+    }
 
-    CSaverHooks hooks;
-    hooks.openDataFile = openDataFile;
-    hooks.closeDataFile = closeDataFile;
-    hooks.lineSink = &lineSink;
-    hooks.recordset = &recordset;
-    hooks.log = log;
-    hooks.script = script;
-
-    if (script) {
-        // Data file 0 and the free space of the save folder.
-        if (!openDataFile(0)) {
-            walk.Close();
-            addRow(QStringLiteral("Table not Saved"));
-            return;
+    // Script mode: data file 0 and the free space of the save folder. Server mode: the
+    // server's data directory, for its free-space guard.
+    bool PrepareOutput()
+    {
+        m_hooks.openDataFile = [this](int number) { return OpenDataFile(number); };
+        m_hooks.closeDataFile = [this]() { CloseDataFile(); };
+        m_hooks.lineSink = &m_lineSink;
+        m_hooks.recordset = &m_recordset;
+        m_hooks.log = m_log;
+        m_hooks.script = m_bScript;
+        if (m_bScript) {
+            if (!OpenDataFile(0))
+                return false;
+            m_hooks.freeSpace = FreeDiskSpace(g_strSaveFolder);
+            // A folder whose volume cannot be asked has no guard (the figure would be guessed).
+            m_hooks.freeSpaceKnown = m_hooks.freeSpace >= 0;
+            return true;
         }
-        hooks.freeSpace = FreeDiskSpace(g_strSaveFolder);
-        // A folder whose volume cannot be asked has no guard (the figure would be guessed).
-        hooks.freeSpaceKnown = hooks.freeSpace >= 0;
-    } else {
-        // The server's data directory, for its free-space guard.
-        if (recordset.Open(QStringLiteral("SELECT * FROM information_schema.session_variables WHERE VARIABLE_NAME = ") +
-                               QStringLiteral("'") + QStringLiteral("DATADIR") + QStringLiteral("'") + QStringLiteral(";"),
-                           1)) {
+        if (m_recordset.Open(QStringLiteral("SELECT * FROM information_schema.session_variables WHERE VARIABLE_NAME = ") +
+                                 QStringLiteral("'") + QStringLiteral("DATADIR") + QStringLiteral("'") +
+                                 QStringLiteral(";"),
+                             1)) {
             QString value;
-            if (recordset.GetFieldValue(QStringLiteral("VARIABLE_VALUE"), value))
-                hooks.dataDirectory = value;
+            if (m_recordset.GetFieldValue(QStringLiteral("VARIABLE_VALUE"), value))
+                m_hooks.dataDirectory = value;
         }
+        return true;
     }
 
-    walk.Start();
-    g_bInsertFailed = 0;
-    CTableWalkResult result = walk.Run(&hooks);
-    countHeader(walk);
-    walk.Close();
-    // The partitions after the first, while the walk goes on.
-    while (next < dataPaths.size() && hooks.ending == CSaverHooks::Ending::Complete && !result.fixedRowFailed) {
-        const QString &path = dataPaths[next++];
-        const std::unique_ptr<CTableWalk> part = makeWalk(path);
-        if (!part->OpenDataFile(path)) {
-            passOver(*part, path, QString());
-            continue;
-        }
-        if (part->Compressed()) {
+    // The first file's walk, then the partitions after it while the walk goes on.
+    CTableWalkResult WalkEveryFile()
+    {
+        m_walk->Start();
+        g_bInsertFailed = 0;
+        CTableWalkResult result = m_walk->Run(&m_hooks);
+        CountHeader(*m_walk);
+        m_walk->Close();
+        while (m_nNext < m_dataPaths.size() && m_hooks.ending == CSaverHooks::Ending::Complete &&
+               !result.fixedRowFailed) {
+            const QString &path = m_dataPaths[m_nNext++];
+            const std::unique_ptr<CTableWalk> part = MakeWalk(path);
+            if (!part->OpenDataFile(path)) {
+                PassOver(*part, path, QString());
+                continue;
+            }
+            if (part->Compressed()) {
+                part->Close();
+                PassOver(*part, path, QStringLiteral("compressed (myisampack)"));
+                continue;
+            }
+            part->Start();
+            const CTableWalkResult partResult = part->Run(&m_hooks);
+            CountHeader(*part);
             part->Close();
-            passOver(*part, path, QStringLiteral("compressed (myisampack)"));
-            continue;
+            result.rowsFound += partResult.rowsFound;
+            result.rowsDelivered += partResult.rowsDelivered;
+            result.rowsDropped += partResult.rowsDropped;
+            if (result.firstError.isEmpty())
+                result.firstError = partResult.firstError;
+            result.stoppedByHook = result.stoppedByHook || partResult.stoppedByHook;
+            result.fixedRowFailed = result.fixedRowFailed || partResult.fixedRowFailed;
         }
-        part->Start();
-        const CTableWalkResult partResult = part->Run(&hooks);
-        countHeader(*part);
-        part->Close();
-        result.rowsFound += partResult.rowsFound;
-        result.rowsDelivered += partResult.rowsDelivered;
-        result.rowsDropped += partResult.rowsDropped;
-        if (result.firstError.isEmpty())
-            result.firstError = partResult.firstError;
-        result.stoppedByHook = result.stoppedByHook || partResult.stoppedByHook;
-        result.fixedRowFailed = result.fixedRowFailed || partResult.fixedRowFailed;
+        return result;
     }
-    if (context.walkResult)
-        *context.walkResult = result;
-
-    closeDataFile();
 
     // What became of the rows the walk found.
-    CTableRowTally tally;
-    tally.headerRecords = headerRecords;
-    tally.found = result.rowsFound;
-    tally.dropped = result.rowsDropped;
-    tally.firstDropError = result.firstError;
-    if (script) {
-        tally.refused = lineSink.linesLost() + bufferedLinesLost;
-        tally.written = lineSink.linesWritten() - bufferedLinesLost;
-        if (tally.refused > 0)
-            tally.NoteError(QStringLiteral("the disk refused the data"));
-    } else {
-        tally.refused = insertSink.statementsFailed();
-        tally.written = insertSink.statementsRun() - insertSink.statementsFailed();
-        tally.NoteError(hooks.firstRefusal);
+    CTableRowTally TallyRows(const CTableWalkResult &result) const
+    {
+        CTableRowTally tally;
+        tally.headerRecords = m_llHeaderRecords;
+        tally.found = result.rowsFound;
+        tally.dropped = result.rowsDropped;
+        tally.firstDropError = result.firstError;
+        if (m_bScript) {
+            tally.refused = m_lineSink.linesLost() + m_llBufferedLinesLost;
+            tally.written = m_lineSink.linesWritten() - m_llBufferedLinesLost;
+            if (tally.refused > 0)
+                tally.NoteError(QStringLiteral("the disk refused the data"));
+        } else {
+            tally.refused = m_insertSink->statementsFailed();
+            tally.written = m_insertSink->statementsRun() - m_insertSink->statementsFailed();
+            tally.NoteError(m_hooks.firstRefusal);
+        }
+        return tally;
     }
 
-    switch (hooks.ending) {
-    case CSaverHooks::Ending::Stopped:
-        if (log)
-            log->AppendStopEntry(table);
-        addRow(QStringLiteral("Saving Aborted"));
-        SetStatusLineText(QStringLiteral("Ready"));
-        return;
-    case CSaverHooks::Ending::DiskSpace:
-        if (log)
-            log->AppendFailure(table + QStringLiteral(" : saving aborted, disk space is not available; ") +
-                               QString::number(tally.written) + QStringLiteral(" rows were saved"));
-        ShowMessageBox(QStringLiteral("Saving aborted ,disk space is not available"), MsgIcon::Error, MsgButtons::Ok);
-        g_bStopSaving = 1;
-        g_bSaving = 0;
-        return;
-    case CSaverHooks::Ending::DataFileFailed:
-        addRow(QStringLiteral("Table not Saved"));
-        return;
-    case CSaverHooks::Ending::Complete:
-        break;
+    // The summary row and the log lines: how the walk ended, then every loss.
+    void Report(const CTableWalkResult &result, const CTableRowTally &tally, const QString &savedText)
+    {
+        switch (m_hooks.ending) {
+        case CSaverHooks::Ending::Stopped:
+            if (m_log)
+                m_log->AppendStopEntry(m_table);
+            AddRow(QStringLiteral("Saving Aborted"));
+            SetStatusLineText(QStringLiteral("Ready"));
+            return;
+        case CSaverHooks::Ending::DiskSpace:
+            if (m_log)
+                m_log->AppendFailure(m_table + QStringLiteral(" : saving aborted, disk space is not available; ") +
+                                     QString::number(tally.written) + QStringLiteral(" rows were saved"));
+            ShowMessageBox(QStringLiteral("Saving aborted ,disk space is not available"), MsgIcon::Error,
+                           MsgButtons::Ok);
+            g_bStopSaving = 1;
+            g_bSaving = 0;
+            return;
+        case CSaverHooks::Ending::DataFileFailed:
+            AddRow(QStringLiteral("Table not Saved"));
+            return;
+        case CSaverHooks::Ending::Complete:
+            break;
+        }
+        if (result.fixedRowFailed) {
+            if (m_log)
+                m_log->AppendFailure(m_table +
+                                     QStringLiteral(" : a row could not be read; the rows after it were not saved (") +
+                                     QString::number(tally.written) + QStringLiteral(" rows saved before it)"));
+            AddRow(QStringLiteral("Table not Saved"));
+            return;
+        }
+        if (!g_bSaving)
+            return;
+        // Every loss is logged with its count and first error, and the header's record count
+        // where it differs from the rows saved.
+        if (m_log) {
+            for (const QString &line : tally.LossLines(m_table, m_bScript))
+                m_log->AppendFailure(line);
+        }
+        // Lines the disk did not take leave data files that cannot be trusted: the table is
+        // not reported saved.
+        if (m_bScript && (tally.refused > 0 || m_bDataFileFailed)) {
+            AddRow(QStringLiteral("Table not Saved"));
+            return;
+        }
+        // A partition whose rows could not be read leaves the table short whatever the tally.
+        if (m_nUnreadPartitions > 0 && tally.lost() == 0) {
+            AddRow(tally.written > 0 ? kPartlySavedText : QStringLiteral("Table not Saved"));
+            return;
+        }
+        AddRow(TableOutcomeText(tally, savedText));
     }
-    if (result.fixedRowFailed) {
-        if (log)
-            log->AppendFailure(table + QStringLiteral(" : a row could not be read; the rows after it were not saved (") +
-                               QString::number(tally.written) + QStringLiteral(" rows saved before it)"));
-        addRow(QStringLiteral("Table not Saved"));
-        return;
-    }
-    if (!g_bSaving)
-        return;
-    // Every loss is logged with its count and first error, and the header's record count
-    // where it differs from the rows saved.
-    if (log) {
-        for (const QString &line : tally.LossLines(table, script))
-            log->AppendFailure(line);
-    }
-    // Lines the disk did not take leave data files that cannot be trusted: the table is not
-    // reported saved.
-    if (script && (tally.refused > 0 || dataFileFailed)) {
-        addRow(QStringLiteral("Table not Saved"));
-        return;
-    }
-    // A partition whose rows could not be read leaves the table short whatever the tally.
-    if (unreadPartitions > 0 && tally.lost() == 0) {
-        addRow(tally.written > 0 ? kPartlySavedText : QStringLiteral("Table not Saved"));
-        return;
-    }
-    addRow(TableOutcomeText(tally, savedText));
+
+    const QString m_indexPath;
+    const int m_nPosition;
+    const CTableSaveContext &m_context;
+    CADORecordset m_recordset;
+    const QString m_table;
+    CErrorLog *const m_log;
+    const bool m_bScript;
+    CDataLineSink m_lineSink;
+    // Made once the definition is known (its column list names the INSERTs' columns). The
+    // walks below it are destroyed first, as they hold the sink.
+    std::unique_ptr<CInsertStatementSink> m_insertSink;
+    IRowSink *m_pSink = nullptr;
+    QStringList m_dataPaths;
+    qsizetype m_nNext = 0;
+    bool m_bPartitioned = false;
+    int m_nUnreadPartitions = 0;
+    long long m_llHeaderRecords = 0;
+    std::unique_ptr<CTableWalk> m_walk;
+    CSaverHooks m_hooks;
+    long long m_llBufferedLinesLost = 0;
+    bool m_bDataFileFailed = false;
+};
+
+} // namespace
+
+void SaveTableData(const QString &strIndexPath, int, int, int nIndex, const CTableSaveContext &context)
+{
+    CTableDataSave(strIndexPath, nIndex, context).Run();
 }
