@@ -149,9 +149,9 @@ private:
 // The flag bytes the definition implies, but never more than the layout's first entry (the
 // row's real flag bytes) holds: a definition that does not fit the file must not read
 // column bytes as flags.
-int NullFlagBytes(const CTableDefinition &definition, const CColumnLayout &layout, int64_t available)
+int NullFlagBytes(const CRowDecodeContext &context, const CColumnLayout &layout, int64_t available)
 {
-    int64_t nullBytes = std::min<int64_t>(FlagBytes(definition, 1), available);
+    int64_t nullBytes = std::min<int64_t>(context.fixedFlagBytes, available);
     if (!layout.entries.empty() && layout.base.fields > 0)
         nullBytes = std::min<int64_t>(nullBytes, layout.entries[0].length);
     return static_cast<int>(nullBytes);
@@ -168,17 +168,14 @@ CDecodedRow DecodeFixedRow(const CRowDecodeContext &context, const unsigned char
         return decoded;
     frame.Begin(filePosition);
     const CColumnLayout &layout = context.header;
-    const CTableDefinition &definition = frame.Definition();
 
     // The bytes of the row that the window holds; nothing at or past windowValid is read.
     const int64_t available = (window && windowOffset >= 0 && windowOffset < windowValid) ? windowValid - windowOffset : 0;
     const unsigned char *row = available > 0 ? window + windowOffset : nullptr;
 
-    thread_local std::vector<CColumnSlot> columnSlots;
-    DeriveColumnSlots(definition, 1, columnSlots);
-    frame.SetNullFlags(row, NullFlagBytes(definition, layout, available));
+    frame.SetNullFlags(row, NullFlagBytes(context, layout, available));
 
-    CFixedColumnCursor columns(frame, columnSlots);
+    CFixedColumnCursor columns(frame, context.fixedSlots);
     const size_t fields = std::min<size_t>(layout.base.fields, layout.entries.size());
     int64_t at = 0; // the current field's offset in the row
     for (size_t e = 0; e < fields; ++e) {

@@ -14,6 +14,8 @@ CRowDecodeContext::CRowDecodeContext(const CTableDefinition &previewList, const 
     header.base = headerBase;
 
     enumSetBytes = EnumSetSizes(Definition());
+    DeriveColumnSlots(Definition(), 1, fixedSlots);
+    fixedFlagBytes = FlagBytes(Definition(), 1);
     int packBytes = 0;
     derived.entries = DeriveDynamicLayout(Definition(), packBytes);
     derived.base = headerBase;

@@ -6,6 +6,7 @@
 // made of a row comes back as one CDecodedRow.
 #include "tablefiles/myi_header.h"
 #include "tablefiles/row_decode_result.h"
+#include "tablefiles/row_layout.h"
 
 #include <cstdint>
 #include <vector>
@@ -53,6 +54,11 @@ struct CRowDecodeContext
     // Bytes of each ENUM and SET column of the definition in use, in column order (from its
     // value list), for rows read by the definition alone.
     std::vector<int> enumSetBytes;
+    // Where each column's null bit, BIT bits and value list lie in a fixed row (the flag bits
+    // start after the deleted mark), and the flag bytes the definition implies: the same for
+    // every row of the table.
+    std::vector<CColumnSlot> fixedSlots;
+    int fixedFlagBytes = 0;
     int64_t dataFileSize;  // bounds every length a row claims
     IRowSink *sink;        // null: rows go nowhere
 };
