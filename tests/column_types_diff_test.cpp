@@ -3,12 +3,10 @@
 // the script save loaded by the mariadb client and the server-mode save must all give what
 // the server itself reads from the same files, byte for byte, and the recreated columns
 // must have the original's types.
-#include "saving/ado_connection.h"
-#include "saving/save_settings.h"
+#include "support/both_ways_save.h"
 #include "support/qstring_printer.h"
 #include "support/row_capture.h"
 #include "support/save_runner.h"
-#include "support/saved_scripts_load.h"
 #include "support/server_databases_fixture.h"
 #include "support/source_tables.h"
 #include "support/test_env.h"
@@ -266,44 +264,12 @@ protected:
             EXPECT_EQ(PreviewRows(pane.sink.rows, dataTypes), ServerRows(server, kSrc, spec.name, columns));
             EXPECT_TRUE(pane.sink.abandoned.empty());
         }
-        // The script save, loaded by the mariadb client.
+        // The script save, loaded by the mariadb client, and the server-mode save.
         QStringList names;
-        {
-            CSaveRun run(1, out.path());
-            CTableDefinition definition;
-            for (const TableSpec &spec : Tables()) {
-                names << spec.name;
-                ASSERT_EQ(definition.LoadTableDefinition(frmDir.path() + "/" + spec.name + ".MYI"), 0);
-                EXPECT_EQ(run.SaveTable(sourceFolder + "/" + spec.name + ".MYI", definition),
-                          QStringList{"Table Script Saved"})
-                    << spec.name;
-            }
-            run.Finish();
-            EXPECT_EQ(ReadErrorLog(out.path() + "/ErrorLog.txt"), "");
-        }
-        ASSERT_NO_FATAL_FAILURE(LoadSavedScripts(server, out.path(), kScript, names));
-        // The server-mode save.
-        ASSERT_TRUE(RecreateDatabase(server, kServer));
-        const QString connection = server.ConnectionString();
-        ASSERT_TRUE(g_connection.Open(connection, server.user, server.password));
-        g_bUsingNewDatabase = 1;
-        g_strNewDatabase = kServer;
-        {
-            ScopedTempDir logDir;
-            CSaveRun run(2, logDir.path(), &g_connection);
-            CTableDefinition definition;
-            for (const TableSpec &spec : Tables()) {
-                ASSERT_EQ(definition.LoadTableDefinition(frmDir.path() + "/" + spec.name + ".MYI"), 0);
-                EXPECT_EQ(run.SaveTable(sourceFolder + "/" + spec.name + ".MYI", definition),
-                          QStringList{"Table Saved"})
-                    << spec.name;
-            }
-            run.Finish();
-            EXPECT_EQ(ReadErrorLog(logDir.path() + "/ErrorLog.txt"), "");
-        }
-        g_connection.Close();
-        g_strNewDatabase.clear();
-        g_bUsingNewDatabase = 0;
+        for (const TableSpec &spec : Tables())
+            names << spec.name;
+        ASSERT_NO_FATAL_FAILURE(
+            SaveTablesBothWays(server, frmDir.path(), sourceFolder, names, out.path(), kScript, kServer));
 
         for (const TableSpec &spec : Tables()) {
             SCOPED_TRACE(spec.name);

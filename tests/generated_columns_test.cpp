@@ -6,6 +6,7 @@
 // again, with the same expressions.
 #include "saving/ado_connection.h"
 #include "saving/save_settings.h"
+#include "support/both_ways_save.h"
 #include "support/file_bytes.h"
 #include "support/qstring_printer.h"
 #include "support/row_capture.h"
@@ -186,42 +187,9 @@ protected:
         }
 
         QStringList names;
-        {
-            CSaveRun run(1, out.path());
-            CTableDefinition definition;
-            for (const GeneratedTable &t : Tables()) {
-                names << t.name;
-                ASSERT_EQ(definition.LoadTableDefinition(sourceFolder + "/" + t.name + ".MYI"), 0);
-                EXPECT_EQ(run.SaveTable(sourceFolder + "/" + t.name + ".MYI", definition),
-                          QStringList{"Table Script Saved"})
-                    << t.name;
-            }
-            run.Finish();
-            EXPECT_EQ(ReadErrorLog(out.path() + "/ErrorLog.txt"), "");
-        }
-        ASSERT_NO_FATAL_FAILURE(LoadSavedScripts(server, out.path(), kScript, names));
-
-        ASSERT_TRUE(RecreateDatabase(server, kServer));
-        const QString connection =
-            QString("Driver={MySQL ODBC 5.1 Driver};Server=%1;Port=%2").arg(server.host).arg(server.port);
-        ASSERT_TRUE(g_connection.Open(connection, server.user, server.password));
-        g_bUsingNewDatabase = 1;
-        g_strNewDatabase = kServer;
-        {
-            ScopedTempDir logDir;
-            CSaveRun run(2, logDir.path(), &g_connection);
-            CTableDefinition definition;
-            for (const GeneratedTable &t : Tables()) {
-                ASSERT_EQ(definition.LoadTableDefinition(sourceFolder + "/" + t.name + ".MYI"), 0);
-                EXPECT_EQ(run.SaveTable(sourceFolder + "/" + t.name + ".MYI", definition), QStringList{"Table Saved"})
-                    << t.name;
-            }
-            run.Finish();
-            EXPECT_EQ(ReadErrorLog(logDir.path() + "/ErrorLog.txt"), "");
-        }
-        g_connection.Close();
-        g_strNewDatabase.clear();
-        g_bUsingNewDatabase = 0;
+        for (const GeneratedTable &t : Tables())
+            names << t.name;
+        ASSERT_NO_FATAL_FAILURE(SaveTablesBothWays(server, sourceFolder, sourceFolder, names, out.path(), kScript, kServer));
 
         for (const GeneratedTable &t : Tables()) {
             SCOPED_TRACE(t.name);
@@ -421,7 +389,7 @@ TEST_F(GeneratedColumns, HiddenColumnsKeepTheirValues)
     }
     ASSERT_NO_FATAL_FAILURE(LoadSavedScripts(server, out.path(), kScript, tables));
     ASSERT_TRUE(RecreateDatabase(server, kServer));
-    ASSERT_TRUE(g_connection.Open(QString("Driver={MySQL ODBC 5.1 Driver};Server=%1;Port=%2").arg(server.host).arg(server.port),
+    ASSERT_TRUE(g_connection.Open(server.ConnectionString(),
                                   server.user, server.password));
     g_bUsingNewDatabase = 1;
     g_strNewDatabase = kServer;
@@ -477,7 +445,7 @@ TEST_F(GeneratedColumns, ExpressionsFollowCleanedColumnNames)
     }
     ASSERT_NO_FATAL_FAILURE(LoadSavedScripts(server, out.path(), kScript, {"ren"}));
     ASSERT_TRUE(RecreateDatabase(server, kServer));
-    ASSERT_TRUE(g_connection.Open(QString("Driver={MySQL ODBC 5.1 Driver};Server=%1;Port=%2").arg(server.host).arg(server.port),
+    ASSERT_TRUE(g_connection.Open(server.ConnectionString(),
                                   server.user, server.password));
     g_bUsingNewDatabase = 1;
     g_strNewDatabase = kServer;
