@@ -102,6 +102,8 @@ bool OutputFixedField(CRowFrame &frame, const COLUMNINFO &info, const CColumnSlo
 
 // The definition's columns in step with the layout's entries. A BIT column shorter than a
 // byte lives in the flag bytes alone and has no entry, so it is output between entries.
+// The current column and slot are referred to, not copied: this runs for every column of
+// every row.
 class CFixedColumnCursor
 {
 public:
@@ -129,21 +131,32 @@ public:
     {
         if (m_column == m_columns.end())
             return;
-        m_info = *m_column++;
-        m_slot = (*m_slots)[m_index++];
+        m_info = &*m_column++;
+        m_slot = &(*m_slots)[m_index++];
     }
 
-    const COLUMNINFO &Info() const { return m_info; }
-    const CColumnSlot &Slot() const { return m_slot; }
+    const COLUMNINFO &Info() const { return *m_info; }
+    const CColumnSlot &Slot() const { return *m_slot; }
 
 private:
+    static const COLUMNINFO &NoColumn()
+    {
+        static const COLUMNINFO none;
+        return none;
+    }
+    static const CColumnSlot &NoSlot()
+    {
+        static const CColumnSlot none;
+        return none;
+    }
+
     CRowFrame &m_frame;
     const std::list<COLUMNINFO> &m_columns;
     std::list<COLUMNINFO>::const_iterator m_column;
     const std::vector<CColumnSlot> *m_slots;
     size_t m_index = 0;
-    COLUMNINFO m_info;
-    CColumnSlot m_slot;
+    const COLUMNINFO *m_info = &NoColumn();
+    const CColumnSlot *m_slot = &NoSlot();
 };
 
 // The flag bytes the definition implies, but never more than the layout's first entry (the

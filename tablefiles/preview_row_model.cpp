@@ -1,5 +1,10 @@
 #include "tablefiles/preview_row_model.h"
 
+#include "tablefiles/char_padding.h"
+
+#include <algorithm>
+#include <cstring>
+
 namespace {
 // A chunk takes further batches until it holds this many bytes.
 const size_t kChunkBytes = size_t(4) << 20;
@@ -8,19 +13,29 @@ const size_t kChunkBytes = size_t(4) << 20;
 const size_t kOwnChunkBytes = size_t(1) << 20;
 } // namespace
 
-void CPreviewRowBatch::AddCell(const char *data, size_t size)
+void CPreviewRowBatch::AddSpacedCell(const char *data, size_t size)
 {
-    bytes.append(data, size);
-    cellEnds.push_back(uint32_t(bytes.size()));
+    const size_t kept = WithoutTrailingSpaces(std::string_view(data, size)).size();
+    char *out = bytes.Room(2 * kMaxLengthBytes + kept);
+    size_t n = PutLength(out, (uint64_t(kept) << 1) | 1);
+    std::memcpy(out + n, data, kept);
+    n += kept;
+    n += PutLength(out + n, uint64_t(size - kept));
+    bytes.Commit(n);
+    ++m_nOpenCells;
 }
 
-void CPreviewRowBatch::EndRow() { rowEnds.push_back(uint32_t(cellEnds.size())); }
+void CPreviewRowBatch::EndRow()
+{
+    rowEnds.push_back(RowEnd{uint32_t(bytes.size()), m_nOpenCells});
+    m_nOpenCells = 0;
+}
 
 void CPreviewRowBatch::clear()
 {
     bytes.clear();
-    cellEnds.clear();
     rowEnds.clear();
+    m_nOpenCells = 0;
 }
 
 CPreviewRowModel::CPreviewRowModel(QObject *parent) : QAbstractTableModel(parent) {}
@@ -37,7 +52,6 @@ void CPreviewRowModel::Clear()
     beginResetModel();
     m_chunks.clear();
     m_rows.clear();
-    m_cellEnds.clear();
     endResetModel();
 }
 
@@ -47,42 +61,32 @@ void CPreviewRowModel::AppendRows(CPreviewRowBatch &&batch)
         batch.clear();
         return;
     }
-    // Cells after the last finished row belong to no row.
-    const uint32_t usedCells = batch.rowEnds.back();
-    const size_t usedBytes = usedCells ? batch.cellEnds[usedCells - 1] : 0;
+    // Cells after the last ended row belong to no row.
+    const size_t usedBytes = batch.rowEnds.back().byteEnd;
 
-    uint32_t firstCellOfBatch = 0;
-    const bool reuse = !m_chunks.empty() && usedBytes < kOwnChunkBytes &&
-                       m_chunks.back().size() + usedBytes <= kChunkBytes &&
-                       m_cellEnds.back().size() + usedCells < UINT32_MAX;
+    uint32_t base = 0; // where the batch's bytes start in their chunk
+    const bool reuse = !m_chunks.empty() && usedBytes < kOwnChunkBytes && m_chunks.back().size() + usedBytes <= kChunkBytes;
     if (reuse) {
-        std::string &bytes = m_chunks.back();
-        std::vector<uint32_t> &ends = m_cellEnds.back();
-        const uint32_t base = uint32_t(bytes.size());
-        firstCellOfBatch = uint32_t(ends.size());
+        CPreviewBytes &bytes = m_chunks.back();
+        base = uint32_t(bytes.size());
         bytes.append(batch.bytes.data(), usedBytes);
-        for (uint32_t i = 0; i < usedCells; ++i)
-            ends.push_back(base + batch.cellEnds[i]);
     } else if (usedBytes >= kOwnChunkBytes) {
-        batch.bytes.resize(usedBytes);
-        batch.cellEnds.resize(usedCells);
+        batch.bytes.truncate(usedBytes);
         m_chunks.push_back(std::move(batch.bytes));
-        m_cellEnds.push_back(std::move(batch.cellEnds));
     } else {
         m_chunks.emplace_back();
         m_chunks.back().reserve(std::max(usedBytes, std::min(kChunkBytes, usedBytes * 2)));
         m_chunks.back().append(batch.bytes.data(), usedBytes);
-        m_cellEnds.emplace_back(batch.cellEnds.begin(), batch.cellEnds.begin() + usedCells);
     }
     const uint32_t chunk = uint32_t(m_chunks.size() - 1);
 
     const int first = int(m_rows.size());
     const int last = first + int(batch.rowEnds.size()) - 1;
     beginInsertRows(QModelIndex(), first, last);
-    uint32_t cell = 0;
-    for (uint32_t end : batch.rowEnds) {
-        m_rows.push_back(RowRef{chunk, firstCellOfBatch + cell, end - cell});
-        cell = end;
+    uint32_t begin = base;
+    for (const CPreviewRowBatch::RowEnd &end : batch.rowEnds) {
+        m_rows.push_back(RowRef{chunk, begin, end.cellCount});
+        begin = base + end.byteEnd;
     }
     endInsertRows();
     batch.clear();
@@ -126,8 +130,24 @@ QByteArray CPreviewRowModel::CellBytes(int row, int column) const
     if (column < 0 || column >= CellCount(row))
         return QByteArray();
     const RowRef &r = m_rows[size_t(row)];
-    const auto [begin, end] = CellRange(r.chunk, r.firstCell + uint32_t(column));
-    return QByteArray(m_chunks[r.chunk].data() + begin, qsizetype(end - begin));
+    const char *at = m_chunks[r.chunk].data() + r.begin;
+    for (int c = 0;; ++c) {
+        const uint64_t length = CPreviewRowBatch::GetLength(at);
+        const size_t kept = size_t(length >> 1);
+        const bool spaced = length & 1;
+        if (c == column) {
+            if (!spaced)
+                return QByteArray(at, qsizetype(kept));
+            const char *run = at + kept;
+            const size_t spaces = size_t(CPreviewRowBatch::GetLength(run));
+            QByteArray bytes(qsizetype(kept + spaces), ' ');
+            std::memcpy(bytes.data(), at, kept);
+            return bytes;
+        }
+        at += kept;
+        if (spaced)
+            CPreviewRowBatch::GetLength(at);
+    }
 }
 
 QString CPreviewRowModel::CellText(int row, int column) const

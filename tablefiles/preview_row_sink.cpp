@@ -5,10 +5,17 @@
 #include <memory>
 
 namespace {
-// A batch's bytes are reserved at this size (address space only: pages are touched as the
-// cells fill them), so a growing batch is never copied to a larger buffer; a batch that
-// reaches it goes to the model even while the previous one is still on its way.
+// A batch goes to the model once the next row, if it is as long as the last one, would take
+// its bytes past this size, even while the previous batch is still on its way. Its buffers
+// are reserved with room beyond it (address space only: pages are touched as the cells fill
+// them), so a longer row still fits without the batch being copied to a larger buffer; and
+// a batch that stops short of the size fills whole huge pages (see large_block_allocator.h),
+// with none touched for a few bytes past it.
 const size_t kBatchBytes = size_t(16) << 20;
+// The same for the number of rows, for tables of short rows.
+const size_t kBatchRows = kBatchBytes / 64;
+
+size_t WithRoom(size_t size) { return size + size / 4; }
 } // namespace
 
 CPreviewRowSink::CPreviewRowSink(CPreviewRowModel *model, size_t rowsPerBatch, std::chrono::milliseconds interval)
@@ -20,9 +27,13 @@ CPreviewRowSink::CPreviewRowSink(CPreviewRowModel *model, size_t rowsPerBatch, s
 
 void CPreviewRowSink::ReserveBatch()
 {
-    m_batch.bytes.reserve(kBatchBytes);
-    m_batch.cellEnds.reserve(kBatchBytes / 8);
-    m_batch.rowEnds.reserve(kBatchBytes / 64);
+    m_batch.bytes.reserve(WithRoom(kBatchBytes));
+    m_batch.rowEnds.reserve(WithRoom(kBatchRows));
+}
+
+bool CPreviewRowSink::NextRowMayNotFit() const
+{
+    return m_batch.bytes.size() + m_nLastRowBytes > kBatchBytes || m_batch.rowCount() >= kBatchRows;
 }
 
 CPreviewRowSink::~CPreviewRowSink()
@@ -35,6 +46,7 @@ void CPreviewRowSink::BeginRow(int)
     if (m_bInRow)
         FinishRow();
     m_bInRow = true;
+    m_nRowStartBytes = m_batch.bytes.size();
 }
 
 void CPreviewRowSink::Value(std::string_view, std::string_view shown, CellKind)
@@ -74,7 +86,8 @@ void CPreviewRowSink::FinishRow()
         return;
     m_bInRow = false;
     m_batch.EndRow();
-    if (m_batch.bytes.size() >= kBatchBytes) {
+    m_nLastRowBytes = m_batch.bytes.size() - m_nRowStartBytes;
+    if (NextRowMayNotFit()) {
         Flush();
         return;
     }

@@ -42,10 +42,14 @@ public:
 private:
     void FinishRow();
     void ReserveBatch();
+    bool NextRowMayNotFit() const;
 
     QPointer<CPreviewRowModel> m_model;
     CPreviewRowBatch m_batch;
     bool m_bInRow = false;
+    // Where the open row starts in the batch, and the size of the last row ended.
+    size_t m_nRowStartBytes = 0;
+    size_t m_nLastRowBytes = 0;
     size_t m_nRowsPerBatch;
     std::chrono::milliseconds m_interval;
     std::chrono::steady_clock::time_point m_lastFlush;

@@ -1,6 +1,7 @@
 // The preview list's rows: batches appended from workers, stored as bytes, shown as
 // ISO-8859-1 text; and the list's headings, which a worker's load changes on the UI thread.
 #include "tablefiles/preview_row_model.h"
+#include "tablefiles/preview_row_sink.h"
 #include "tablefiles/table_definition.h"
 #include "ui/table_list_ctrl.h"
 
@@ -151,6 +152,103 @@ TEST(PreviewRowModel, LargeAndSmallBatchesKeepEveryCellInItsRow)
         EXPECT_EQ(model.CellText(i, 0), QString::number(i));
         const std::string t = text(i);
         EXPECT_EQ(model.CellBytes(i, 1), QByteArray(t.data(), qsizetype(t.size())));
+    }
+}
+
+// Cells ending in spaces (a CHAR column's padding is kept as the length of its run) and
+// cells long enough to need a longer length read back byte for byte, from a batch copied
+// into shared storage and from one kept as its own chunk, between ordinary cells.
+TEST(PreviewRowModel, SpacedAndLongCellsReadBackExactly)
+{
+    const std::vector<std::string> cases = {
+        "",
+        " ",
+        "a ",
+        std::string(7, ' '),
+        std::string(8, ' '),
+        "abcdefg ",
+        std::string("x") + std::string(171, ' '),
+        std::string("  lead and  middle  ") + std::string(20, ' '),
+        std::string(40, ' ') + "z",
+        std::string("ze\0ro\0x", 7) + std::string(30, ' ') + std::string("\0  ", 3),
+        std::string(130, 'q'),
+        std::string(70000, 'w') + std::string(300, ' '),
+        std::string(200000, ' '),
+    };
+    const int columns = int(cases.size()) + 1;
+    // Rows 5 to 44 come in one batch of several megabytes, a chunk of its own; the small
+    // batches around them (without the long cases) share chunks.
+    auto expected = [&](int row, int column) {
+        if (column == 0)
+            return std::to_string(row);
+        const std::string &text = cases[size_t((column - 1 + row) % int(cases.size()))];
+        const bool large = row >= 5 && row < 45;
+        return large || text.size() < 1000 ? text : std::to_string(text.size()) + "     ";
+    };
+    CPreviewRowModel model;
+    model.SetColumnNames(QStringList(columns, QStringLiteral("c")));
+    int next = 0;
+    for (int rows : {3, 2, 40, 2, 1}) {
+        CPreviewRowBatch b;
+        for (int r = next; r < next + rows; ++r) {
+            for (int c = 0; c < columns; ++c)
+                b.AddCell(expected(r, c));
+            b.EndRow();
+        }
+        b.AddCell(std::string(50, ' ')); // no row end: belongs to no row
+        next += rows;
+        model.AppendRows(std::move(b));
+    }
+    ASSERT_EQ(model.rowCount(), next);
+    for (int r = 0; r < next; ++r) {
+        ASSERT_EQ(model.CellCount(r), columns) << "row " << r;
+        for (int c = 0; c < columns; ++c) {
+            const std::string want = expected(r, c);
+            ASSERT_EQ(model.CellBytes(r, c), QByteArray(want.data(), qsizetype(want.size()))) << "row " << r << " column " << c;
+        }
+    }
+    EXPECT_EQ(model.CellText(1, 7), QStringLiteral("  lead and  middle  ") + QString(20, QLatin1Char(' ')));
+}
+
+// The sink hands rows over in batches bounded by size, guessing each next row from the last:
+// rows far longer than the ones before (a megabyte, then more than a whole batch) and rows
+// ended by giving up still arrive whole, in order, with their own cells.
+TEST(PreviewRowSink, RowsOfEverySizeArriveWholeAndInOrder)
+{
+    auto cell = [](int row, int column) {
+        if (row == 150000 && column == 1)
+            return std::string(1 << 20, 'm');
+        if (row == 150001 && column == 2)
+            return std::string(20 << 20, 'g') + "   ";
+        return std::to_string(row * 7 + column) + std::string(size_t((row + column) % 90), ' ');
+    };
+    const int rows = 300000, columns = 3;
+    CPreviewRowModel model;
+    model.SetColumnNames({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")});
+    {
+        CPreviewRowSink sink(&model);
+        for (int r = 0; r < rows; ++r) {
+            sink.BeginRow(r);
+            const int filled = r % 1000 == 999 ? 1 : columns; // given up after its first cell
+            for (int c = 0; c < filled; ++c) {
+                const std::string text = cell(r, c);
+                sink.Value(text, text, CellKind::Text);
+            }
+            if (filled < columns)
+                sink.AbandonRow();
+            else
+                sink.EndRow();
+        }
+    }
+    QCoreApplication::processEvents();
+    ASSERT_EQ(model.rowCount(), rows);
+    for (int r = 0; r < rows; ++r) {
+        const int filled = r % 1000 == 999 ? 1 : columns;
+        ASSERT_EQ(model.CellCount(r), filled) << "row " << r;
+        for (int c = 0; c < filled; ++c) {
+            const std::string want = cell(r, c);
+            ASSERT_EQ(model.CellBytes(r, c), QByteArray(want.data(), qsizetype(want.size()))) << "row " << r << " column " << c;
+        }
     }
 }
 
