@@ -11,6 +11,10 @@ const size_t kChunkBytes = size_t(4) << 20;
 // A batch at least this large becomes a chunk of its own, its bytes moved in rather than
 // copied: the UI thread then does no work per byte of a large table.
 const size_t kOwnChunkBytes = size_t(1) << 20;
+// The rows' references are reserved for this many rows (address space only: pages are
+// taken as rows arrive), so a table of millions of rows does not copy them to ever larger
+// blocks on the UI thread as it fills the list.
+const size_t kReservedRows = size_t(4) << 20;
 } // namespace
 
 void CPreviewRowBatch::AddSpacedCell(const char *data, size_t size)
@@ -51,7 +55,8 @@ void CPreviewRowModel::Clear()
 {
     beginResetModel();
     m_chunks.clear();
-    m_rows.clear();
+    // Their memory goes as well.
+    decltype(m_rows)().swap(m_rows);
     endResetModel();
 }
 
@@ -80,6 +85,8 @@ void CPreviewRowModel::AppendRows(CPreviewRowBatch &&batch)
     }
     const uint32_t chunk = uint32_t(m_chunks.size() - 1);
 
+    if (m_rows.capacity() < kReservedRows)
+        m_rows.reserve(kReservedRows);
     const int first = int(m_rows.size());
     const int last = first + int(batch.rowEnds.size()) - 1;
     beginInsertRows(QModelIndex(), first, last);

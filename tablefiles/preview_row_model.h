@@ -35,7 +35,7 @@ struct CPreviewRowBatch
     };
 
     CPreviewBytes bytes;         // the cells, stored back to back
-    std::vector<RowEnd> rowEnds; // one per ended row
+    std::vector<RowEnd, CLargeBlockAllocator<RowEnd>> rowEnds; // one per ended row
 
     void AddCell(const char *data, size_t size)
     {

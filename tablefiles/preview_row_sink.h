@@ -6,6 +6,7 @@
 // the UI thread has not yet taken the previous one: a worker faster than the list then
 // sends fewer, larger batches instead of a queue of them that the UI thread would have to
 // work off in one go.
+#include "platform/page_warmer.h"
 #include "tablefiles/preview_row_model.h"
 #include "tablefiles/row_sink.h"
 
@@ -43,6 +44,7 @@ private:
     void FinishRow();
     void ReserveBatch();
     bool NextRowMayNotFit() const;
+    void WarmAhead();
 
     QPointer<CPreviewRowModel> m_model;
     CPreviewRowBatch m_batch;
@@ -55,6 +57,11 @@ private:
     std::chrono::steady_clock::time_point m_lastFlush;
     size_t m_nHandedOver = 0;
     unsigned m_nRowsSinceClock = 0;
+    // Once a batch has filled up, the table is large: the pages a batch is about to fill are
+    // made ready ahead of it, up to m_nWarmedTo.
+    CPageWarmer m_warmer;
+    bool m_bWarm = false;
+    size_t m_nWarmedTo = 0;
     // Set while a handed-over batch has not reached the model yet.
     std::shared_ptr<std::atomic<bool>> m_pInFlight = std::make_shared<std::atomic<bool>>(false);
 };
