@@ -131,6 +131,9 @@ private:
     void Restart(CRowBlockWalker &walker, int64_t position) const
     {
         walker.AdoptSettings(*m_layout.model);
+        // Scanning a damaged stretch (or a run of zeros) is the one-thread walk's; a reader
+        // that scanned it would read it again for every place it tries.
+        walker.m_bStopAtDamage = true;
         walker.ResumeAt(position);
     }
 

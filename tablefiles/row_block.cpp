@@ -528,6 +528,8 @@ bool CRowBlockWalker::NextRowStart()
             m_bResynchronising = true;
         }
         if (m_bDynamicTable && m_bResynchronising) {
+            if (m_bStopAtDamage)
+                return false;
             // Byte scan to the next byte that can open a row block.
             bool found = false;
             while (m_llFilePosition < m_llFileSize - 1) {

@@ -144,6 +144,10 @@ public:
     // and decoded (NextRowStart then stops at them with m_header.bSplit set); when clear,
     // they are passed over like the parts that continue them.
     bool m_bFollowSplitRows = false;
+    // When set, a walk that meets damage does not scan for the next block: NextRowStart
+    // returns false there with m_bResynchronising set (a reader that leaves damaged
+    // stretches to another walk).
+    bool m_bStopAtDamage = false;
 
     // The definition pass: dynamic table, static mode, all one-byte columns, and the SET
     // columns before the first variable-length one (added to g_nSetColumns).

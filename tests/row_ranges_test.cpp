@@ -253,6 +253,11 @@ std::vector<BlockVariant> BlockVariants()
              for (qsizetype i = d.size() / 2; i < d.size() / 2 + 5000; ++i)
                  d[i] = static_cast<char>(0xA5);
          }},
+        // Whole ranges of zeros, as a disk that lost blocks leaves them.
+        {"megabytes of zeros",
+         [](QByteArray &d) {
+             std::fill(d.begin() + d.size() / 4, d.begin() + d.size() / 4 + (3 << 20), '\0');
+         }},
         {"cut inside its last row", [](QByteArray &d) { d.chop(100); }},
         // Without its index file the rows are read by the definition alone.
         {"without its index file", nullptr, false},
