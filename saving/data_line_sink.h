@@ -5,7 +5,7 @@
 // Every byte of a value survives: NULL is \N; a comma, CR, LF, backslash or zero byte
 // inside a value is escaped with a backslash.
 #include "platform/text_file.h"
-#include "tablefiles/fixed_row_ranges.h"
+#include "tablefiles/kept_row_sink.h"
 #include "tablefiles/row_sink.h"
 
 #include <memory>

@@ -528,6 +528,8 @@ bool CRowBlockWalker::NextRowStart()
             m_bResynchronising = true;
         }
         if (m_bDynamicTable && m_bResynchronising) {
+            if (m_bStopAtDamage)
+                return false;
             // Byte scan to the next byte that can open a row block.
             bool found = false;
             while (m_llFilePosition < m_llFileSize - 1) {
@@ -623,6 +625,41 @@ void CRowBlockWalker::Advance(RowDecoderKind kind, int64_t blockStart, int64_t r
         // start whose deleted mark is clear is a deleted row, which is passed over by its
         // width (PrepareFixedRow, and the decoder by definition), not hunted through.
     }
+}
+
+void CRowBlockWalker::AdoptSettings(const CRowBlockWalker &model)
+{
+    m_bHeaderUsable = model.m_bHeaderUsable;
+    m_llRecordCount = model.m_llRecordCount;
+    m_bDynamicTable = model.m_bDynamicTable;
+    m_bStaticMode = model.m_bStaticMode;
+    m_nStaticMinimumRow = model.m_nStaticMinimumRow;
+    m_nStaticChecksumBytes = model.m_nStaticChecksumBytes;
+    m_bAllOneByteColumns = model.m_bAllOneByteColumns;
+    m_nColumnCount = model.m_nColumnCount;
+    m_nStartByte = model.m_nStartByte;
+    m_nDispatchByte = model.m_nDispatchByte;
+    m_bLimitByRecordCount = model.m_bLimitByRecordCount;
+    m_pPollFlag = model.m_pPollFlag;
+    m_bFollowSplitRows = model.m_bFollowSplitRows;
+}
+
+void CRowBlockWalker::ResumeAt(int64_t position)
+{
+    m_bResynchronising = false;
+    m_bFoundByScan = false;
+    m_bFinished = false;
+    m_llFilePosition = position;
+    m_llWindowOffset = position - m_window.start();
+    if (m_llFilePosition >= m_llFileSize) {
+        m_bFinished = true;
+        return;
+    }
+    SyncWindow();
+    // Rows without block headers take their decoder from the byte they start with, as
+    // after a step over a fixed row.
+    if (m_bStaticMode)
+        m_nDispatchByte = static_cast<unsigned char>(std::max(0, PeekByte(0)));
 }
 
 void CRowBlockWalker::PassFoundBlock(int64_t blockStart)

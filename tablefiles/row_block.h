@@ -144,6 +144,10 @@ public:
     // and decoded (NextRowStart then stops at them with m_header.bSplit set); when clear,
     // they are passed over like the parts that continue them.
     bool m_bFollowSplitRows = false;
+    // When set, a walk that meets damage does not scan for the next block: NextRowStart
+    // returns false there with m_bResynchronising set (a reader that leaves damaged
+    // stretches to another walk).
+    bool m_bStopAtDamage = false;
 
     // The definition pass: dynamic table, static mode, all one-byte columns, and the SET
     // columns before the first variable-length one (added to g_nSetColumns).
@@ -183,6 +187,15 @@ public:
     void PassFoundBlock(int64_t blockStart);
     // True when the walk has reached its end (set by Advance when nothing is left).
     bool Finished() const { return m_bFinished; }
+    // Takes the settings of another walker over the same file (the header figures, the
+    // table's kind, the row-start bytes, what the walk follows and polls), not its place.
+    void AdoptSettings(const CRowBlockWalker &model);
+    // Puts the walk at a position between two rows, as a walk that reached it from sound
+    // headers stands there (no resynchronisation under way); at or past the end of the
+    // file the walk is over.
+    void ResumeAt(int64_t position);
+    // Ends the walk where it stands.
+    void MarkFinished() { m_bFinished = true; }
     void Close();
 
     // Brings the window in line with m_llFilePosition: refills when the offset is out of

@@ -18,7 +18,7 @@ void SetThreadRecordIndex(std::atomic<int> *own)
     t_pRecordIndex = own;
 }
 long long g_llDataFileSize = 0;
-int g_nBlockLength = 0;
+thread_local int g_nBlockLength = 0;
 int g_nSetColumns = 0;
 QString g_strCurrentObject;
 QString g_strBitText;

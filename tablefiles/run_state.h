@@ -26,7 +26,8 @@ std::atomic<int> &ThreadRecordIndex();
 // Gives this thread a counter of its own (null: back to g_nRecordIndex).
 void SetThreadRecordIndex(std::atomic<int> *own);
 extern long long g_llDataFileSize;
-extern int g_nBlockLength;
+// The block length of the row at the walk's current start, per thread (range readers walk too).
+extern thread_local int g_nBlockLength;
 // SET columns before the first variable-length column, counted per table.
 extern int g_nSetColumns;
 

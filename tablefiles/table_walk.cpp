@@ -1,6 +1,7 @@
 #include "tablefiles/table_walk.h"
 
-#include "tablefiles/counting_sink.h"
+#include "tablefiles/block_row_ranges.h"
+#include "tablefiles/fixed_row_ranges.h"
 #include "tablefiles/found_block_check.h"
 #include "tablefiles/generated_columns_sink.h"
 #include "tablefiles/record_retrieval.h"
@@ -88,7 +89,8 @@ void CTableWalk::ReadHeader(const QString &indexPath)
 
 bool CTableWalk::OpenDataFile(const QString &indexPath)
 {
-    if (!m_walker.OpenDataFile(DataFilePathFromIndexPath(indexPath)))
+    m_dataPath = DataFilePathFromIndexPath(indexPath);
+    if (!m_walker.OpenDataFile(m_dataPath))
         return false;
     g_llDataFileSize = m_walker.m_llFileSize;
     return true;
@@ -98,6 +100,34 @@ void CTableWalk::Start()
 {
     m_walker.Start();
 }
+
+// The walk's own one-thread walk, for the stretches the ranges leave to it.
+class CTableGapWalk : public IGapWalk
+{
+public:
+    explicit CTableGapWalk(CTableWalk &walk) : m_walk(walk) {}
+    Outcome WalkTo(int64_t from, int64_t limit, int64_t &reached) override
+    {
+        CRowBlockWalker &walker = m_walk.m_walker;
+        if (walker.m_llFilePosition != from || walker.Finished())
+            walker.ResumeAt(from);
+        if (walker.Finished())
+            return Outcome::Ended;
+        switch (m_walk.WalkRows(limit)) {
+        case CTableWalk::WalkEnd::Reached:
+            reached = walker.m_llFilePosition;
+            return Outcome::Reached;
+        case CTableWalk::WalkEnd::Stopped:
+            return Outcome::Stopped;
+        case CTableWalk::WalkEnd::Ended:
+            break;
+        }
+        return Outcome::Ended;
+    }
+
+private:
+    CTableWalk &m_walk;
+};
 
 CTableWalkResult CTableWalk::Run(ITableWalkHooks *hooks)
 {
@@ -109,20 +139,42 @@ CTableWalkResult CTableWalk::Run(ITableWalkHooks *hooks)
     CCountingSink sink(m_pSink);
     const CRowDecodeContext context(m_previewList, m_definition, m_use, m_header.entries, m_header.base,
                                     m_walker.m_llFileSize, &sink);
+    m_pContext = &context;
+    m_pCounting = &sink;
+    m_pHooks = hooks;
+    int64_t rangeEnded = 0;
+    int64_t rangeAbandoned = 0;
+    if (RunRanges(rangeEnded, rangeAbandoned))
+        WalkRows(kWalkEnded);
+    m_result.rowsDelivered = rangeEnded + sink.ended;
+    m_result.rowsDropped = rangeAbandoned + sink.abandoned;
+    m_pContext = nullptr;
+    m_pCounting = nullptr;
+    m_pHooks = nullptr;
+    return m_result;
+}
+
+CTableWalk::WalkEnd CTableWalk::WalkRows(int64_t limit)
+{
+    const CRowDecodeContext &context = *m_pContext;
+    CCountingSink &sink = *m_pCounting;
+    ITableWalkHooks *hooks = m_pHooks;
     auto dropped = [&](const QString &why, int64_t at) {
         if (m_result.firstError.isEmpty())
             m_result.firstError = DroppedRowText(why, at);
     };
-    int64_t rangeEnded = 0;
-    int64_t rangeAbandoned = 0;
-    const bool goOn = RunRanges(hooks, rangeEnded, rangeAbandoned);
-    for (; goOn;) {
+    for (;;) {
+        // The ranges take over only where the walk stands as their readers would: between
+        // rows, on sound headers, with the kind of rows the walk found at the start.
+        if (limit != kWalkEnded && m_walker.m_llFilePosition >= limit && !m_walker.m_bResynchronising &&
+            m_walker.m_bStaticMode == m_bStaticModeOfRanges)
+            return WalkEnd::Reached;
         if (hooks && !hooks->BeforeRow()) {
             m_result.stoppedByHook = true;
-            break;
+            return WalkEnd::Stopped;
         }
         if (!m_walker.NextRowStart())
-            break;
+            return WalkEnd::Ended;
         const RowDecoderKind kind = m_walker.ChooseDecoder();
         const int64_t blockStart = m_walker.m_llFilePosition;
         // A block the damage scans found that holds no readable row was a guess inside a
@@ -152,62 +204,80 @@ CTableWalkResult CTableWalk::Run(ITableWalkHooks *hooks)
             dropped(QStringLiteral("The row's bytes do not hold its columns"), blockStart);
         if (row.fixedFailed) {
             m_result.fixedRowFailed = true;
-            break;
+            return WalkEnd::Ended;
         }
         if (hooks)
             hooks->AfterRow();
         m_walker.Advance(row.kind, blockStart, row.rowLength);
         if (m_walker.Finished())
-            break;
+            return WalkEnd::Ended;
     }
-    m_result.rowsDelivered = rangeEnded + sink.ended;
-    m_result.rowsDropped = rangeAbandoned + sink.abandoned;
-    return m_result;
 }
 
-bool CTableWalk::RunRanges(ITableWalkHooks *hooks, int64_t &ended, int64_t &abandoned)
+bool CTableWalk::RunRanges(int64_t &ended, int64_t &abandoned)
 {
-    // Only a table whose every row is read by the fixed-row decoder at one width, from a
-    // walk at its first row: the same rows the loop below would take one by one. The range
+    // Only a save, from a walk that stands at its first row on sound headers. The range
     // sinks write lines straight, so a table whose generated columns' values must be left
     // out of its lines stays on the one-thread walk.
-    const bool fixedRows = m_use == RowUse::Save && m_makeRangeSink && !m_generatedSink && !m_walker.m_bDynamicTable &&
-                           m_walker.m_bStaticMode && m_walker.m_bHeaderUsable && m_walker.m_llFilePosition == 0 &&
-                           !m_walker.Finished();
-    if (!fixedRows || !FixedRangesPay(m_walker.m_llFileSize, m_llFixedWidth, m_nRangeThreads, CFixedRangeSetup().rangeBytes))
+    if (m_use != RowUse::Save || !m_makeRangeSink || m_nRangeThreads < 2 || m_generatedSink || m_walker.Finished() ||
+        m_walker.m_bResynchronising)
         return true;
-    CFixedRangeSetup setup;
-    setup.entries = &m_header.entries;
-    setup.base = &m_header.base;
-    setup.previewList = &m_previewList;
-    setup.definition = &m_definition;
-    setup.file = &m_walker.m_file;
-    setup.fileSize = m_walker.m_llFileSize;
-    setup.width = m_llFixedWidth;
+    const int64_t rangeBytes = int64_t(1) << 20;
+    // The readers take their settings from a copy: the walk's own walker moves on while
+    // they read.
+    CRowBlockWalker model;
+    model.AdoptSettings(m_walker);
+    model.m_llFilePosition = m_walker.m_llFilePosition;
+    model.m_llFileSize = m_walker.m_llFileSize;
+    m_bStaticModeOfRanges = m_walker.m_bStaticMode;
+    CRangeSetup setup;
+    setup.firstError = &m_result.firstError;
     setup.threads = m_nRangeThreads;
     setup.makeSink = m_makeRangeSink;
-    const int recordIndexBefore = g_nRecordIndex.load();
-    const CFixedRangeOutcome outcome = WalkFixedRanges(setup, hooks);
+    CFixedRangeLayout fixed;
+    CBlockRangeLayout blocks;
+    const bool fixedRows = !m_walker.m_bDynamicTable && m_walker.m_bStaticMode && m_walker.m_bHeaderUsable &&
+                           m_walker.m_llFilePosition == 0;
+    const bool blockRows = m_walker.m_bDynamicTable && !m_walker.m_bStaticMode && !m_dataPath.isEmpty();
+    if (fixedRows) {
+        fixed.entries = &m_header.entries;
+        fixed.base = &m_header.base;
+        fixed.previewList = &m_previewList;
+        fixed.definition = &m_definition;
+        fixed.file = &m_walker.m_file;
+        fixed.fileSize = m_walker.m_llFileSize;
+        fixed.width = m_llFixedWidth;
+        if (!CutFixedRanges(fixed, rangeBytes, setup))
+            return true;
+        setup.makeReader = [&fixed] { return MakeFixedRangeReader(fixed); };
+    } else if (blockRows) {
+        blocks.entries = &m_header.entries;
+        blocks.base = &m_header.base;
+        blocks.previewList = &m_previewList;
+        blocks.definition = &m_definition;
+        blocks.model = &model;
+        blocks.dataPath = m_dataPath;
+        blocks.fixedWidth = m_llFixedWidth;
+        if (!CutBlockRanges(blocks, rangeBytes, setup))
+            return true;
+        setup.makeReader = [&blocks] { return MakeBlockRangeReader(blocks); };
+    } else {
+        return true;
+    }
+    CTableGapWalk gaps(*this);
+    const CRangeOutcome outcome = WalkRanges(setup, m_pHooks, gaps);
     m_result.rowsFound += outcome.rowsFound;
     ended += outcome.rowsEnded;
     abandoned += outcome.rowsAbandoned;
-    if (m_result.firstError.isEmpty())
-        m_result.firstError = outcome.firstError;
-    // The row index as the rows handed on left it: the row at position 0 starts it at 0,
-    // every later row adds one.
-    if (outcome.rowsBegun > 0)
-        g_nRecordIndex.store(static_cast<int>((outcome.firstRowBegun ? -1 : recordIndexBefore) + outcome.rowsBegun));
     if (outcome.stoppedByHook) {
         m_result.stoppedByHook = true;
         return false;
     }
+    if (outcome.resumeAt == kWalkEnded)
+        return false;
     // The one-thread walk goes on where the ranges ended, as if it had stepped there.
-    if (outcome.resumeAt > 0) {
-        m_walker.Advance(RowDecoderKind::Fixed, 0, outcome.resumeAt);
-        if (m_walker.Finished())
-            return false;
-    }
-    return true;
+    m_walker.ResumeAt(outcome.resumeAt);
+    return !m_walker.Finished();
 }
 
 void CTableWalk::Close()

@@ -5,8 +5,9 @@
 // sink, the flag the walk polls, whether the header's record count bounds it, and a hook
 // run before and after every row (the saver's Stop, roll-over and disk guard; the preview's
 // count label).
-#include "tablefiles/fixed_row_ranges.h"
+#include "tablefiles/kept_row_sink.h"
 #include "tablefiles/myi_header.h"
+#include "tablefiles/counting_sink.h"
 #include "tablefiles/row_block.h"
 #include "tablefiles/row_decode_context.h"
 #include "tablefiles/row_format.h"
@@ -57,9 +58,9 @@ public:
     void SetPollFlag(const std::atomic<int> *flag) { m_walker.m_pPollFlag = flag; }
     // With a usable header the preview ends after the header's record count.
     void SetLimitByRecordCount(bool on) { m_walker.m_bLimitByRecordCount = on; }
-    // Rows of fixed length are decoded ahead on this many threads, each range into a sink
-    // makeSink gives (see fixed_row_ranges.h); below 2 threads, or for other tables, the
-    // rows go straight to the walk's sink on its own thread.
+    // A save's rows are decoded ahead on this many threads, each range into a sink makeSink
+    // gives (see row_ranges.h); below 2 threads, or for a table whose rows must stay on one
+    // thread, the rows go straight to the walk's sink on its own thread.
     void SetRangeThreads(int threads, std::function<std::unique_ptr<IKeptRowSink>()> makeSink)
     {
         m_nRangeThreads = threads;
@@ -100,6 +101,19 @@ private:
     int m_nRangeThreads = 1;
     std::function<std::unique_ptr<IKeptRowSink>()> m_makeRangeSink;
 
-    // The rows of a fixed-row table through the ranges; false when the walk ends there.
-    bool RunRanges(ITableWalkHooks *hooks, int64_t &ended, int64_t &abandoned);
+    // What the walk of Run reads with, while it runs.
+    const CRowDecodeContext *m_pContext = nullptr;
+    CCountingSink *m_pCounting = nullptr;
+    ITableWalkHooks *m_pHooks = nullptr;
+    QString m_dataPath;
+    bool m_bStaticModeOfRanges = false;
+    friend class CTableGapWalk;
+
+    enum class WalkEnd { Reached, Ended, Stopped };
+    // The one-thread walk from where the walker rests, row after row, until it rests at or
+    // past limit (between rows, on sound headers) or the walk ends.
+    WalkEnd WalkRows(int64_t limit);
+    // The rows through the ranges, when the table's rows pay for them; false when the walk
+    // ends there.
+    bool RunRanges(int64_t &ended, int64_t &abandoned);
 };

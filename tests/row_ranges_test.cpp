@@ -1,9 +1,11 @@
-// A fixed-row table saved with its rows decoded on several threads gives the very files a
-// save on one thread gives: the data files byte for byte (across the 50 MiB roll-over),
-// Load.sql, the error log, the outcome row and the disk guard's message, on a table the
-// server wrote, as it is and with a deleted row, a row the decoder cannot step over at its
-// width, and a data file cut inside its last row. The server's reading of the loaded
-// files is the oracle for the rows themselves.
+// A table saved with its rows decoded on several threads gives the very files a save on
+// one thread gives: the data files byte for byte (across the 50 MiB roll-over), Load.sql,
+// the error log, the outcome row and the disk guard's message. Both kinds of rows are
+// covered, on tables the server wrote: fixed rows as they are and with deleted rows, a row
+// the decoder cannot step over at its width and a cut last row; dynamic rows with deleted
+// blocks, rows split over several blocks, a row too long to be held, a damaged stretch, a
+// cut last row and a lost index file. The server's reading of the loaded files is the
+// oracle for the rows themselves.
 #include "platform/message_box.h"
 #include "platform/system_paths.h"
 #include "saving/save_settings.h"
@@ -76,15 +78,15 @@ struct SavedOutput
     int stopSaving = 0;
 };
 
-SavedOutput SaveWith(int threads, const QString &indexPath, const QString &frmDir, long long freeSpace,
-                     const QString &out)
+SavedOutput SaveWith(int threads, const QString &table, const QString &indexPath, const QString &frmDir,
+                     long long freeSpace, const QString &out)
 {
     SavedOutput saved;
     SaveThreads scopedThreads(threads);
     FreeSpaceOverride space(freeSpace);
     CScriptedMessageBoxes boxes;
     CTableDefinition definition;
-    EXPECT_EQ(definition.LoadTableDefinition(frmDir + "/wide.MYI"), 0);
+    EXPECT_EQ(definition.LoadTableDefinition(frmDir + "/" + table + ".MYI"), 0);
     {
         CSaveRun run(1, out);
         saved.rows = run.SaveTable(indexPath, definition);
@@ -202,8 +204,10 @@ TEST_F(FixedRowRanges, SeveralThreadsWriteTheFilesOneThreadWrites)
         ASSERT_TRUE(WriteFileBytes(copy.path() + "/wide.MYD", changed));
         ASSERT_TRUE(QFile::copy(source + ".MYI", copy.path() + "/wide.MYI"));
 
-        const SavedOutput single = SaveWith(1, copy.path() + "/wide.MYI", frmDir.path(), variant.freeSpace, one.path());
-        const SavedOutput threaded = SaveWith(3, copy.path() + "/wide.MYI", frmDir.path(), variant.freeSpace, many.path());
+        const SavedOutput single =
+            SaveWith(1, "wide", copy.path() + "/wide.MYI", frmDir.path(), variant.freeSpace, one.path());
+        const SavedOutput threaded =
+            SaveWith(3, "wide", copy.path() + "/wide.MYI", frmDir.path(), variant.freeSpace, many.path());
         ExpectSameOutput(single, threaded);
         // The data lines passed 50 MiB: a second data file was begun.
         EXPECT_TRUE(threaded.files.contains("wide_Insert.isql(1)"));
@@ -222,6 +226,114 @@ TEST_F(FixedRowRanges, SeveralThreadsWriteTheFilesOneThreadWrites)
         if (variant.freeSpace >= 0) {
             EXPECT_EQ(threaded.boxes, QStringList{"Saving aborted ,disk space is not available"});
             EXPECT_EQ(threaded.files.value("wide_Insert.isql(1)").size(), 0);
+        }
+    }
+}
+
+namespace {
+
+// About 1 KB a row on average, so the lines pass 50 MiB.
+constexpr int kBlockRows = 60000;
+
+struct BlockVariant
+{
+    const char *what;
+    std::function<void(QByteArray &data)> change;
+    bool withIndex = true;
+    long long freeSpace = -1; // -1: the real volume's
+};
+
+std::vector<BlockVariant> BlockVariants()
+{
+    return {
+        {"as the server wrote it", nullptr},
+        // Bytes no block header can be read from: both walks scan for the next block.
+        {"a damaged stretch in the middle",
+         [](QByteArray &d) {
+             for (qsizetype i = d.size() / 2; i < d.size() / 2 + 5000; ++i)
+                 d[i] = static_cast<char>(0xA5);
+         }},
+        // Whole ranges of zeros, as a disk that lost blocks leaves them.
+        {"megabytes of zeros",
+         [](QByteArray &d) {
+             std::fill(d.begin() + d.size() / 4, d.begin() + d.size() / 4 + (3 << 20), '\0');
+         }},
+        {"cut inside its last row", [](QByteArray &d) { d.chop(100); }},
+        // Without its index file the rows are read by the definition alone.
+        {"without its index file", nullptr, false},
+        {"the disk guard trips at the roll-over", nullptr, true, 140LL * 1024 * 1024},
+    };
+}
+
+} // namespace
+
+class BlockRowRanges : public CServerDatabasesTest
+{
+protected:
+    BlockRowRanges() : CServerDatabasesTest({kSrc, kDst}) {}
+};
+
+TEST_F(BlockRowRanges, SeveralThreadsWriteTheFilesOneThreadWrites)
+{
+    REQUIRE_SERVER();
+    ScopedTempDir frmDir;
+    ASSERT_TRUE(RecreateDatabase(server, kSrc));
+    // Deleted rows leave holes; rows made longer and rows inserted afterwards fill them in
+    // parts, so the file holds deleted blocks and rows split over several blocks. One row
+    // holds a value of 1.5 MiB, longer than a thread may keep. Some values are long runs of
+    // what look like sound block headers, so a range that starts inside one guesses wrong.
+    ASSERT_TRUE(MakeSourceTable(
+        server, kSrc, "blocks",
+        {"id INT NOT NULL", "v VARCHAR(300)", "t TEXT", "m MEDIUMTEXT", "n INT", "e ENUM('x','y','z')",
+         "PRIMARY KEY (id)"},
+        "ROW_FORMAT=DYNAMIC",
+        {QString("INSERT INTO blocks SELECT seq, CONCAT('v,', seq, REPEAT('\\\\', seq % 5)), "
+                 "IF(seq % 500 = 250, REPEAT(CONCAT(CHAR(1), CHAR(0), CHAR(29), REPEAT('a', 29)), 2000), "
+                 "IF(seq % 17 = 0, NULL, REPEAT(CHAR(65 + seq % 26), 400 + seq % 1000))), "
+                 "IF(seq = %1 / 3, REPEAT('m', 1572864), IF(seq % 5 = 0, CONCAT('line\\r\\n', seq), NULL)), "
+                 "IF(seq % 7 = 0, NULL, seq * 3), ELT(1 + seq % 3, 'x', 'y', 'z') FROM seq_1_to_%1")
+             .arg(kBlockRows),
+         "DELETE FROM blocks WHERE id % 97 = 0",
+         "UPDATE blocks SET t = REPEAT('u', 1800) WHERE id % 89 = 0",
+         QString("INSERT INTO blocks SELECT %1 + seq, CONCAT('w', seq), REPEAT('w', 50 + seq % 300), NULL, seq, 'y' "
+                 "FROM seq_1_to_1000")
+             .arg(kBlockRows)},
+        frmDir.path()));
+    ASSERT_TRUE(FlushSourceTables(server, kSrc));
+
+    const QString source = server.dataDir + "/" + kSrc + "/blocks";
+    const QByteArray data = ReadFileBytes(source + ".MYD");
+    ASSERT_GT(data.size(), 50 << 20);
+
+    for (const BlockVariant &variant : BlockVariants()) {
+        SCOPED_TRACE(variant.what);
+        ScopedTempDir copy, one, many;
+        QByteArray changed = data;
+        if (variant.change)
+            variant.change(changed);
+        ASSERT_TRUE(WriteFileBytes(copy.path() + "/blocks.MYD", changed));
+        if (variant.withIndex) {
+            ASSERT_TRUE(QFile::copy(source + ".MYI", copy.path() + "/blocks.MYI"));
+        }
+
+        const SavedOutput single =
+            SaveWith(1, "blocks", copy.path() + "/blocks.MYI", frmDir.path(), variant.freeSpace, one.path());
+        const SavedOutput threaded =
+            SaveWith(3, "blocks", copy.path() + "/blocks.MYI", frmDir.path(), variant.freeSpace, many.path());
+        ExpectSameOutput(single, threaded);
+        EXPECT_TRUE(threaded.files.contains("blocks_Insert.isql(1)"));
+
+        if (!variant.change && variant.freeSpace < 0) {
+            // The server reads back every row of the source from the threaded save.
+            ASSERT_NO_FATAL_FAILURE(LoadSavedScripts(server, many.path(), kDst, {"blocks"}));
+            const QStringList saved = SortedRows(server, kDst, "blocks");
+            const QStringList rows = SortedRows(server, kSrc, "blocks");
+            EXPECT_EQ(saved.size(), rows.size());
+            EXPECT_TRUE(saved == rows) << "first source row: " << rows.value(0).left(120).toStdString()
+                                       << ", first saved row: " << saved.value(0).left(120).toStdString();
+        }
+        if (variant.freeSpace >= 0) {
+            EXPECT_EQ(threaded.boxes, QStringList{"Saving aborted ,disk space is not available"});
         }
     }
 }

@@ -1,0 +1,207 @@
+#include "tablefiles/block_row_ranges.h"
+
+#include "tablefiles/counting_sink.h"
+#include "tablefiles/long_row_source.h"
+#include "tablefiles/row_decode_context.h"
+#include "tablefiles/run_state.h"
+#include "tablefiles/walked_row_decoder.h"
+
+#include <algorithm>
+
+namespace {
+
+// MyISAM lays dynamic blocks out at multiples of four bytes.
+constexpr int64_t kBlockAlignment = 4;
+// Row starts a guessed first block must lead through, header after sound header.
+constexpr int kSoundHeadersForAGuess = 8;
+// A block holding more than this is left to the walk's own thread, which streams long
+// values instead of keeping them.
+constexpr int64_t kLongestKeptBlock = int64_t(1) << 20;
+
+class CBlockRangeReader : public IRangeReader
+{
+public:
+    explicit CBlockRangeReader(const CBlockRangeLayout &layout)
+        : m_layout(layout), m_context(*layout.previewList, *layout.definition, RowUse::Save, *layout.entries,
+                                      *layout.base, layout.model->m_llFileSize, nullptr)
+    {
+        m_bOpen = Open(m_walker) && Open(m_probe);
+    }
+    ~CBlockRangeReader() override
+    {
+        m_walker.Close();
+        m_probe.Close();
+    }
+
+    void Read(int64_t begin, int64_t end, CRangeRows &rows, const std::atomic<bool> &quit) override
+    {
+        if (!m_bOpen) {
+            rows.irregularAt = begin;
+            return;
+        }
+        const bool first = begin == m_layout.model->m_llFilePosition;
+        const int64_t start = first ? begin : GuessFirstBlock(begin, end, quit);
+        if (start < 0)
+            return; // no sound block in the range: the walk's own thread reads it
+        Restart(m_walker, start);
+        CCountingSink sink(rows.sink.get());
+        m_context.sink = &sink;
+        std::atomic<int> &index = ThreadRecordIndex();
+        for (;;) {
+            const int64_t resting = m_walker.m_llFilePosition;
+            if (resting >= end) {
+                rows.stopAt = resting;
+                return;
+            }
+            if (quit.load(std::memory_order_relaxed)) {
+                rows.irregularAt = resting;
+                return;
+            }
+            const bool more = m_walker.NextRowStart();
+            // A damaged stretch: the scans that find the next block are the walk's own.
+            if (m_walker.m_bResynchronising || m_walker.FoundByScan()) {
+                rows.irregularAt = resting;
+                return;
+            }
+            if (!more) {
+                rows.stopAt = resting;
+                return;
+            }
+            const CBlockHeader &header = m_walker.m_header;
+            if ((header.bSplit && header.llRowLength > kLongestKeptBlock) || header.nBlockLength > kLongestKeptBlock) {
+                rows.irregularAt = resting;
+                return;
+            }
+            const RowDecoderKind kind = m_walker.ChooseDecoder();
+            const int64_t blockStart = m_walker.m_llFilePosition;
+            const int64_t endedBefore = sink.ended;
+            const int64_t abandonedBefore = sink.abandoned;
+            // The frame moves the index of a row it begins; a sentinel tells whether it did.
+            constexpr int kNotBegun = -2;
+            index.store(kNotBegun);
+            CWalkedRow row;
+            try {
+                row = DecodeWalkedRow(m_context, m_walker, kind, blockStart, m_layout.fixedWidth);
+            } catch (...) {
+                // The walk's own thread reads the row again and reports what failed.
+                if (sink.open())
+                    sink.AbandonRow();
+                rows.irregularAt = resting;
+                return;
+            }
+            const int64_t ended = sink.ended - endedBefore;
+            if (row.fixedFailed || ended > 1) {
+                if (sink.open())
+                    sink.AbandonRow();
+                rows.irregularAt = resting;
+                return;
+            }
+            unsigned char event = 0;
+            if (index.load() != kNotBegun)
+                event |= kRowBegun;
+            if (ended == 1)
+                event |= kRowEnded;
+            if (sink.abandoned > abandonedBefore)
+                event |= kRowAbandoned;
+            if (blockStart == 0)
+                event |= kRowAtFileStart;
+            rows.events.push_back(event);
+            rows.resting.push_back(resting);
+            rows.rowStart.push_back(blockStart);
+            m_walker.Advance(row.kind, blockStart, row.rowLength);
+            if (m_walker.Finished()) {
+                rows.stopAt = kWalkEnded;
+                return;
+            }
+        }
+    }
+
+private:
+    bool Open(CRowBlockWalker &walker) const
+    {
+        walker.AdoptSettings(*m_layout.model);
+        if (!walker.OpenDataFile(m_layout.dataPath))
+            return false;
+        // The file as the walk's own thread measured it, whatever it has become since.
+        walker.m_llFileSize = m_layout.model->m_llFileSize;
+        walker.m_window.Allocate(&walker.m_file, walker.m_llFileSize);
+        return true;
+    }
+
+    void Restart(CRowBlockWalker &walker, int64_t position) const
+    {
+        walker.AdoptSettings(*m_layout.model);
+        // Scanning a damaged stretch (or a run of zeros) is the one-thread walk's; a reader
+        // that scanned it would read it again for every place it tries.
+        walker.m_bStopAtDamage = true;
+        walker.ResumeAt(position);
+    }
+
+    // The first aligned place from begin (before end) where a run of sound block headers
+    // starts; -1 when there is none.
+    int64_t GuessFirstBlock(int64_t begin, int64_t end, const std::atomic<bool> &quit)
+    {
+        const int64_t fileSize = m_layout.model->m_llFileSize;
+        const int64_t last = std::min(end, fileSize);
+        for (int64_t at = (begin + kBlockAlignment - 1) / kBlockAlignment * kBlockAlignment; at < last;
+             at += kBlockAlignment) {
+            if (quit.load(std::memory_order_relaxed))
+                return -1;
+            if (SoundRunFrom(at))
+                return at;
+        }
+        return -1;
+    }
+
+    // True when the walk from position steps from header to header without a scan, for
+    // a few rows or to the end of the file.
+    bool SoundRunFrom(int64_t position)
+    {
+        Restart(m_probe, position);
+        // Only a byte that opens a block can start one.
+        const unsigned char b = m_probe.m_window.ByteAt(m_probe.m_llWindowOffset);
+        if (b > 13)
+            return false;
+        for (int i = 0; i < kSoundHeadersForAGuess; ++i) {
+            const bool more = m_probe.NextRowStart();
+            if (m_probe.m_bResynchronising || m_probe.FoundByScan())
+                return false;
+            if (!more)
+                return true;
+            const CBlockHeader &header = m_probe.m_header;
+            const int64_t blockStart = m_probe.m_llFilePosition;
+            if (!header.bSplit && !header.bKnownType)
+                return false;
+            m_probe.Advance(RowDecoderKind::Dynamic, blockStart, 0);
+            if (m_probe.Finished())
+                return true;
+        }
+        return true;
+    }
+
+    const CBlockRangeLayout &m_layout;
+    CRowDecodeContext m_context;
+    CRowBlockWalker m_walker;
+    CRowBlockWalker m_probe;
+    bool m_bOpen = false;
+};
+
+} // namespace
+
+bool CutBlockRanges(const CBlockRangeLayout &layout, int64_t rangeBytes, CRangeSetup &setup)
+{
+    const int64_t from = layout.model->m_llFilePosition;
+    const int64_t size = layout.model->m_llFileSize;
+    if (rangeBytes <= 0 || size - from < 2 * rangeBytes)
+        return false;
+    setup.starts.clear();
+    for (int64_t at = from; at < size; at += rangeBytes)
+        setup.starts.push_back(at);
+    setup.lastEnd = kWalkEnded;
+    return true;
+}
+
+std::unique_ptr<IRangeReader> MakeBlockRangeReader(const CBlockRangeLayout &layout)
+{
+    return std::make_unique<CBlockRangeReader>(layout);
+}
