@@ -16,7 +16,7 @@ CPageWarmer::~CPageWarmer()
         m_thread.join();
 }
 
-void CPageWarmer::Warm(const void *begin, size_t bytes)
+void CPageWarmer::Warm(const void *begin, size_t bytes) noexcept
 {
 #ifdef MADV_POPULATE_WRITE
     if (begin == nullptr || bytes == 0)
@@ -27,9 +27,19 @@ void CPageWarmer::Warm(const void *begin, size_t bytes)
     const uintptr_t end = reinterpret_cast<uintptr_t>(begin) + bytes;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        m_ranges.emplace_back(reinterpret_cast<char *>(start), size_t(end - start));
-        if (!m_thread.joinable())
-            m_thread = std::thread([this] { Run(); });
+        if (m_bUnable)
+            return;
+        // Warming is only a help: a warmer that cannot queue or start its thread stays idle
+        // rather than fail the filling thread.
+        try {
+            m_ranges.emplace_back(reinterpret_cast<char *>(start), size_t(end - start));
+            if (!m_thread.joinable())
+                m_thread = std::thread([this] { Run(); });
+        } catch (...) {
+            m_ranges.clear();
+            m_bUnable = true;
+            return;
+        }
     }
     m_wake.notify_one();
 #else

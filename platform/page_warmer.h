@@ -21,8 +21,9 @@ public:
     // Ranges not yet begun are dropped; the one being warmed is finished.
     ~CPageWarmer();
 
-    // Queues the range and returns at once (the thread starts with the first range).
-    void Warm(const void *begin, size_t bytes);
+    // Queues the range and returns at once (the thread starts with the first range). Never
+    // throws: where the thread cannot start, nothing is warmed.
+    void Warm(const void *begin, size_t bytes) noexcept;
     // Drops the ranges not yet begun and waits for the one being warmed.
     void Settle();
 
@@ -35,5 +36,6 @@ private:
     bool m_bBusy = false;
     std::deque<std::pair<char *, size_t>> m_ranges;
     bool m_bStop = false;
+    bool m_bUnable = false;
     std::thread m_thread;
 };

@@ -45,7 +45,8 @@ struct CPreviewRowBatch
         }
         char *out = bytes.Room(kMaxLengthBytes + size);
         const size_t n = PutLength(out, uint64_t(size) << 1);
-        std::memcpy(out + n, data, size);
+        if (size != 0) // an empty cell may come without bytes at all
+            std::memcpy(out + n, data, size);
         bytes.Commit(n + size);
         ++m_nOpenCells;
     }

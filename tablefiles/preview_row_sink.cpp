@@ -66,22 +66,22 @@ void CPreviewRowSink::BeginRow(int)
 
 void CPreviewRowSink::Value(std::string_view, std::string_view shown, CellKind)
 {
-    m_batch.AddCell(shown.data(), shown.size());
+    AddCell(shown);
 }
 
 void CPreviewRowSink::BeginValue(std::string_view shown, CellKind)
 {
-    m_batch.AddCell(shown.data(), shown.size());
+    AddCell(shown);
 }
 
 void CPreviewRowSink::Null(std::string_view shown)
 {
-    m_batch.AddCell(shown.data(), shown.size());
+    AddCell(shown);
 }
 
 void CPreviewRowSink::NoValue(std::string_view shown)
 {
-    m_batch.AddCell(shown.data(), shown.size());
+    AddCell(shown);
 }
 
 void CPreviewRowSink::EndRow()

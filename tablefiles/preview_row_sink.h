@@ -14,6 +14,7 @@
 #include <atomic>
 #include <chrono>
 #include <memory>
+#include <string_view>
 
 class CPreviewRowSink : public IRowSink
 {
@@ -42,6 +43,14 @@ public:
 
 private:
     void FinishRow();
+    void AddCell(std::string_view cell)
+    {
+        // A batch that must grow moves to a new block: no range of the old one may still
+        // be warming when it is freed.
+        if (m_bWarm && m_batch.bytes.capacity() - m_batch.bytes.size() < cell.size() + 2 * CPreviewRowBatch::kMaxLengthBytes)
+            m_warmer.Settle();
+        m_batch.AddCell(cell.data(), cell.size());
+    }
     void ReserveBatch();
     bool NextRowMayNotFit() const;
     void WarmAhead();

@@ -54,7 +54,7 @@ CRowFrame::EnumSetResult CRowFrame::SetColumn(uint64_t bits, CellKind zeroKind)
     return EnumSetResult::Done;
 }
 
-CRowFrame::EnumSetResult CRowFrame::EnumValue(const CEnumValueList *node, uint64_t index)
+CRowFrame::EnumSetResult CRowFrame::OtherEnumValue(const CEnumValueList *node, uint64_t index)
 {
     if (index == 0) {
         Value("0", CellKind::Text);

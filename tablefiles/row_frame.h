@@ -8,6 +8,7 @@
 #include "tablefiles/run_state.h"
 #include "tablefiles/table_definition.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -90,7 +91,18 @@ public:
     void SkipEnumColumn() { NextEnumNode(); }
     // The same for a node the decoder has already moved to (NextEnumNode), for decoders
     // that look at the node before deciding.
-    EnumSetResult EnumValue(const CEnumValueList *node, uint64_t index);
+    EnumSetResult EnumValue(const CEnumValueList *node, uint64_t index)
+    {
+        // The usual value, a member of the column's own list, without a call: it is asked
+        // for every ENUM cell.
+        if (node && index != 0 && index <= static_cast<uint64_t>(std::max(m_pDefinition->m_nEnumValueCount, 0)) &&
+            index <= node->m_arrValueBytes.size() &&
+            node->m_arrValueBytes.size() == static_cast<size_t>(node->m_arrValues.size())) {
+            Value(node->m_arrValueBytes[static_cast<size_t>(index - 1)], CellKind::Text);
+            return EnumSetResult::Done;
+        }
+        return OtherEnumValue(node, index);
+    }
     void SetValue(const CEnumValueList *node, uint64_t bits, CellKind zeroKind);
     // Moves to the next ENUM/SET column's node of the chain and returns it (null when
     // there is none).
@@ -114,6 +126,8 @@ public:
     std::string &Scratch();
 
 private:
+    EnumSetResult OtherEnumValue(const CEnumValueList *node, uint64_t index);
+
     IRowSink *m_pSink;
     RowUse m_use;
     const CTableDefinition *m_pDefinition;

@@ -28,12 +28,6 @@ bool IsNumericType(int type)
     }
 }
 
-bool IsKnownType(int type)
-{
-    return (type >= MYSQL_TYPE_DECIMAL && type <= MYSQL_TYPE_TIME2 && type != 6) ||
-           (type >= MYSQL_TYPE_JSON && type <= MYSQL_TYPE_GEOMETRY);
-}
-
 void OutputBitValue(CRowFrame &frame, const COLUMNINFO &column, const CColumnSlot &slot, const unsigned char *field,
                     int64_t size)
 {

@@ -46,8 +46,13 @@ void OutputBitValue(CRowFrame &frame, const COLUMNINFO &column, const CColumnSlo
 // the LONGBLOB column it is recreated as.
 void OutputRawValue(CRowFrame &frame, const unsigned char *p, int64_t size);
 
-// True for the type codes the decoders render (every other code is unknown).
-bool IsKnownType(int type);
+// True for the type codes the decoders render (every other code is unknown). Asked for
+// every value, so it is inline.
+inline bool IsKnownType(int type)
+{
+    return (type >= MYSQL_TYPE_DECIMAL && type <= MYSQL_TYPE_TIME2 && type != 6) ||
+           (type >= MYSQL_TYPE_JSON && type <= MYSQL_TYPE_GEOMETRY);
+}
 
 // True for the numeric types whose text goes into SQL as a number.
 bool IsNumericType(int type);
