@@ -2,7 +2,6 @@
 
 #include "platform/ui_thread.h"
 
-#include <algorithm>
 #include <memory>
 
 namespace {
@@ -17,10 +16,6 @@ const size_t kBatchBytes = size_t(16) << 20;
 const size_t kBatchRows = kBatchBytes / 64;
 
 size_t WithRoom(size_t size) { return size + size / 4; }
-
-// Pages are made ready this far ahead of the bytes written, this much at a time.
-const size_t kWarmAhead = size_t(4) << 20;
-const size_t kWarmStep = size_t(2) << 20;
 } // namespace
 
 CPreviewRowSink::CPreviewRowSink(CPreviewRowModel *model, size_t rowsPerBatch, std::chrono::milliseconds interval)
@@ -34,16 +29,6 @@ void CPreviewRowSink::ReserveBatch()
 {
     m_batch.bytes.reserve(WithRoom(kBatchBytes));
     m_batch.rowEnds.reserve(WithRoom(kBatchRows));
-}
-
-void CPreviewRowSink::WarmAhead()
-{
-    const size_t limit = std::min(kBatchBytes, m_batch.bytes.capacity());
-    while (m_nWarmedTo < limit && m_nWarmedTo < m_batch.bytes.size() + kWarmAhead) {
-        const size_t step = std::min(kWarmStep, limit - m_nWarmedTo);
-        m_warmer.Warm(m_batch.bytes.data() + m_nWarmedTo, step);
-        m_nWarmedTo += step;
-    }
 }
 
 bool CPreviewRowSink::NextRowMayNotFit() const
@@ -66,22 +51,22 @@ void CPreviewRowSink::BeginRow(int)
 
 void CPreviewRowSink::Value(std::string_view, std::string_view shown, CellKind)
 {
-    AddCell(shown);
+    m_batch.AddCell(shown.data(), shown.size());
 }
 
 void CPreviewRowSink::BeginValue(std::string_view shown, CellKind)
 {
-    AddCell(shown);
+    m_batch.AddCell(shown.data(), shown.size());
 }
 
 void CPreviewRowSink::Null(std::string_view shown)
 {
-    AddCell(shown);
+    m_batch.AddCell(shown.data(), shown.size());
 }
 
 void CPreviewRowSink::NoValue(std::string_view shown)
 {
-    AddCell(shown);
+    m_batch.AddCell(shown.data(), shown.size());
 }
 
 void CPreviewRowSink::EndRow()
@@ -103,12 +88,9 @@ void CPreviewRowSink::FinishRow()
     m_batch.EndRow();
     m_nLastRowBytes = m_batch.bytes.size() - m_nRowStartBytes;
     if (NextRowMayNotFit()) {
-        m_bWarm = true;
         Flush();
         return;
     }
-    if (m_bWarm)
-        WarmAhead();
     if (m_pInFlight->load(std::memory_order_acquire))
         return;
     if (m_nHandedOver == 0 && m_batch.rowCount() >= m_nRowsPerBatch) {
@@ -131,10 +113,6 @@ void CPreviewRowSink::Flush()
     if (m_batch.empty())
         return;
     m_nHandedOver += m_batch.rowCount();
-    // The batch's memory goes to the UI thread: nothing of it is left to warm.
-    if (m_bWarm)
-        m_warmer.Settle();
-    m_nWarmedTo = 0;
     auto batch = std::make_shared<CPreviewRowBatch>(std::move(m_batch));
     m_batch = CPreviewRowBatch();
     ReserveBatch();

@@ -6,7 +6,6 @@
 // the UI thread has not yet taken the previous one: a worker faster than the list then
 // sends fewer, larger batches instead of a queue of them that the UI thread would have to
 // work off in one go.
-#include "platform/page_warmer.h"
 #include "tablefiles/preview_row_model.h"
 #include "tablefiles/row_sink.h"
 
@@ -14,7 +13,6 @@
 #include <atomic>
 #include <chrono>
 #include <memory>
-#include <string_view>
 
 class CPreviewRowSink : public IRowSink
 {
@@ -43,17 +41,8 @@ public:
 
 private:
     void FinishRow();
-    void AddCell(std::string_view cell)
-    {
-        // A batch that must grow moves to a new block: no range of the old one may still
-        // be warming when it is freed.
-        if (m_bWarm && m_batch.bytes.capacity() - m_batch.bytes.size() < cell.size() + 2 * CPreviewRowBatch::kMaxLengthBytes)
-            m_warmer.Settle();
-        m_batch.AddCell(cell.data(), cell.size());
-    }
     void ReserveBatch();
     bool NextRowMayNotFit() const;
-    void WarmAhead();
 
     QPointer<CPreviewRowModel> m_model;
     CPreviewRowBatch m_batch;
@@ -66,11 +55,6 @@ private:
     std::chrono::steady_clock::time_point m_lastFlush;
     size_t m_nHandedOver = 0;
     unsigned m_nRowsSinceClock = 0;
-    // Once a batch has filled up, the table is large: the pages a batch is about to fill are
-    // made ready ahead of it, up to m_nWarmedTo.
-    CPageWarmer m_warmer;
-    bool m_bWarm = false;
-    size_t m_nWarmedTo = 0;
     // Set while a handed-over batch has not reached the model yet.
     std::shared_ptr<std::atomic<bool>> m_pInFlight = std::make_shared<std::atomic<bool>>(false);
 };
