@@ -136,6 +136,16 @@ struct Variant
     long long freeSpace = -1; // -1: the real volume's
 };
 
+// Bytes changed all over the file, the same ones every run.
+void ScatterDamage(QByteArray &d)
+{
+    uint32_t state = 12345;
+    for (int i = 0; i < 400; ++i) {
+        state = state * 1664525u + 1013904223u;
+        d[static_cast<qsizetype>(state % static_cast<uint32_t>(d.size()))] = static_cast<char>(state >> 24);
+    }
+}
+
 // The fixed table's variants; width is a row's width, enumAt the ENUM's offset in it.
 std::vector<Variant> FixedVariants(qsizetype w, qsizetype e)
 {
@@ -152,6 +162,7 @@ std::vector<Variant> FixedVariants(qsizetype w, qsizetype e)
         // read at the table's stride.
         {"an ENUM index no list holds", [w, e](QByteArray &d) { d[(kRows / 2 + 7) * w + e] = static_cast<char>(200); }},
         {"cut inside its last row", [w](QByteArray &d) { d.chop(w / 2); }},
+        {"damage scattered over the file", ScatterDamage},
         // Too little room left after the first data file: the save stops at the roll-over.
         {"the disk guard trips at the roll-over", nullptr, true, 140LL * 1024 * 1024},
     };
@@ -265,6 +276,7 @@ std::vector<Variant> BlockVariants()
              std::fill(d.begin() + d.size() / 4, d.begin() + d.size() / 4 + (3 << 20), '\0');
          }},
         {"cut inside its last row", [](QByteArray &d) { d.chop(100); }},
+        {"damage scattered over the file", ScatterDamage},
         // Without its index file the rows are read by the definition alone.
         {"without its index file", nullptr, false},
         {"the disk guard trips at the roll-over", nullptr, true, 140LL * 1024 * 1024},
