@@ -264,9 +264,9 @@ private:
         // Each file's header pass starts from no SET count, as a table's first one does.
         g_nSetColumns = 0;
         walk->ReadHeader(indexPath);
-        // Script mode decodes the rows of a fixed-row table ahead on several threads; each
-        // line still reaches the data file in row order through the line sink, with the
-        // hooks run before and after it.
+        // Script mode decodes the rows ahead on several threads; each line still reaches the
+        // data file in row order through the line sink, with the hooks run before and after
+        // it.
         if (m_bScript) {
             CDataLineSink *lineSink = &m_lineSink;
             walk->SetRangeThreads(SaveDecodeThreads(), [lineSink]() -> std::unique_ptr<IKeptRowSink> {

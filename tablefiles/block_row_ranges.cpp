@@ -22,8 +22,7 @@ class CBlockRangeReader : public IRangeReader
 {
 public:
     explicit CBlockRangeReader(const CBlockRangeLayout &layout)
-        : m_layout(layout), m_context(*layout.previewList, *layout.definition, RowUse::Save, *layout.entries,
-                                      *layout.base, layout.model->m_llFileSize, nullptr)
+        : m_layout(layout), m_context(layout.table, RowUse::Save, nullptr)
     {
         m_bOpen = Open(m_walker) && Open(m_probe);
     }
@@ -96,18 +95,7 @@ public:
                 rows.irregularAt = resting;
                 return;
             }
-            unsigned char event = 0;
-            if (index.load() != kNotBegun)
-                event |= kRowBegun;
-            if (ended == 1)
-                event |= kRowEnded;
-            if (sink.abandoned > abandonedBefore)
-                event |= kRowAbandoned;
-            if (blockStart == 0)
-                event |= kRowAtFileStart;
-            rows.events.push_back(event);
-            rows.resting.push_back(resting);
-            rows.rowStart.push_back(blockStart);
+            rows.Record(index.load() != kNotBegun, ended, sink.abandoned > abandonedBefore, resting, blockStart);
             m_walker.Advance(row.kind, blockStart, row.rowLength);
             if (m_walker.Finished()) {
                 rows.stopAt = kWalkEnded;

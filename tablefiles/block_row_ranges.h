@@ -11,7 +11,7 @@
 // damaged stretch (where the walk would have to scan for the next block), a row too long
 // to be held in memory, or a decoder that fails end its range there; the walk's own thread
 // reads on from that place.
-#include "tablefiles/myi_header.h"
+#include "tablefiles/row_decode_context.h"
 #include "tablefiles/row_block.h"
 #include "tablefiles/row_ranges.h"
 
@@ -19,15 +19,10 @@
 #include <cstdint>
 #include <memory>
 
-class CTableDefinition;
-
 struct CBlockRangeLayout
 {
-    const std::vector<MYICOLUMNINFO> *entries = nullptr;
-    const MYIBASEINFO *base = nullptr;
-    const CTableDefinition *previewList = nullptr;
-    const CTableDefinition *definition = nullptr;
-    const CRowBlockWalker *model = nullptr; // the walk's own walker, at its first row
+    CRowDecodeInputs table;
+    const CRowBlockWalker *model = nullptr; // the walk's settings, at its first row
     QString dataPath;
     int64_t fixedWidth = 0;
 };

@@ -24,8 +24,7 @@ class CFixedRangeReader : public IRangeReader
 {
 public:
     explicit CFixedRangeReader(const CFixedRangeLayout &layout)
-        : m_layout(layout), m_context(*layout.previewList, *layout.definition, RowUse::Save, *layout.entries,
-                                      *layout.base, layout.fileSize, nullptr)
+        : m_layout(layout), m_context(layout.table, RowUse::Save, nullptr)
     {
     }
 
@@ -55,7 +54,7 @@ public:
             }
             // A row whose deleted mark (bit 0 of its first byte) is clear is passed over.
             if ((window[offset] & 1) == 0) {
-                Record(rows, kRowDeleted, position);
+                rows.Record(false, 0, false, position, position);
                 continue;
             }
             const int64_t endedBefore = sink.ended;
@@ -77,26 +76,12 @@ public:
                 rows.irregularAt = position;
                 return;
             }
-            unsigned char event = kRowBegun;
-            if (ended == 1)
-                event |= kRowEnded;
-            if (sink.abandoned > abandonedBefore)
-                event |= kRowAbandoned;
-            if (position == 0)
-                event |= kRowAtFileStart;
-            Record(rows, event, position);
+            rows.Record(true, ended, sink.abandoned > abandonedBefore, position, position);
         }
         rows.stopAt = begin + count * width;
     }
 
 private:
-    static void Record(CRangeRows &rows, unsigned char event, int64_t position)
-    {
-        rows.events.push_back(event);
-        rows.resting.push_back(position);
-        rows.rowStart.push_back(position);
-    }
-
     const CFixedRangeLayout &m_layout;
     CRowDecodeContext m_context;
     std::vector<unsigned char> m_bytes;
@@ -107,7 +92,7 @@ private:
 bool CutFixedRanges(const CFixedRangeLayout &layout, int64_t rangeBytes, CRangeSetup &setup)
 {
     const int64_t width = layout.width;
-    const int64_t rows = WholeRows(layout.fileSize, width);
+    const int64_t rows = WholeRows(layout.table.dataFileSize, width);
     if (rows == 0)
         return false;
     const int64_t rangeRows = std::max<int64_t>(1, rangeBytes / width);

@@ -3,23 +3,18 @@
 // rows, each read from the file in one piece and decoded by the fixed-row decoder. A row
 // the decoder reports with another width, or gives up the table for, ends its range: the
 // walk's own thread reads on from there.
-#include "tablefiles/myi_header.h"
+#include "tablefiles/row_decode_context.h"
 #include "tablefiles/row_ranges.h"
 
 #include <cstdint>
 #include <memory>
 
-class CTableDefinition;
 class CRawFile;
 
 struct CFixedRangeLayout
 {
-    const std::vector<MYICOLUMNINFO> *entries = nullptr;
-    const MYIBASEINFO *base = nullptr;
-    const CTableDefinition *previewList = nullptr;
-    const CTableDefinition *definition = nullptr;
+    CRowDecodeInputs table;
     const CRawFile *file = nullptr;
-    int64_t fileSize = 0;
     int64_t width = 0; // every row's stride (its columns and what MyISAM adds after them)
 };
 

@@ -611,13 +611,8 @@ void CRowBlockWalker::Advance(RowDecoderKind kind, int64_t blockStart, int64_t r
         m_bFinished = true;
         return;
     }
-    m_llFilePosition = next;
-    m_llWindowOffset = next - m_window.start();
-    if (m_llFilePosition >= m_llFileSize) {
-        m_bFinished = true;
+    if (!MoveTo(next))
         return;
-    }
-    SyncWindow();
     if (!fromHeader) {
         m_nDispatchByte = static_cast<unsigned char>(std::max(0, PeekByte(0)));
         // Fixed rows follow each other at their exact width (from the header's layout, or
@@ -649,13 +644,8 @@ void CRowBlockWalker::ResumeAt(int64_t position)
     m_bResynchronising = false;
     m_bFoundByScan = false;
     m_bFinished = false;
-    m_llFilePosition = position;
-    m_llWindowOffset = position - m_window.start();
-    if (m_llFilePosition >= m_llFileSize) {
-        m_bFinished = true;
+    if (!MoveTo(position))
         return;
-    }
-    SyncWindow();
     // Rows without block headers take their decoder from the byte they start with, as
     // after a step over a fixed row.
     if (m_bStaticMode)
@@ -668,13 +658,19 @@ void CRowBlockWalker::PassFoundBlock(int64_t blockStart)
     // One byte on, so the walk always moves forward; the scans take over from there.
     const int64_t next = blockStart + 1;
     m_bResynchronising = true;
-    m_llFilePosition = next;
-    m_llWindowOffset = next - m_window.start();
+    MoveTo(next);
+}
+
+bool CRowBlockWalker::MoveTo(int64_t position)
+{
+    m_llFilePosition = position;
+    m_llWindowOffset = position - m_window.start();
     if (m_llFilePosition >= m_llFileSize) {
         m_bFinished = true;
-        return;
+        return false;
     }
     SyncWindow();
+    return true;
 }
 
 bool CRowBlockWalker::PrepareFixedRow(int64_t width)

@@ -204,6 +204,9 @@ public:
 
 private:
     bool Polled() const { return m_pPollFlag == nullptr || m_pPollFlag->load() != 0; }
+    // Puts the row start at position, or ends the walk at or past the end of the file
+    // (false).
+    bool MoveTo(int64_t position);
     void MoveBy(int64_t n)
     {
         m_llFilePosition += n;

@@ -18,6 +18,16 @@ class IRowSink;
 // g_bRetrieving is cleared; saving reads with the saving definition and runs to the end.
 enum class RowUse { Preview = 0, Save = 1 };
 
+// What a table's decoding context is made from, for code that makes one per thread.
+struct CRowDecodeInputs
+{
+    const CTableDefinition *previewList = nullptr;
+    const CTableDefinition *definition = nullptr;
+    const std::vector<MYICOLUMNINFO> *entries = nullptr;
+    const MYIBASEINFO *base = nullptr;
+    int64_t dataFileSize = 0;
+};
+
 // The column-layout entries a row is read with and the base information that goes with
 // them (its fields bound the entries walked; its packBits gives a packed row's pack-flag
 // bytes).
@@ -38,6 +48,11 @@ struct CRowDecodeContext
     CRowDecodeContext(const CTableDefinition &previewList, const CTableDefinition &savingDefinition, RowUse use,
                       std::vector<MYICOLUMNINFO> headerEntries, const MYIBASEINFO &headerBase, int64_t dataFileSize,
                       IRowSink *sink);
+    CRowDecodeContext(const CRowDecodeInputs &inputs, RowUse use, IRowSink *sink)
+        : CRowDecodeContext(*inputs.previewList, *inputs.definition, use, *inputs.entries, *inputs.base,
+                            inputs.dataFileSize, sink)
+    {
+    }
 
     // The definition the rows are read with: the preview's, or the saving definition.
     const CTableDefinition &Definition() const { return use == RowUse::Preview ? previewList : savingDefinition; }

@@ -48,6 +48,22 @@ struct CRangeRows
     // A resting position the worker could not read on from (-1: none); its rows end there.
     int64_t irregularAt = -1;
 
+    // Notes a row a reader read: what became of it (from its counts), where the walk stood
+    // before it and where it starts.
+    void Record(bool begun, int64_t ended, bool abandoned, int64_t restingAt, int64_t startsAt)
+    {
+        unsigned char event = begun ? kRowBegun : kRowDeleted;
+        if (ended == 1)
+            event |= kRowEnded;
+        if (abandoned)
+            event |= kRowAbandoned;
+        if (startsAt == 0)
+            event |= kRowAtFileStart;
+        events.push_back(event);
+        resting.push_back(restingAt);
+        rowStart.push_back(startsAt);
+    }
+
     void Clear()
     {
         events.clear();

@@ -234,27 +234,26 @@ bool CTableWalk::RunRanges(int64_t &ended, int64_t &abandoned)
     setup.firstError = &m_result.firstError;
     setup.threads = m_nRangeThreads;
     setup.makeSink = m_makeRangeSink;
+    CRowDecodeInputs table;
+    table.previewList = &m_previewList;
+    table.definition = &m_definition;
+    table.entries = &m_header.entries;
+    table.base = &m_header.base;
+    table.dataFileSize = m_walker.m_llFileSize;
     CFixedRangeLayout fixed;
     CBlockRangeLayout blocks;
     const bool fixedRows = !m_walker.m_bDynamicTable && m_walker.m_bStaticMode && m_walker.m_bHeaderUsable &&
                            m_walker.m_llFilePosition == 0;
     const bool blockRows = m_walker.m_bDynamicTable && !m_walker.m_bStaticMode && !m_dataPath.isEmpty();
     if (fixedRows) {
-        fixed.entries = &m_header.entries;
-        fixed.base = &m_header.base;
-        fixed.previewList = &m_previewList;
-        fixed.definition = &m_definition;
+        fixed.table = table;
         fixed.file = &m_walker.m_file;
-        fixed.fileSize = m_walker.m_llFileSize;
         fixed.width = m_llFixedWidth;
         if (!CutFixedRanges(fixed, rangeBytes, setup))
             return true;
         setup.makeReader = [&fixed] { return MakeFixedRangeReader(fixed); };
     } else if (blockRows) {
-        blocks.entries = &m_header.entries;
-        blocks.base = &m_header.base;
-        blocks.previewList = &m_previewList;
-        blocks.definition = &m_definition;
+        blocks.table = table;
         blocks.model = &model;
         blocks.dataPath = m_dataPath;
         blocks.fixedWidth = m_llFixedWidth;

@@ -131,30 +131,80 @@ void ExpectSameOutput(const SavedOutput &one, const SavedOutput &many)
 struct Variant
 {
     const char *what;
-    // Changes the copied data file; width is a row's width, enumAt the ENUM's offset in it.
-    std::function<void(QByteArray &data, qsizetype width, qsizetype enumAt)> change;
+    std::function<void(QByteArray &data)> change; // on the copied data file
+    bool withIndex = true;
     long long freeSpace = -1; // -1: the real volume's
 };
 
-std::vector<Variant> Variants()
+// Bytes changed all over the file, the same ones every run.
+void ScatterDamage(QByteArray &d)
+{
+    uint32_t state = 12345;
+    for (int i = 0; i < 400; ++i) {
+        state = state * 1664525u + 1013904223u;
+        d[static_cast<qsizetype>(state % static_cast<uint32_t>(d.size()))] = static_cast<char>(state >> 24);
+    }
+}
+
+// The fixed table's variants; width is a row's width, enumAt the ENUM's offset in it.
+std::vector<Variant> FixedVariants(qsizetype w, qsizetype e)
 {
     return {
         {"as the server wrote it", nullptr},
         // Two rows whose deleted mark is clear, one of them all zeros at its start: both are
         // passed over by their width, and the rows after them are saved.
         {"rows marked deleted in the middle",
-         [](QByteArray &d, qsizetype w, qsizetype) {
+         [w](QByteArray &d) {
              d[kRows / 2 * w] = static_cast<char>(d[kRows / 2 * w] & ~1);
              d[kRows / 3 * w] = 0;
          }},
         // An ENUM index above every list ends that row early; the rows after it are still
         // read at the table's stride.
-        {"an ENUM index no list holds",
-         [](QByteArray &d, qsizetype w, qsizetype e) { d[(kRows / 2 + 7) * w + e] = static_cast<char>(200); }},
-        {"cut inside its last row", [](QByteArray &d, qsizetype w, qsizetype) { d.chop(w / 2); }},
+        {"an ENUM index no list holds", [w, e](QByteArray &d) { d[(kRows / 2 + 7) * w + e] = static_cast<char>(200); }},
+        {"cut inside its last row", [w](QByteArray &d) { d.chop(w / 2); }},
+        {"damage scattered over the file", ScatterDamage},
         // Too little room left after the first data file: the save stops at the roll-over.
-        {"the disk guard trips at the roll-over", nullptr, 140LL * 1024 * 1024},
+        {"the disk guard trips at the roll-over", nullptr, true, 140LL * 1024 * 1024},
     };
+}
+
+// Saves a copy of the table's files (its data file changed as variant says) with one thread
+// and with three, expects the very same output, and for the table as it is, that the server
+// loads back the source's rows from the threaded save. Returns the threaded save's output.
+SavedOutput SaveBothWays(const TestServer &server, const QString &table, const QByteArray &data,
+                         const Variant &variant, const QString &frmDir)
+{
+    const QString source = server.dataDir + "/" + kSrc + "/" + table;
+    ScopedTempDir copy, one, many;
+    QByteArray changed = data;
+    if (variant.change)
+        variant.change(changed);
+    EXPECT_TRUE(WriteFileBytes(copy.path() + "/" + table + ".MYD", changed));
+    if (variant.withIndex) {
+        EXPECT_TRUE(QFile::copy(source + ".MYI", copy.path() + "/" + table + ".MYI"));
+    }
+    const QString indexPath = copy.path() + "/" + table + ".MYI";
+    const SavedOutput single = SaveWith(1, table, indexPath, frmDir, variant.freeSpace, one.path());
+    const SavedOutput threaded = SaveWith(3, table, indexPath, frmDir, variant.freeSpace, many.path());
+    ExpectSameOutput(single, threaded);
+    // The data lines passed 50 MiB: a second data file was begun.
+    EXPECT_TRUE(threaded.files.contains(table + "_Insert.isql(1)"));
+    if (variant.freeSpace >= 0) {
+        EXPECT_EQ(threaded.boxes, QStringList{"Saving aborted ,disk space is not available"});
+        EXPECT_EQ(threaded.files.value(table + "_Insert.isql(1)").size(), 0);
+    }
+    if (!variant.change && variant.freeSpace < 0 && variant.withIndex) {
+        EXPECT_EQ(threaded.rows, QStringList{"Table Script Saved"});
+        EXPECT_EQ(threaded.log.toStdString(), "");
+        // The server reads back every row of the source from the threaded save.
+        EXPECT_NO_FATAL_FAILURE(LoadSavedScripts(server, many.path(), kDst, {table}));
+        const QStringList saved = SortedRows(server, kDst, table);
+        const QStringList rows = SortedRows(server, kSrc, table);
+        EXPECT_EQ(saved.size(), rows.size());
+        EXPECT_TRUE(saved == rows) << "first source row: " << rows.value(0).left(120).toStdString()
+                                   << ", first saved row: " << saved.value(0).left(120).toStdString();
+    }
+    return threaded;
 }
 
 } // namespace
@@ -195,37 +245,12 @@ TEST_F(FixedRowRanges, SeveralThreadsWriteTheFilesOneThreadWrites)
     const QByteArray data = ReadFileBytes(source + ".MYD");
     ASSERT_EQ(data.size(), width * kRows);
 
-    for (const Variant &variant : Variants()) {
+    for (const Variant &variant : FixedVariants(width, enumAt)) {
         SCOPED_TRACE(variant.what);
-        ScopedTempDir copy, one, many;
-        QByteArray changed = data;
-        if (variant.change)
-            variant.change(changed, width, enumAt);
-        ASSERT_TRUE(WriteFileBytes(copy.path() + "/wide.MYD", changed));
-        ASSERT_TRUE(QFile::copy(source + ".MYI", copy.path() + "/wide.MYI"));
-
-        const SavedOutput single =
-            SaveWith(1, "wide", copy.path() + "/wide.MYI", frmDir.path(), variant.freeSpace, one.path());
-        const SavedOutput threaded =
-            SaveWith(3, "wide", copy.path() + "/wide.MYI", frmDir.path(), variant.freeSpace, many.path());
-        ExpectSameOutput(single, threaded);
-        // The data lines passed 50 MiB: a second data file was begun.
-        EXPECT_TRUE(threaded.files.contains("wide_Insert.isql(1)"));
-
+        const SavedOutput threaded = SaveBothWays(server, "wide", data, variant, frmDir.path());
         if (!variant.change && variant.freeSpace < 0) {
-            EXPECT_EQ(threaded.rows, QStringList{"Table Script Saved"});
-            EXPECT_EQ(threaded.log.toStdString(), "");
-            // The server reads back every row of the source from the threaded save.
-            ASSERT_NO_FATAL_FAILURE(LoadSavedScripts(server, many.path(), kDst, {"wide"}));
             const QStringList saved = SortedRows(server, kDst, "wide");
-            const QStringList rows = SortedRows(server, kSrc, "wide");
             EXPECT_EQ(saved.size(), kRows);
-            EXPECT_TRUE(saved == rows) << "first source row: " << rows.value(0).left(120).toStdString()
-                                       << ", first saved row: " << saved.value(0).left(120).toStdString();
-        }
-        if (variant.freeSpace >= 0) {
-            EXPECT_EQ(threaded.boxes, QStringList{"Saving aborted ,disk space is not available"});
-            EXPECT_EQ(threaded.files.value("wide_Insert.isql(1)").size(), 0);
         }
     }
 }
@@ -235,15 +260,7 @@ namespace {
 // About 1 KB a row on average, so the lines pass 50 MiB.
 constexpr int kBlockRows = 60000;
 
-struct BlockVariant
-{
-    const char *what;
-    std::function<void(QByteArray &data)> change;
-    bool withIndex = true;
-    long long freeSpace = -1; // -1: the real volume's
-};
-
-std::vector<BlockVariant> BlockVariants()
+std::vector<Variant> BlockVariants()
 {
     return {
         {"as the server wrote it", nullptr},
@@ -259,6 +276,7 @@ std::vector<BlockVariant> BlockVariants()
              std::fill(d.begin() + d.size() / 4, d.begin() + d.size() / 4 + (3 << 20), '\0');
          }},
         {"cut inside its last row", [](QByteArray &d) { d.chop(100); }},
+        {"damage scattered over the file", ScatterDamage},
         // Without its index file the rows are read by the definition alone.
         {"without its index file", nullptr, false},
         {"the disk guard trips at the roll-over", nullptr, true, 140LL * 1024 * 1024},
@@ -305,35 +323,8 @@ TEST_F(BlockRowRanges, SeveralThreadsWriteTheFilesOneThreadWrites)
     const QByteArray data = ReadFileBytes(source + ".MYD");
     ASSERT_GT(data.size(), 50 << 20);
 
-    for (const BlockVariant &variant : BlockVariants()) {
+    for (const Variant &variant : BlockVariants()) {
         SCOPED_TRACE(variant.what);
-        ScopedTempDir copy, one, many;
-        QByteArray changed = data;
-        if (variant.change)
-            variant.change(changed);
-        ASSERT_TRUE(WriteFileBytes(copy.path() + "/blocks.MYD", changed));
-        if (variant.withIndex) {
-            ASSERT_TRUE(QFile::copy(source + ".MYI", copy.path() + "/blocks.MYI"));
-        }
-
-        const SavedOutput single =
-            SaveWith(1, "blocks", copy.path() + "/blocks.MYI", frmDir.path(), variant.freeSpace, one.path());
-        const SavedOutput threaded =
-            SaveWith(3, "blocks", copy.path() + "/blocks.MYI", frmDir.path(), variant.freeSpace, many.path());
-        ExpectSameOutput(single, threaded);
-        EXPECT_TRUE(threaded.files.contains("blocks_Insert.isql(1)"));
-
-        if (!variant.change && variant.freeSpace < 0) {
-            // The server reads back every row of the source from the threaded save.
-            ASSERT_NO_FATAL_FAILURE(LoadSavedScripts(server, many.path(), kDst, {"blocks"}));
-            const QStringList saved = SortedRows(server, kDst, "blocks");
-            const QStringList rows = SortedRows(server, kSrc, "blocks");
-            EXPECT_EQ(saved.size(), rows.size());
-            EXPECT_TRUE(saved == rows) << "first source row: " << rows.value(0).left(120).toStdString()
-                                       << ", first saved row: " << saved.value(0).left(120).toStdString();
-        }
-        if (variant.freeSpace >= 0) {
-            EXPECT_EQ(threaded.boxes, QStringList{"Saving aborted ,disk space is not available"});
-        }
+        SaveBothWays(server, "blocks", data, variant, frmDir.path());
     }
 }
