@@ -2,15 +2,16 @@
 
 #include "platform/ui_thread.h"
 
+#include <algorithm>
 #include <memory>
 
 namespace {
-// A batch goes to the model once the next row, if it is as long as the last one, would take
-// its bytes past this size, even while the previous batch is still on its way. Its buffers
-// are reserved with room beyond it (address space only: pages are touched as the cells fill
-// them), so a longer row still fits without the batch being copied to a larger buffer; and
-// a batch that stops short of the size fills whole huge pages (see large_block_allocator.h),
-// with none touched for a few bytes past it.
+// A batch goes to the model once the next row, if it is as long as the longest one so far,
+// could take its bytes past this size, even while the previous batch is still on its way.
+// Its buffers are reserved with room beyond it (address space only: pages are touched as the
+// cells fill them), so a longer row still fits without the batch being copied to a larger
+// buffer; and a batch that stops short of the size fills whole huge pages (see
+// large_block_allocator.h), with none touched for a few bytes past it.
 const size_t kBatchBytes = size_t(16) << 20;
 // The same for the number of rows, for tables of short rows.
 const size_t kBatchRows = kBatchBytes / 64;
@@ -33,7 +34,7 @@ void CPreviewRowSink::ReserveBatch()
 
 bool CPreviewRowSink::NextRowMayNotFit() const
 {
-    return m_batch.bytes.size() + m_nLastRowBytes > kBatchBytes || m_batch.rowCount() >= kBatchRows;
+    return m_batch.bytes.size() + m_nLongestRowBytes > kBatchBytes || m_batch.rowCount() >= kBatchRows;
 }
 
 CPreviewRowSink::~CPreviewRowSink()
@@ -86,7 +87,7 @@ void CPreviewRowSink::FinishRow()
         return;
     m_bInRow = false;
     m_batch.EndRow();
-    m_nLastRowBytes = m_batch.bytes.size() - m_nRowStartBytes;
+    m_nLongestRowBytes = std::max(m_nLongestRowBytes, m_batch.bytes.size() - m_nRowStartBytes);
     if (NextRowMayNotFit()) {
         Flush();
         return;

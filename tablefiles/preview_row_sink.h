@@ -47,9 +47,9 @@ private:
     QPointer<CPreviewRowModel> m_model;
     CPreviewRowBatch m_batch;
     bool m_bInRow = false;
-    // Where the open row starts in the batch, and the size of the last row ended.
+    // Where the open row starts in the batch, and the size of the longest row ended.
     size_t m_nRowStartBytes = 0;
-    size_t m_nLastRowBytes = 0;
+    size_t m_nLongestRowBytes = 0;
     size_t m_nRowsPerBatch;
     std::chrono::milliseconds m_interval;
     std::chrono::steady_clock::time_point m_lastFlush;
