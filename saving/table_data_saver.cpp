@@ -18,6 +18,7 @@
 #include "tablefiles/partition_files.h"
 #include "tablefiles/record_retrieval.h"
 #include "tablefiles/row_block.h"
+#include "tablefiles/row_ranges.h"
 #include "tablefiles/run_state.h"
 #include "tablefiles/table_definition.h"
 #include "tablefiles/stored_value_output.h"
@@ -47,17 +48,6 @@ QString EscapedLoadPath(const QString &path)
 }
 
 } // namespace
-
-int SaveDecodeThreads()
-{
-    // DRAVOLIN_SAVE_THREADS sets the count (1: every row on the saving thread).
-    bool ok = false;
-    const int asked = qEnvironmentVariableIntValue("DRAVOLIN_SAVE_THREADS", &ok);
-    if (ok && asked >= 1)
-        return std::min(asked, 64);
-    const int cores = static_cast<int>(std::thread::hardware_concurrency());
-    return std::clamp(cores - 1, 1, 8);
-}
 
 QString TableNameFromIndexPath(const QString &path)
 {
@@ -269,7 +259,7 @@ private:
         // it.
         if (m_bScript) {
             CDataLineSink *lineSink = &m_lineSink;
-            walk->SetRangeThreads(SaveDecodeThreads(), [lineSink]() -> std::unique_ptr<IKeptRowSink> {
+            walk->SetRangeThreads(DecodeThreads(), [lineSink]() -> std::unique_ptr<IKeptRowSink> {
                 return CDataLineSink::KeepingFor(lineSink);
             });
         }

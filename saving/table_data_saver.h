@@ -33,9 +33,6 @@ struct CTableSaveContext
     std::function<void(int, const QString &, const QString &)> addSummaryRow;
 };
 
-// Threads that decode a fixed-row table's rows in a script-mode save: DRAVOLIN_SAVE_THREADS
-// when set (1 decodes on the saving thread alone), else one less than the cores, at most 8.
-int SaveDecodeThreads();
 
 // The file name of an index path less a final ".MYI".
 QString TableNameFromIndexPath(const QString &path);

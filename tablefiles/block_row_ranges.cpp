@@ -22,7 +22,7 @@ class CBlockRangeReader : public IRangeReader
 {
 public:
     explicit CBlockRangeReader(const CBlockRangeLayout &layout)
-        : m_layout(layout), m_context(layout.table, RowUse::Save, nullptr)
+        : m_layout(layout), m_context(layout.table, nullptr)
     {
         m_bOpen = Open(m_walker) && Open(m_probe);
     }
@@ -122,6 +122,10 @@ private:
         // Scanning a damaged stretch (or a run of zeros) is the one-thread walk's; a reader
         // that scanned it would read it again for every place it tries.
         walker.m_bStopAtDamage = true;
+        // Where the walk ends (a Stop, the preview's record count) is for the walk's own
+        // thread to tell as it hands the rows on; a reader reads its range whole.
+        walker.m_pPollFlag = nullptr;
+        walker.m_bLimitByRecordCount = false;
         walker.ResumeAt(position);
     }
 

@@ -24,7 +24,7 @@ class CFixedRangeReader : public IRangeReader
 {
 public:
     explicit CFixedRangeReader(const CFixedRangeLayout &layout)
-        : m_layout(layout), m_context(layout.table, RowUse::Save, nullptr)
+        : m_layout(layout), m_context(layout.table, nullptr)
     {
     }
 

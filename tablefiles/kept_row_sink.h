@@ -13,4 +13,7 @@ public:
     virtual void ClearKept() = 0;
     // Hands the index-th row kept since ClearKept to the real output (walk's thread only).
     virtual void PassKeptRow(size_t index) = 0;
+    // Whether a row given up is kept too (as the preview shows what it got of it), or
+    // dropped (as a save writes no part of it).
+    virtual bool KeepsAbandonedRows() const { return false; }
 };

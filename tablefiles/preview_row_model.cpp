@@ -35,6 +35,15 @@ void CPreviewRowBatch::EndRow()
     m_nOpenCells = 0;
 }
 
+void CPreviewRowBatch::AppendRow(const CPreviewRowBatch &from, size_t row)
+{
+    const uint32_t begin = row == 0 ? 0 : from.rowEnds[row - 1].byteEnd;
+    const RowEnd &end = from.rowEnds[row];
+    bytes.append(from.bytes.data() + begin, end.byteEnd - begin);
+    m_nOpenCells += end.cellCount;
+    EndRow();
+}
+
 void CPreviewRowBatch::clear()
 {
     bytes.clear();

@@ -52,6 +52,8 @@ struct CPreviewRowBatch
     }
     void AddCell(const std::string &cell) { AddCell(cell.data(), cell.size()); }
     void EndRow();
+    // Appends the row-th ended row of another batch as this batch's next row.
+    void AppendRow(const CPreviewRowBatch &from, size_t row);
     size_t rowCount() const { return rowEnds.size(); }
     bool empty() const { return rowEnds.empty(); }
     void clear();

@@ -75,6 +75,15 @@ void CPreviewRowSink::EndRow()
     FinishRow();
 }
 
+void CPreviewRowSink::AppendRowOf(const CPreviewRowBatch &from, size_t row)
+{
+    if (m_bInRow)
+        FinishRow();
+    m_nRowStartBytes = m_batch.bytes.size();
+    m_batch.AppendRow(from, row);
+    RowEnded();
+}
+
 void CPreviewRowSink::AbandonRow()
 {
     // The preview keeps the cells filled so far.
@@ -87,6 +96,11 @@ void CPreviewRowSink::FinishRow()
         return;
     m_bInRow = false;
     m_batch.EndRow();
+    RowEnded();
+}
+
+void CPreviewRowSink::RowEnded()
+{
     m_nLongestRowBytes = std::max(m_nLongestRowBytes, m_batch.bytes.size() - m_nRowStartBytes);
     if (NextRowMayNotFit()) {
         Flush();

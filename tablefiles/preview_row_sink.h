@@ -7,6 +7,7 @@
 // sends fewer, larger batches instead of a queue of them that the UI thread would have to
 // work off in one go.
 #include "tablefiles/preview_row_model.h"
+#include "tablefiles/kept_row_sink.h"
 #include "tablefiles/row_sink.h"
 
 #include <QPointer>
@@ -37,10 +38,14 @@ public:
 
     // Hands the rows collected so far to the model (a row still open is ended first).
     void Flush();
+    // Takes the row-th row of a batch decoded on another thread as the next row.
+    void AppendRowOf(const CPreviewRowBatch &from, size_t row);
     size_t rowsHandedOver() const { return m_nHandedOver; }
 
 private:
     void FinishRow();
+    // After a row's end: the batch goes to the model when it is time.
+    void RowEnded();
     void ReserveBatch();
     bool NextRowMayNotFit() const;
 
@@ -57,4 +62,47 @@ private:
     unsigned m_nRowsSinceClock = 0;
     // Set while a handed-over batch has not reached the model yet.
     std::shared_ptr<std::atomic<bool>> m_pInFlight = std::make_shared<std::atomic<bool>>(false);
+};
+
+// The rows of a range decoded ahead on another thread, kept as the preview keeps them (a row
+// given up keeps the cells it got) until the walk's thread hands each on to the preview.
+class CKeptPreviewRows : public IKeptRowSink
+{
+public:
+    explicit CKeptPreviewRows(CPreviewRowSink *output) : m_pOutput(output) {}
+
+    void BeginRow(int) override
+    {
+        FinishRow();
+        m_bInRow = true;
+    }
+    void Value(std::string_view, std::string_view shown, CellKind) override { m_kept.AddCell(shown.data(), shown.size()); }
+    void Null(std::string_view shown) override { m_kept.AddCell(shown.data(), shown.size()); }
+    void NoValue(std::string_view shown) override { m_kept.AddCell(shown.data(), shown.size()); }
+    void BeginValue(std::string_view shown, CellKind) override { m_kept.AddCell(shown.data(), shown.size()); }
+    void ValuePart(std::string_view) override {}
+    void EndValue() override {}
+    bool WantsValueBytes() const override { return false; }
+    void EndRow() override { FinishRow(); }
+    void AbandonRow() override { FinishRow(); }
+    bool KeepsAbandonedRows() const override { return true; }
+    void ClearKept() override
+    {
+        m_kept.clear();
+        m_bInRow = false;
+    }
+    void PassKeptRow(size_t index) override { m_pOutput->AppendRowOf(m_kept, index); }
+
+private:
+    void FinishRow()
+    {
+        if (!m_bInRow)
+            return;
+        m_bInRow = false;
+        m_kept.EndRow();
+    }
+
+    CPreviewRowSink *m_pOutput;
+    CPreviewRowBatch m_kept;
+    bool m_bInRow = false;
 };

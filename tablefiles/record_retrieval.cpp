@@ -4,7 +4,9 @@
 #include "platform/status_line.h"
 #include "tablefiles/myi_header.h"
 #include "tablefiles/partition_files.h"
+#include "tablefiles/preview_row_sink.h"
 #include "tablefiles/retrieval_pane.h"
+#include "tablefiles/row_ranges.h"
 #include "tablefiles/run_state.h"
 #include "tablefiles/table_definition.h"
 #include "tablefiles/table_walk.h"
@@ -118,6 +120,12 @@ void RetrieveTableRecords(IRetrievalPane &pane, const QString &indexPath)
         auto walk = std::make_unique<CTableWalk>(list, list, RowUse::Preview, pane.PreviewSink());
         walk->SetPollFlag(&g_bRetrieving);
         walk->SetLimitByRecordCount(true);
+        // A large table's rows are decoded ahead on several threads; they still reach the
+        // list in file order, on this thread.
+        if (auto *sink = dynamic_cast<CPreviewRowSink *>(pane.PreviewSink()))
+            walk->SetRangeThreads(DecodeThreads(), [sink]() -> std::unique_ptr<IKeptRowSink> {
+                return std::make_unique<CKeptPreviewRows>(sink);
+            });
         // Each file's header pass starts from no SET count, as a table's first one does.
         g_nSetColumns = 0;
         walk->ReadHeader(path);

@@ -26,6 +26,7 @@ struct CRowDecodeInputs
     const std::vector<MYICOLUMNINFO> *entries = nullptr;
     const MYIBASEINFO *base = nullptr;
     int64_t dataFileSize = 0;
+    RowUse use = RowUse::Save;
 };
 
 // The column-layout entries a row is read with and the base information that goes with
@@ -48,8 +49,8 @@ struct CRowDecodeContext
     CRowDecodeContext(const CTableDefinition &previewList, const CTableDefinition &savingDefinition, RowUse use,
                       std::vector<MYICOLUMNINFO> headerEntries, const MYIBASEINFO &headerBase, int64_t dataFileSize,
                       IRowSink *sink);
-    CRowDecodeContext(const CRowDecodeInputs &inputs, RowUse use, IRowSink *sink)
-        : CRowDecodeContext(*inputs.previewList, *inputs.definition, use, *inputs.entries, *inputs.base,
+    CRowDecodeContext(const CRowDecodeInputs &inputs, IRowSink *sink)
+        : CRowDecodeContext(*inputs.previewList, *inputs.definition, inputs.use, *inputs.entries, *inputs.base,
                             inputs.dataFileSize, sink)
     {
     }

@@ -3,12 +3,24 @@
 #include "tablefiles/run_state.h"
 #include "tablefiles/table_walk.h"
 
+#include <QtGlobal>
+
 #include <algorithm>
 #include <condition_variable>
 #include <exception>
 #include <mutex>
 #include <system_error>
 #include <thread>
+
+int DecodeThreads()
+{
+    bool ok = false;
+    const int asked = qEnvironmentVariableIntValue("DRAVOLIN_DECODE_THREADS", &ok);
+    if (ok && asked >= 1)
+        return std::min(asked, 64);
+    const int cores = static_cast<int>(std::thread::hardware_concurrency());
+    return std::clamp(cores - 1, 1, 8);
+}
 
 QString DroppedRowText(const QString &why, int64_t position)
 {
@@ -191,9 +203,10 @@ private:
     {
         // Rows kept before the first one handed on belong to a start the true walk did not
         // take.
+        const unsigned char keptRows = rows.sink->KeepsAbandonedRows() ? (kRowEnded | kRowAbandoned) : kRowEnded;
         size_t kept = 0;
         for (size_t i = 0; i < first; ++i)
-            if (rows.events[i] & kRowEnded)
+            if (rows.events[i] & keptRows)
                 ++kept;
         for (size_t i = first; i < rows.events.size(); ++i) {
             if (hooks && !hooks->BeforeRow()) {
@@ -210,10 +223,10 @@ private:
                 else
                     g_nRecordIndex.fetch_add(1);
             }
-            if (event & kRowEnded) {
+            if (event & keptRows)
                 rows.sink->PassKeptRow(kept++);
+            if (event & kRowEnded)
                 ++outcome.rowsEnded;
-            }
             if (event & kRowAbandoned) {
                 ++outcome.rowsAbandoned;
                 if (m_setup.firstError && m_setup.firstError->isEmpty())

@@ -124,6 +124,10 @@ struct CRangeOutcome
     int64_t resumeAt = 0;
 };
 
+// Threads that decode a table's rows ahead: one less than the cores, at most 8;
+// DRAVOLIN_DECODE_THREADS sets the count (1: every row on the walk's own thread).
+int DecodeThreads();
+
 // The first-error text of a row given up at a data-file position.
 QString DroppedRowText(const QString &why, int64_t position);
 

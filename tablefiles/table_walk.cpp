@@ -214,12 +214,47 @@ CTableWalk::WalkEnd CTableWalk::WalkRows(int64_t limit)
     }
 }
 
+namespace {
+
+// The hooks the ranges run before and after each row they hand on: the caller's, after the
+// checks the walk itself makes before each row (its poll flag, and the preview's end after
+// the header's record count), which end the walk as the one-thread walk ends it.
+class CRangeHooks : public ITableWalkHooks
+{
+public:
+    CRangeHooks(ITableWalkHooks *inner, const CRowBlockWalker &walker) : m_pInner(inner), m_walker(walker) {}
+    bool BeforeRow() override
+    {
+        const bool polledOut = m_walker.m_pPollFlag && m_walker.m_pPollFlag->load() == 0;
+        const bool countReached = m_walker.m_bLimitByRecordCount && m_walker.m_bHeaderUsable &&
+                                  static_cast<int64_t>(g_nRecordIndex.load()) > m_walker.m_llRecordCount;
+        if (polledOut || countReached) {
+            m_bWalkOver = true;
+            return false;
+        }
+        return !m_pInner || m_pInner->BeforeRow();
+    }
+    void AfterRow() override
+    {
+        if (m_pInner)
+            m_pInner->AfterRow();
+    }
+    bool WalkOver() const { return m_bWalkOver; }
+
+private:
+    ITableWalkHooks *m_pInner;
+    const CRowBlockWalker &m_walker;
+    bool m_bWalkOver = false;
+};
+
+} // namespace
+
 bool CTableWalk::RunRanges(int64_t &ended, int64_t &abandoned)
 {
-    // Only a save, from a walk that stands at its first row on sound headers. The range
-    // sinks write lines straight, so a table whose generated columns' values must be left
-    // out of its lines stays on the one-thread walk.
-    if (m_use != RowUse::Save || !m_makeRangeSink || m_nRangeThreads < 2 || m_generatedSink || m_walker.Finished() ||
+    // Only from a walk that stands at its first row on sound headers. The range sinks take
+    // the rows' values as they are, so a table whose generated columns' values must be left
+    // out stays on the one-thread walk.
+    if (!m_makeRangeSink || m_nRangeThreads < 2 || m_generatedSink || m_walker.Finished() ||
         m_walker.m_bResynchronising)
         return true;
     const int64_t rangeBytes = int64_t(1) << 20;
@@ -240,6 +275,7 @@ bool CTableWalk::RunRanges(int64_t &ended, int64_t &abandoned)
     table.entries = &m_header.entries;
     table.base = &m_header.base;
     table.dataFileSize = m_walker.m_llFileSize;
+    table.use = m_use;
     CFixedRangeLayout fixed;
     CBlockRangeLayout blocks;
     const bool fixedRows = !m_walker.m_bDynamicTable && m_walker.m_bStaticMode && m_walker.m_bHeaderUsable &&
@@ -264,12 +300,13 @@ bool CTableWalk::RunRanges(int64_t &ended, int64_t &abandoned)
         return true;
     }
     CTableGapWalk gaps(*this);
-    const CRangeOutcome outcome = WalkRanges(setup, m_pHooks, gaps);
+    CRangeHooks hooks(m_pHooks, m_walker);
+    const CRangeOutcome outcome = WalkRanges(setup, &hooks, gaps);
     m_result.rowsFound += outcome.rowsFound;
     ended += outcome.rowsEnded;
     abandoned += outcome.rowsAbandoned;
     if (outcome.stoppedByHook) {
-        m_result.stoppedByHook = true;
+        m_result.stoppedByHook = !hooks.WalkOver();
         return false;
     }
     if (outcome.resumeAt == kWalkEnded)

@@ -58,8 +58,8 @@ public:
     void SetPollFlag(const std::atomic<int> *flag) { m_walker.m_pPollFlag = flag; }
     // With a usable header the preview ends after the header's record count.
     void SetLimitByRecordCount(bool on) { m_walker.m_bLimitByRecordCount = on; }
-    // A save's rows are decoded ahead on this many threads, each range into a sink makeSink
-    // gives (see row_ranges.h); below 2 threads, or for a table whose rows must stay on one
+    // The rows are decoded ahead on this many threads, each range into a sink makeSink gives
+    // (see row_ranges.h); below 2 threads, or for a table whose rows must stay on one
     // thread, the rows go straight to the walk's sink on its own thread.
     void SetRangeThreads(int threads, std::function<std::unique_ptr<IKeptRowSink>()> makeSink)
     {

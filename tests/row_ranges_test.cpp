@@ -17,9 +17,14 @@
 #include "support/source_tables.h"
 #include "support/test_env.h"
 #include "tablefiles/myi_header.h"
+#include "tablefiles/preview_row_model.h"
+#include "tablefiles/preview_row_sink.h"
+#include "tablefiles/record_retrieval.h"
+#include "tablefiles/retrieval_pane.h"
 #include "tablefiles/run_state.h"
 #include "tablefiles/table_definition.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QMap>
@@ -61,11 +66,11 @@ struct FreeSpaceOverride
     ~FreeSpaceOverride() { SetFreeSpaceQuery({}); }
 };
 
-// Sets DRAVOLIN_SAVE_THREADS for one save.
+// Sets DRAVOLIN_DECODE_THREADS for one save.
 struct SaveThreads
 {
-    explicit SaveThreads(int n) { qputenv("DRAVOLIN_SAVE_THREADS", QByteArray::number(n)); }
-    ~SaveThreads() { qunsetenv("DRAVOLIN_SAVE_THREADS"); }
+    explicit SaveThreads(int n) { qputenv("DRAVOLIN_DECODE_THREADS", QByteArray::number(n)); }
+    ~SaveThreads() { qunsetenv("DRAVOLIN_DECODE_THREADS"); }
 };
 
 // Everything one save left behind, with the output folder's path taken out of the texts.
@@ -134,7 +139,28 @@ struct Variant
     std::function<void(QByteArray &data)> change; // on the copied data file
     bool withIndex = true;
     long long freeSpace = -1; // -1: the real volume's
+    long long indexRecords = -1; // the record count the index file's header gives (-1: its own)
 };
+
+// Copies the table's index file beside its changed data file, with the record count the
+// variant gives; returns the copy's index path.
+QString CopyTableFiles(const QString &source, const QString &folder, const QString &table, const QByteArray &data,
+                       const Variant &variant)
+{
+    QByteArray changed = data;
+    if (variant.change)
+        variant.change(changed);
+    EXPECT_TRUE(WriteFileBytes(folder + "/" + table + ".MYD", changed));
+    const QString indexPath = folder + "/" + table + ".MYI";
+    if (variant.withIndex) {
+        QByteArray index = ReadFileBytes(source + ".MYI");
+        // The state's record count: 8 bytes big-endian at 28.
+        for (int i = 0; i < 8 && variant.indexRecords >= 0; ++i)
+            index[28 + i] = static_cast<char>(variant.indexRecords >> (8 * (7 - i)));
+        EXPECT_TRUE(WriteFileBytes(indexPath, index));
+    }
+    return indexPath;
+}
 
 // Bytes changed all over the file, the same ones every run.
 void ScatterDamage(QByteArray &d)
@@ -163,6 +189,8 @@ std::vector<Variant> FixedVariants(qsizetype w, qsizetype e)
         {"an ENUM index no list holds", [w, e](QByteArray &d) { d[(kRows / 2 + 7) * w + e] = static_cast<char>(200); }},
         {"cut inside its last row", [w](QByteArray &d) { d.chop(w / 2); }},
         {"damage scattered over the file", ScatterDamage},
+        // The preview ends after the header's count; a save reads every row.
+        {"a header counting fewer rows", nullptr, true, -1, 25000},
         // Too little room left after the first data file: the save stops at the roll-over.
         {"the disk guard trips at the roll-over", nullptr, true, 140LL * 1024 * 1024},
     };
@@ -174,16 +202,8 @@ std::vector<Variant> FixedVariants(qsizetype w, qsizetype e)
 SavedOutput SaveBothWays(const TestServer &server, const QString &table, const QByteArray &data,
                          const Variant &variant, const QString &frmDir)
 {
-    const QString source = server.dataDir + "/" + kSrc + "/" + table;
     ScopedTempDir copy, one, many;
-    QByteArray changed = data;
-    if (variant.change)
-        variant.change(changed);
-    EXPECT_TRUE(WriteFileBytes(copy.path() + "/" + table + ".MYD", changed));
-    if (variant.withIndex) {
-        EXPECT_TRUE(QFile::copy(source + ".MYI", copy.path() + "/" + table + ".MYI"));
-    }
-    const QString indexPath = copy.path() + "/" + table + ".MYI";
+    const QString indexPath = CopyTableFiles(server.dataDir + "/" + kSrc + "/" + table, copy.path(), table, data, variant);
     const SavedOutput single = SaveWith(1, table, indexPath, frmDir, variant.freeSpace, one.path());
     const SavedOutput threaded = SaveWith(3, table, indexPath, frmDir, variant.freeSpace, many.path());
     ExpectSameOutput(single, threaded);
@@ -193,7 +213,7 @@ SavedOutput SaveBothWays(const TestServer &server, const QString &table, const Q
         EXPECT_EQ(threaded.boxes, QStringList{"Saving aborted ,disk space is not available"});
         EXPECT_EQ(threaded.files.value(table + "_Insert.isql(1)").size(), 0);
     }
-    if (!variant.change && variant.freeSpace < 0 && variant.withIndex) {
+    if (!variant.change && variant.freeSpace < 0 && variant.withIndex && variant.indexRecords < 0) {
         EXPECT_EQ(threaded.rows, QStringList{"Table Script Saved"});
         EXPECT_EQ(threaded.log.toStdString(), "");
         // The server reads back every row of the source from the threaded save.
@@ -205,6 +225,73 @@ SavedOutput SaveBothWays(const TestServer &server, const QString &table, const Q
                                    << ", first saved row: " << saved.value(0).left(120).toStdString();
     }
     return threaded;
+}
+
+// A pane whose rows go to the real preview model through the real preview sink.
+class CModelPane : public IRetrievalPane
+{
+public:
+    CModelPane(const CTableDefinition &list, CPreviewRowModel &model) : m_list(list), m_sink(&model) {}
+    void ShowInfoText(const QString &) override {}
+    void ClearTextPane() override {}
+    void RepaintPreviewList() override {}
+    void ShowRecordCountLabel(bool) override {}
+    void SetRecordCountText(const QString &text) override { countText = text; }
+    const CTableDefinition &PreviewList() const override { return m_list; }
+    IRowSink *PreviewSink() override { return &m_sink; }
+
+    QString countText;
+
+private:
+    const CTableDefinition &m_list;
+    CPreviewRowSink m_sink;
+};
+
+// What the preview list ends up holding: every row's cells, and the record count shown.
+struct Previewed
+{
+    std::vector<QByteArrayList> rows;
+    QString countText;
+};
+
+Previewed PreviewWith(int threads, const QString &table, const QString &indexPath, const QString &frmDir)
+{
+    SaveThreads scopedThreads(threads);
+    CTableDefinition list;
+    EXPECT_EQ(list.LoadTableDefinition(frmDir + "/" + table + ".MYI"), 0);
+    CPreviewRowModel model;
+    Previewed shown;
+    {
+        CModelPane pane(list, model);
+        g_bRetrieving = 1;
+        RetrieveTableRecords(pane, indexPath);
+        g_bRetrieving = 0;
+        shown.countText = pane.countText;
+    }
+    QCoreApplication::processEvents();
+    for (int r = 0; r < model.rowCount(); ++r) {
+        QByteArrayList cells;
+        for (int c = 0; c < model.CellCount(r); ++c)
+            cells << model.CellBytes(r, c);
+        shown.rows.push_back(cells);
+    }
+    return shown;
+}
+
+// Previews a copy of the table's files (its data file changed as variant says) with one
+// thread and with three: the list holds the very same rows and count.
+void PreviewBothWays(const TestServer &server, const QString &table, const QByteArray &data, const Variant &variant,
+                     const QString &frmDir)
+{
+    ScopedTempDir copy;
+    const QString indexPath = CopyTableFiles(server.dataDir + "/" + kSrc + "/" + table, copy.path(), table, data, variant);
+    const Previewed single = PreviewWith(1, table, indexPath, frmDir);
+    const Previewed threaded = PreviewWith(3, table, indexPath, frmDir);
+    EXPECT_EQ(single.countText, threaded.countText);
+    ASSERT_EQ(single.rows.size(), threaded.rows.size());
+    for (size_t r = 0; r < single.rows.size(); ++r)
+        ASSERT_EQ(single.rows[r], threaded.rows[r]) << "row " << r;
+    EXPECT_GT(threaded.rows.size(), 1000u);
 }
 
 } // namespace
@@ -248,6 +335,8 @@ TEST_F(FixedRowRanges, SeveralThreadsWriteTheFilesOneThreadWrites)
     for (const Variant &variant : FixedVariants(width, enumAt)) {
         SCOPED_TRACE(variant.what);
         const SavedOutput threaded = SaveBothWays(server, "wide", data, variant, frmDir.path());
+        if (variant.freeSpace < 0)
+            PreviewBothWays(server, "wide", data, variant, frmDir.path());
         if (!variant.change && variant.freeSpace < 0) {
             const QStringList saved = SortedRows(server, kDst, "wide");
             EXPECT_EQ(saved.size(), kRows);
@@ -277,6 +366,7 @@ std::vector<Variant> BlockVariants()
          }},
         {"cut inside its last row", [](QByteArray &d) { d.chop(100); }},
         {"damage scattered over the file", ScatterDamage},
+        {"a header counting fewer rows", nullptr, true, -1, 25000},
         // Without its index file the rows are read by the definition alone.
         {"without its index file", nullptr, false},
         {"the disk guard trips at the roll-over", nullptr, true, 140LL * 1024 * 1024},
@@ -326,5 +416,7 @@ TEST_F(BlockRowRanges, SeveralThreadsWriteTheFilesOneThreadWrites)
     for (const Variant &variant : BlockVariants()) {
         SCOPED_TRACE(variant.what);
         SaveBothWays(server, "blocks", data, variant, frmDir.path());
+        if (variant.freeSpace < 0)
+            PreviewBothWays(server, "blocks", data, variant, frmDir.path());
     }
 }
