@@ -14,6 +14,9 @@ namespace {
 constexpr int64_t kBlockAlignment = 4;
 // Row starts a guessed first block must lead through, header after sound header.
 constexpr int kSoundHeadersForAGuess = 8;
+// How far into its range a reader looks for a first block: a range with none that early
+// lies inside a long row (or damage), which the walk's own thread steps over faster.
+constexpr int64_t kGuessSpan = int64_t(16) << 10;
 // A block holding more than this is left to the walk's own thread, which streams long
 // values instead of keeping them.
 constexpr int64_t kLongestKeptBlock = int64_t(1) << 20;
@@ -32,14 +35,14 @@ public:
         m_probe.Close();
     }
 
-    void Read(int64_t begin, int64_t end, CRangeRows &rows, const std::atomic<bool> &quit) override
+    void Read(int64_t begin, int64_t end, CRangeRows &rows, const CRangeWatch &watch) override
     {
         if (!m_bOpen) {
             rows.irregularAt = begin;
             return;
         }
         const bool first = begin == m_layout.model->m_llFilePosition;
-        const int64_t start = first ? begin : GuessFirstBlock(begin, end, quit);
+        const int64_t start = first ? begin : GuessFirstBlock(begin, end, watch);
         if (start < 0)
             return; // no sound block in the range: the walk's own thread reads it
         Restart(m_walker, start);
@@ -52,10 +55,8 @@ public:
                 rows.stopAt = resting;
                 return;
             }
-            if (quit.load(std::memory_order_relaxed)) {
-                rows.irregularAt = resting;
+            if (watch.GiveUp(end))
                 return;
-            }
             const bool more = m_walker.NextRowStart();
             // A damaged stretch: the scans that find the next block are the walk's own.
             if (m_walker.m_bResynchronising || m_walker.FoundByScan()) {
@@ -129,16 +130,20 @@ private:
         walker.ResumeAt(position);
     }
 
-    // The first aligned place from begin (before end) where a run of sound block headers
-    // starts; -1 when there is none.
-    int64_t GuessFirstBlock(int64_t begin, int64_t end, const std::atomic<bool> &quit)
+    // Where the range's rows are read from: the place the true walk stands when it has come
+    // into the range, else the first aligned place early in the range where a run of sound
+    // block headers starts; -1 when there is none (or the true walk has passed the range).
+    int64_t GuessFirstBlock(int64_t begin, int64_t end, const CRangeWatch &watch)
     {
         const int64_t fileSize = m_layout.model->m_llFileSize;
-        const int64_t last = std::min(end, fileSize);
+        const int64_t last = std::min({end, fileSize, begin + kGuessSpan});
         for (int64_t at = (begin + kBlockAlignment - 1) / kBlockAlignment * kBlockAlignment; at < last;
              at += kBlockAlignment) {
-            if (quit.load(std::memory_order_relaxed))
+            if (watch.GiveUp(end))
                 return -1;
+            const int64_t known = watch.walkAt.load(std::memory_order_relaxed);
+            if (known >= begin)
+                return known;
             if (SoundRunFrom(at))
                 return at;
         }

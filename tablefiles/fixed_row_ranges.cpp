@@ -28,7 +28,7 @@ public:
     {
     }
 
-    void Read(int64_t begin, int64_t end, CRangeRows &rows, const std::atomic<bool> &quit) override
+    void Read(int64_t begin, int64_t end, CRangeRows &rows, const CRangeWatch &watch) override
     {
         const int64_t width = m_layout.width;
         const int64_t size = end - begin;
@@ -48,10 +48,8 @@ public:
         for (int64_t i = 0; i < count; ++i) {
             const int64_t offset = i * width;
             const int64_t position = begin + offset;
-            if (quit.load(std::memory_order_relaxed)) {
-                rows.irregularAt = position;
+            if (watch.GiveUp(end))
                 return;
-            }
             // A row whose deleted mark (bit 0 of its first byte) is clear is passed over.
             if ((window[offset] & 1) == 0) {
                 rows.Record(false, 0, false, position, position);

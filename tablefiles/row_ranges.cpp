@@ -6,6 +6,7 @@
 #include <QtGlobal>
 
 #include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <exception>
 #include <mutex>
@@ -40,6 +41,7 @@ class CRangeRun
 public:
     CRangeRun(const CRangeSetup &setup) : m_setup(setup)
     {
+        m_llWalkAt.store(setup.starts.empty() ? 0 : setup.starts.front());
         m_nRanges = static_cast<int64_t>(setup.starts.size());
         const int slotCount = std::max(2, 2 * setup.threads);
         m_slots.resize(static_cast<size_t>(slotCount));
@@ -84,9 +86,10 @@ public:
         int64_t at = outcome.resumeAt;
         for (int64_t r = 0; r < m_nRanges && at != kWalkEnded; ++r) {
             CRangeSlot &slot = SlotOf(r);
-            {
-                std::unique_lock<std::mutex> lock(m_mutex);
-                m_done.wait(lock, [&] { return slot.done; });
+            m_llWalkAt.store(at, std::memory_order_relaxed);
+            if (!WaitFor(slot)) {
+                outcome.resumeAt = at;
+                return outcome;
             }
             const bool goOn = HandOn(r, slot.rows, hooks, gaps, at, outcome);
             {
@@ -103,6 +106,18 @@ public:
     }
 
 private:
+    // Waits until the slot's range is read; false when the poll flag is cleared meanwhile.
+    bool WaitFor(CRangeSlot &slot)
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        while (!slot.done) {
+            if (m_setup.pollFlag && m_setup.pollFlag->load() == 0)
+                return false;
+            m_done.wait_for(lock, std::chrono::milliseconds(20));
+        }
+        return true;
+    }
+
     CRangeSlot &SlotOf(int64_t range) { return m_slots[static_cast<size_t>(range % static_cast<int64_t>(m_slots.size()))]; }
     int64_t EndOf(int64_t range) const
     {
@@ -141,7 +156,7 @@ private:
                 slot.rows.irregularAt = begin;
             } else {
                 try {
-                    reader->Read(begin, EndOf(range), slot.rows, m_bQuitNow);
+                    reader->Read(begin, EndOf(range), slot.rows, m_watch);
                 } catch (...) {
                     // Out of memory for the range: the walk's own thread reads it.
                     slot.rows.Clear();
@@ -250,6 +265,8 @@ private:
     int64_t m_nConsumed = 0; // ranges handed on (their slots are free again)
     bool m_bQuit = false;
     std::atomic<bool> m_bQuitNow{false};
+    std::atomic<int64_t> m_llWalkAt{0}; // where the true walk stands
+    const CRangeWatch m_watch{m_bQuitNow, m_llWalkAt};
 };
 
 } // namespace

@@ -76,15 +76,28 @@ struct CRangeRows
     }
 };
 
+// What a reader watches while it reads a range: the end of the run, and where the true walk
+// stands (a range that ends there or before is of no more use, as when the walk's own
+// thread read past it through a long row).
+struct CRangeWatch
+{
+    const std::atomic<bool> &quit;
+    const std::atomic<int64_t> &walkAt;
+    bool GiveUp(int64_t end) const
+    {
+        return quit.load(std::memory_order_relaxed) || walkAt.load(std::memory_order_relaxed) >= end;
+    }
+};
+
 // The reading of ranges on one worker thread (made on that thread).
 class IRangeReader
 {
 public:
     virtual ~IRangeReader() = default;
     // Reads the rows from begin up to end (a resting position at or past end stops it;
-    // kWalkEnded: the end of the file) into rows.sink, recording each row in rows. quit is
-    // set when the run ends early.
-    virtual void Read(int64_t begin, int64_t end, CRangeRows &rows, const std::atomic<bool> &quit) = 0;
+    // kWalkEnded: the end of the file) into rows.sink, recording each row in rows. A reader
+    // that gives up as watch says leaves rows as they are: they are not used.
+    virtual void Read(int64_t begin, int64_t end, CRangeRows &rows, const CRangeWatch &watch) = 0;
 };
 
 // The walk's own one-thread walk, which reads what the ranges cannot stand for.
@@ -109,6 +122,9 @@ struct CRangeSetup
     int threads = 1;
     std::function<std::unique_ptr<IRangeReader>()> makeReader;
     std::function<std::unique_ptr<IKeptRowSink>()> makeSink;
+    // The walk's poll flag (null: none): while it waits for a reader the walk's thread
+    // still sees a Stop, and hands the rest to the one-thread walk, which ends there.
+    const std::atomic<int> *pollFlag = nullptr;
     // The walk's first-error text: the first row given up, in file order, whether the
     // ranges or the one-thread walk read it.
     QString *firstError = nullptr;

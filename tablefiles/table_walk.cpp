@@ -267,6 +267,7 @@ bool CTableWalk::RunRanges(int64_t &ended, int64_t &abandoned)
     m_bStaticModeOfRanges = m_walker.m_bStaticMode;
     CRangeSetup setup;
     setup.firstError = &m_result.firstError;
+    setup.pollFlag = m_walker.m_pPollFlag;
     setup.threads = m_nRangeThreads;
     setup.makeSink = m_makeRangeSink;
     CRowDecodeInputs table;
