@@ -106,9 +106,9 @@ public:
     }
 
 private:
+    // Opens the data file for a walker of the reader's own; Restart gives it its settings.
     bool Open(CRowBlockWalker &walker) const
     {
-        walker.AdoptSettings(*m_layout.model);
         if (!walker.OpenDataFile(m_layout.dataPath))
             return false;
         // The file as the walk's own thread measured it, whatever it has become since.

@@ -508,13 +508,11 @@ bool CRowBlockWalker::NextRowStart()
     auto usableByte = [](int v) { return v >= 1 && v <= 4; };
     m_bFoundByScan = false;
     for (;;) {
-        if (m_bFinished || m_llFilePosition >= m_llFileSize - 1 || !Polled())
+        if (m_bFinished || m_llFilePosition >= m_llFileSize - 1 || EndRequested())
             return false;
         // Refills are an artefact of reading through a window; they do not make the bytes
         // less trustworthy, so they do not start a resynchronisation here.
         SyncWindow();
-        if (m_bLimitByRecordCount && m_bHeaderUsable && static_cast<int64_t>(g_nRecordIndex.load()) > m_llRecordCount)
-            return false;
         const int b = m_window.ByteAt(m_llWindowOffset);
         if (m_bDynamicTable && !usableByte(b)) {
             // A deleted block or a part of a split row at an aligned start is passed over by
@@ -620,6 +618,12 @@ void CRowBlockWalker::Advance(RowDecoderKind kind, int64_t blockStart, int64_t r
         // start whose deleted mark is clear is a deleted row, which is passed over by its
         // width (PrepareFixedRow, and the decoder by definition), not hunted through.
     }
+}
+
+bool CRowBlockWalker::EndRequested() const
+{
+    return !Polled() ||
+           (m_bLimitByRecordCount && m_bHeaderUsable && static_cast<int64_t>(g_nRecordIndex.load()) > m_llRecordCount);
 }
 
 void CRowBlockWalker::AdoptSettings(const CRowBlockWalker &model)

@@ -187,6 +187,9 @@ public:
     void PassFoundBlock(int64_t blockStart);
     // True when the walk has reached its end (set by Advance when nothing is left).
     bool Finished() const { return m_bFinished; }
+    // True when the walk is to end before its next row whatever the file holds: its poll
+    // flag is cleared, or (the preview) the rows passed the usable header's record count.
+    bool EndRequested() const;
     // Takes the settings of another walker over the same file (the header figures, the
     // table's kind, the row-start bytes, what the walk follows and polls), not its place.
     void AdoptSettings(const CRowBlockWalker &model);

@@ -109,7 +109,7 @@ public:
     Outcome WalkTo(int64_t from, int64_t limit, int64_t &reached) override
     {
         CRowBlockWalker &walker = m_walk.m_walker;
-        if (walker.m_llFilePosition != from || walker.Finished())
+        if (walker.m_llFilePosition != from)
             walker.ResumeAt(from);
         if (walker.Finished())
             return Outcome::Ended;
@@ -225,10 +225,7 @@ public:
     CRangeHooks(ITableWalkHooks *inner, const CRowBlockWalker &walker) : m_pInner(inner), m_walker(walker) {}
     bool BeforeRow() override
     {
-        const bool polledOut = m_walker.m_pPollFlag && m_walker.m_pPollFlag->load() == 0;
-        const bool countReached = m_walker.m_bLimitByRecordCount && m_walker.m_bHeaderUsable &&
-                                  static_cast<int64_t>(g_nRecordIndex.load()) > m_walker.m_llRecordCount;
-        if (polledOut || countReached) {
+        if (m_walker.EndRequested()) {
             m_bWalkOver = true;
             return false;
         }
