@@ -71,11 +71,11 @@ std::vector<BenchTable> Tables()
     };
 }
 
-// CPU seconds this process has used so far (user and system).
-double CpuSeconds()
+// CPU seconds this process (or its waited-for children) has used so far, user and system.
+double CpuSeconds(int who = RUSAGE_SELF)
 {
     rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
+    getrusage(who, &usage);
     return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
            double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
@@ -300,7 +300,7 @@ int main(int argc, char **argv)
             std::fprintf(stderr, "dump: %s\n", qPrintable(error));
             return 1;
         }
-        double oursServer = 1e300, replay = 1e300, oursServerCpu = 1e300;
+        double oursServer = 1e300, replay = 1e300, oursServerCpu = 1e300, replayCpu = 1e300;
         for (int r = 0; r < repeats; ++r) {
             CErrorLog serverLog;
             serverLog.Open(work.path() + "/ServerErrorLog.txt");
@@ -341,18 +341,20 @@ int main(int argc, char **argv)
             server.Exec(QString("DROP DATABASE IF EXISTS perf_bench_rep; CREATE DATABASE perf_bench_rep; "
                                 "CREATE TABLE perf_bench_rep.`%1` LIKE %2.`%1`;")
                             .arg(t.name, kDb));
+            const double childCpuBefore = CpuSeconds(RUSAGE_CHILDREN);
             timer.start();
             if (!RunClient(server, {"perf_bench_rep"}, dump, &error)) {
                 std::fprintf(stderr, "replay: %s\n", qPrintable(error));
                 return 1;
             }
             replay = std::min(replay, Seconds(timer));
+            replayCpu = std::min(replayCpu, CpuSeconds(RUSAGE_CHILDREN) - childCpuBefore);
         }
         const double serverRatio = replay / oursServer;
         allMet = allMet && serverRatio >= 1.0;
         std::printf("server mode  %-10s rows %lld: save %.3f s (%.3f s of it on this process's CPU), client replay "
-                    "%.3f s, ratio %.2f (goal 1.00)\n",
-                    t.name, rows, oursServer, oursServerCpu, replay, serverRatio);
+                    "%.3f s (%.3f s CPU), ratio %.2f (goal 1.00)\n",
+                    t.name, rows, oursServer, oursServerCpu, replay, replayCpu, serverRatio);
         std::fflush(stdout);
         g_nSaveMode = 0;
         g_bSaving = 0;

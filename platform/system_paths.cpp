@@ -5,9 +5,10 @@
 #include <QSettings>
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
+#include <fcntl.h>
 #include <mutex>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace {
@@ -67,19 +68,35 @@ long long FreeDiskSpace(const QString &path)
     }
     if (query)
         return query(path);
-    // A save asks about the same folder for every row: its file-system form is kept per
-    // thread and made again only when the folder changes.
-    thread_local QString lastPath;
-    thread_local std::filesystem::path lastFsPath;
-    if (lastPath.isNull() || path != lastPath) {
-        lastFsPath = std::filesystem::path(QFile::encodeName(path).toStdString());
-        lastPath = path;
+    // A server-mode save asks about the same folder before every row. The folder is kept
+    // open per thread, so each ask is still a fresh query of its volume but skips the walk
+    // along the path (a system call costs several microseconds on a virtual machine, and
+    // the rows come every few dozen).
+    struct CHeldFolder
+    {
+        QString path;
+        int fd = -1;
+        ~CHeldFolder()
+        {
+            if (fd >= 0)
+                ::close(fd);
+        }
+    };
+    thread_local CHeldFolder held;
+    if (held.fd < 0 || path != held.path) {
+        if (held.fd >= 0)
+            ::close(held.fd);
+        held.fd = ::open(QFile::encodeName(path).constData(), O_PATH | O_CLOEXEC);
+        held.path = path;
+        if (held.fd < 0)
+            return -1;
     }
-    std::error_code ec;
-    const auto info = std::filesystem::space(lastFsPath, ec);
-    if (ec)
+    struct statvfs info
+    {
+    };
+    if (::fstatvfs(held.fd, &info) != 0)
         return -1;
-    return static_cast<long long>(info.available);
+    return static_cast<long long>(info.f_bavail) * static_cast<long long>(info.f_frsize);
 }
 
 void SetFreeSpaceQuery(std::function<long long(const QString &)> query)

@@ -235,9 +235,9 @@ void CDataLineSink::Value(std::string_view saved, std::string_view, CellKind kin
     char *w = Room(1 + 2 * saved.size() + kEscapeSlack);
     if (m_nCells++ > 0)
         *w++ = ',';
-    // A number is the decoders' own rendering (digits, sign, point, exponent, inf or nan):
-    // nothing in it needs an escape, and it is most cells of a numeric table.
-    if (kind == CellKind::Number) {
+    // A number, date or time is the decoders' own rendering: nothing in it needs an escape,
+    // and it is most cells of a numeric table.
+    if (kind == CellKind::Rendered) {
         w = WritePlain(w, saved.data(), saved.size());
     } else {
         w = WriteEscaped(w, saved.data(), saved.data() + saved.size());

@@ -4,6 +4,9 @@
 #include "saving/odbc_text.h"
 #include "saving/save_settings.h"
 
+#include <cstdint>
+#include <cstring>
+
 CInsertStatementSink::CInsertStatementSink(CADORecordset *recordset, const QString &tableName,
                                            const QString &columnList)
     : CInsertStatementSink(
@@ -43,11 +46,27 @@ std::string CInsertStatementSink::StatementHead(const QString &tableName, const 
     return head;
 }
 
-void CInsertStatementSink::AppendQuoted(std::string &out, std::string_view value)
+bool CInsertStatementSink::IsAscii(std::string_view value)
+{
+    uint64_t high = 0;
+    size_t i = 0;
+    for (; i + 8 <= value.size(); i += 8) {
+        uint64_t word;
+        std::memcpy(&word, value.data() + i, 8);
+        high |= word;
+    }
+    for (; i < value.size(); ++i)
+        high |= static_cast<unsigned char>(value[i]);
+    return (high & 0x8080808080808080ULL) == 0;
+}
+
+void CInsertStatementSink::AppendQuoted(std::string &out, std::string_view value, bool introducer)
 {
     // The session reads text as utf8mb4; the introducer makes the server take the value's
     // bytes as they are and store them unconverted in a column of any character set.
-    out.append("_binary'");
+    if (introducer)
+        out.append("_binary");
+    out.push_back('\'');
     size_t run = 0;
     for (size_t i = 0; i < value.size(); ++i) {
         const char c = value[i];
@@ -77,10 +96,20 @@ void CInsertStatementSink::Separator()
 void CInsertStatementSink::Value(std::string_view saved, std::string_view, CellKind kind)
 {
     Separator();
-    if (kind == CellKind::Literal)
+    if (kind == CellKind::Literal) {
         m_sql.append(saved);
-    else
-        AppendQuoted(m_sql, saved);
+    } else if (kind == CellKind::Rendered) {
+        // The program's own ASCII text reads the same in every character set, so it goes
+        // without the introducer: the server looks the introducer's character set up by name
+        // for every value, which costs it more than the whole value.
+        m_sql.push_back('\'');
+        m_sql.append(saved);
+        m_sql.push_back('\'');
+    } else {
+        // An ASCII string of a column whose character set reads ASCII as ASCII arrives the
+        // same without the introducer, and the server is spared its look-up.
+        AppendQuoted(m_sql, saved, kind != CellKind::AsciiText || !IsAscii(saved));
+    }
 }
 
 void CInsertStatementSink::Null(std::string_view)

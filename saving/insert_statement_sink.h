@@ -1,10 +1,13 @@
 #pragma once
 // The server-mode row sink: one INSERT statement per row,
-//   Insert Into `table` Values(_binary'v1',NULL,...);
+//   Insert Into `table` Values(_binary'text',NULL,'12.5',...);
 // run through the recordset with mode 1. The table name is a quoted identifier (backquotes
-// doubled, UTF-8); values are _binary'...' with ' and \ escaped by a backslash and a zero
-// byte written as \0, so every byte of a value reaches the server unconverted. A refused statement sets
-// g_bInsertFailed (the recordset keeps the server's message).
+// doubled, UTF-8); values from the file are _binary'...' with ' and \ escaped by a backslash
+// and a zero byte written as \0, so every byte of a value reaches the server unconverted.
+// The introducer is left out where it changes nothing: for the program's own renderings of
+// numbers, dates and times, and for ASCII strings of character sets that read ASCII as
+// ASCII. A
+// refused statement sets g_bInsertFailed (the recordset keeps the server's message).
 #include "saving/ado_types.h"
 #include "tablefiles/row_sink.h"
 
@@ -37,8 +40,11 @@ public:
 
     // "Insert Into `name` Values(" for a table name (backquotes doubled).
     static std::string StatementHead(const QString &tableName, const QString &columnList = QString());
-    // Appends value quoted: _binary'...' with ' \ and the zero byte escaped.
-    static void AppendQuoted(std::string &out, std::string_view value);
+    // Appends value quoted: _binary'...' (or '...' without the introducer) with ' \ and the
+    // zero byte escaped.
+    static void AppendQuoted(std::string &out, std::string_view value, bool introducer = true);
+    // True when no byte of value is above 0x7F.
+    static bool IsAscii(std::string_view value);
 
 private:
     void Separator();

@@ -1,5 +1,7 @@
 #pragma once
 // Which trailing bytes of a stored CHAR value are padding rather than data.
+#include "tablefiles/row_sink.h"
+
 #include <cstdint>
 #include <cstring>
 #include <string_view>
@@ -21,6 +23,21 @@ bool CharPaddingIsSpaceBytes(uint16_t charset);
 inline bool TrailingSpaceBytesArePadding(uint16_t charset)
 {
     return charset == 0 || CharPaddingIsSpaceBytes(charset);
+}
+
+// True when an ASCII byte stored in this collation's character set is that ASCII character,
+// so an ASCII text reads the same whatever character set a session sends it in. Not for
+// ucs2, utf16, utf32 (wider characters), swe7 (its own letters at ASCII places), collation
+// numbers this program does not tell apart (above 255) or 0 (the file did not say).
+inline bool AsciiReadsAsAscii(uint16_t charset)
+{
+    return charset == 63 || (CharPaddingIsSpaceBytes(charset) && charset != 10 && charset != 82);
+}
+
+// The kind of a stored string or BLOB value of a column in this collation.
+inline CellKind StoredStringKind(uint16_t charset, CellKind otherwise)
+{
+    return AsciiReadsAsAscii(charset) ? CellKind::AsciiText : otherwise;
 }
 
 // True for the binary character set (BINARY, VARBINARY, BLOB): every byte is data.

@@ -12,8 +12,11 @@
 // How a value is put into SQL text (and what it is, for sinks that care).
 enum class CellKind : unsigned char {
     Text,    // a rendered or stored text: quoted and escaped in SQL
-    Number,  // digits of a numeric rendering: quoted in SQL as well (the server converts)
+    Rendered, // the program's own text of a number, date or time: ASCII with nothing to
+              // escape; quoted in SQL as well (the server converts)
     Binary,  // the stored bytes of a BLOB or TEXT value: quoted, every byte kept
+    AsciiText, // a stored string of a character set in which ASCII bytes are ASCII
+               // characters: quoted and escaped, every byte kept
     Literal, // written into SQL as it stands, unquoted: only for texts the program makes
              // itself (0, 0000-00-00), never for bytes of a file
 };

@@ -10,24 +10,6 @@
 #include <vector>
 #include <string_view>
 
-bool IsNumericType(int type)
-{
-    switch (type) {
-    case MYSQL_TYPE_TINY:
-    case MYSQL_TYPE_SHORT:
-    case MYSQL_TYPE_INT24:
-    case MYSQL_TYPE_LONG:
-    case MYSQL_TYPE_LONGLONG:
-    case MYSQL_TYPE_FLOAT:
-    case MYSQL_TYPE_DOUBLE:
-    case MYSQL_TYPE_NEWDECIMAL:
-    case MYSQL_TYPE_YEAR:
-        return true;
-    default:
-        return false;
-    }
-}
-
 void OutputBitValue(CRowFrame &frame, const COLUMNINFO &column, const CColumnSlot &slot, const unsigned char *field,
                     int64_t size)
 {
@@ -47,6 +29,14 @@ void OutputRawValue(CRowFrame &frame, const unsigned char *p, int64_t size)
 {
     const std::string_view bytes(reinterpret_cast<const char *>(p), static_cast<size_t>(std::max<int64_t>(0, size)));
     frame.Value(bytes, PreviewStringBytes(p, size, size), CellKind::Binary);
+}
+
+// GEOMETRY and JSON values are stored bytes whatever collation the file names for them.
+static CellKind StringKind(const COLUMNINFO &column, CellKind otherwise)
+{
+    if (column.nType == MYSQL_TYPE_GEOMETRY || column.nType == MYSQL_TYPE_JSON)
+        return otherwise;
+    return StoredStringKind(column.nCharset, otherwise);
 }
 
 static std::string_view Bytes(const unsigned char *p, int64_t size)
@@ -83,13 +73,14 @@ bool OutputStoredValue(CRowFrame &frame, const COLUMNINFO &column, const unsigne
         std::string_view shown = PreviewStringBytes(p, size, std::max<int64_t>(column.nLength, size));
         if (shown.empty() && !packedChar)
             shown = "null";
-        frame.Value(Bytes(p, size), shown, CellKind::Text);
+        frame.Value(Bytes(p, size), shown, StringKind(column, CellKind::Text));
         return true;
     }
     case MYSQL_TYPE_VARCHAR:
     case MYSQL_TYPE_TINY_BLOB:
         frame.Value(Bytes(p, size), PreviewStringBytes(p, size, size),
-                    column.nType == MYSQL_TYPE_VARCHAR ? CellKind::Text : CellKind::Binary);
+                    StringKind(column,
+                                     column.nType == MYSQL_TYPE_VARCHAR ? CellKind::Text : CellKind::Binary));
         return true;
     case MYSQL_TYPE_MEDIUM_BLOB:
     case MYSQL_TYPE_LONG_BLOB:
@@ -99,9 +90,10 @@ bool OutputStoredValue(CRowFrame &frame, const COLUMNINFO &column, const unsigne
         if (size > 255 && blobPreview == BlobPreview::SizeTextAbove255) {
             std::string &sizeText = frame.Scratch();
             AppendBlobSizeText(sizeText, static_cast<double>(size));
-            frame.Value(Bytes(p, size), sizeText, CellKind::Binary);
+            frame.Value(Bytes(p, size), sizeText, StringKind(column, CellKind::Binary));
         } else {
-            frame.Value(Bytes(p, size), PreviewStringBytes(p, size, size), CellKind::Binary);
+            frame.Value(Bytes(p, size), PreviewStringBytes(p, size, size),
+                        StringKind(column, CellKind::Binary));
         }
         return true;
     }
@@ -122,8 +114,7 @@ bool OutputStoredValue(CRowFrame &frame, const COLUMNINFO &column, const unsigne
     default: {
         std::string &text = frame.Scratch();
         if (size > 0 && AppendScalarText(text, column, p, size))
-            frame.Value(text, IsNumericType(column.nType) || column.nType == MYSQL_TYPE_DECIMAL ? CellKind::Number
-                                                                                                : CellKind::Text);
+            frame.Value(text, CellKind::Rendered);
         else if (column.nType == MYSQL_TYPE_DECIMAL)
             frame.Null("NULL"); // bytes that are no number: nothing to keep in a DECIMAL
         else
@@ -174,7 +165,7 @@ bool OutputLongStoredValue(CRowFrame &frame, const COLUMNINFO &column, CLongRowS
             throw std::runtime_error("the data file does not hold the value");
         shown.assign(PreviewStringBytes(chunk.data(), n, n));
     }
-    const CellKind kind = blob ? CellKind::Binary : CellKind::Text;
+    const CellKind kind = StringKind(column, blob ? CellKind::Binary : CellKind::Text);
     frame.BeginValue(shown, kind);
     for (int64_t done = 0; done < size;) {
         if (!frame.KeepGoing())

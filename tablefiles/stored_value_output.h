@@ -53,6 +53,3 @@ inline bool IsKnownType(int type)
     return (type >= MYSQL_TYPE_DECIMAL && type <= MYSQL_TYPE_TIME2 && type != 6) ||
            (type >= MYSQL_TYPE_JSON && type <= MYSQL_TYPE_GEOMETRY);
 }
-
-// True for the numeric types whose text goes into SQL as a number.
-bool IsNumericType(int type);

@@ -78,7 +78,7 @@ TEST(DataLineEscape, LongValueInChunksMakesTheSameLine)
     for (int i = 0; i < 3 * 1048576 + 5; ++i)
         value += static_cast<char>(random() % 8 == 0 ? "\\,\r\n"[random() % 4] : random() % 256);
     sink.BeginRow(0);
-    sink.Value("1", "1", CellKind::Number);
+    sink.Value("1", "1", CellKind::Rendered);
     sink.BeginValue("BLOB", CellKind::Binary);
     for (size_t at = 0; at < value.size(); at += 65536)
         sink.ValuePart(std::string_view(value).substr(at, 65536));

@@ -231,7 +231,7 @@ TEST(FixedRows, EnumAboveTheTotalCountSavesTheEmptyValueAndEndsThePreviewRow)
         g_bInsertFailed = 0;
         EXPECT_EQ(t.Decode(def, RowUse::Save, &tee), RowDecodeResult::Ended);
         ASSERT_EQ(statements.size(), 1u);
-        EXPECT_EQ(statements[0], "Insert Into `t` Values(_binary'5',_binary'y',_binary'',_binary'7');");
+        EXPECT_EQ(statements[0], "Insert Into `t` Values('5',_binary'y',_binary'','7');");
         EXPECT_EQ(g_bInsertFailed.load(), 1);
         ASSERT_EQ(rec.rows[0].cells.size(), 4u);
         EXPECT_TRUE(rec.rows[0].ended);

@@ -86,12 +86,15 @@ std::vector<TableSpec> Tables()
                   "u4 VARCHAR(20) CHARACTER SET utf8mb4 COLLATE utf8mb4_bin", "l1 VARCHAR(10) CHARACTER SET latin1",
                   "uc CHAR(4) CHARACTER SET ucs2", "ucv VARCHAR(6) CHARACTER SET ucs2", "vb VARBINARY(10)",
                   "bn BINARY(3)", "tx TEXT CHARACTER SET utf8mb4", "tl TINYTEXT CHARACTER SET latin1",
-                  "e ENUM('\xC3\xA9t\xC3\xA9','a') CHARACTER SET utf8mb4", "PRIMARY KEY (id)"},
+                  "e ENUM('\xC3\xA9t\xC3\xA9','a') CHARACTER SET utf8mb4", "sw VARCHAR(4) CHARACTER SET swe7",
+                  "PRIMARY KEY (id)"},
                  "DEFAULT CHARSET=utf8mb4",
                  {"INSERT INTO cs VALUES (1, X'68C3A96C6C6F', REPEAT(X'E282AC', 768), X'F09F988078', X'E9FF2C5C', "
-                  "X'00E90061', X'0436043E00200020', X'00FF20', X'002000', X'CEA96D656761', X'A0E9', 1)",
-                  "INSERT INTO cs VALUES (2, '', '', '', '', X'00200061', '', '', X'000000', '', '', 2)",
-                  "INSERT INTO cs (id) VALUES (3)"}});
+                  "X'00E90061', X'0436043E00200020', X'00FF20', X'002000', X'CEA96D656761', X'A0E9', 1, X'5B7B')",
+                  "INSERT INTO cs VALUES (2, '', '', '', '', X'00200061', '', '', X'000000', '', '', 2, '')",
+                  "INSERT INTO cs (id) VALUES (3)",
+                  // Bytes that read as ASCII but are characters of another kind in these sets.
+                  "INSERT INTO cs (id, uc, ucv, sw) VALUES (4, X'41424344', X'4142', X'5B7B5D7D')"}});
     // A key made of several columns, one of them an ENUM (mysql.proc's (db, name, type)):
     // rows that differ only in the ENUM are all kept.
     t.push_back({"ekey",
