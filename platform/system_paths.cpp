@@ -3,17 +3,18 @@
 #include <QDir>
 #include <QFile>
 #include <QSettings>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
+#include <filesystem>
 #include <mutex>
 #include <sys/stat.h>
-#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace {
 std::mutex g_spaceMutex;
 std::function<long long(const QString &)> g_spaceQuery;
+std::atomic<bool> g_spaceQueryReplaced{false};
 
 QString WithSeparator(QString path)
 {
@@ -68,41 +69,31 @@ long long FreeDiskSpace(const QString &path)
     }
     if (query)
         return query(path);
-    // A server-mode save asks about the same folder before every row. The folder is kept
-    // open per thread, so each ask is still a fresh query of its volume but skips the walk
-    // along the path (a system call costs several microseconds on a virtual machine, and
-    // the rows come every few dozen).
-    struct CHeldFolder
-    {
-        QString path;
-        int fd = -1;
-        ~CHeldFolder()
-        {
-            if (fd >= 0)
-                ::close(fd);
-        }
-    };
-    thread_local CHeldFolder held;
-    if (held.fd < 0 || path != held.path) {
-        if (held.fd >= 0)
-            ::close(held.fd);
-        held.fd = ::open(QFile::encodeName(path).constData(), O_PATH | O_CLOEXEC);
-        held.path = path;
-        if (held.fd < 0)
-            return -1;
+    // A save asks about the same folder for every row: its file-system form is kept per
+    // thread and made again only when the folder changes.
+    thread_local QString lastPath;
+    thread_local std::filesystem::path lastFsPath;
+    if (lastPath.isNull() || path != lastPath) {
+        lastFsPath = std::filesystem::path(QFile::encodeName(path).toStdString());
+        lastPath = path;
     }
-    struct statvfs info
-    {
-    };
-    if (::fstatvfs(held.fd, &info) != 0)
+    std::error_code ec;
+    const auto info = std::filesystem::space(lastFsPath, ec);
+    if (ec)
         return -1;
-    return static_cast<long long>(info.f_bavail) * static_cast<long long>(info.f_frsize);
+    return static_cast<long long>(info.available);
 }
 
 void SetFreeSpaceQuery(std::function<long long(const QString &)> query)
 {
     std::lock_guard<std::mutex> lock(g_spaceMutex);
     g_spaceQuery = std::move(query);
+    g_spaceQueryReplaced = static_cast<bool>(g_spaceQuery);
+}
+
+bool FreeSpaceQueryReplaced()
+{
+    return g_spaceQueryReplaced.load();
 }
 
 std::unique_ptr<QSettings> OpenAppSettings()

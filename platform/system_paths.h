@@ -18,6 +18,8 @@ QString CurrentFolder();
 // Tests replace the query with SetFreeSpaceQuery (an empty function restores the real one).
 long long FreeDiskSpace(const QString &path);
 void SetFreeSpaceQuery(std::function<long long(const QString &)> query);
+// True while a test's query stands in for the real one.
+bool FreeSpaceQueryReplaced();
 
 // The application's settings key, positioned in the window kit's section "Bldkjmfw2dktpe5".
 std::unique_ptr<QSettings> OpenAppSettings();

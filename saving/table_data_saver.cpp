@@ -1,6 +1,7 @@
 #include "saving/table_data_saver.h"
 
 #include "platform/file_names.h"
+#include "platform/folder_space_probe.h"
 #include "platform/message_box.h"
 #include "platform/status_line.h"
 #include "platform/system_paths.h"
@@ -98,7 +99,8 @@ public:
     bool script = true;
     int64_t freeSpace = -1;
     bool freeSpaceKnown = false;
-    QString dataDirectory;
+    // The server's data directory, when it names one.
+    std::unique_ptr<CFolderSpaceProbe> dataDirectorySpace;
     int nextNumber = 1;
     Ending ending = Ending::Complete;
     // The server's message for the first INSERT it refused.
@@ -125,8 +127,8 @@ public:
             ++nextNumber;
         }
         // Server mode: the server's volume, asked before every row.
-        if (!script && !dataDirectory.isEmpty()) {
-            const long long space = FreeDiskSpace(dataDirectory);
+        if (!script && dataDirectorySpace) {
+            const long long space = dataDirectorySpace->FreeBytes();
             if (space >= 0 && space < kServerFreeSpaceFloor) {
                 ending = Ending::DiskSpace;
                 return false;
@@ -390,8 +392,9 @@ private:
                                  QStringLiteral(";"),
                              1)) {
             QString value;
-            if (m_recordset.GetFieldValue(QStringLiteral("VARIABLE_VALUE"), value))
-                m_hooks.dataDirectory = value;
+            if (m_recordset.GetFieldValue(QStringLiteral("VARIABLE_VALUE"), value) && !value.isEmpty()) {
+                m_hooks.dataDirectorySpace = std::make_unique<CFolderSpaceProbe>(value);
+            }
         }
         return true;
     }

@@ -1,6 +1,7 @@
 #include "platform/auto_reset_event.h"
 #include "platform/bytes_text.h"
 #include "platform/file_names.h"
+#include "platform/folder_space_probe.h"
 #include "platform/message_box.h"
 #include "platform/system_paths.h"
 #include "platform/text_file.h"
@@ -8,6 +9,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <cstdlib>
 #include <thread>
 
 TEST(BytesText, EveryByteRoundTripsThroughText)
@@ -137,4 +139,24 @@ TEST(FreeSpace, QueryCanBeReplaced)
     EXPECT_EQ(FreeDiskSpace(QStringLiteral("/nowhere")), 300LL << 20);
     SetFreeSpaceQuery(nullptr);
     EXPECT_EQ(FreeDiskSpace(QStringLiteral("/definitely/not/here")), -1);
+}
+
+// The probe that holds its folder open answers as the query by name does, takes the tests'
+// stand-in query too, and tells -1 for a folder that is not there.
+TEST(FreeSpace, ProbeOfAFolderAnswersAsTheQueryByName)
+{
+    const QString folder = QDir::tempPath();
+    const CFolderSpaceProbe probe(folder);
+    const long long held = probe.FreeBytes();
+    const long long byName = FreeDiskSpace(folder);
+    ASSERT_GT(held, 0);
+    EXPECT_LT(std::llabs(held - byName), 64LL << 20) << "the same volume, asked twice";
+
+    SetFreeSpaceQuery([](const QString &path) { return path == QDir::tempPath() ? 512LL : -1LL; });
+    EXPECT_EQ(probe.FreeBytes(), 512);
+    SetFreeSpaceQuery(nullptr);
+    EXPECT_GT(probe.FreeBytes(), 0);
+
+    EXPECT_EQ(CFolderSpaceProbe(QStringLiteral("/definitely/not/here")).FreeBytes(), -1);
+    EXPECT_EQ(CFolderSpaceProbe(QString()).FreeBytes(), -1);
 }
