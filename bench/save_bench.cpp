@@ -38,6 +38,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
 
@@ -106,6 +107,13 @@ bool RunClient(const TestServer &server, const QStringList &extra, const QString
 }
 
 
+// Every timed step starts with no dirty pages of an earlier one in the page cache: their
+// write-back would otherwise be charged to whichever step it happened to run in.
+void SettleDisk()
+{
+    ::sync();
+}
+
 // Seconds of a plain copy of src to dst with cat, the physical floor of a save: reading
 // the file and writing as many bytes to the output disk.
 double CopySeconds(const QString &src, const QString &dst)
@@ -114,6 +122,7 @@ double CopySeconds(const QString &src, const QString &dst)
     QProcess p;
     p.setStandardInputFile(src);
     p.setStandardOutputFile(dst);
+    SettleDisk();
     QElapsedTimer t;
     t.start();
     p.start("cat", {});
@@ -135,6 +144,7 @@ double TimedScriptSave(const QString &indexPath, const QString &out, CTableSaveC
     g_bStopSaving = 0;
     g_fileLoadScript.Open(out + "/Load.sql", COneByteFile::Text);
     context.errorLog = &log;
+    SettleDisk();
     QElapsedTimer timer;
     timer.start();
     SaveTableData(indexPath, 2, 0x20, 0, context);
@@ -150,6 +160,7 @@ double TimedOutfile(const TestServer &server, const QString &db, const QString &
                     QString *error)
 {
     QFile::remove(path);
+    SettleDisk();
     QElapsedTimer timer;
     timer.start();
     if (!server.Exec(QString("SELECT * INTO OUTFILE '%1' FROM `%2`").arg(path, table), db, error))
