@@ -22,4 +22,6 @@ CRowDecodeContext::CRowDecodeContext(const CTableDefinition &previewList, const 
     derived.base.packBits = static_cast<uint16_t>(packBytes);
     derived.base.fields = static_cast<uint32_t>(derived.entries.size());
     derived.fromDefinition = true;
+    DeriveColumnSlots(Definition(), 0, header.columnSlots);
+    derived.columnSlots = header.columnSlots;
 }

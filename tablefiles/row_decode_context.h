@@ -39,6 +39,9 @@ struct CColumnLayout
     // The entries were derived from the definition because the .MYI could not be used: a
     // TEXT/BLOB (252) then shows its text whatever its length.
     bool fromDefinition = false;
+    // Where each column's null bit, BIT bits and value list lie in a packed row (the flag
+    // bits start at bit 0): the same for every row of the table.
+    std::vector<CColumnSlot> columnSlots;
 };
 
 struct CRowDecodeContext
