@@ -24,6 +24,7 @@
 #include <QTimer>
 #include <QTreeWidgetItem>
 #include <cstdio>
+#include <vector>
 
 namespace {
 
@@ -40,6 +41,18 @@ double ServerSelectSeconds(const TestServer &server, const QString &db, const QS
                         server.user, "-B", "-N", "--quick", "-e", QString("SELECT * FROM `%1`.`%2`").arg(db, table)});
     p.waitForFinished(-1);
     return t.elapsed() / 1000.0;
+}
+
+// Reads a file once, so the timed steps find it in the page cache whichever runs first (the
+// server's SELECT, run after the preview, would otherwise find it warmed by the preview).
+void ReadOnce(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return;
+    std::vector<char> chunk(1 << 20);
+    while (f.read(chunk.data(), static_cast<qint64>(chunk.size())) > 0) {
+    }
 }
 
 } // namespace
@@ -65,6 +78,9 @@ int main(int argc, char **argv)
             std::fprintf(stderr, "no table %s in %s\n", qPrintable(table), qPrintable(folder));
             return 1;
         }
+
+        for (const char *extension : {".MYD", ".MYI", ".frm"})
+            ReadOnce(folder + "/" + table + extension);
 
         QElapsedTimer elapsedFirst;
         // The UI thread's stalls: the longest gap between ticks of a 5 ms timer.
