@@ -1,7 +1,5 @@
 #pragma once
 // Which trailing bytes of a stored CHAR value are padding rather than data.
-#include "tablefiles/row_sink.h"
-
 #include <cstdint>
 #include <cstring>
 #include <string_view>
@@ -32,12 +30,6 @@ inline bool TrailingSpaceBytesArePadding(uint16_t charset)
 inline bool AsciiReadsAsAscii(uint16_t charset)
 {
     return charset == 63 || (CharPaddingIsSpaceBytes(charset) && charset != 10 && charset != 82);
-}
-
-// The kind of a stored string or BLOB value of a column in this collation.
-inline CellKind StoredStringKind(uint16_t charset, CellKind otherwise)
-{
-    return AsciiReadsAsAscii(charset) ? CellKind::AsciiText : otherwise;
 }
 
 // True for the binary character set (BINARY, VARBINARY, BLOB): every byte is data.

@@ -325,14 +325,8 @@ RowDecodeResult CPackedRowWalk::Walk()
     if (!ReadPackFlags())
         return GiveUp();
     const CTableDefinition &definition = m_frame.Definition();
-    // The table's slots are worked out once, with its decoding context.
-    thread_local std::vector<CColumnSlot> derivedSlots;
-    const std::vector<CColumnSlot> *tableSlots = &m_layout.columnSlots;
-    if (tableSlots->size() != definition.m_columns.size()) {
-        DeriveColumnSlots(definition, 0, derivedSlots);
-        tableSlots = &derivedSlots;
-    }
-    const std::vector<CColumnSlot> &columnSlots = *tableSlots;
+    // Worked out once per table, with the decoding context the frame's definition comes from.
+    const std::vector<CColumnSlot> &columnSlots = m_layout.columnSlots;
     const size_t fields = std::min<size_t>(m_layout.base.fields, m_layout.entries.size());
     size_t e = 0;
     if (!ReadNullFlags(fields, e))

@@ -37,7 +37,7 @@ void OutputCharField(CRowFrame &frame, const COLUMNINFO &info, const CFixedField
     std::string_view shown = PreviewStringBytes(field.bytes, field.inWindow, info.nLength);
     if (shown.empty())
         shown = "null";
-    frame.Value(saved, shown, StoredStringKind(info.nCharset, CellKind::Text));
+    frame.Value(saved, shown, StringKind(info, CellKind::Text));
 }
 
 // A VARCHAR in a row of fixed length (ROW_FORMAT=FIXED): its length (one byte, two above

@@ -31,12 +31,12 @@ void OutputRawValue(CRowFrame &frame, const unsigned char *p, int64_t size)
     frame.Value(bytes, PreviewStringBytes(p, size, size), CellKind::Binary);
 }
 
-// GEOMETRY and JSON values are stored bytes whatever collation the file names for them.
-static CellKind StringKind(const COLUMNINFO &column, CellKind otherwise)
+CellKind StringKind(const COLUMNINFO &column, CellKind otherwise)
 {
+    // GEOMETRY and JSON values are stored bytes whatever collation the file names for them.
     if (column.nType == MYSQL_TYPE_GEOMETRY || column.nType == MYSQL_TYPE_JSON)
         return otherwise;
-    return StoredStringKind(column.nCharset, otherwise);
+    return AsciiReadsAsAscii(column.nCharset) ? CellKind::AsciiText : otherwise;
 }
 
 static std::string_view Bytes(const unsigned char *p, int64_t size)

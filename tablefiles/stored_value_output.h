@@ -14,6 +14,10 @@ enum class BlobPreview {
     AlwaysText,       // the preview shows the bytes whatever their number
 };
 
+// The kind of a stored string or BLOB value of column: AsciiText where an ASCII value reads
+// the same in any session character set, otherwise the kind given.
+CellKind StringKind(const COLUMNINFO &column, CellKind otherwise);
+
 // Outputs the column from its stored bytes p[0 .. size) (for CHAR and the scalar types the
 // whole field; for VARCHAR, BLOB and TEXT the data bytes after the length). packedChar: a
 // CHAR whose stored bytes are the packed ones (an empty value then shows empty, not
