@@ -97,7 +97,9 @@ public:
                 slot.done = false;
                 m_nConsumed = r + 1;
             }
-            m_work.notify_all();
+            // One slot came free, so one range more may be taken: waking every idle worker
+            // for it would cost the walk's thread a wake-up per worker per range.
+            m_work.notify_one();
             if (!goOn)
                 return outcome;
         }
