@@ -512,10 +512,15 @@ QString BuildColumnLines(const CTableDefinition &definition, bool forScript)
             (IsTextType(column.nType) || column.nType == MYSQL_TYPE_ENUM || column.nType == MYSQL_TYPE_SET)
                 ? FindCollation(column.nCharset)
                 : nullptr;
-        COLUMNINFO sized = column;
+        // A compressed VARCHAR's length counts the header byte of its stored values; the
+        // recreated column is a plain one of the declared length.
+        COLUMNINFO declared = column;
+        if (column.bCompressed && column.nType == MYSQL_TYPE_VARCHAR)
+            declared.nLength = std::max(0, column.nLength - 1);
+        COLUMNINFO sized = declared;
         QString charsetText;
         if (collation && IsTextType(column.nType)) {
-            type = KnownCharsetTypeName(column, *collation, &sized.nLength);
+            type = KnownCharsetTypeName(declared, *collation, &sized.nLength);
             if (!IsBinaryCharset(column.nCharset))
                 charsetText = ColumnCharsetText(collation, tableDefault);
         } else if (collation && !IsBinaryCharset(column.nCharset)) {

@@ -66,6 +66,18 @@ inline uint16_t Charset(uint8_t high, uint8_t low)
 
 inline constexpr uint16_t kBinaryCharset = 63;
 
+// Record byte 10 is the field's special kind (auto-increment, timestamp defaults, ...);
+// MariaDB marks a COMPRESSED column there with this value, whatever its type code.
+inline constexpr uint8_t kCompressedColumnMark = 24;
+
+// Only string and BLOB columns can be compressed; the mark on any other type is read as
+// no mark at all.
+inline bool IsCompressedColumn(int type, uint8_t kind)
+{
+    return kind == kCompressedColumnMark &&
+           (type == MYSQL_TYPE_VARCHAR || (type >= MYSQL_TYPE_TINY_BLOB && type <= MYSQL_TYPE_BLOB));
+}
+
 // One column from the 17-byte record at b[start] (b holds n bytes; bytes outside read as
 // 0). Every type code keeps its code and its 16-bit length, so a column of a type the
 // decoders do not know still holds its place. The old DECIMAL (ASCII digits) and the new
@@ -90,6 +102,7 @@ inline COLUMNINFO ColumnFromRecord(const unsigned char *b, int64_t n, int64_t st
     if (type == MYSQL_TYPE_NEWDECIMAL || (type == MYSQL_TYPE_DECIMAL && length > 0))
         col.nLength = DecimalLength(length, packHigh, col.bUnsigned);
     col.nKeyFlag = KeyFlag(packHigh, columnNumber, keyFields);
+    col.bCompressed = IsCompressedColumn(type, uint8_t(Byte(b, n, start + 10)));
     // A GEOMETRY record keeps its geometry kind where others keep the character set.
     col.nCharset = type == MYSQL_TYPE_GEOMETRY ? kBinaryCharset
                                                : Charset(uint8_t(Byte(b, n, start + 11)), uint8_t(Byte(b, n, start + 14)));

@@ -1,11 +1,13 @@
 #include "tablefiles/stored_value_output.h"
 
 #include "tablefiles/char_padding.h"
+#include "tablefiles/compressed_value.h"
 #include "tablefiles/long_row_source.h"
 #include "tablefiles/value_texts.h"
 
 #include <algorithm>
 #include <charconv>
+#include <functional>
 #include <stdexcept>
 #include <vector>
 #include <string_view>
@@ -44,6 +46,123 @@ static std::string_view Bytes(const unsigned char *p, int64_t size)
     return std::string_view(reinterpret_cast<const char *>(p), static_cast<size_t>(std::max<int64_t>(0, size)));
 }
 
+static bool IsSizeTextBlob(int type)
+{
+    return type == MYSQL_TYPE_MEDIUM_BLOB || type == MYSQL_TYPE_LONG_BLOB || type == MYSQL_TYPE_BLOB;
+}
+
+// A VARCHAR, TEXT, BLOB, GEOMETRY or JSON value whose bytes are the value itself.
+static void OutputStringValue(CRowFrame &frame, const COLUMNINFO &column, const unsigned char *p, int64_t size,
+                              BlobPreview blobPreview)
+{
+    if (column.nType == MYSQL_TYPE_VARCHAR || column.nType == MYSQL_TYPE_TINY_BLOB) {
+        frame.Value(Bytes(p, size), PreviewStringBytes(p, size, size),
+                    StringKind(column, column.nType == MYSQL_TYPE_VARCHAR ? CellKind::Text : CellKind::Binary));
+    } else if (size > 255 && blobPreview == BlobPreview::SizeTextAbove255) {
+        std::string &sizeText = frame.Scratch();
+        AppendBlobSizeText(sizeText, static_cast<double>(size));
+        frame.Value(Bytes(p, size), sizeText, StringKind(column, CellKind::Binary));
+    } else {
+        frame.Value(Bytes(p, size), PreviewStringBytes(p, size, size), StringKind(column, CellKind::Binary));
+    }
+}
+
+// The bytes a compressed value inflates to, when it is held whole; it lives as long as the
+// thread, so its capacity is reused from value to value.
+static std::string &InflatedScratch()
+{
+    thread_local std::string inflated;
+    inflated.clear();
+    return inflated;
+}
+
+using StreamReader = std::function<const unsigned char *(int64_t at, int64_t n)>;
+
+// A compressed value too long to be held whole once inflated: inflated once to find out
+// whether the stream is sound (a damaged one must not leave half a value written), then
+// once more, handed on in pieces. With mayStop the preview's Stop is checked between
+// pieces, and false means it came (the row is then to be abandoned).
+static bool OutputInflatedLongValue(CRowFrame &frame, const COLUMNINFO &column, const CCompressedHeader &header,
+                                    int64_t streamSize, const StreamReader &read, bool mayStop)
+{
+    const int64_t maximum = CompressedColumnMaximum(column);
+    std::string first;
+    int64_t total = 0;
+    const InflateResult check = InflateStream(header, streamSize, maximum, read, [&](std::string_view part) {
+        if (first.size() < static_cast<size_t>(kLongValueChunk))
+            first.append(part.substr(0, static_cast<size_t>(kLongValueChunk) - first.size()));
+        total += static_cast<int64_t>(part.size());
+        return !mayStop || frame.KeepGoing();
+    });
+    if (check == InflateResult::Stopped)
+        return false;
+    if (check == InflateResult::Damaged) {
+        frame.NoValue();
+        return true;
+    }
+    std::string shown;
+    if (IsSizeTextBlob(column.nType))
+        AppendBlobSizeText(shown, static_cast<double>(total));
+    else
+        shown.assign(PreviewStringBytes(reinterpret_cast<const unsigned char *>(first.data()),
+                                        static_cast<int64_t>(first.size()), static_cast<int64_t>(first.size())));
+    const CellKind kind = StringKind(column, column.nType == MYSQL_TYPE_VARCHAR ? CellKind::Text : CellKind::Binary);
+    frame.BeginValue(shown, kind);
+    if (frame.WantsValueBytes()) {
+        const InflateResult result = InflateStream(header, streamSize, maximum, read, [&](std::string_view part) {
+            if (mayStop && !frame.KeepGoing())
+                return false;
+            frame.ValuePart(part);
+            return true;
+        });
+        if (result == InflateResult::Stopped)
+            return false;
+        if (result != InflateResult::Ended)
+            throw std::runtime_error("the compressed value changed while it was read");
+    }
+    frame.EndValue();
+    return true;
+}
+
+// A value of a COMPRESSED column from its stored bytes p[0 .. size): the plain bytes after
+// the header, or the stream inflated. A stream that does not inflate within the column's
+// maximum is a damaged value: no value.
+static bool OutputCompressedValue(CRowFrame &frame, const COLUMNINFO &column, const unsigned char *p, int64_t size,
+                                  BlobPreview blobPreview)
+{
+    if (size == 0) {
+        OutputStringValue(frame, column, p, size, blobPreview);
+        return true;
+    }
+    const CCompressedHeader header = ReadCompressedHeader(p, size);
+    if (header.form == CCompressedHeader::Form::Plain) {
+        OutputStringValue(frame, column, p + header.headerBytes, size - header.headerBytes, blobPreview);
+        return true;
+    }
+    if (header.form == CCompressedHeader::Form::Damaged) {
+        frame.NoValue();
+        return true;
+    }
+    const unsigned char *stream = p + header.headerBytes;
+    const int64_t streamSize = size - header.headerBytes;
+    const StreamReader read = [stream](int64_t at, int64_t) { return stream + at; };
+    if (header.originalLength > kLongRowBytes)
+        return OutputInflatedLongValue(frame, column, header, streamSize, read, false);
+    std::string &value = InflatedScratch();
+    const InflateResult result =
+        InflateStream(header, streamSize, CompressedColumnMaximum(column), read, [&value](std::string_view part) {
+            value.append(part);
+            return true;
+        });
+    if (result != InflateResult::Ended) {
+        frame.NoValue();
+        return true;
+    }
+    OutputStringValue(frame, column, reinterpret_cast<const unsigned char *>(value.data()),
+                      static_cast<int64_t>(value.size()), blobPreview);
+    return true;
+}
+
 bool OutputStoredValue(CRowFrame &frame, const COLUMNINFO &column, const unsigned char *p, int64_t size,
                        bool packedChar, BlobPreview blobPreview, const CColumnSlot *slot)
 {
@@ -78,25 +197,15 @@ bool OutputStoredValue(CRowFrame &frame, const COLUMNINFO &column, const unsigne
     }
     case MYSQL_TYPE_VARCHAR:
     case MYSQL_TYPE_TINY_BLOB:
-        frame.Value(Bytes(p, size), PreviewStringBytes(p, size, size),
-                    StringKind(column,
-                                     column.nType == MYSQL_TYPE_VARCHAR ? CellKind::Text : CellKind::Binary));
-        return true;
     case MYSQL_TYPE_MEDIUM_BLOB:
     case MYSQL_TYPE_LONG_BLOB:
     case MYSQL_TYPE_BLOB:
     case MYSQL_TYPE_GEOMETRY:
-    case MYSQL_TYPE_JSON: {
-        if (size > 255 && blobPreview == BlobPreview::SizeTextAbove255) {
-            std::string &sizeText = frame.Scratch();
-            AppendBlobSizeText(sizeText, static_cast<double>(size));
-            frame.Value(Bytes(p, size), sizeText, StringKind(column, CellKind::Binary));
-        } else {
-            frame.Value(Bytes(p, size), PreviewStringBytes(p, size, size),
-                        StringKind(column, CellKind::Binary));
-        }
+    case MYSQL_TYPE_JSON:
+        if (column.bCompressed)
+            return OutputCompressedValue(frame, column, p, size, blobPreview);
+        OutputStringValue(frame, column, p, size, blobPreview);
         return true;
-    }
     case MYSQL_TYPE_ENUM: {
         const uint64_t index = ReadLittleEndian64(static_cast<int>(std::min<int64_t>(size, 4)), p);
         if (slot)
@@ -147,8 +256,33 @@ bool OutputZeroValue(CRowFrame &frame, const COLUMNINFO &column, int64_t width, 
     }
 }
 
+static bool OutputLongPlainValue(CRowFrame &frame, const COLUMNINFO &column, CLongRowSource &source, int64_t at,
+                                 int64_t size);
+
 bool OutputLongStoredValue(CRowFrame &frame, const COLUMNINFO &column, CLongRowSource &source, int64_t at,
                            int64_t size)
+{
+    if (!column.bCompressed || size <= 0)
+        return OutputLongPlainValue(frame, column, source, at, size);
+    // A compressed value: its header first, then the plain bytes or the stream after it.
+    unsigned char head[5];
+    const int64_t headSize = std::min<int64_t>(size, sizeof head);
+    if (!source.Read(at, headSize, head))
+        throw std::runtime_error("the data file does not hold the value");
+    const CCompressedHeader header = ReadCompressedHeader(head, headSize);
+    if (header.form == CCompressedHeader::Form::Plain)
+        return OutputLongPlainValue(frame, column, source, at + header.headerBytes, size - header.headerBytes);
+    if (header.form == CCompressedHeader::Form::Damaged) {
+        frame.NoValue();
+        return true;
+    }
+    const int64_t streamAt = at + header.headerBytes;
+    const StreamReader read = [&source, streamAt](int64_t pos, int64_t n) { return source.Bytes(streamAt + pos, n); };
+    return OutputInflatedLongValue(frame, column, header, size - header.headerBytes, read, true);
+}
+
+static bool OutputLongPlainValue(CRowFrame &frame, const COLUMNINFO &column, CLongRowSource &source, int64_t at,
+                                 int64_t size)
 {
     const bool blob = column.nType == MYSQL_TYPE_MEDIUM_BLOB || column.nType == MYSQL_TYPE_LONG_BLOB ||
                       column.nType == MYSQL_TYPE_BLOB || column.nType == MYSQL_TYPE_TINY_BLOB;

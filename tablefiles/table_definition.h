@@ -78,6 +78,10 @@ struct COLUMNINFO
     // The column's collation number (record bytes 11 and 14; 63 is binary), 0 when the
     // file does not say. It tells CHAR padding from data.
     uint16_t nCharset = 0;
+    // A MariaDB COMPRESSED VARCHAR, TEXT or BLOB: each stored value starts with a header
+    // byte and is either the plain bytes or a zlib stream. nLength of such a VARCHAR counts
+    // that header byte as well (a VARCHAR(100) in latin1 has 101).
+    bool bCompressed = false;
     // A generated column: its kind and its expression as the .frm keeps it (the bytes of
     // the SQL text the server printed, empty when the file does not give it readably).
     // A virtual column's value is computed on reading and has no bytes in the row.
