@@ -136,6 +136,37 @@ std::vector<TableSpec> Tables()
                  "",
                  {"INSERT INTO geo VALUES (1,POINT(1,2)),(2,NULL),(3,ST_GeomFromText('LINESTRING(0 0,1 1,2 5)'))"},
                  false});
+    // MariaDB COMPRESSED columns. Values shorter than the server's threshold are stored as
+    // they are after a header byte, longer ones as zlib streams (a value that does not
+    // shrink stays plain); row 7 is too long to be read whole and goes through the data file
+    // in pieces, with a stream that inflates to megabytes and a plain value of random bytes.
+    t.push_back({"cmp_dyn",
+                 {"id INT NOT NULL", "v VARCHAR(500) COMPRESSED", "l VARCHAR(100) CHARACTER SET latin1 COMPRESSED",
+                  "u VARCHAR(300) CHARACTER SET utf8mb4 COMPRESSED", "t TEXT CHARACTER SET utf8mb4 COMPRESSED",
+                  "b BLOB COMPRESSED", "tt TINYTEXT COMPRESSED", "m MEDIUMBLOB COMPRESSED", "r MEDIUMBLOB COMPRESSED",
+                  "PRIMARY KEY (id)"},
+                 "",
+                 {"INSERT INTO cmp_dyn VALUES (1,REPEAT('abc',166),REPEAT('x',100),REPEAT(_utf8mb4 0xC3BC,300),"
+                  "REPEAT(_utf8mb4 0xC3A9,2000),REPEAT(X'00FF00',1000),REPEAT('t',255),REPEAT(X'0001',30000),"
+                  "REPEAT(X'00',500))",
+                  "INSERT INTO cmp_dyn VALUES (2,NULL,NULL,NULL,NULL,NULL,NULL,NULL,NULL)",
+                  "INSERT INTO cmp_dyn VALUES (3,'','','','','','','','')",
+                  "INSERT INTO cmp_dyn VALUES (4,'x','y',_utf8mb4 0xC39F,_utf8mb4 0xE282AC,X'00',X'FF','z',X'0000')",
+                  "INSERT INTO cmp_dyn VALUES (5,CONCAT(REPEAT('q',120),X'00',REPEAT('q',120)),NULL,"
+                  "REPEAT(_utf8mb4 0xF09F9880,100),NULL,RANDOM_BYTES(300),NULL,NULL,NULL)",
+                  "INSERT INTO cmp_dyn SELECT 7,NULL,NULL,NULL,NULL,NULL,NULL,"
+                  "REPEAT((SELECT GROUP_CONCAT(SHA2(seq,256) SEPARATOR '') FROM seq_1_to_640),70),"
+                  "(SELECT GROUP_CONCAT(RANDOM_BYTES(1000) SEPARATOR '') FROM seq_1_to_200)"},
+                 false});
+    // COMPRESSED VARCHARs in rows of fixed length: each value, with its header byte, padded
+    // to the full width.
+    t.push_back({"cmp_fix",
+                 {"id INT NOT NULL", "v VARCHAR(10) CHARACTER SET latin1 COMPRESSED",
+                  "w VARCHAR(300) CHARACTER SET utf8mb4 COMPRESSED", "n INT", "PRIMARY KEY (id)"},
+                 "ROW_FORMAT=FIXED",
+                 {"INSERT INTO cmp_fix VALUES (1,'abcdefghij',REPEAT(_utf8mb4 0xC3A4,300),7),(2,'',NULL,NULL),"
+                  "(3,NULL,'x',-1),(4,'q',REPEAT('xyz',100),NULL),(5,'',REPEAT('abcdefgh',20),5)"},
+                 false});
     return t;
 }
 
