@@ -4,6 +4,7 @@
 // the server itself reads from the same files, byte for byte, and the recreated columns
 // must have the original's types.
 #include "support/both_ways_save.h"
+#include "support/file_bytes.h"
 #include "support/qstring_printer.h"
 #include "support/row_capture.h"
 #include "support/save_runner.h"
@@ -372,4 +373,70 @@ TEST_F(ColumnTypesDiff, CompressedTableIsRecognised)
     EXPECT_EQ(run.SaveTable(copies.path() + "/packed.MYI", list), QStringList{"Table not Saved"});
     run.Finish();
     EXPECT_TRUE(ReadErrorLog(out.path() + "/ErrorLog.txt").contains("compressed (myisampack)"));
+}
+
+// Values of a COMPRESSED column whose stored stream was damaged after the server wrote it:
+// a header whose length is shorter than what the stream inflates to, a header naming a
+// method no server writes, and a stream whose first block is not a deflate block. Each
+// damaged value is no value (it loads as ''), and everything else of its row and the
+// undamaged row comes through as the server wrote it.
+TEST_F(ColumnTypesDiff, DamagedCompressedValueIsNoValue)
+{
+    REQUIRE_SERVER();
+    ASSERT_TRUE(RecreateDatabase(server, kSrc));
+    ASSERT_TRUE(MakeSourceTable(server, kSrc, "cmp_bad",
+                                {"id INT NOT NULL", "v TEXT CHARACTER SET latin1 COMPRESSED", "w VARCHAR(10)",
+                                 "PRIMARY KEY (id)"},
+                                "",
+                                {"INSERT INTO cmp_bad VALUES (1,REPEAT('abcdefgh',100),'keep1'),"
+                                 "(2,REPEAT('ijklmnop',100),'keep2'),(3,REPEAT('qrstuvwx',100),'keep3'),"
+                                 "(4,REPEAT('yz',200),'keep4')"},
+                                frmDir.path()));
+    ASSERT_TRUE(FlushSourceTables(server, kSrc));
+    const QString from = server.dataDir + "/" + kSrc + "/cmp_bad";
+    for (const char *ext : {".MYD", ".MYI", ".frm"})
+        ASSERT_TRUE(CopyFile(from + ext, copies.path() + "/cmp_bad" + ext));
+
+    // The 800-byte values are stored as a zlib header (method 8, two length bytes 03 20)
+    // and the stream; the 400-byte one has length bytes 01 90.
+    QByteArray myd = ReadFileBytes(copies.path() + "/cmp_bad.MYD");
+    std::vector<qsizetype> headers;
+    for (qsizetype at = 0; at + 3 < myd.size(); ++at) {
+        const unsigned char b = static_cast<unsigned char>(myd[at]);
+        if ((b & 0xF7) == 0x82 && myd[at + 1] == '\x03' && myd[at + 2] == '\x20')
+            headers.push_back(at);
+    }
+    ASSERT_EQ(headers.size(), 3u);
+    myd[headers[0] + 1] = '\x00'; // says 16 bytes: the stream inflates beyond that
+    myd[headers[0] + 2] = '\x10';
+    myd[headers[1]] = char(0x30 | (myd[headers[1]] & 0x0F)); // method 3
+    myd[headers[2] + 3] = '\xFF';                            // no deflate block type
+    ASSERT_TRUE(WriteFileBytes(copies.path() + "/cmp_bad.MYD", myd));
+
+    const QString intact = QString(QByteArray(200, 'x').replace("x", "yz").toHex().toUpper());
+    const QStringList want{"1\t\tkeep1", "2\t\tkeep2", "3\t\tkeep3", "4\t" + intact + "\tkeep4"};
+
+    CTableDefinition list;
+    ASSERT_EQ(list.LoadTableDefinition(from + ".MYI"), 0);
+    CCapturePane pane(list);
+    g_bRetrieving = 1;
+    RetrieveTableRecords(pane, copies.path() + "/cmp_bad.MYI");
+    g_bRetrieving = 0;
+    QStringList previewRows;
+    for (const CapturedRow &r : pane.sink.rows) {
+        ASSERT_EQ(r.cells.size(), 3u);
+        EXPECT_EQ(r.cells[1].noValue, r.cells[0].saved != "4") << r.cells[0].saved;
+        previewRows << QString::fromStdString(r.cells[0].saved) + "\t" +
+                           QString::fromLatin1(QByteArray::fromStdString(r.cells[1].saved).toHex().toUpper()) + "\t" +
+                           QString::fromStdString(r.cells[2].saved);
+    }
+    previewRows.sort();
+    EXPECT_EQ(previewRows, want);
+
+    ASSERT_NO_FATAL_FAILURE(
+        SaveTablesBothWays(server, frmDir.path(), copies.path(), {"cmp_bad"}, out.path(), kScript, kServer));
+    for (const char *db : {kScript, kServer}) {
+        SCOPED_TRACE(db);
+        EXPECT_EQ(server.Query("SELECT id, HEX(v), w FROM cmp_bad ORDER BY id", db), want);
+    }
 }
