@@ -56,6 +56,8 @@ public:
     // A long value handed on in chunks (IRowSink::BeginValue); WantsValueBytes is false
     // when nobody reads the bytes (no sink, or one that shows the size text only).
     bool WantsValueBytes() const { return m_pSink != nullptr && m_pSink->WantsValueBytes(); }
+    // False for a trial read: its values go nowhere.
+    bool HasSink() const { return m_pSink != nullptr; }
     void BeginValue(std::string_view shown, CellKind kind)
     {
         if (m_pSink)

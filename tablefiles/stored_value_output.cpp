@@ -85,6 +85,10 @@ using StreamReader = std::function<const unsigned char *(int64_t at, int64_t n)>
 static bool OutputInflatedLongValue(CRowFrame &frame, const COLUMNINFO &column, const CCompressedHeader &header,
                                     int64_t streamSize, const StreamReader &read, bool mayStop)
 {
+    // A trial read only asks whether the row reads to its end, which a damaged stream does
+    // not change: the value need not be inflated for it.
+    if (!frame.HasSink())
+        return true;
     const int64_t maximum = CompressedColumnMaximum(column);
     std::string first;
     int64_t total = 0;
