@@ -596,6 +596,25 @@ TEST_F(MariaDbColumnTypes, DamagedTypeNamesFallBackToCharColumns)
         EXPECT_EQ(kinds, (std::vector<int>{0, FixedBinaryInet6, FixedBinaryUuid, FixedBinaryInet6, FixedBinaryUuid}));
     }
 
+    // A name the main reader refuses (a zero byte in it) hands the file to the tolerant
+    // reader, which must find the same types.
+    {
+        QByteArray bytes = frm;
+        const qsizetype name = bytes.indexOf(QByteArray("\xFFid\xFF", 4));
+        ASSERT_GT(name, 0);
+        bytes[name + 2] = '\0';
+        ASSERT_TRUE(WriteFileBytes(copies.path() + "/tolerant.frm", bytes));
+        CTableDefinition definition;
+        ASSERT_EQ(definition.ReadFrm(copies.path() + "/tolerant.frm"), 0);
+        std::vector<int> kinds, lengths;
+        for (const COLUMNINFO &c : definition.m_columns) {
+            kinds.push_back(c.nFixedBinary);
+            lengths.push_back(c.nLength);
+        }
+        EXPECT_EQ(kinds, (std::vector<int>{0, FixedBinaryInet6, FixedBinaryUuid, FixedBinaryInet6, FixedBinaryUuid}));
+        EXPECT_EQ(lengths, (std::vector<int>{11, 16, 16, 16, 16}));
+    }
+
     // Each damage and the kinds the columns are then read with: a section that does not
     // read cleanly changes no column; an unknown type name leaves its own column alone.
     const std::vector<int> none{0, 0, 0, 0, 0};
