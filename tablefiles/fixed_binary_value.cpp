@@ -1,5 +1,6 @@
 #include "tablefiles/fixed_binary_value.h"
 
+#include "platform/byte_order.h"
 #include "tablefiles/frm_data_types.h"
 
 #include <cstdio>
@@ -38,7 +39,7 @@ std::string Ipv6Text(const unsigned char *b)
 {
     unsigned words[8];
     for (int i = 0; i < 8; ++i)
-        words[i] = (unsigned(b[2 * i]) << 8) | b[2 * i + 1];
+        words[i] = unsigned(byte_order::LoadBe(b + 2 * i, 2));
     int gapAt = -1, gapLength = 0;
     for (int i = 0; i < 8;) {
         if (words[i] != 0) {

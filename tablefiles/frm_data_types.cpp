@@ -72,9 +72,7 @@ std::optional<uint64_t> ReadEncodedLength(const unsigned char *b, int64_t end, i
         return std::nullopt;
     if (*p + 1 + bytes > end)
         return std::nullopt;
-    uint64_t value = 0;
-    for (int i = bytes - 1; i >= 0; --i)
-        value = (value << 8) | b[*p + 1 + i];
+    const uint64_t value = byte_order::LoadLe(b + *p + 1, bytes);
     *p += 1 + bytes;
     return value;
 }
