@@ -2,6 +2,7 @@
 
 #include "tablefiles/char_padding.h"
 #include "tablefiles/collation_table.h"
+#include "tablefiles/frm_data_types.h"
 #include "tablefiles/object_file_name.h"
 #include "tablefiles/stored_value_output.h"
 #include "tablefiles/value_texts.h"
@@ -322,6 +323,21 @@ QString ColumnCharsetText(const CCollationInfo *collation, int tableDefault)
     return text;
 }
 
+// The type a GEOMETRY column was declared with, by the subtype its field record keeps.
+QString GeometryTypeName(int kind)
+{
+    switch (kind) {
+    case GeometryPoint: return QStringLiteral("point");
+    case GeometryLineString: return QStringLiteral("linestring");
+    case GeometryPolygon: return QStringLiteral("polygon");
+    case GeometryMultiPoint: return QStringLiteral("multipoint");
+    case GeometryMultiLineString: return QStringLiteral("multilinestring");
+    case GeometryMultiPolygon: return QStringLiteral("multipolygon");
+    case GeometryCollection: return QStringLiteral("geometrycollection");
+    default: return QStringLiteral("geometry");
+    }
+}
+
 bool IsTextType(int type)
 {
     return type == MYSQL_TYPE_STRING || type == MYSQL_TYPE_VARCHAR || type == MYSQL_TYPE_VAR_STRING ||
@@ -534,6 +550,15 @@ QString BuildColumnLines(const CTableDefinition &definition, bool forScript)
         // the rows are read back, so the binary type is kept.
         else if (!collation && column.nType == MYSQL_TYPE_STRING && IsBinaryCharset(column.nCharset))
             type = QStringLiteral("binary");
+        // INET6, UUID and INET4 columns and the geometry subtypes are declared by their own
+        // type names, which carry their size and need no character set.
+        const bool ownTypeName = column.nFixedBinary != FixedBinaryNone;
+        if (ownTypeName) {
+            type = QLatin1String(FixedBinaryTypeName(column.nFixedBinary));
+            charsetText.clear();
+        } else if (column.nType == MYSQL_TYPE_GEOMETRY) {
+            type = GeometryTypeName(column.nGeometryType);
+        }
         if (column.nType == MYSQL_TYPE_ENUM || column.nType == MYSQL_TYPE_SET) {
             if (enumColumns > 0 && node)
                 node = node->m_pNext;
@@ -553,7 +578,7 @@ QString BuildColumnLines(const CTableDefinition &definition, bool forScript)
                 keyNames << ColumnNameSql(names[i]);
         } else {
             line += QLatin1Char(' ') + type;
-            if (type != QLatin1String("timestamp") || TemporalFractionDigits(column) > 0)
+            if (!ownTypeName && (type != QLatin1String("timestamp") || TemporalFractionDigits(column) > 0))
                 line += ColumnLengthText(sized);
             line += charsetText;
             // Values above the signed range only fit an UNSIGNED column.

@@ -141,6 +141,10 @@ std::vector<MYICOLUMNINFO> DeriveDynamicLayout(const CTableDefinition &definitio
             // leading spaces.
             width = DefinitionFieldSize(c, 1);
             e.type = width <= 3 ? MYI_FIELD_NORMAL : MYI_FIELD_SKIP_PRESPACE;
+        } else if (c.nFixedBinary != FixedBinaryNone) {
+            // Stored as a number is: whole, or left out (pack flag set) when all its bytes are 0.
+            e.type = MYI_FIELD_SKIP_ZERO;
+            width = std::max(0, c.nLength);
         } else if (!IsKnownType(t)) {
             e.type = MYI_FIELD_NORMAL;
             width = std::max(0, c.nLength);

@@ -31,6 +31,10 @@ void OutputCharField(CRowFrame &frame, const COLUMNINFO &info, const CFixedField
         frame.NoValue();
         return;
     }
+    if (info.nFixedBinary != FixedBinaryNone) {
+        OutputFixedBinaryValue(frame, info, field.bytes, field.inWindow);
+        return;
+    }
     std::string_view saved(reinterpret_cast<const char *>(field.bytes), static_cast<size_t>(field.inWindow));
     if (CharPaddingIsSpaceBytes(info.nCharset))
         saved = WithoutTrailingSpaces(saved);

@@ -106,6 +106,8 @@ inline COLUMNINFO ColumnFromRecord(const unsigned char *b, int64_t n, int64_t st
     // A GEOMETRY record keeps its geometry kind where others keep the character set.
     col.nCharset = type == MYSQL_TYPE_GEOMETRY ? kBinaryCharset
                                                : Charset(uint8_t(Byte(b, n, start + 11)), uint8_t(Byte(b, n, start + 14)));
+    if (type == MYSQL_TYPE_GEOMETRY && Byte(b, n, start + 14) <= GeometryCollection)
+        col.nGeometryType = uint8_t(Byte(b, n, start + 14));
     return col;
 }
 

@@ -3,6 +3,7 @@
 // ENUM/SET value lists.
 #include "platform/byte_order.h"
 #include "platform/bytes_text.h"
+#include "tablefiles/frm_data_types.h"
 #include "tablefiles/frm_field_record.h"
 #include "tablefiles/frm_generated_columns.h"
 #include "tablefiles/frm_sections.h"
@@ -256,8 +257,10 @@ int CTableDefinition::ReadFrm(const QString &frmPath)
     m_bMySqlGeneratedColumns = false;
     m_nTrailingFlagBits = 0;
     const int result = ReadFrmColumns(frmPath);
-    if (result == 0)
+    if (result == 0) {
         ReadGeneratedColumns(frmPath, *this);
+        ReadFieldDataTypes(frmPath, *this);
+    }
     return result;
 }
 

@@ -2,6 +2,8 @@
 
 #include "tablefiles/char_padding.h"
 #include "tablefiles/compressed_value.h"
+#include "tablefiles/fixed_binary_value.h"
+#include "tablefiles/frm_data_types.h"
 #include "tablefiles/long_row_source.h"
 #include "tablefiles/value_texts.h"
 
@@ -24,6 +26,19 @@ void OutputBitValue(CRowFrame &frame, const COLUMNINFO &column, const CColumnSlo
     char shown[24];
     const auto end = std::to_chars(shown, shown + sizeof shown, value).ptr;
     frame.Value(std::string_view(saved, static_cast<size_t>(n)), std::string_view(shown, static_cast<size_t>(end - shown)),
+                CellKind::Binary);
+}
+
+void OutputFixedBinaryValue(CRowFrame &frame, const COLUMNINFO &column, const unsigned char *p, int64_t size)
+{
+    const int width = FixedBinaryWidth(column.nFixedBinary);
+    unsigned char stored[kFixedBinaryMaxWidth] = {};
+    if (p && size > 0)
+        std::copy_n(p, std::min<int64_t>(size, width), stored);
+    unsigned char value[kFixedBinaryMaxWidth] = {};
+    FixedBinaryLoadForm(column.nFixedBinary, stored, value);
+    const std::string shown = FixedBinaryText(column.nFixedBinary, value);
+    frame.Value(std::string_view(reinterpret_cast<const char *>(value), static_cast<size_t>(width)), shown,
                 CellKind::Binary);
 }
 
@@ -172,6 +187,10 @@ bool OutputStoredValue(CRowFrame &frame, const COLUMNINFO &column, const unsigne
 {
     if (size < 0)
         size = 0;
+    if (column.nFixedBinary != FixedBinaryNone) {
+        OutputFixedBinaryValue(frame, column, p, size);
+        return true;
+    }
     if (!IsKnownType(column.nType)) {
         OutputRawValue(frame, p, size);
         return true;
@@ -239,6 +258,12 @@ bool OutputStoredValue(CRowFrame &frame, const COLUMNINFO &column, const unsigne
 
 bool OutputZeroValue(CRowFrame &frame, const COLUMNINFO &column, int64_t width, const CColumnSlot *slot)
 {
+    // A fixed-binary value of zero bytes ("::", the nil UUID) is packed as a zero number is:
+    // it stands for the field's width of zero bytes, not for an empty string.
+    if (column.nFixedBinary != FixedBinaryNone) {
+        OutputFixedBinaryValue(frame, column, nullptr, 0);
+        return true;
+    }
     switch (column.nType) {
     case MYSQL_TYPE_STRING:
     case MYSQL_TYPE_VAR_STRING:

@@ -46,6 +46,11 @@ bool OutputZeroValue(CRowFrame &frame, const COLUMNINFO &column, int64_t width, 
 void OutputBitValue(CRowFrame &frame, const COLUMNINFO &column, const CColumnSlot &slot, const unsigned char *field,
                     int64_t size);
 
+// A fixed-binary column (INET6, UUID, INET4) from its stored bytes p[0 .. size) (the field's
+// width; missing bytes read as zero): saved as the bytes a binary string of the type loads
+// as, shown as the server's text of the value.
+void OutputFixedBinaryValue(CRowFrame &frame, const COLUMNINFO &column, const unsigned char *p, int64_t size);
+
 // A column whose type code this program does not know: its stored bytes, unchanged, for
 // the LONGBLOB column it is recreated as.
 void OutputRawValue(CRowFrame &frame, const unsigned char *p, int64_t size);

@@ -87,6 +87,12 @@ struct COLUMNINFO
     // A virtual column's value is computed on reading and has no bytes in the row.
     uint8_t nGenerated = 0; // GeneratedKind
     QByteArray generatedExpression{};
+    // A column of one of MariaDB's fixed-binary types (INET6, UUID, INET4): the field record
+    // says CHAR of the text's length, the .frm's data-type names say which type it is. Once
+    // known, nLength is the bytes the row stores (16, 16, 4) and nCharset binary.
+    uint8_t nFixedBinary = 0; // FixedBinaryKind
+    // GEOMETRY: the subtype the column was declared with (record byte 14; GeometryKind).
+    uint8_t nGeometryType = 0;
     // Flag bits the row holds just before this column's own for columns it does not carry
     // (a virtual column keeps its null flag in the row); set only in a stored-row
     // definition (stored_row_definition.h).
@@ -97,6 +103,28 @@ enum GeneratedKind : uint8_t {
     GeneratedNone = 0,
     GeneratedVirtual = 1,
     GeneratedStored = 2,
+};
+
+enum FixedBinaryKind : uint8_t {
+    FixedBinaryNone = 0,
+    FixedBinaryInet6 = 1,
+    FixedBinaryUuid = 2,
+    // A UUID column of a table made before MariaDB reordered UUIDs only by their version:
+    // its values are always stored with their segments reversed.
+    FixedBinaryUuidAlwaysSwapped = 3,
+    FixedBinaryInet4 = 4,
+};
+
+// The geometry subtypes as the field record numbers them.
+enum GeometryKind : uint8_t {
+    GeometryAny = 0,
+    GeometryPoint = 1,
+    GeometryLineString = 2,
+    GeometryPolygon = 3,
+    GeometryMultiPoint = 4,
+    GeometryMultiLineString = 5,
+    GeometryMultiPolygon = 6,
+    GeometryCollection = 7,
 };
 
 // True when the column's value has bytes in the row.

@@ -20,6 +20,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -438,5 +439,326 @@ TEST_F(ColumnTypesDiff, DamagedCompressedValueIsNoValue)
     for (const char *db : {kScript, kServer}) {
         SCOPED_TRACE(db);
         EXPECT_EQ(server.Query("SELECT id, HEX(v), w FROM cmp_bad ORDER BY id", db), want);
+    }
+}
+
+namespace {
+
+const char *const kMariaSrc = "ct_maria_src";
+const char *const kMariaScript = "ct_maria_script";
+const char *const kMariaServer = "ct_maria_server";
+
+// MariaDB's own column types, in tables the test server makes: INET6 and UUID with
+// ordinary, all-zero, NULL and NOT NULL values in rows of fixed length and in packed rows
+// (where an all-zero value is left out of the row), UUIDs the row keeps with their segments
+// reversed (versions 1 to 5) and in text order (others), a value ending in a 0x20 byte; and
+// a column of every geometry subtype.
+struct MariaTable
+{
+    const char *name;
+    const char *create;
+    const char *rows;
+};
+
+const MariaTable kMariaTables[] = {
+    {"fb_fix",
+     "(id INT NOT NULL, a INET6, u UUID, na INET6 NOT NULL, nu UUID NOT NULL, PRIMARY KEY (id)) ROW_FORMAT=FIXED",
+     "(1,'::1','123e4567-e89b-12d3-a456-426614174000','fe80::1','6ccd780c-baba-4026-9564-5b8c656024db'),"
+     "(2,'::','00000000-0000-0000-0000-000000000000','::','00000000-0000-0000-0000-000000000000'),"
+     "(3,NULL,NULL,'::ffff:1.2.3.4','01890a5d-ac96-774b-bcce-b302099a8057'),"
+     "(4,'2001:db8::20','ffffffff-0000-0000-0000-000000000020','::1.2.3.4','ffffffff-ffff-1fff-8fff-ffffffffffff'),"
+     "(5,'1:0:0:2::','00000000-0000-1000-8000-000000000000','1:2:3:4:5:6:7:8','6ccd780c-baba-4026-9564-5b8c656024db'),"
+     "(6,'::2',NULL,'::3','123e4567-e89b-12d3-a456-426614174000')"},
+    {"fb_dyn",
+     "(id INT NOT NULL, a INET6, u UUID, v VARCHAR(10), na INET6 NOT NULL, nu UUID NOT NULL, PRIMARY KEY (id)) "
+     "ROW_FORMAT=DYNAMIC",
+     "(1,'::1','123e4567-e89b-12d3-a456-426614174000','x','fe80::1','6ccd780c-baba-4026-9564-5b8c656024db'),"
+     "(2,'::','00000000-0000-0000-0000-000000000000','','::','00000000-0000-0000-0000-000000000000'),"
+     "(3,NULL,NULL,NULL,'::ffff:1.2.3.4','01890a5d-ac96-774b-bcce-b302099a8057'),"
+     "(4,'2001:db8::20','ffffffff-0000-0000-0000-000000000020','yy','::1.2.3.4',"
+     "'ffffffff-ffff-1fff-8fff-ffffffffffff'),"
+     "(5,'1:0:0:2::','00000000-0000-1000-8000-000000000000','z','::','00000000-0000-0000-0000-000000000000'),"
+     "(6,'::2',NULL,'w','::3','123e4567-e89b-12d3-a456-426614174000')"},
+    {"geo_sub",
+     "(id INT NOT NULL, p POINT, l LINESTRING, y POLYGON, mp MULTIPOINT, ml MULTILINESTRING, my MULTIPOLYGON, "
+     "c GEOMETRYCOLLECTION, g GEOMETRY, np POINT NOT NULL, PRIMARY KEY (id))",
+     "(1,POINT(1,2),ST_GeomFromText('LINESTRING(0 0,1 1,2 5)'),ST_GeomFromText('POLYGON((0 0,4 0,4 4,0 0))'),"
+     "ST_GeomFromText('MULTIPOINT(1 1,2 2)'),ST_GeomFromText('MULTILINESTRING((0 0,1 1),(2 2,3 3))'),"
+     "ST_GeomFromText('MULTIPOLYGON(((0 0,1 0,1 1,0 0)))'),"
+     "ST_GeomFromText('GEOMETRYCOLLECTION(POINT(1 1),LINESTRING(0 0,1 1))'),ST_GeomFromText('POINT(0 0)',4326),"
+     "POINT(-1.5,2e10)),"
+     "(2,NULL,NULL,NULL,NULL,NULL,NULL,NULL,NULL,POINT(0,0)),"
+     "(6,POINT(3,4),NULL,NULL,NULL,NULL,NULL,NULL,ST_GeomFromText('LINESTRING(1 1,2 2)'),POINT(5,6))"},
+};
+
+bool IsFixedBinaryType(const QString &dataType)
+{
+    return dataType == "inet6" || dataType == "uuid" || dataType == "inet4";
+}
+
+// What the preview must hold, by the server's reading: an INET6/UUID cell saves the value's
+// binary form (what a binary string of the type loads as) and shows the server's text; any
+// other cell saves the value's bytes.
+QStringList ServerPreviewRows(const TestServer &server, const QString &db, const QString &table)
+{
+    const QStringList columns = ColumnNames(server, db, table);
+    const QStringList dataTypes = server.Query("SELECT data_type FROM information_schema.columns WHERE table_schema='" +
+                                               db + "' AND table_name='" + table + "' ORDER BY ordinal_position");
+    QStringList exprs;
+    for (int i = 0; i < columns.size(); ++i) {
+        if (IsFixedBinaryType(dataTypes.value(i)))
+            exprs << QStringLiteral("IFNULL(CONCAT(HEX(`%1`),'/',CAST(`%1` AS CHAR CHARACTER SET utf8mb4)),'<NULL>')").arg(columns[i]);
+        else
+            exprs << QStringLiteral("IFNULL(HEX(CONCAT(`%1`)),'<NULL>')").arg(columns[i]);
+    }
+    QString error;
+    QStringList rows = server.Query("SELECT " + exprs.join(",") + " FROM `" + table + "`", db, &error);
+    EXPECT_TRUE(error.isEmpty()) << table.toStdString() << ": " << error.toStdString();
+    rows.sort();
+    return rows;
+}
+
+QStringList CapturedPreviewRows(const std::vector<CapturedRow> &rows, const QStringList &dataTypes)
+{
+    QStringList out;
+    for (const CapturedRow &r : rows) {
+        QStringList cells;
+        for (size_t i = 0; i < r.cells.size(); ++i) {
+            const CapturedCell &c = r.cells[i];
+            const QByteArray saved(c.saved.data(), qsizetype(c.saved.size()));
+            if (c.isNull)
+                cells << QStringLiteral("<NULL>");
+            else if (IsFixedBinaryType(dataTypes.value(int(i))))
+                cells << QString::fromLatin1(saved.toHex().toUpper()) + "/" + QString::fromStdString(c.shown);
+            else
+                cells << QString::fromLatin1(saved.toHex().toUpper());
+        }
+        out << cells.join('\t');
+    }
+    out.sort();
+    return out;
+}
+
+} // namespace
+
+class MariaDbColumnTypes : public CServerDatabasesTest
+{
+protected:
+    MariaDbColumnTypes() : CServerDatabasesTest({kMariaSrc, kMariaScript, kMariaServer}) {}
+
+    void MakeTables()
+    {
+        ASSERT_TRUE(RecreateDatabase(server, kMariaSrc));
+        for (const MariaTable &t : kMariaTables) {
+            QString error;
+            ASSERT_TRUE(server.Exec(QString("SET NAMES utf8mb4; CREATE TABLE `%1` %2 ENGINE=MyISAM; INSERT INTO `%1` VALUES %3;")
+                                        .arg(t.name, t.create, t.rows),
+                                    kMariaSrc, &error))
+                << t.name << ": " << error.toStdString();
+        }
+        ASSERT_TRUE(FlushSourceTables(server, kMariaSrc));
+    }
+
+    QStringList TableNames() const
+    {
+        QStringList names;
+        for (const MariaTable &t : kMariaTables)
+            names << t.name;
+        return names;
+    }
+
+    // The preview of every table read from folder (its .frm is the server's own), then both
+    // saves: all must give what the server reads from the source, in columns of the
+    // source's types.
+    void CheckFolder(const QString &folder)
+    {
+        for (const MariaTable &t : kMariaTables) {
+            SCOPED_TRACE(t.name);
+            CTableDefinition definition;
+            ASSERT_EQ(definition.LoadTableDefinition(folder + "/" + t.name + ".MYI"), 0);
+            CCapturePane pane(definition);
+            g_bRetrieving = 1;
+            RetrieveTableRecords(pane, folder + "/" + t.name + ".MYI");
+            g_bRetrieving = 0;
+            const QStringList dataTypes =
+                server.Query("SELECT data_type FROM information_schema.columns WHERE table_schema='" +
+                             QString(kMariaSrc) + "' AND table_name='" + t.name + "' ORDER BY ordinal_position");
+            EXPECT_EQ(CapturedPreviewRows(pane.sink.rows, dataTypes), ServerPreviewRows(server, kMariaSrc, t.name));
+            EXPECT_TRUE(pane.sink.abandoned.empty());
+        }
+        ASSERT_NO_FATAL_FAILURE(
+            SaveTablesBothWays(server, folder, folder, TableNames(), out.path(), kMariaScript, kMariaServer));
+        for (const MariaTable &t : kMariaTables) {
+            SCOPED_TRACE(t.name);
+            const QStringList columns = ColumnNames(server, kMariaSrc, t.name);
+            const QStringList want = ServerRows(server, kMariaSrc, t.name, columns);
+            EXPECT_EQ(ServerRows(server, kMariaScript, t.name, columns), want) << "script";
+            EXPECT_EQ(ServerRows(server, kMariaServer, t.name, columns), want) << "server";
+            const QStringList types = server.Query(
+                "SELECT column_name, column_type, is_nullable FROM information_schema.columns WHERE table_schema='" +
+                QString(kMariaSrc) + "' AND table_name='" + t.name + "' ORDER BY ordinal_position");
+            for (const char *db : {kMariaScript, kMariaServer}) {
+                EXPECT_EQ(server.Query("SELECT column_name, column_type, is_nullable FROM information_schema.columns "
+                                       "WHERE table_schema='" +
+                                       QString(db) + "' AND table_name='" + t.name + "' ORDER BY ordinal_position"),
+                          types)
+                    << db;
+            }
+        }
+    }
+
+    ScopedTempDir out, copies;
+};
+
+TEST_F(MariaDbColumnTypes, HeaderUsable)
+{
+    REQUIRE_SERVER();
+    ASSERT_NO_FATAL_FAILURE(MakeTables());
+    CheckFolder(server.dataDir + "/" + kMariaSrc);
+}
+
+// Without a usable .MYI the packed rows are read by the definition alone, which must know
+// that an all-zero INET6 or UUID is left out of the row.
+TEST_F(MariaDbColumnTypes, HeaderUnusableOrIndexFileMissing)
+{
+    REQUIRE_SERVER();
+    ASSERT_NO_FATAL_FAILURE(MakeTables());
+    QString error;
+    for (const MariaTable &t : kMariaTables) {
+        ASSERT_TRUE(server.Exec(QString("DELETE FROM `%1` WHERE id = 6;").arg(t.name), kMariaSrc, &error))
+            << error.toStdString();
+    }
+    ASSERT_TRUE(FlushSourceTables(server, kMariaSrc));
+    CheckFolder(server.dataDir + "/" + kMariaSrc);
+
+    for (const MariaTable &t : kMariaTables) {
+        for (const char *ext : {".MYD", ".frm"}) {
+            const QString name = QString::fromLatin1(t.name) + ext;
+            ASSERT_TRUE(CopyFile(server.dataDir + "/" + kMariaSrc + "/" + name, copies.path() + "/" + name));
+        }
+    }
+    CheckFolder(copies.path());
+}
+
+// A table made by a MariaDB that stored every UUID with its segments reversed (10.7 to 10.9.7
+// and the like): the .frm's version says so, and the server then reads every stored UUID
+// reversed, whatever its version bits. The preview must read the same values.
+TEST_F(MariaDbColumnTypes, UuidsOfAnOlderServerAreAllReversed)
+{
+    REQUIRE_SERVER();
+    ASSERT_NO_FATAL_FAILURE(MakeTables());
+    const QString folder = server.dataDir + "/" + kMariaSrc;
+    for (const char *ext : {".MYD", ".MYI", ".frm"})
+        ASSERT_TRUE(CopyFile(folder + "/fb_fix" + ext, folder + "/fb_old" + ext));
+    QByteArray frm = ReadFileBytes(folder + "/fb_old.frm");
+    ASSERT_GT(frm.size(), 64);
+    const uint32_t version = 100800; // MariaDB 10.8.0
+    for (int i = 0; i < 4; ++i)
+        frm[51 + i] = char((version >> (8 * i)) & 0xFF);
+    ASSERT_TRUE(WriteFileBytes(folder + "/fb_old.frm", frm));
+    ASSERT_TRUE(FlushSourceTables(server, kMariaSrc));
+
+    CTableDefinition definition;
+    ASSERT_EQ(definition.LoadTableDefinition(folder + "/fb_old.MYI"), 0);
+    CCapturePane pane(definition);
+    g_bRetrieving = 1;
+    RetrieveTableRecords(pane, folder + "/fb_old.MYI");
+    g_bRetrieving = 0;
+    const QStringList dataTypes = {"int", "inet6", "uuid", "inet6", "uuid"};
+    const QStringList want = ServerPreviewRows(server, kMariaSrc, "fb_old");
+    EXPECT_EQ(CapturedPreviewRows(pane.sink.rows, dataTypes), want);
+    // The server reads the nil UUID and the text-order ones differently from the new table.
+    EXPECT_NE(want, ServerPreviewRows(server, kMariaSrc, "fb_fix"));
+}
+
+// The names of the extended types live in a section of the .frm header. A file without it,
+// or with it damaged or cut short, is read as before (the columns as CHAR of their text
+// length), never past its bytes.
+TEST_F(MariaDbColumnTypes, DamagedTypeNamesFallBackToCharColumns)
+{
+    REQUIRE_SERVER();
+    ASSERT_NO_FATAL_FAILURE(MakeTables());
+    const QByteArray frm = ReadFileBytes(server.dataDir + "/" + kMariaSrc + "/fb_fix.frm");
+    const int sectionLength = int(uint8_t(frm[4])) | (int(uint8_t(frm[5])) << 8);
+    const int typeInfo = int(frm.indexOf(QByteArray("\x82", 1), 64));
+    ASSERT_GT(typeInfo, 64);
+    ASSERT_LT(typeInfo, 64 + sectionLength);
+
+    {
+        CTableDefinition definition;
+        ASSERT_EQ(definition.ReadFrm(server.dataDir + "/" + kMariaSrc + "/fb_fix.frm"), 0);
+        std::vector<int> kinds;
+        for (const COLUMNINFO &c : definition.m_columns)
+            kinds.push_back(c.nFixedBinary);
+        EXPECT_EQ(kinds, (std::vector<int>{0, FixedBinaryInet6, FixedBinaryUuid, FixedBinaryInet6, FixedBinaryUuid}));
+    }
+
+    // A name the main reader refuses (a zero byte in it) hands the file to the tolerant
+    // reader, which must find the same types.
+    {
+        QByteArray bytes = frm;
+        const qsizetype name = bytes.indexOf(QByteArray("\xFFid\xFF", 4));
+        ASSERT_GT(name, 0);
+        bytes[name + 2] = '\0';
+        ASSERT_TRUE(WriteFileBytes(copies.path() + "/tolerant.frm", bytes));
+        CTableDefinition definition;
+        ASSERT_EQ(definition.ReadFrm(copies.path() + "/tolerant.frm"), 0);
+        std::vector<int> kinds, lengths;
+        for (const COLUMNINFO &c : definition.m_columns) {
+            kinds.push_back(c.nFixedBinary);
+            lengths.push_back(c.nLength);
+        }
+        EXPECT_EQ(kinds, (std::vector<int>{0, FixedBinaryInet6, FixedBinaryUuid, FixedBinaryInet6, FixedBinaryUuid}));
+        EXPECT_EQ(lengths, (std::vector<int>{11, 16, 16, 16, 16}));
+    }
+
+    // Each damage and the kinds the columns are then read with: a section that does not
+    // read cleanly changes no column; an unknown type name leaves its own column alone.
+    const std::vector<int> none{0, 0, 0, 0, 0};
+    struct Damage
+    {
+        const char *what;
+        std::function<void(QByteArray &)> apply;
+        std::vector<int> kinds;
+    };
+    const Damage damages[] = {
+        {"no section ('//' as older servers write)", [](QByteArray &b) { b[64] = '/'; }, none},
+        {"the entry's length runs past the section", [&](QByteArray &b) { b[typeInfo + 1] = char(0xF0); }, none},
+        {"a name's length runs past the entry", [&](QByteArray &b) { b[typeInfo + 3] = char(0x60); }, none},
+        {"a field number past the columns", [&](QByteArray &b) { b[typeInfo + 2] = char(200); }, none},
+        {"a zero length byte announces two bytes past the section", [&](QByteArray &b) { b[typeInfo + 1] = 0; },
+         none},
+        {"the header's section length is past the file", [](QByteArray &b) { b[4] = char(0xFF); b[5] = char(0xFF); },
+         none},
+        {"an unknown type name", [&](QByteArray &b) { b[typeInfo + 4] = 'x'; },
+         {0, 0, FixedBinaryUuid, FixedBinaryInet6, FixedBinaryUuid}},
+    };
+    for (const Damage &d : damages) {
+        SCOPED_TRACE(d.what);
+        QByteArray bytes = frm;
+        d.apply(bytes);
+        const QString path = copies.path() + "/t.frm";
+        ASSERT_TRUE(WriteFileBytes(path, bytes));
+        CTableDefinition definition;
+        if (definition.ReadFrm(path) != 0)
+            continue; // a header the readers cannot use at all
+        std::vector<int> kinds;
+        for (const COLUMNINFO &c : definition.m_columns) {
+            kinds.push_back(c.nFixedBinary);
+            // A column not taken as INET6 or UUID keeps its CHAR length (of the value's text).
+            if (c.nType == MYSQL_TYPE_STRING && c.nFixedBinary == FixedBinaryNone) {
+                EXPECT_TRUE(c.nLength == 39 || c.nLength == 36) << c.nLength;
+            }
+        }
+        EXPECT_EQ(kinds, d.kinds);
+    }
+    // Cut short anywhere in the header and the section: read or refused, never more.
+    for (int size = 0; size <= 64 + sectionLength + 4; ++size) {
+        const QString path = copies.path() + "/cut.frm";
+        ASSERT_TRUE(WriteFileBytes(path, frm.left(size)));
+        CTableDefinition definition;
+        definition.ReadFrm(path);
+        for (const COLUMNINFO &c : definition.m_columns)
+            EXPECT_EQ(c.nFixedBinary, FixedBinaryNone);
     }
 }
