@@ -263,13 +263,16 @@ bool CFixedRowByDefinition::MeasureColumn(const COLUMNINFO &column, CColumnBytes
     if (!lengthAt)
         return false;
     const int64_t length = ReadLittleEndianInt(bytes.lengthBytes, lengthAt);
+    if (varchar) {
+        // The field's width is fixed whatever its length bytes say: a deleted row holds the
+        // link to the next deleted one there, and a damaged length bounds only the value.
+        bytes.size = std::min<int64_t>(length, std::max(0, column.nLength));
+        bytes.unusedTail = std::max(0, column.nLength) - bytes.size;
+        return true;
+    }
     if (length > m_context.dataFileSize)
         return false;
     bytes.size = length;
-    if (varchar) {
-        bytes.size = std::min<int64_t>(length, std::max(0, column.nLength));
-        bytes.unusedTail = std::max(0, column.nLength) - bytes.size;
-    }
     return true;
 }
 

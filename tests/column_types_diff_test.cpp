@@ -113,6 +113,15 @@ std::vector<TableSpec> Tables()
                  {"INSERT INTO fx_var VALUES (1,'abc',REPEAT('w',300),7,123456),(2,'',NULL,NULL,NULL),"
                   "(3,NULL,'x',-1,999999)"},
                  false});
+    // A deleted row's link to the next deleted one covers the two length bytes of the
+    // VARCHAR after the id; the fields after it lie where they do in every row.
+    t.push_back({"fx_link",
+                 {"id INT NOT NULL", "v VARCHAR(300) CHARACTER SET latin1", "w VARCHAR(20) CHARACTER SET latin1",
+                  "PRIMARY KEY (id)"},
+                 "ROW_FORMAT=FIXED",
+                 {"INSERT INTO fx_link VALUES (1,REPEAT('ab',150),'abcdefghijklmnopqrst'),(2,NULL,''),(3,'',NULL),"
+                  "(4,'q',REPEAT('z',20))"},
+                 false});
     // Rows narrower than a row pointer are stored padded to one byte more than it, and
     // CHECKSUM=1 ends every row (fixed ones too) with a checksum byte: the next row starts
     // after those bytes.
