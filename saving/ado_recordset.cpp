@@ -107,7 +107,7 @@ BOOL CADORecordset::OpenEx(const std::shared_ptr<COdbcConnection> &pConnection, 
     return TRUE;
 }
 
-BOOL CADORecordset::RunNoRowsStatement(std::string_view statement)
+BOOL CADORecordset::RunNoRowsStatement(const std::string &statement)
 {
     Close();
     if (!m_pRecordset)

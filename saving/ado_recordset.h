@@ -10,7 +10,6 @@
 #include <QStringList>
 #include <memory>
 #include <string>
-#include <string_view>
 
 class CADOConnection;
 class COdbcConnection;
@@ -35,7 +34,7 @@ public:
     // Runs a statement given as its bytes that returns no rows (a stream of INSERT
     // statements), without the text conversions of Open. The statement is not kept as
     // m_strQuery. TRUE when the server accepted it.
-    BOOL RunNoRowsStatement(std::string_view statement);
+    BOOL RunNoRowsStatement(const std::string &statement);
     // Collects the named field of all remaining rows into m_arrColumnValues (one text per
     // row, NULL as empty). TRUE when the rows ran out (m_strLastError then says there is no
     // current record); FALSE when there is no result or no such field.

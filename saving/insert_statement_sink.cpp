@@ -81,35 +81,9 @@ void CInsertStatementSink::AppendQuoted(std::string &out, std::string_view value
     out.push_back('\'');
 }
 
-std::unique_ptr<CInsertStatementSink> CInsertStatementSink::KeepingFor(CInsertStatementSink *output)
-{
-    auto sink = std::make_unique<CInsertStatementSink>(StatementRunner(), QString());
-    sink->m_head = output->m_head;
-    sink->m_pKeepFor = output;
-    return sink;
-}
-
-void CInsertStatementSink::ClearKept()
-{
-    m_sql.clear();
-    m_nStatementStart = 0;
-    m_nCells = 0;
-    m_keptEnds.clear();
-}
-
-void CInsertStatementSink::PassKeptRow(size_t index)
-{
-    if (!m_pKeepFor || index >= m_keptEnds.size())
-        return;
-    const size_t start = index == 0 ? 0 : m_keptEnds[index - 1];
-    m_pKeepFor->Run(std::string_view(m_sql).substr(start, m_keptEnds[index] - start));
-}
-
 void CInsertStatementSink::BeginRow(int)
 {
-    // A keeping sink builds each statement after the ones it keeps.
-    m_sql.resize(m_nStatementStart);
-    m_sql.append(m_head);
+    m_sql = m_head;
     m_nCells = 0;
 }
 
@@ -155,26 +129,13 @@ void CInsertStatementSink::NoValue(std::string_view)
 void CInsertStatementSink::EndRow()
 {
     m_sql.append(");");
-    m_nCells = 0;
-    if (m_pKeepFor) {
-        // Kept whole until the walk hands it on; the next statement follows it.
-        m_keptEnds.push_back(m_sql.size());
-        m_nStatementStart = m_sql.size();
-        return;
-    }
-    Run(m_sql);
-}
-
-void CInsertStatementSink::Run(std::string_view statement)
-{
     ++m_nRun;
     BOOL ok = FALSE;
     try {
         if (m_pRecordset)
-            ok = m_pRecordset->RunNoRowsStatement(statement);
+            ok = m_pRecordset->RunNoRowsStatement(m_sql);
         else
-            ok = m_runner ? m_runner(QString::fromLatin1(statement.data(), static_cast<qsizetype>(statement.size())))
-                          : FALSE;
+            ok = m_runner ? m_runner(QString::fromLatin1(m_sql.data(), static_cast<qsizetype>(m_sql.size()))) : FALSE;
     } catch (...) {
         ok = FALSE;
     }
@@ -182,10 +143,11 @@ void CInsertStatementSink::Run(std::string_view statement)
         ++m_nFailed;
         g_bInsertFailed = 1;
     }
+    m_nCells = 0;
 }
 
 void CInsertStatementSink::AbandonRow()
 {
-    m_sql.resize(m_nStatementStart);
+    m_sql.clear();
     m_nCells = 0;
 }

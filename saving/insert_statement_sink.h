@@ -9,18 +9,15 @@
 // ASCII. A
 // refused statement sets g_bInsertFailed (the recordset keeps the server's message).
 #include "saving/ado_types.h"
-#include "tablefiles/kept_row_sink.h"
+#include "tablefiles/row_sink.h"
 
 #include <QString>
 #include <functional>
-#include <memory>
 #include <string>
-#include <string_view>
-#include <vector>
 
 class CADORecordset;
 
-class CInsertStatementSink : public IKeptRowSink
+class CInsertStatementSink : public IRowSink
 {
 public:
     using StatementRunner = std::function<BOOL(const QString &statement)>;
@@ -36,11 +33,6 @@ public:
     void NoValue(std::string_view shown) override;
     void EndRow() override;
     void AbandonRow() override;
-    // A sink that keeps its statements in memory (it may run on another thread) until
-    // PassKeptRow hands each on to output, which runs and counts it as its own.
-    static std::unique_ptr<CInsertStatementSink> KeepingFor(CInsertStatementSink *output);
-    void ClearKept() override;
-    void PassKeptRow(size_t index) override;
 
     const std::string &statement() const { return m_sql; }
     long long statementsRun() const { return m_nRun; }
@@ -56,15 +48,11 @@ public:
 
 private:
     void Separator();
-    void Run(std::string_view statement);
 
     StatementRunner m_runner;
     CADORecordset *m_pRecordset = nullptr; // runs the statement bytes directly when set
     std::string m_head;
     std::string m_sql;
-    CInsertStatementSink *m_pKeepFor = nullptr;
-    size_t m_nStatementStart = 0;    // where the statement being built begins in m_sql
-    std::vector<size_t> m_keptEnds; // where each kept statement ends in m_sql
     int m_nCells = 0;
     long long m_nRun = 0;
     long long m_nFailed = 0;

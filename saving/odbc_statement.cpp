@@ -72,7 +72,7 @@ int COdbcStatement::ColumnIndex(const QString &name) const
     return -1;
 }
 
-bool COdbcStatement::Execute(const std::shared_ptr<COdbcConnection> &connection, std::string_view statement,
+bool COdbcStatement::Execute(const std::shared_ptr<COdbcConnection> &connection, const std::string &statement,
                              OdbcError &error, bool withRows)
 {
     Close();

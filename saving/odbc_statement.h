@@ -11,7 +11,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
 
 class COdbcStatement
@@ -28,7 +27,7 @@ public:
     // reused while it belongs to the same, still open connection.
     // withRows false: the caller expects no rows (an INSERT), so no result is looked for;
     // a result it had anyway is discarded.
-    bool Execute(const std::shared_ptr<COdbcConnection> &connection, std::string_view statement, OdbcError &error,
+    bool Execute(const std::shared_ptr<COdbcConnection> &connection, const std::string &statement, OdbcError &error,
                  bool withRows = true);
     // Forgets the result.
     void Close();

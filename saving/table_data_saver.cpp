@@ -256,19 +256,13 @@ private:
         // Each file's header pass starts from no SET count, as a table's first one does.
         g_nSetColumns = 0;
         walk->ReadHeader(indexPath);
-        // The rows are decoded ahead on several threads; each line still reaches the data
-        // file, and each INSERT the server, in row order on this thread, with the hooks run
-        // before and after it. In server mode that takes the decoding out of the time
-        // between one statement's answer and the next statement.
+        // Script mode decodes the rows ahead on several threads; each line still reaches the
+        // data file in row order through the line sink, with the hooks run before and after
+        // it.
         if (m_bScript) {
             CDataLineSink *lineSink = &m_lineSink;
             walk->SetRangeThreads(DecodeThreads(), [lineSink]() -> std::unique_ptr<IKeptRowSink> {
                 return CDataLineSink::KeepingFor(lineSink);
-            });
-        } else {
-            CInsertStatementSink *insertSink = m_insertSink.get();
-            walk->SetRangeThreads(DecodeThreads(), [insertSink]() -> std::unique_ptr<IKeptRowSink> {
-                return CInsertStatementSink::KeepingFor(insertSink);
             });
         }
         return walk;

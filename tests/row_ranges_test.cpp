@@ -8,7 +8,6 @@
 // oracle for the rows themselves.
 #include "platform/message_box.h"
 #include "platform/system_paths.h"
-#include "saving/ado_connection.h"
 #include "saving/save_settings.h"
 #include "saving/table_data_saver.h"
 #include "support/file_bytes.h"
@@ -38,9 +37,6 @@ namespace {
 
 const char *const kSrc = "sfx_ranges_src";
 const char *const kDst = "sfx_ranges_dst";
-// Server-mode saves with one thread and with several.
-const char *const kServerOne = "sfx_ranges_srv1";
-const char *const kServerMany = "sfx_ranges_srv3";
 // About 1 KB a line: the data lines pass 50 MiB, so the save rolls over to a second file.
 constexpr int kRows = 60000;
 
@@ -144,7 +140,6 @@ struct Variant
     bool withIndex = true;
     long long freeSpace = -1; // -1: the real volume's
     long long indexRecords = -1; // the record count the index file's header gives (-1: its own)
-    bool server = false;         // also saved into the server both ways (slow: one INSERT a row)
 };
 
 // Copies the table's index file beside its changed data file, with the record count the
@@ -193,7 +188,7 @@ std::vector<Variant> FixedVariants(qsizetype w, qsizetype e)
         // read at the table's stride.
         {"an ENUM index no list holds", [w, e](QByteArray &d) { d[(kRows / 2 + 7) * w + e] = static_cast<char>(200); }},
         {"cut inside its last row", [w](QByteArray &d) { d.chop(w / 2); }},
-        {"damage scattered over the file", ScatterDamage, true, -1, -1, true},
+        {"damage scattered over the file", ScatterDamage},
         // The preview ends after the header's count; a save reads every row.
         {"a header counting fewer rows", nullptr, true, -1, 25000},
         // Too little room left after the first data file: the save stops at the roll-over.
@@ -230,54 +225,6 @@ SavedOutput SaveBothWays(const TestServer &server, const QString &table, const Q
                                    << ", first saved row: " << saved.value(0).left(120).toStdString();
     }
     return threaded;
-}
-
-// Saves a copy of the table's files (changed as variant says) into the server with one
-// thread and with three: the same summary, log and rows, and for the table as it is, the
-// rows of the source.
-void ServerSaveBothWays(const TestServer &server, const QString &table, const QByteArray &data,
-                        const Variant &variant, const QString &frmDir)
-{
-    ScopedTempDir copy;
-    const QString indexPath = CopyTableFiles(server.dataDir + "/" + kSrc + "/" + table, copy.path(), table, data, variant);
-    struct Outcome
-    {
-        QStringList rows;
-        QString log;
-        QStringList saved;
-    };
-    const auto saveWith = [&](int threads, const char *database) {
-        Outcome outcome;
-        ScopedTempDir logFolder;
-        SaveThreads scopedThreads(threads);
-        CTableDefinition definition;
-        EXPECT_EQ(definition.LoadTableDefinition(frmDir + "/" + table + ".MYI"), 0);
-        EXPECT_TRUE(RecreateDatabase(server, database));
-        EXPECT_TRUE(g_connection.Open(server.ConnectionString(), server.user, server.password));
-        g_bUsingNewDatabase = 1;
-        g_strNewDatabase = database;
-        {
-            CSaveRun run(2, logFolder.path(), &g_connection);
-            outcome.rows = run.SaveTable(indexPath, definition);
-            run.Finish();
-        }
-        g_connection.Close();
-        g_strNewDatabase.clear();
-        g_bUsingNewDatabase = 0;
-        outcome.log = ReadErrorLog(logFolder.path() + "/ErrorLog.txt");
-        outcome.saved = SortedRows(server, database, table);
-        return outcome;
-    };
-    const Outcome one = saveWith(1, kServerOne);
-    const Outcome many = saveWith(3, kServerMany);
-    EXPECT_EQ(one.rows, many.rows);
-    EXPECT_EQ(one.log.toStdString(), many.log.toStdString());
-    EXPECT_EQ(one.saved.size(), many.saved.size());
-    EXPECT_TRUE(one.saved == many.saved);
-    if (!variant.change) {
-        EXPECT_EQ(many.rows, QStringList{"Table Saved"});
-        EXPECT_TRUE(many.saved == SortedRows(server, kSrc, table));
-    }
 }
 
 // A pane whose rows go to the real preview model through the real preview sink.
@@ -352,7 +299,7 @@ void PreviewBothWays(const TestServer &server, const QString &table, const QByte
 class FixedRowRanges : public CServerDatabasesTest
 {
 protected:
-    FixedRowRanges() : CServerDatabasesTest({kSrc, kDst, kServerOne, kServerMany}) {}
+    FixedRowRanges() : CServerDatabasesTest({kSrc, kDst}) {}
 };
 
 TEST_F(FixedRowRanges, SeveralThreadsWriteTheFilesOneThreadWrites)
@@ -388,8 +335,6 @@ TEST_F(FixedRowRanges, SeveralThreadsWriteTheFilesOneThreadWrites)
     for (const Variant &variant : FixedVariants(width, enumAt)) {
         SCOPED_TRACE(variant.what);
         const SavedOutput threaded = SaveBothWays(server, "wide", data, variant, frmDir.path());
-        if (variant.server)
-            ServerSaveBothWays(server, "wide", data, variant, frmDir.path());
         if (variant.freeSpace < 0)
             PreviewBothWays(server, "wide", data, variant, frmDir.path());
         if (!variant.change && variant.freeSpace < 0) {
@@ -407,7 +352,7 @@ constexpr int kBlockRows = 60000;
 std::vector<Variant> BlockVariants()
 {
     return {
-        {"as the server wrote it", nullptr, true, -1, -1, true},
+        {"as the server wrote it", nullptr},
         // Bytes no block header can be read from: both walks scan for the next block.
         {"a damaged stretch in the middle",
          [](QByteArray &d) {
@@ -433,7 +378,7 @@ std::vector<Variant> BlockVariants()
 class BlockRowRanges : public CServerDatabasesTest
 {
 protected:
-    BlockRowRanges() : CServerDatabasesTest({kSrc, kDst, kServerOne, kServerMany}) {}
+    BlockRowRanges() : CServerDatabasesTest({kSrc, kDst}) {}
 };
 
 TEST_F(BlockRowRanges, SeveralThreadsWriteTheFilesOneThreadWrites)
@@ -471,8 +416,6 @@ TEST_F(BlockRowRanges, SeveralThreadsWriteTheFilesOneThreadWrites)
     for (const Variant &variant : BlockVariants()) {
         SCOPED_TRACE(variant.what);
         SaveBothWays(server, "blocks", data, variant, frmDir.path());
-        if (variant.server)
-            ServerSaveBothWays(server, "blocks", data, variant, frmDir.path());
         if (variant.freeSpace < 0)
             PreviewBothWays(server, "blocks", data, variant, frmDir.path());
     }
