@@ -4,6 +4,7 @@
 #include "tablefiles/frm_field_record.h"
 #include "tablefiles/table_definition.h"
 
+#include <QByteArray>
 #include <QFile>
 #include <cstring>
 #include <optional>
@@ -35,16 +36,19 @@ const KnownType kKnownTypes[] = {
 const KnownType *FindKnownType(const unsigned char *name, int64_t length)
 {
     for (const KnownType &t : kKnownTypes) {
-        if (int64_t(std::strlen(t.name)) != length)
-            continue;
-        bool same = true;
-        for (int64_t i = 0; i < length && same; ++i) {
-            unsigned char c = name[i];
-            if (c >= 'A' && c <= 'Z')
-                c = static_cast<unsigned char>(c - 'A' + 'a');
-            same = c == static_cast<unsigned char>(t.name[i]);
-        }
-        if (same)
+        if (int64_t(std::strlen(t.name)) == length &&
+            qstrnicmp(reinterpret_cast<const char *>(name), t.name, size_t(length)) == 0)
+            return &t;
+    }
+    return nullptr;
+}
+
+// The table's entry for a kind (a UUID kind of either byte order is the one type).
+const KnownType *KnownTypeOfKind(int kind)
+{
+    const int type = kind == FixedBinaryUuidAlwaysSwapped ? FixedBinaryUuid : kind;
+    for (const KnownType &t : kKnownTypes) {
+        if (t.kind == type)
             return &t;
     }
     return nullptr;
@@ -131,24 +135,14 @@ bool UuidsAlwaysSwapped(uint32_t version)
 
 const char *FixedBinaryTypeName(int kind)
 {
-    switch (kind) {
-    case FixedBinaryInet6: return "inet6";
-    case FixedBinaryUuid:
-    case FixedBinaryUuidAlwaysSwapped: return "uuid";
-    case FixedBinaryInet4: return "inet4";
-    default: return "";
-    }
+    const KnownType *type = KnownTypeOfKind(kind);
+    return type ? type->name : "";
 }
 
 int FixedBinaryWidth(int kind)
 {
-    switch (kind) {
-    case FixedBinaryInet6:
-    case FixedBinaryUuid:
-    case FixedBinaryUuidAlwaysSwapped: return 16;
-    case FixedBinaryInet4: return 4;
-    default: return 0;
-    }
+    const KnownType *type = KnownTypeOfKind(kind);
+    return type ? type->width : 0;
 }
 
 void ReadFieldDataTypes(const unsigned char *b, int64_t n, CTableDefinition &definition)

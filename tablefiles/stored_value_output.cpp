@@ -313,14 +313,12 @@ bool OutputLongStoredValue(CRowFrame &frame, const COLUMNINFO &column, CLongRowS
 static bool OutputLongPlainValue(CRowFrame &frame, const COLUMNINFO &column, CLongRowSource &source, int64_t at,
                                  int64_t size)
 {
-    const bool blob = column.nType == MYSQL_TYPE_MEDIUM_BLOB || column.nType == MYSQL_TYPE_LONG_BLOB ||
-                      column.nType == MYSQL_TYPE_BLOB || column.nType == MYSQL_TYPE_TINY_BLOB;
+    const bool blob = IsSizeTextBlob(column.nType) || column.nType == MYSQL_TYPE_TINY_BLOB;
     const bool wanted = frame.WantsValueBytes();
     std::vector<unsigned char> chunk(static_cast<size_t>(wanted || !blob ? kLongValueChunk : 0));
     // The cell's text: the size text of a long BLOB, else the value's first bytes.
     std::string shown;
-    if (column.nType == MYSQL_TYPE_MEDIUM_BLOB || column.nType == MYSQL_TYPE_LONG_BLOB ||
-        column.nType == MYSQL_TYPE_BLOB) {
+    if (IsSizeTextBlob(column.nType)) {
         AppendBlobSizeText(shown, static_cast<double>(size));
     } else {
         const int64_t n = std::min(size, kLongValueChunk);
