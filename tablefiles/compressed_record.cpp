@@ -201,7 +201,9 @@ bool UnpackCompressedRecord(const CCompressedDataHeader &header, const unsigned 
     int64_t width = 0;
     for (const CCompressedField &f : header.fields)
         width += f.width;
-    record.row.assign(static_cast<size_t>(width), 0);
+    // Every field's bytes are all written below (or the record is given up), so the row is
+    // not cleared first: the search for the next record tries many places.
+    record.row.resize(static_cast<size_t>(width));
     record.blobBytes.clear();
     record.blobBytes.reserve(static_cast<size_t>(std::max<int64_t>(blobLength, 0)));
     record.blobs.assign(header.fields.size(), {-1, 0});
