@@ -24,11 +24,13 @@ const int64_t kSearchPoll = 4096;
 // the file and read a little past a record.
 const int64_t kEndMargin = 7;
 
+} // namespace
+
 // The data file's bytes, read ahead in large pieces.
-class CRecordReader
+class CCompressedRecords::CReader
 {
 public:
-    CRecordReader(const CRawFile &file, int64_t end) : m_file(file), m_end(end) {}
+    CReader(const CRawFile &file, int64_t end) : m_file(file), m_end(end) {}
 
     // count bytes at position, or null when they are not all before the end of the data.
     const unsigned char *Bytes(int64_t position, int64_t count)
@@ -47,7 +49,10 @@ public:
         return m_buffer.data() + (position - m_start);
     }
     // The bytes from position to the end (at most count), for a head.
-    int64_t Available(int64_t position, int64_t count) const { return std::max<int64_t>(0, std::min(count, m_end - position)); }
+    int64_t Available(int64_t position, int64_t count) const
+    {
+        return std::max<int64_t>(0, std::min(count, m_end - position));
+    }
 
 private:
     const CRawFile &m_file;
@@ -56,80 +61,62 @@ private:
     std::vector<unsigned char> m_buffer;
 };
 
-class CCompressedWalk
+CCompressedRecords::CCompressedRecords(const CCompressedTable &table)
+    : m_table(table), m_reader(std::make_unique<CReader>(*table.file, table.dataEnd))
 {
-public:
-    explicit CCompressedWalk(const CCompressedWalkSetup &setup) : m_setup(setup), m_reader(*setup.file, setup.dataEnd) {}
+}
 
-    // Unpacks the record at position into m_record; its length with the head, or 0 when no
-    // record unpacks there.
-    int64_t Unpack(int64_t position)
-    {
-        const CCompressedDataHeader &header = *m_setup.header;
-        const int64_t available = m_reader.Available(position, kLongestHead);
-        const unsigned char *headBytes = m_reader.Bytes(position, available);
-        CCompressedRecordHead head;
-        if (!headBytes || !ReadCompressedRecordHead(header, headBytes, available, head))
-            return 0;
-        // Every coded byte of a BLOB takes at least one bit.
-        if (head.codedLength > kLargestRecord || head.blobLength > head.codedLength * 8)
-            return 0;
-        const unsigned char *coded = m_reader.Bytes(position + head.headBytes, head.codedLength);
-        if (!coded || !UnpackCompressedRecord(header, coded, head.codedLength, head.blobLength, m_record))
-            return 0;
-        return head.headBytes + head.codedLength;
+CCompressedRecords::~CCompressedRecords() = default;
+
+int64_t CCompressedRecords::Unpack(int64_t position)
+{
+    const CCompressedDataHeader &header = *m_table.header;
+    const int64_t available = m_reader->Available(position, kLongestHead);
+    const unsigned char *headBytes = m_reader->Bytes(position, available);
+    CCompressedRecordHead head;
+    if (!headBytes || !ReadCompressedRecordHead(header, headBytes, available, head))
+        return 0;
+    // Every coded byte of a BLOB takes at least one bit.
+    if (head.codedLength > kLargestRecord || head.blobLength > head.codedLength * 8)
+        return 0;
+    const unsigned char *coded = m_reader->Bytes(position + head.headBytes, head.codedLength);
+    if (!coded || !UnpackCompressedRecord(header, coded, head.codedLength, head.blobLength, m_record))
+        return 0;
+    return head.headBytes + head.codedLength;
+}
+
+int64_t CCompressedRecords::Search(int64_t from, int64_t limit, const std::function<bool()> &keepGoing)
+{
+    const int64_t end = m_table.dataEnd;
+    for (int64_t at = from; at < end && at < limit; ++at) {
+        if ((at - from) % kSearchPoll == kSearchPoll - 1 && keepGoing && !keepGoing())
+            return -1;
+        const int64_t length = Unpack(at);
+        if (length == 0)
+            continue;
+        if (at + length == end || Unpack(at + length) > 0)
+            return at;
     }
+    return std::min(end, std::max(from, limit));
+}
 
-    // The next place after a record that did not unpack where one does, or dataEnd.
-    int64_t Search(int64_t from)
-    {
-        const int64_t end = m_setup.dataEnd;
-        for (int64_t at = from; at < end; ++at) {
-            if ((at - from) % kSearchPoll == kSearchPoll - 1 &&
-                (EndRequested() || (m_setup.hooks && !m_setup.hooks->KeepSearching()))) {
-                m_bStopped = true;
-                return end;
-            }
-            const int64_t length = Unpack(at);
-            if (length == 0)
-                continue;
-            if (at + length == end || Unpack(at + length) > 0)
-                return at;
+void CCompressedRecords::Output(int64_t position, const CRowDecodeContext &context)
+{
+    CRowImage image;
+    image.row = m_record.row.data();
+    image.length = int64_t(m_record.row.size());
+    image.packedFlags = m_table.packedFlags;
+    const size_t shift = m_table.blankFlagEntry ? 1 : 0;
+    image.blobs.assign(m_record.blobs.size() + shift, std::string_view());
+    static const char empty = 0;
+    for (size_t f = 0; f < m_record.blobs.size(); ++f) {
+        if (m_record.blobs[f].first >= 0) {
+            const std::string_view blob = m_record.Blob(f);
+            image.blobs[f + shift] = blob.data() ? blob : std::string_view(&empty, 0);
         }
-        return end;
     }
-
-    bool EndRequested() const { return m_setup.endRequested && m_setup.endRequested(); }
-    // A search ended by the hooks' KeepSearching (or the end request).
-    bool Stopped() const { return m_bStopped; }
-
-    // Hands the unpacked record to the sink as a row of fixed layout.
-    void Output(int64_t position)
-    {
-        CRowImage image;
-        image.row = m_record.row.data();
-        image.length = int64_t(m_record.row.size());
-        image.packedFlags = m_setup.packedFlags;
-        const size_t shift = m_setup.blankFlagEntry ? 1 : 0;
-        image.blobs.assign(m_record.blobs.size() + shift, std::string_view());
-        static const char empty = 0;
-        for (size_t f = 0; f < m_record.blobs.size(); ++f) {
-            if (m_record.blobs[f].first >= 0) {
-                const std::string_view blob = m_record.Blob(f);
-                image.blobs[f + shift] = blob.data() ? blob : std::string_view(&empty, 0);
-            }
-        }
-        DecodeRowImage(*m_setup.context, image, position);
-    }
-
-private:
-    const CCompressedWalkSetup &m_setup;
-    CRecordReader m_reader;
-    CUnpackedRecord m_record;
-    bool m_bStopped = false;
-};
-
-} // namespace
+    DecodeRowImage(context, image, position);
+}
 
 CCompressedFields CompressedFields(const CMyiHeaderInfo &header, const CTableDefinition &definition,
                                    bool packedBeforeCompression)
@@ -173,46 +160,60 @@ int64_t CompressedDataEnd(const CRawFile &file, int64_t headerLength, int64_t re
     return size;
 }
 
-void WalkCompressedRows(const CCompressedWalkSetup &setup, CCountingSink &sink, CTableWalkResult &result)
+CCompressedRowWalk::CCompressedRowWalk(const CCompressedWalkSetup &setup, CCountingSink &sink, CTableWalkResult &result)
+    : m_setup(setup), m_sink(sink), m_result(result), m_records(setup.table)
 {
-    CCompressedWalk walk(setup);
-    auto dropped = [&](const QString &why, int64_t at) {
-        ++result.rowsFound;
-        ++result.rowsDropped;
-        if (result.firstError.isEmpty())
-            result.firstError = DroppedRowText(why, at);
-    };
-    int64_t position = setup.header->headerLength;
-    while (position < setup.dataEnd) {
-        if (setup.hooks && !setup.hooks->BeforeRow()) {
-            result.stoppedByHook = true;
-            return;
+}
+
+bool CCompressedRowWalk::EndRequested() const
+{
+    return m_setup.endRequested && m_setup.endRequested();
+}
+
+CCompressedRowWalk::Outcome CCompressedRowWalk::WalkTo(int64_t from, int64_t limit, int64_t &reached)
+{
+    const CCompressedTable &table = m_setup.table;
+    int64_t position = from;
+    while (position < table.dataEnd) {
+        if (position >= limit) {
+            reached = position;
+            return Outcome::Reached;
         }
-        if (walk.EndRequested())
-            return;
-        const int64_t length = walk.Unpack(position);
+        if (m_setup.hooks && !m_setup.hooks->BeforeRow()) {
+            m_result.stoppedByHook = true;
+            return Outcome::Stopped;
+        }
+        if (EndRequested())
+            return Outcome::Ended;
+        const int64_t length = m_records.Unpack(position);
         if (length == 0) {
-            dropped(QStringLiteral("The compressed row could not be unpacked"), position);
-            position = walk.Search(position + 1);
-            if (walk.Stopped()) {
-                result.stoppedByHook = setup.hooks != nullptr && !walk.EndRequested();
-                return;
+            ++m_result.rowsFound;
+            ++m_result.rowsDropped;
+            if (m_result.firstError.isEmpty())
+                m_result.firstError = DroppedRowText(QStringLiteral("The compressed row could not be unpacked"), position);
+            position = m_records.Search(position + 1, kWalkEnded, [this] {
+                return !EndRequested() && (!m_setup.hooks || m_setup.hooks->KeepSearching());
+            });
+            if (position < 0) {
+                m_result.stoppedByHook = m_setup.hooks != nullptr && !EndRequested();
+                return m_result.stoppedByHook ? Outcome::Stopped : Outcome::Ended;
             }
             continue;
         }
-        ++result.rowsFound;
-        const int64_t abandonedBefore = sink.abandoned;
+        ++m_result.rowsFound;
+        const int64_t abandonedBefore = m_sink.abandoned;
         try {
-            walk.Output(position);
+            m_records.Output(position, *m_setup.context);
         } catch (const std::exception &e) {
-            sink.AbandonRow();
-            if (result.firstError.isEmpty())
-                result.firstError = DroppedRowText(QString::fromLocal8Bit(e.what()), position);
+            m_sink.AbandonRow();
+            if (m_result.firstError.isEmpty())
+                m_result.firstError = DroppedRowText(QString::fromLocal8Bit(e.what()), position);
         }
-        if (sink.abandoned > abandonedBefore && result.firstError.isEmpty())
-            result.firstError = DroppedRowText(QStringLiteral("The row's bytes do not hold its columns"), position);
-        if (setup.hooks)
-            setup.hooks->AfterRow();
+        if (m_sink.abandoned > abandonedBefore && m_result.firstError.isEmpty())
+            m_result.firstError = DroppedRowText(QStringLiteral("The row's bytes do not hold its columns"), position);
+        if (m_setup.hooks)
+            m_setup.hooks->AfterRow();
         position += length;
     }
+    return Outcome::Ended;
 }

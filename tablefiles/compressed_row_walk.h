@@ -5,12 +5,14 @@
 // byte: a place where a record unpacks exactly, and the record after it too (or the data
 // ends there).
 #include "tablefiles/compressed_data_header.h"
+#include "tablefiles/compressed_record.h"
 #include "tablefiles/counting_sink.h"
 #include "tablefiles/row_decode_context.h"
 #include "tablefiles/table_walk.h"
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 class CRawFile;
@@ -28,16 +30,51 @@ struct CCompressedFields
 CCompressedFields CompressedFields(const CMyiHeaderInfo &header, const CTableDefinition &definition,
                                    bool packedBeforeCompression);
 
-struct CCompressedWalkSetup
+// Where the records end: the data length the .MYI records (recordedLength, -1 when it is not
+// usable), when it lies between the header and the file's end; otherwise the file's end,
+// less the margin of zero bytes myisampack leaves after the last record.
+int64_t CompressedDataEnd(const CRawFile &file, int64_t headerLength, int64_t recordedLength);
+
+// What every reader of the table's records shares.
+struct CCompressedTable
 {
     const CRawFile *file = nullptr;
     int64_t dataEnd = 0; // see CompressedDataEnd
     const CCompressedDataHeader *header = nullptr;
-    const CRowDecodeContext *context = nullptr;
     bool packedFlags = false; // the table's rows were packed before it was compressed
-    // The context's layout begins with an empty entry for flag bytes the file's fields do
-    // not have (its entry e is the file's field e - 1).
+    // The decoding context's layout begins with an empty entry for flag bytes the file's
+    // fields do not have (its entry e is the file's field e - 1).
     bool blankFlagEntry = false;
+};
+
+// One thread's reading of the records: each unpacked on its own, then handed to a context's
+// sink as a row of fixed layout.
+class CCompressedRecords
+{
+public:
+    explicit CCompressedRecords(const CCompressedTable &table);
+    ~CCompressedRecords();
+
+    // Unpacks the record at position; its length with the head, or 0 when none unpacks there.
+    int64_t Unpack(int64_t position);
+    // The first place from 'from' on, before limit, where a record unpacks and the one after
+    // it too (or the data ends after it); limit (or the data's end) when there is none, and
+    // -1 when keepGoing, asked now and then, said no.
+    int64_t Search(int64_t from, int64_t limit, const std::function<bool()> &keepGoing);
+    // Hands the record Unpack unpacked last to context's sink.
+    void Output(int64_t position, const CRowDecodeContext &context);
+
+private:
+    class CReader;
+    const CCompressedTable &m_table;
+    std::unique_ptr<CReader> m_reader;
+    CUnpackedRecord m_record;
+};
+
+struct CCompressedWalkSetup
+{
+    CCompressedTable table;
+    const CRowDecodeContext *context = nullptr;
     ITableWalkHooks *hooks = nullptr;
     // Asked before each record and during a search: true ends the walk (the preview's Stop,
     // its end after the header's record count). The hooks' KeepSearching is asked during a
@@ -45,11 +82,23 @@ struct CCompressedWalkSetup
     std::function<bool()> endRequested;
 };
 
-// Where the records end: the data length the .MYI records (recordedLength, -1 when it is not
-// usable), when it lies between the header and the file's end; otherwise the file's end,
-// less the margin of zero bytes myisampack leaves after the last record.
-int64_t CompressedDataEnd(const CRawFile &file, int64_t headerLength, int64_t recordedLength);
+// The one-thread walk: rows into sink, counted into result (rowsFound, rowsDropped for
+// records that do not unpack, firstError, stoppedByHook).
+class CCompressedRowWalk
+{
+public:
+    CCompressedRowWalk(const CCompressedWalkSetup &setup, CCountingSink &sink, CTableWalkResult &result);
 
-// Walks every record into sink; adds to result's rowsFound, rowsDropped, firstError and
-// stoppedByHook.
-void WalkCompressedRows(const CCompressedWalkSetup &setup, CCountingSink &sink, CTableWalkResult &result);
+    enum class Outcome { Reached, Ended, Stopped };
+    // Walks from the record start 'from' until it rests at a record start at or past limit
+    // (reached), or the records end, or the hooks stop it.
+    Outcome WalkTo(int64_t from, int64_t limit, int64_t &reached);
+
+private:
+    bool EndRequested() const;
+
+    const CCompressedWalkSetup &m_setup;
+    CCountingSink &m_sink;
+    CTableWalkResult &m_result;
+    CCompressedRecords m_records;
+};

@@ -2,6 +2,7 @@
 
 #include "platform/byte_order.h"
 #include "tablefiles/block_row_ranges.h"
+#include "tablefiles/compressed_row_ranges.h"
 #include "tablefiles/compressed_row_walk.h"
 #include "tablefiles/fixed_row_ranges.h"
 #include "tablefiles/found_block_check.h"
@@ -222,6 +223,28 @@ CTableWalk::WalkEnd CTableWalk::WalkRows(int64_t limit)
 
 namespace {
 
+// The compressed walk's one-thread walk, for the stretches the ranges leave to it.
+class CCompressedGapWalk : public IGapWalk
+{
+public:
+    explicit CCompressedGapWalk(CCompressedRowWalk &walk) : m_walk(walk) {}
+    Outcome WalkTo(int64_t from, int64_t limit, int64_t &reached) override
+    {
+        switch (m_walk.WalkTo(from, limit, reached)) {
+        case CCompressedRowWalk::Outcome::Reached:
+            return Outcome::Reached;
+        case CCompressedRowWalk::Outcome::Stopped:
+            return Outcome::Stopped;
+        case CCompressedRowWalk::Outcome::Ended:
+            break;
+        }
+        return Outcome::Ended;
+    }
+
+private:
+    CCompressedRowWalk &m_walk;
+};
+
 // The hooks the ranges run before and after each row they hand on: the caller's, after the
 // checks the walk itself makes before each row (its poll flag, and the preview's end after
 // the header's record count), which end the walk as the one-thread walk ends it.
@@ -342,17 +365,49 @@ CTableWalkResult CTableWalk::RunCompressed(ITableWalkHooks *hooks)
         return m_result;
     }
     CCompressedWalkSetup setup;
-    setup.file = &m_walker.m_file;
-    setup.dataEnd = CompressedDataEnd(m_walker.m_file, header.headerLength, m_llRecordedDataLength);
-    setup.header = &header;
+    setup.table.file = &m_walker.m_file;
+    setup.table.dataEnd = CompressedDataEnd(m_walker.m_file, header.headerLength, m_llRecordedDataLength);
+    setup.table.header = &header;
+    setup.table.packedFlags = m_format.packedBeforeCompression;
+    setup.table.blankFlagEntry = !fields.flagEntry;
     setup.context = &context;
-    setup.packedFlags = m_format.packedBeforeCompression;
-    setup.blankFlagEntry = !fields.flagEntry;
     setup.hooks = hooks;
     setup.endRequested = [this] { return m_walker.EndRequested(); };
-    WalkCompressedRows(setup, sink, m_result);
-    m_result.rowsDelivered = sink.ended;
-    m_result.rowsDropped += sink.abandoned;
+    CCompressedRowWalk walk(setup, sink, m_result);
+
+    // The records decoded ahead on the range threads, as a table of fixed rows is.
+    int64_t from = header.headerLength;
+    int64_t rangeEnded = 0;
+    int64_t rangeAbandoned = 0;
+    bool walkOn = true;
+    CCompressedRangeLayout layout;
+    layout.table = CRowDecodeInputs{&m_previewList, &m_definition, &rowEntries, &base, m_walker.m_llFileSize, m_use};
+    layout.records = setup.table;
+    CRangeSetup ranges;
+    if (m_makeRangeSink && m_nRangeThreads >= 2 && !m_generatedSink &&
+        CutCompressedRanges(layout, int64_t(1) << 20, ranges)) {
+        ranges.firstError = &m_result.firstError;
+        ranges.pollFlag = m_walker.m_pPollFlag;
+        ranges.threads = m_nRangeThreads;
+        ranges.makeSink = m_makeRangeSink;
+        ranges.makeReader = [&layout] { return MakeCompressedRangeReader(layout); };
+        CCompressedGapWalk gaps(walk);
+        CRangeHooks rangeHooks(hooks, m_walker);
+        const CRangeOutcome outcome = WalkRanges(ranges, &rangeHooks, gaps);
+        m_result.rowsFound += outcome.rowsFound;
+        rangeEnded = outcome.rowsEnded;
+        rangeAbandoned = outcome.rowsAbandoned;
+        if (outcome.stoppedByHook)
+            m_result.stoppedByHook = !rangeHooks.WalkOver();
+        walkOn = !outcome.stoppedByHook && outcome.resumeAt != kWalkEnded;
+        from = outcome.resumeAt;
+    }
+    if (walkOn) {
+        int64_t reached = from;
+        walk.WalkTo(from, kWalkEnded, reached);
+    }
+    m_result.rowsDelivered = rangeEnded + sink.ended;
+    m_result.rowsDropped += rangeAbandoned + sink.abandoned;
     return m_result;
 }
 

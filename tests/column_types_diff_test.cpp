@@ -19,9 +19,7 @@
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QRegularExpression>
-#include <QStandardPaths>
 
 #include <algorithm>
 #include <functional>
@@ -248,22 +246,6 @@ bool CopyFile(const QString &from, const QString &to)
 // The header states a table is read in, and the same tables compressed by myisampack (read
 // with their .MYI, and without it).
 enum class HeaderState { Usable, DeletedRow, MyiMissing, Compressed, CompressedMyiMissing };
-
-// Compresses a table's files in place as a DBA archiving it would: myisampack, then the
-// index rebuilt as myisampack asks. The server reads the compressed table from then on.
-void CompressTable(const QString &folder, const QString &table)
-{
-    const QString path = folder + "/" + table + ".MYI";
-    for (const auto &[tool, arguments] :
-         {std::pair<QString, QStringList>{"myisampack", {"-f", "-s", path}}, {"myisamchk", {"-rq", "-s", path}}}) {
-        const QString program = QStandardPaths::findExecutable(tool);
-        ASSERT_FALSE(program.isEmpty()) << tool.toStdString() << " is not installed (it comes with mariadb-server)";
-        QProcess process;
-        process.start(program, arguments);
-        ASSERT_TRUE(process.waitForFinished(60000) && process.exitCode() == 0)
-            << tool.toStdString() << " " << table.toStdString() << ": " << process.readAllStandardError().toStdString();
-    }
-}
 
 } // namespace
 

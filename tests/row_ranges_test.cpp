@@ -420,3 +420,71 @@ TEST_F(BlockRowRanges, SeveralThreadsWriteTheFilesOneThreadWrites)
             PreviewBothWays(server, "blocks", data, variant, frmDir.path());
     }
 }
+
+namespace {
+
+// Rows of about 1 KB, so the lines pass 50 MiB, compressed by myisampack.
+constexpr int kCompressedRows = 60000;
+
+std::vector<Variant> CompressedVariants()
+{
+    return {
+        {"as the server wrote it", nullptr},
+        // Records that do not unpack: both walks search byte by byte for the next one.
+        {"a damaged stretch in the middle",
+         [](QByteArray &d) {
+             for (qsizetype i = d.size() / 2; i < d.size() / 2 + 5000; ++i)
+                 d[i] = static_cast<char>(0xA5);
+         }},
+        {"megabytes of zeros",
+         [](QByteArray &d) {
+             std::fill(d.begin() + d.size() / 4, d.begin() + d.size() / 4 + (3 << 20), '\0');
+         }},
+        {"cut inside its last record", [](QByteArray &d) { d.chop(100); }},
+        {"damage scattered over the file", ScatterDamage},
+        {"a header counting fewer rows", nullptr, true, -1, 25000},
+        // Without its index file the field widths come from the definition.
+        {"without its index file", nullptr, false},
+        {"the disk guard trips at the roll-over", nullptr, true, 140LL * 1024 * 1024},
+    };
+}
+
+} // namespace
+
+class CompressedRowRanges : public CServerDatabasesTest
+{
+protected:
+    CompressedRowRanges() : CServerDatabasesTest({kSrc, kDst}) {}
+};
+
+TEST_F(CompressedRowRanges, SeveralThreadsWriteTheFilesOneThreadWrites)
+{
+    REQUIRE_SERVER();
+    ScopedTempDir frmDir;
+    ASSERT_TRUE(RecreateDatabase(server, kSrc));
+    ASSERT_TRUE(MakeSourceTable(
+        server, kSrc, "packed",
+        {"id INT NOT NULL", "v VARCHAR(300)", "t TEXT", "c CHAR(20)", "n INT", "e ENUM('x','y','z')",
+         "PRIMARY KEY (id)"},
+        "",
+        {QString("INSERT INTO packed SELECT seq, CONCAT('v,', seq, REPEAT('\\\\', seq % 5)), "
+                 "IF(seq % 17 = 0, NULL, REPEAT(CONCAT(CHAR(65 + seq % 26), seq % 7), 200 + seq % 600)), "
+                 "IF(seq % 3 = 0, CONCAT('  ', seq), 'same'), IF(seq % 7 = 0, NULL, seq * 3), "
+                 "ELT(1 + seq % 3, 'x', 'y', 'z') FROM seq_1_to_%1")
+             .arg(kCompressedRows)},
+        frmDir.path()));
+    ASSERT_TRUE(FlushSourceTables(server, kSrc));
+    ASSERT_NO_FATAL_FAILURE(CompressTable(server.dataDir + "/" + kSrc, "packed"));
+    ASSERT_TRUE(FlushSourceTables(server, kSrc));
+
+    const QByteArray data = ReadFileBytes(server.dataDir + "/" + kSrc + "/packed.MYD");
+    // Several ranges of 1 MiB.
+    ASSERT_GT(data.size(), 4 << 20);
+
+    for (const Variant &variant : CompressedVariants()) {
+        SCOPED_TRACE(variant.what);
+        SaveBothWays(server, "packed", data, variant, frmDir.path());
+        if (variant.freeSpace < 0)
+            PreviewBothWays(server, "packed", data, variant, frmDir.path());
+    }
+}

@@ -2,6 +2,11 @@
 
 #include "support/frm_builder.h"
 
+#include <QProcess>
+#include <QStandardPaths>
+
+#include <utility>
+
 QStringList SortedRows(const TestServer &server, const QString &db, const QString &table)
 {
     QString error;
@@ -32,4 +37,18 @@ bool FlushSourceTables(const TestServer &server, const QString &db)
 {
     QString error;
     return server.Exec("FLUSH TABLES;", db, &error);
+}
+
+void CompressTable(const QString &folder, const QString &table)
+{
+    const QString path = folder + "/" + table + ".MYI";
+    for (const auto &[tool, arguments] :
+         {std::pair<QString, QStringList>{"myisampack", {"-f", "-s", path}}, {"myisamchk", {"-rq", "-s", path}}}) {
+        const QString program = QStandardPaths::findExecutable(tool);
+        ASSERT_FALSE(program.isEmpty()) << tool.toStdString() << " is not installed (it comes with mariadb-server)";
+        QProcess process;
+        process.start(program, arguments);
+        ASSERT_TRUE(process.waitForFinished(120000) && process.exitCode() == 0)
+            << tool.toStdString() << " " << table.toStdString() << ": " << process.readAllStandardError().toStdString();
+    }
 }

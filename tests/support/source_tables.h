@@ -30,6 +30,11 @@ bool MakeSourceTable(const TestServer &server, const QString &db, const char *na
 // FLUSH TABLES in db, so that the files hold every row.
 bool FlushSourceTables(const TestServer &server, const QString &db);
 
+// Compresses a table's files in place (folder/table.MYI and .MYD) as a DBA archiving it
+// would: myisampack, then the index rebuilt as myisampack asks. The server reads the
+// compressed table after a FLUSH TABLES. Fails the test when either tool fails.
+void CompressTable(const QString &folder, const QString &table);
+
 // db made anew with every table of specs (each with name, columns, options and statements)
 // and the tables flushed to their files.
 template <class Spec>
