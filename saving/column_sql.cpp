@@ -242,8 +242,9 @@ QString ColumnTypeName(int type)
     case MYSQL_TYPE_BIT: return QStringLiteral("bit");
     case MYSQL_TYPE_GEOMETRY: return QStringLiteral("geometry");
     case MYSQL_TYPE_DECIMAL: return QStringLiteral("decimal");
-    // MySQL's binary JSON has no text form here: its bytes are kept as they are.
-    case MYSQL_TYPE_JSON: return QStringLiteral("LONGBLOB");
+    // MySQL's binary JSON values are saved as their JSON text, which a json column takes
+    // (MariaDB makes it a LONGTEXT checked by json_valid).
+    case MYSQL_TYPE_JSON: return QStringLiteral("json");
     // A code this program does not know: the raw bytes of the column.
     default: return IsKnownType(type) ? QStringLiteral("BLOB") : QStringLiteral("LONGBLOB");
     }

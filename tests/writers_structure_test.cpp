@@ -89,7 +89,7 @@ TEST(ColumnSql, TypeNamesAndLengths)
         {17, 19, false, "timestamp"},    {17, 23, false, "timestamp(3)"}, {18, 19, false, "datetime"},
         {18, 26, false, "datetime(6)"},  {19, 10, false, "time"},         {19, 14, false, "time(3)"},
         {12, 23, false, "datetime(3)"},  {11, 17, false, "time(6)"},      {7, 21, false, "timestamp(1)"},
-        {255, 0, false, "geometry"},     {245, 0, false, "LONGBLOB"},
+        {255, 0, false, "geometry"},     {245, 0, false, "json"},
         // Codes this program does not know keep their bytes in a LONGBLOB.
         {300, 7, false, "LONGBLOB"},     {20, 4, false, "LONGBLOB"},      {6, 4, false, "LONGBLOB"},
     };
