@@ -639,6 +639,32 @@ QString SavedColumnList(const CTableDefinition &definition, bool forScript)
     return QLatin1Char('(') + listed.join(QLatin1Char(',')) + QLatin1Char(')');
 }
 
+QString LoadColumnsText(const CTableDefinition &definition)
+{
+    const bool json = std::any_of(definition.m_columns.begin(), definition.m_columns.end(), [](const COLUMNINFO &c) {
+        return c.nType == MYSQL_TYPE_JSON && IsSavedValue(c);
+    });
+    if (!json)
+        return SavedColumnList(definition, true);
+    const QStringList names = CleanColumnNames(definition, true);
+    QStringList listed, sets;
+    int i = 0;
+    for (const COLUMNINFO &c : definition.m_columns) {
+        if (IsSavedValue(c)) {
+            if (c.nType == MYSQL_TYPE_JSON) {
+                const QString variable = QStringLiteral("@json") + QString::number(i);
+                listed << variable;
+                sets << QuoteSqlIdentifier(names.value(i)) + QLatin1Char('=') + QStringLiteral("CONVERT(") + variable +
+                            QStringLiteral(" USING utf8mb4)");
+            } else {
+                listed << QuoteSqlIdentifier(names.value(i));
+            }
+        }
+        ++i;
+    }
+    return QLatin1Char('(') + listed.join(QLatin1Char(',')) + QStringLiteral(") SET ") + sets.join(QLatin1Char(','));
+}
+
 QString TableCharsetText(const CTableDefinition &definition)
 {
     const CCollationInfo *collation = FindCollation(TableDefaultCollation(definition));

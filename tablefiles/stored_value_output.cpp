@@ -104,7 +104,9 @@ static void OutputJsonValue(CRowFrame &frame, const COLUMNINFO &column, const un
     // A trial read only asks whether the row reads to its end.
     if (!frame.HasSink())
         return;
-    std::string &text = frame.Scratch();
+    // A long document's text is let go with it; a short one reuses the thread's scratch.
+    std::string longText;
+    std::string &text = size > kLongValueChunk ? longText : frame.Scratch();
     if (!AppendMySqlJsonText(text, p, size)) {
         OutputUnreadableJson(frame, column);
         return;
@@ -118,8 +120,9 @@ static void OutputJsonValue(CRowFrame &frame, const COLUMNINFO &column, const un
     // escaped whole.
     frame.BeginValue(shown, CellKind::Utf8Text);
     if (frame.WantsValueBytes()) {
-        for (size_t at = 0; at < text.size(); at += kJsonShownBytes)
-            frame.ValuePart(std::string_view(text).substr(at, kJsonShownBytes));
+        const size_t chunk = static_cast<size_t>(kLongValueChunk);
+        for (size_t at = 0; at < text.size(); at += chunk)
+            frame.ValuePart(std::string_view(text).substr(at, chunk));
     }
     frame.EndValue();
 }
@@ -260,14 +263,14 @@ bool OutputStoredValue(CRowFrame &frame, const COLUMNINFO &column, const unsigne
         frame.Value(Bytes(p, size), shown, StringKind(column, CellKind::Text));
         return true;
     }
+    case MYSQL_TYPE_JSON:
+        OutputJsonValue(frame, column, p, size);
+        return true;
     case MYSQL_TYPE_VARCHAR:
     case MYSQL_TYPE_TINY_BLOB:
     case MYSQL_TYPE_MEDIUM_BLOB:
     case MYSQL_TYPE_LONG_BLOB:
     case MYSQL_TYPE_BLOB:
-    case MYSQL_TYPE_JSON:
-        OutputJsonValue(frame, column, p, size);
-        return true;
     case MYSQL_TYPE_GEOMETRY:
         if (column.bCompressed)
             return OutputCompressedValue(frame, column, p, size, blobPreview);
@@ -309,6 +312,10 @@ bool OutputZeroValue(CRowFrame &frame, const COLUMNINFO &column, int64_t width, 
         return true;
     }
     switch (column.nType) {
+    case MYSQL_TYPE_JSON:
+        // A JSON value without bytes reads as JSON null.
+        OutputJsonValue(frame, column, nullptr, 0);
+        return true;
     case MYSQL_TYPE_STRING:
     case MYSQL_TYPE_VAR_STRING:
     case MYSQL_TYPE_VARCHAR:
@@ -316,10 +323,6 @@ bool OutputZeroValue(CRowFrame &frame, const COLUMNINFO &column, int64_t width, 
     case MYSQL_TYPE_MEDIUM_BLOB:
     case MYSQL_TYPE_LONG_BLOB:
     case MYSQL_TYPE_BLOB:
-    case MYSQL_TYPE_JSON:
-        // A JSON value without bytes reads as JSON null.
-        OutputJsonValue(frame, column, nullptr, 0);
-        return true;
     case MYSQL_TYPE_GEOMETRY:
         // An empty string or BLOB.
         frame.Value(std::string_view(), std::string_view(), column.nType == MYSQL_TYPE_STRING || column.nType == MYSQL_TYPE_VARCHAR || column.nType == MYSQL_TYPE_VAR_STRING ? CellKind::Text : CellKind::Binary);

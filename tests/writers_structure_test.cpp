@@ -211,6 +211,26 @@ TEST(CreateTableScript, EnumKeyColumnsAreInTheKey)
                                               "primary key(k)\r\n");
 }
 
+// A MySQL JSON column is recreated as json, its collation (binary in MySQL's .frm) left to
+// the type; its load line reads it through a variable set as utf8mb4 text, since the line's
+// binary strings are refused by MySQL's JSON columns.
+TEST(CreateTableScript, JsonColumnsAreJsonAndLoadAsText)
+{
+    CTableDefinition holder;
+    CDefinitionMaker maker;
+    maker.Fill(holder, {{"id", 3, 11, 2}, {"doc", 245, 0, 0}, {"meta", 245, 0, 1}});
+    for (COLUMNINFO &c : holder.m_columns)
+        c.nCharset = 63;
+    EXPECT_EQ(BuildColumnLines(holder, true), "id int(11)  primary key,\r\n"
+                                              "doc json  DEFAULT NULL,\r\n"
+                                              "meta json  not null\r\n");
+    EXPECT_EQ(LoadColumnsText(holder),
+              "(`id`,@json1,@json2) SET `doc`=CONVERT(@json1 USING utf8mb4),`meta`=CONVERT(@json2 USING utf8mb4)");
+    // Without a JSON column the line names no columns, as before.
+    maker.Fill(holder, {{"id", 3, 11, 2}, {"b", 252, 0, 0}});
+    EXPECT_EQ(LoadColumnsText(holder), "");
+}
+
 TEST(CreateTableScript, SeveralKeyColumnsMakeOneCompositeKey)
 {
     CTableDefinition holder;
