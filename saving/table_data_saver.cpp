@@ -206,14 +206,6 @@ public:
             AddRow(m_nUnreadPartitions > 0 ? QStringLiteral("Table not Saved") : savedText);
             return;
         }
-        if (m_walk->Compressed()) {
-            // myisampack's rows cannot be read here; saying "saved" would hide the lost rows.
-            if (m_log)
-                m_log->AppendFailure(m_table + QStringLiteral(" : compressed (myisampack) table; its rows were not saved"));
-            m_walk->Close();
-            AddRow(QStringLiteral("Table not Saved"));
-            return;
-        }
         if (!PrepareOutput()) {
             m_walk->Close();
             AddRow(QStringLiteral("Table not Saved"));
@@ -413,11 +405,6 @@ private:
             const std::unique_ptr<CTableWalk> part = MakeWalk(path);
             if (!part->OpenDataFile(path)) {
                 PassOver(*part, path, QString());
-                continue;
-            }
-            if (part->Compressed()) {
-                part->Close();
-                PassOver(*part, path, QStringLiteral("compressed (myisampack)"));
                 continue;
             }
             part->Start();

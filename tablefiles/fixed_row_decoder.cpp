@@ -166,18 +166,19 @@ private:
 // The flag bytes the definition implies, but never more than the layout's first entry (the
 // row's real flag bytes) holds: a definition that does not fit the file must not read
 // column bytes as flags.
-int NullFlagBytes(const CRowDecodeContext &context, const CColumnLayout &layout, int64_t available)
+int NullFlagBytes(int flagBytes, const CColumnLayout &layout, int64_t available)
 {
-    int64_t nullBytes = std::min<int64_t>(context.fixedFlagBytes, available);
+    int64_t nullBytes = std::min<int64_t>(flagBytes, available);
     if (!layout.entries.empty() && layout.base.fields > 0)
         nullBytes = std::min<int64_t>(nullBytes, layout.entries[0].length);
     return static_cast<int>(nullBytes);
 }
 
-} // namespace
-
-CDecodedRow DecodeFixedRow(const CRowDecodeContext &context, const unsigned char *window, int64_t windowValid,
-                           int64_t windowOffset, int64_t filePosition)
+// The row's fields, from row[0 .. available), with the flag bits at columnSlots; image, when
+// given, holds the BLOB values its fields stand for.
+CDecodedRow DecodeFixedLayout(const CRowDecodeContext &context, const unsigned char *row, int64_t available,
+                              int64_t filePosition, const std::vector<CColumnSlot> &columnSlots, int flagBytes,
+                              const CRowImage *image)
 {
     CDecodedRow decoded;
     CRowFrame frame(context);
@@ -186,13 +187,9 @@ CDecodedRow DecodeFixedRow(const CRowDecodeContext &context, const unsigned char
     frame.Begin(filePosition);
     const CColumnLayout &layout = context.header;
 
-    // The bytes of the row that the window holds; nothing at or past windowValid is read.
-    const int64_t available = (window && windowOffset >= 0 && windowOffset < windowValid) ? windowValid - windowOffset : 0;
-    const unsigned char *row = available > 0 ? window + windowOffset : nullptr;
+    frame.SetNullFlags(row, NullFlagBytes(flagBytes, layout, available));
 
-    frame.SetNullFlags(row, NullFlagBytes(context, layout, available));
-
-    CFixedColumnCursor columns(frame, context.fixedSlots);
+    CFixedColumnCursor columns(frame, columnSlots);
     const size_t fields = std::min<size_t>(layout.base.fields, layout.entries.size());
     int64_t at = 0; // the current field's offset in the row
     for (size_t e = 0; e < fields; ++e) {
@@ -216,6 +213,12 @@ CDecodedRow DecodeFixedRow(const CRowDecodeContext &context, const unsigned char
             frame.Null("NULL");
             continue;
         }
+        if (image && e < image->blobs.size() && image->blobs[e].data()) {
+            const std::string_view blob = image->blobs[e];
+            OutputStoredValue(frame, columns.Info(), reinterpret_cast<const unsigned char *>(blob.data()),
+                              int64_t(blob.size()), false, BlobPreview::SizeTextAbove255, &slot);
+            continue;
+        }
         CFixedField field;
         const int64_t start = at - width;
         field.width = width;
@@ -232,4 +235,24 @@ CDecodedRow DecodeFixedRow(const CRowDecodeContext &context, const unsigned char
     frame.End();
     decoded.result = RowDecodeResult::Ended;
     return decoded;
+}
+
+} // namespace
+
+CDecodedRow DecodeFixedRow(const CRowDecodeContext &context, const unsigned char *window, int64_t windowValid,
+                           int64_t windowOffset, int64_t filePosition)
+{
+    // The bytes of the row that the window holds; nothing at or past windowValid is read.
+    const int64_t available = (window && windowOffset >= 0 && windowOffset < windowValid) ? windowValid - windowOffset : 0;
+    const unsigned char *row = available > 0 ? window + windowOffset : nullptr;
+    return DecodeFixedLayout(context, row, available, filePosition, context.fixedSlots, context.fixedFlagBytes,
+                             nullptr);
+}
+
+CDecodedRow DecodeRowImage(const CRowDecodeContext &context, const CRowImage &image, int64_t filePosition)
+{
+    const bool packed = image.packedFlags;
+    return DecodeFixedLayout(context, image.row, image.length, filePosition,
+                             packed ? context.header.columnSlots : context.fixedSlots,
+                             packed ? context.packedFlagBytes : context.fixedFlagBytes, &image);
 }

@@ -5,6 +5,8 @@
 #include "tablefiles/row_decode_context.h"
 
 #include <cstdint>
+#include <string_view>
+#include <vector>
 
 // Decodes the row that starts at windowOffset of window (windowValid valid bytes; no byte at
 // or past them is read) with the context's header layout: base.fields and the number of
@@ -16,3 +18,18 @@
 // one: the caller ends the run).
 CDecodedRow DecodeFixedRow(const CRowDecodeContext &context, const unsigned char *window, int64_t windowValid,
                            int64_t windowOffset, int64_t filePosition);
+
+// A row of the same layout held whole in memory: a record of a table compressed by
+// myisampack, unpacked. Its flag bits lie as the table's rows lay before it was compressed
+// (packedFlags: from bit 0, as in packed rows; otherwise after the deleted mark). A BLOB
+// field's bytes are its length and a pointer; blobs[e] holds the value of entry e's BLOB
+// (a null data pointer for the other entries).
+struct CRowImage
+{
+    const unsigned char *row = nullptr;
+    int64_t length = 0;
+    bool packedFlags = false;
+    std::vector<std::string_view> blobs;
+};
+
+CDecodedRow DecodeRowImage(const CRowDecodeContext &context, const CRowImage &image, int64_t filePosition);

@@ -161,6 +161,7 @@ CMyiHeaderInfo ParseMyiHeader(const unsigned char *b, int64_t fileLength, int co
 
     auto stopped = [pollFlag] { return pollFlag != nullptr && pollFlag->load() == 0; };
     const int fields = (columnCount < 0 ? 0 : columnCount) + 1;
+    info.nStoredFields = info.base.fields;
     info.base.fields = static_cast<uint32_t>(fields);
 
     const int keyCount = b[18] + 256 * b[19];

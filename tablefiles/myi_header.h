@@ -113,6 +113,8 @@ struct CMyiHeaderInfo
     bool bUsable = false;
     uint32_t nRecordCount = 0;
     MYIBASEINFO base;
+    // The entry count the file itself gives (base.fields is set from the definition).
+    uint32_t nStoredFields = 0;
     // fields entries when usable: entry 0 is the null-flag bytes, then one per column.
     std::vector<MYICOLUMNINFO> entries;
 };

@@ -88,16 +88,13 @@ void ShowNoData(IRetrievalPane &pane, QString info)
 }
 
 // totalRecords: the headers' record count, -1 when a header is not usable.
-QString CountLines(const CTableWalk &walk, int64_t totalRecords)
+QString CountLines(int64_t totalRecords)
 {
     QString info;
     if (totalRecords >= 0)
         info += QStringLiteral("Total records :\t   ") + QString::number(totalRecords) + QStringLiteral("\r\n");
     else
         info += QStringLiteral("Total records : \t N/A \r\n");
-    // A compressed table's rows are not read: the user must be told why none appear.
-    if (walk.Compressed())
-        info += QStringLiteral("Compressed table (myisampack): its rows cannot be read \r\n");
     return info + QStringLiteral("Retrieved records : \t");
 }
 
@@ -150,7 +147,7 @@ void RetrieveTableRecords(IRetrievalPane &pane, const QString &indexPath)
         return;
     }
     walk->Start();
-    pane.ShowInfoText(info + CountLines(*walk, totalRecords));
+    pane.ShowInfoText(info + CountLines(totalRecords));
     SetStatusLineText(QStringLiteral("Please wait while retrieving..."));
 
     CCountLabelHooks hooks(pane);

@@ -16,6 +16,7 @@ CRowDecodeContext::CRowDecodeContext(const CTableDefinition &previewList, const 
     enumSetBytes = EnumSetSizes(Definition());
     DeriveColumnSlots(Definition(), 1, fixedSlots);
     fixedFlagBytes = FlagBytes(Definition(), 1);
+    packedFlagBytes = FlagBytes(Definition(), 0);
     int packBytes = 0;
     derived.entries = DeriveDynamicLayout(Definition(), packBytes);
     derived.base = headerBase;

@@ -78,6 +78,8 @@ struct CRowDecodeContext
     // every row of the table.
     std::vector<CColumnSlot> fixedSlots;
     int fixedFlagBytes = 0;
+    // The flag bytes of the same definition in a packed row (its flag bits start at bit 0).
+    int packedFlagBytes = 0;
     int64_t dataFileSize;  // bounds every length a row claims
     IRowSink *sink;        // null: rows go nowhere
 };

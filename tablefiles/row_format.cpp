@@ -4,6 +4,7 @@
 
 #include "platform/byte_order.h"
 #include "platform/file_names.h"
+#include "tablefiles/compressed_data_header.h"
 
 #include <QFile>
 
@@ -54,6 +55,7 @@ CRowFormat DecideRowFormat(const unsigned char *myiHeader, const QString &frmPat
         const unsigned indexOptions = byte_order::Be16(myiHeader, 6, 4);
         decision.format = RowFormatFromOptions(indexOptions);
         decision.checksum = (indexOptions & kOptionChecksum) != 0;
+        decision.packedBeforeCompression = (indexOptions & kOptionPackRecord) != 0;
         decision.source = RowFormatSource::IndexHeader;
         return decision;
     }
@@ -61,6 +63,7 @@ CRowFormat DecideRowFormat(const unsigned char *myiHeader, const QString &frmPat
     if (!frmPath.isEmpty() && ReadFrmCreateOptions(frmPath, options)) {
         decision.format = RowFormatFromOptions(options);
         decision.checksum = (options & kOptionChecksum) != 0;
+        decision.packedBeforeCompression = (options & kOptionPackRecord) != 0;
         decision.source = RowFormatSource::FrmHeader;
         return decision;
     }
@@ -73,6 +76,26 @@ CRowFormat DecideRowFormat(const unsigned char *myiHeader, const QString &frmPat
         }
     }
     return decision;
+}
+
+CRowFormat ConfirmCompression(CRowFormat format, const QString &dataPath)
+{
+    const QString found = FindFileNoCase(dataPath);
+    QFile file(found);
+    if (found.isEmpty() || !file.open(QIODevice::ReadOnly))
+        return format;
+    const QByteArray head = file.read(4);
+    if (head.size() < 4)
+        return format;
+    const bool compressedFile =
+        IsCompressedDataFile(reinterpret_cast<const unsigned char *>(head.constData()), head.size());
+    if (compressedFile && format.format != RowFormat::Compressed) {
+        format.packedBeforeCompression = format.format == RowFormat::Packed;
+        format.format = RowFormat::Compressed;
+    } else if (!compressedFile && format.format == RowFormat::Compressed) {
+        format.format = format.packedBeforeCompression ? RowFormat::Packed : RowFormat::Fixed;
+    }
+    return format;
 }
 
 int64_t FixedRowStride(int64_t columnsWidth, int pointerLength, bool checksum)

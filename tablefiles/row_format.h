@@ -20,6 +20,9 @@ struct CRowFormat
     RowFormatSource source = RowFormatSource::ColumnTypes;
     // CHECKSUM=1: every row ends in one checksum byte (fixed rows too), from the same options.
     bool checksum = false;
+    // A compressed table's rows were packed before myisampack took them (its flag bits then
+    // start at bit 0, not after a deleted mark).
+    bool packedBeforeCompression = false;
 };
 
 // The option bits both headers use.
@@ -43,6 +46,14 @@ bool ForcesPackedRows(int type);
 // The decision. myiHeader: the first bytes of the .MYI (at least 6 of them) when the header
 // is usable, otherwise null; frmPath: the table's .frm (may be missing).
 CRowFormat DecideRowFormat(const unsigned char *myiHeader, const QString &frmPath, const std::list<COLUMNINFO> &columns);
+
+// The data file has the last word on compression: a compressed table's starts with
+// myisampack's header, and no other's can (a fixed row starts with its flag byte, whose
+// deleted mark makes it odd or zero; a packed row with a block type below 14). A table said
+// to be compressed whose data file does not start so is read as its rows were before, and
+// one whose data file does is read as compressed. A data file that cannot be read changes
+// nothing.
+CRowFormat ConfirmCompression(CRowFormat format, const QString &dataPath);
 
 // The .frm beside a table file (any of its files): the path up to its last '.', then ".frm".
 QString FrmPathBeside(const QString &tableFilePath);

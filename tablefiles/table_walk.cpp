@@ -1,6 +1,8 @@
 #include "tablefiles/table_walk.h"
 
+#include "platform/byte_order.h"
 #include "tablefiles/block_row_ranges.h"
+#include "tablefiles/compressed_row_walk.h"
 #include "tablefiles/fixed_row_ranges.h"
 #include "tablefiles/found_block_check.h"
 #include "tablefiles/generated_columns_sink.h"
@@ -66,6 +68,7 @@ void CTableWalk::ReadHeader(const QString &indexPath)
     const int64_t length = ReadMyiHeaderBytes(indexPath, bytes.data());
     const bool usable = length > 0 && IsMyiHeaderUsable(bytes.data());
     m_format = DecideRowFormat(usable ? bytes.data() : nullptr, FrmPathBeside(indexPath), definition.m_columns);
+    m_format = ConfirmCompression(m_format, DataFilePathFromIndexPath(indexPath));
     const bool packed = m_format.format == RowFormat::Packed;
     m_walker.m_bDynamicTable = packed;
     m_walker.m_bStaticMode = !packed && !definition.m_columns.empty();
@@ -85,6 +88,9 @@ void CTableWalk::ReadHeader(const QString &indexPath)
     m_llFixedWidth = FixedRowStride(columnsWidth, pointer, m_format.checksum);
     m_walker.m_nStaticChecksumBytes = m_format.checksum ? 1 : 0;
     m_walker.m_nStaticMinimumRow = static_cast<int>(FixedRowStride(1, pointer, false));
+    // The data length the index records (big-endian at 68): a compressed table's file goes
+    // on a few bytes past its last record.
+    m_llRecordedDataLength = usable ? static_cast<int64_t>(byte_order::Be64(bytes.data(), kMyiHeaderSize, 68)) : -1;
 }
 
 bool CTableWalk::OpenDataFile(const QString &indexPath)
@@ -98,7 +104,9 @@ bool CTableWalk::OpenDataFile(const QString &indexPath)
 
 void CTableWalk::Start()
 {
-    m_walker.Start();
+    // A compressed table's records are found by their own walk (see RunCompressed).
+    if (!Compressed())
+        m_walker.Start();
 }
 
 // The walk's own one-thread walk, for the stretches the ranges leave to it.
@@ -132,10 +140,8 @@ private:
 CTableWalkResult CTableWalk::Run(ITableWalkHooks *hooks)
 {
     m_result = CTableWalkResult();
-    // A compressed table's rows are Huffman-coded: no decoder here reads them, and reading
-    // them as plain rows would give garbage.
     if (Compressed())
-        return m_result;
+        return RunCompressed(hooks);
     CCountingSink sink(m_pSink);
     const CRowDecodeContext context(m_previewList, m_definition, m_use, m_header.entries, m_header.base,
                                     m_walker.m_llFileSize, &sink);
@@ -312,6 +318,42 @@ bool CTableWalk::RunRanges(int64_t &ended, int64_t &abandoned)
     // The one-thread walk goes on where the ranges ended, as if it had stepped there.
     m_walker.ResumeAt(outcome.resumeAt);
     return !m_walker.Finished();
+}
+
+CTableWalkResult CTableWalk::RunCompressed(ITableWalkHooks *hooks)
+{
+    const CTableDefinition &definition = m_use == RowUse::Preview ? m_previewList : m_definition;
+    const CCompressedFields fields = CompressedFields(m_header, definition, m_format.packedBeforeCompression);
+    std::vector<MYICOLUMNINFO> rowEntries = fields.entries;
+    if (!fields.flagEntry)
+        rowEntries.insert(rowEntries.begin(), MYICOLUMNINFO());
+    MYIBASEINFO base = m_header.base;
+    base.fields = static_cast<uint32_t>(rowEntries.size());
+
+    CCountingSink sink(m_pSink);
+    const CRowDecodeContext context(m_previewList, m_definition, m_use, rowEntries, base, m_walker.m_llFileSize,
+                                    &sink);
+    CCompressedDataHeader header;
+    QString why;
+    if (!ReadCompressedDataHeader(m_walker.m_file, fields.entries, header, why)) {
+        m_result.rowsFound = 1;
+        m_result.rowsDropped = 1;
+        m_result.firstError = DroppedRowText(why, 0);
+        return m_result;
+    }
+    CCompressedWalkSetup setup;
+    setup.file = &m_walker.m_file;
+    setup.dataEnd = CompressedDataEnd(m_walker.m_file, header.headerLength, m_llRecordedDataLength);
+    setup.header = &header;
+    setup.context = &context;
+    setup.packedFlags = m_format.packedBeforeCompression;
+    setup.blankFlagEntry = !fields.flagEntry;
+    setup.hooks = hooks;
+    setup.endRequested = [this] { return m_walker.EndRequested(); };
+    WalkCompressedRows(setup, sink, m_result);
+    m_result.rowsDelivered = sink.ended;
+    m_result.rowsDropped += sink.abandoned;
+    return m_result;
 }
 
 void CTableWalk::Close()

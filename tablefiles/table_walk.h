@@ -116,4 +116,7 @@ private:
     // The rows through the ranges, when the table's rows pay for them; false when the walk
     // ends there.
     bool RunRanges(int64_t &ended, int64_t &abandoned);
+    // The records of a table compressed by myisampack (see compressed_row_walk.h).
+    CTableWalkResult RunCompressed(ITableWalkHooks *hooks);
+    int64_t m_llRecordedDataLength = -1;
 };

@@ -3,11 +3,13 @@
 // the script save loaded by the mariadb client and the server-mode save must all give what
 // the server itself reads from the same files, byte for byte, and the recreated columns
 // must have the original's types.
+#include "saving/table_row_tally.h"
 #include "support/both_ways_save.h"
 #include "support/file_bytes.h"
 #include "support/qstring_printer.h"
 #include "support/row_capture.h"
 #include "support/save_runner.h"
+#include "support/saved_scripts_load.h"
 #include "support/server_databases_fixture.h"
 #include "support/source_tables.h"
 #include "support/test_env.h"
@@ -17,7 +19,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QRegularExpression>
+#include <QStandardPaths>
 
 #include <algorithm>
 #include <functional>
@@ -241,8 +245,25 @@ bool CopyFile(const QString &from, const QString &to)
     return QFile::copy(from, to) && QFile::setPermissions(to, QFile::ReadOwner | QFile::WriteOwner);
 }
 
-// The header states a table is read in.
-enum class HeaderState { Usable, DeletedRow, MyiMissing };
+// The header states a table is read in, and the same tables compressed by myisampack (read
+// with their .MYI, and without it).
+enum class HeaderState { Usable, DeletedRow, MyiMissing, Compressed, CompressedMyiMissing };
+
+// Compresses a table's files in place as a DBA archiving it would: myisampack, then the
+// index rebuilt as myisampack asks. The server reads the compressed table from then on.
+void CompressTable(const QString &folder, const QString &table)
+{
+    const QString path = folder + "/" + table + ".MYI";
+    for (const auto &[tool, arguments] :
+         {std::pair<QString, QStringList>{"myisampack", {"-f", "-s", path}}, {"myisamchk", {"-rq", "-s", path}}}) {
+        const QString program = QStandardPaths::findExecutable(tool);
+        ASSERT_FALSE(program.isEmpty()) << tool.toStdString() << " is not installed (it comes with mariadb-server)";
+        QProcess process;
+        process.start(program, arguments);
+        ASSERT_TRUE(process.waitForFinished(60000) && process.exitCode() == 0)
+            << tool.toStdString() << " " << table.toStdString() << ": " << process.readAllStandardError().toStdString();
+    }
+}
 
 } // namespace
 
@@ -274,7 +295,15 @@ protected:
         ASSERT_TRUE(FlushSourceTables(server, kSrc));
         // Without its .MYI a table is read from the .frm and the .MYD alone.
         sourceFolder = server.dataDir + "/" + kSrc;
-        if (state == HeaderState::MyiMissing) {
+        if (state == HeaderState::Compressed || state == HeaderState::CompressedMyiMissing) {
+            for (const TableSpec &spec : Tables())
+                ASSERT_NO_FATAL_FAILURE(CompressTable(sourceFolder, spec.name));
+            ASSERT_TRUE(FlushSourceTables(server, kSrc));
+            ASSERT_EQ(server.Query("SELECT DISTINCT row_format FROM information_schema.tables WHERE table_schema='" +
+                                   QString(kSrc) + "'"),
+                      QStringList{"Compressed"});
+        }
+        if (state == HeaderState::MyiMissing || state == HeaderState::CompressedMyiMissing) {
             for (const TableSpec &spec : Tables()) {
                 for (const char *ext : {".MYD", ".frm"})
                     ASSERT_TRUE(CopyFile(sourceFolder + "/" + spec.name + ext, copies.path() + "/" + spec.name + ext));
@@ -347,10 +376,24 @@ TEST_F(ColumnTypesDiff, IndexFileMissing)
     CheckEveryPath(HeaderState::MyiMissing);
 }
 
-// A table compressed by myisampack says so through its .MYI options: its rows are not read
-// as plain rows (that would be garbage), the preview says why none appear, and the save
-// does not claim the table was saved.
-TEST_F(ColumnTypesDiff, CompressedTableIsRecognised)
+// The same tables compressed by myisampack: every field coding it chooses (spaces left out,
+// zeros filled, distinct values, one value throughout, BLOBs beside the row) must unpack to
+// what the server reads, with the .MYI's layout and, without it, with the definition's.
+TEST_F(ColumnTypesDiff, Compressed)
+{
+    REQUIRE_SERVER();
+    CheckEveryPath(HeaderState::Compressed);
+}
+
+TEST_F(ColumnTypesDiff, CompressedIndexFileMissing)
+{
+    REQUIRE_SERVER();
+    CheckEveryPath(HeaderState::CompressedMyiMissing);
+}
+
+// A .MYI that says the table is compressed while its .MYD holds plain rows (a damaged
+// option bit): the data file has the last word, and every row is read as it is.
+TEST_F(ColumnTypesDiff, CompressedMarkOnPlainRowsIsOverruled)
 {
     REQUIRE_SERVER();
     ASSERT_TRUE(RecreateDatabase(server, kSrc));
@@ -375,14 +418,77 @@ TEST_F(ColumnTypesDiff, CompressedTableIsRecognised)
     g_bRetrieving = 1;
     RetrieveTableRecords(pane, copies.path() + "/packed.MYI");
     g_bRetrieving = 0;
-    EXPECT_TRUE(pane.sink.rows.empty());
-    ASSERT_FALSE(pane.infoTexts.isEmpty());
-    EXPECT_TRUE(pane.infoTexts.last().contains("Compressed table (myisampack)")) << pane.infoTexts.last().toStdString();
+    EXPECT_EQ(pane.sink.rows.size(), 2u);
 
     CSaveRun run(1, out.path());
-    EXPECT_EQ(run.SaveTable(copies.path() + "/packed.MYI", list), QStringList{"Table not Saved"});
+    EXPECT_EQ(run.SaveTable(copies.path() + "/packed.MYI", list), QStringList{"Table Script Saved"});
     run.Finish();
-    EXPECT_TRUE(ReadErrorLog(out.path() + "/ErrorLog.txt").contains("compressed (myisampack)"));
+    QFile data(out.path() + "/packed_Insert.isql(0)");
+    ASSERT_TRUE(data.open(QIODevice::ReadOnly));
+    EXPECT_EQ(data.readAll(), QByteArray("1,a\r\n2,b\r\n"));
+}
+
+// A compressed table whose data file was damaged after packing. Bytes in the middle of a
+// record: that record is given up, the walk finds the next one, no row is made up, and the
+// table is reported partly saved with the loss in the log. A damaged code tree: the rows
+// cannot be unpacked at all, and the table is not reported saved.
+TEST_F(ColumnTypesDiff, DamagedCompressedRows)
+{
+    REQUIRE_SERVER();
+    ASSERT_TRUE(RecreateDatabase(server, kSrc));
+    ASSERT_TRUE(MakeSourceTable(server, kSrc, "zipped", {"id INT NOT NULL", "v VARCHAR(40)", "b BLOB", "PRIMARY KEY (id)"},
+                                "",
+                                {"INSERT INTO zipped SELECT seq, CONCAT('value ', seq * 7919), "
+                                 "REPEAT(CHAR(65 + seq % 26), seq % 50) FROM seq_1_to_400"},
+                                frmDir.path()));
+    ASSERT_TRUE(FlushSourceTables(server, kSrc));
+    const QString folder = server.dataDir + "/" + kSrc;
+    ASSERT_NO_FATAL_FAILURE(CompressTable(folder, "zipped"));
+    ASSERT_TRUE(FlushSourceTables(server, kSrc));
+    const QStringList columns = ColumnNames(server, kSrc, "zipped");
+    const QStringList want = ServerRows(server, kSrc, "zipped", columns);
+    ASSERT_EQ(want.size(), 400);
+    const QByteArray packed = ReadFileBytes(folder + "/zipped.MYD");
+    const int headerLength = static_cast<unsigned char>(packed[4]) | static_cast<unsigned char>(packed[5]) << 8;
+
+    struct Damage
+    {
+        const char *what;
+        int at;
+        QString status;
+    };
+    const Damage damages[] = {
+        {"a record", (headerLength + int(packed.size())) / 2, kPartlySavedText},
+        {"a code tree", headerLength - 8, QStringLiteral("Table not Saved")},
+    };
+    for (const Damage &damage : damages) {
+        SCOPED_TRACE(damage.what);
+        for (const char *ext : {".MYI", ".frm"})
+            ASSERT_TRUE(CopyFile(folder + "/zipped" + ext, copies.path() + "/zipped" + ext));
+        QByteArray bytes = packed;
+        for (int i = 0; i < 6; ++i)
+            bytes[damage.at + i] = char(bytes[damage.at + i] ^ 0x5A);
+        ASSERT_TRUE(WriteFileBytes(copies.path() + "/zipped.MYD", bytes));
+
+        ScopedTempDir saved;
+        CTableDefinition list;
+        ASSERT_EQ(list.LoadTableDefinition(frmDir.path() + "/zipped.MYI"), 0);
+        CSaveRun run(1, saved.path());
+        EXPECT_EQ(run.SaveTable(copies.path() + "/zipped.MYI", list), QStringList{damage.status});
+        run.Finish();
+        EXPECT_TRUE(ReadErrorLog(saved.path() + "/ErrorLog.txt").contains("zipped")) << damage.what;
+        ASSERT_TRUE(RecreateDatabase(server, kScript));
+        ASSERT_NO_FATAL_FAILURE(LoadSavedScripts(server, saved.path(), kScript, {"zipped"}));
+        const QStringList got = ServerRows(server, kScript, "zipped", columns);
+        for (const QString &row : got)
+            EXPECT_TRUE(want.contains(row)) << "a row that is not the table's: " << row.toStdString();
+        if (damage.status == kPartlySavedText) {
+            EXPECT_GE(got.size(), 395);
+            EXPECT_LT(got.size(), 400);
+        } else {
+            EXPECT_TRUE(got.isEmpty());
+        }
+    }
 }
 
 // Values of a COMPRESSED column whose stored stream was damaged after the server wrote it:
@@ -628,6 +734,19 @@ TEST_F(MariaDbColumnTypes, HeaderUsable)
 
 // Without a usable .MYI the packed rows are read by the definition alone, which must know
 // that an all-zero INET6 or UUID is left out of the row.
+// MariaDB's own types in a table compressed by myisampack (INET6 and UUID among them, and
+// COMPRESSED columns, whose values stay compressed inside the packed record).
+TEST_F(MariaDbColumnTypes, Compressed)
+{
+    REQUIRE_SERVER();
+    ASSERT_NO_FATAL_FAILURE(MakeTables());
+    const QString folder = server.dataDir + "/" + kMariaSrc;
+    for (const MariaTable &t : kMariaTables)
+        ASSERT_NO_FATAL_FAILURE(CompressTable(folder, t.name));
+    ASSERT_TRUE(FlushSourceTables(server, kMariaSrc));
+    CheckFolder(folder);
+}
+
 TEST_F(MariaDbColumnTypes, HeaderUnusableOrIndexFileMissing)
 {
     REQUIRE_SERVER();

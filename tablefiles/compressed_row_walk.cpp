@@ -1,0 +1,208 @@
+#include "tablefiles/compressed_row_walk.h"
+
+#include "tablefiles/compressed_record.h"
+#include "tablefiles/definition_row_decoder.h"
+#include "tablefiles/fixed_row_decoder.h"
+#include "tablefiles/raw_file.h"
+#include "tablefiles/row_layout.h"
+#include "tablefiles/row_ranges.h"
+
+#include <algorithm>
+#include <exception>
+#include <vector>
+
+namespace {
+
+// The longest record head: two coded lengths of five bytes.
+const int64_t kLongestHead = 10;
+const int64_t kReadAhead = int64_t(1) << 20;
+// A record is held whole while it is unpacked; one that claims more than this is damage.
+const int64_t kLargestRecord = int64_t(1) << 30;
+// How many places the search for the next record tries between two looks at the Stop.
+const int64_t kSearchPoll = 4096;
+// myisampack leaves this many zero bytes after the last record, so that the server may map
+// the file and read a little past a record.
+const int64_t kEndMargin = 7;
+
+// The data file's bytes, read ahead in large pieces.
+class CRecordReader
+{
+public:
+    CRecordReader(const CRawFile &file, int64_t end) : m_file(file), m_end(end) {}
+
+    // count bytes at position, or null when they are not all before the end of the data.
+    const unsigned char *Bytes(int64_t position, int64_t count)
+    {
+        if (position < 0 || count < 0 || count > m_end - position)
+            return nullptr;
+        if (position < m_start || position + count > m_start + int64_t(m_buffer.size())) {
+            const int64_t want = std::min(std::max(count, kReadAhead), m_end - position);
+            m_buffer.resize(static_cast<size_t>(want));
+            const int64_t got = m_file.ReadAt(position, m_buffer.data(), want);
+            m_start = position;
+            m_buffer.resize(static_cast<size_t>(std::max<int64_t>(got, 0)));
+            if (got < count)
+                return nullptr;
+        }
+        return m_buffer.data() + (position - m_start);
+    }
+    // The bytes from position to the end (at most count), for a head.
+    int64_t Available(int64_t position, int64_t count) const { return std::max<int64_t>(0, std::min(count, m_end - position)); }
+
+private:
+    const CRawFile &m_file;
+    int64_t m_end;
+    int64_t m_start = 0;
+    std::vector<unsigned char> m_buffer;
+};
+
+class CCompressedWalk
+{
+public:
+    explicit CCompressedWalk(const CCompressedWalkSetup &setup) : m_setup(setup), m_reader(*setup.file, setup.dataEnd) {}
+
+    // Unpacks the record at position into m_record; its length with the head, or 0 when no
+    // record unpacks there.
+    int64_t Unpack(int64_t position)
+    {
+        const CCompressedDataHeader &header = *m_setup.header;
+        const int64_t available = m_reader.Available(position, kLongestHead);
+        const unsigned char *headBytes = m_reader.Bytes(position, available);
+        CCompressedRecordHead head;
+        if (!headBytes || !ReadCompressedRecordHead(header, headBytes, available, head))
+            return 0;
+        // Every coded byte of a BLOB takes at least one bit.
+        if (head.codedLength > kLargestRecord || head.blobLength > head.codedLength * 8)
+            return 0;
+        const unsigned char *coded = m_reader.Bytes(position + head.headBytes, head.codedLength);
+        if (!coded || !UnpackCompressedRecord(header, coded, head.codedLength, head.blobLength, m_record))
+            return 0;
+        return head.headBytes + head.codedLength;
+    }
+
+    // The next place after a record that did not unpack where one does, or dataEnd.
+    int64_t Search(int64_t from)
+    {
+        const int64_t end = m_setup.dataEnd;
+        for (int64_t at = from; at < end; ++at) {
+            if ((at - from) % kSearchPoll == 0 && EndRequested())
+                return end;
+            const int64_t length = Unpack(at);
+            if (length == 0)
+                continue;
+            if (at + length == end || Unpack(at + length) > 0)
+                return at;
+        }
+        return end;
+    }
+
+    bool EndRequested() const { return m_setup.endRequested && m_setup.endRequested(); }
+
+    // Hands the unpacked record to the sink as a row of fixed layout.
+    void Output(int64_t position)
+    {
+        CRowImage image;
+        image.row = m_record.row.data();
+        image.length = int64_t(m_record.row.size());
+        image.packedFlags = m_setup.packedFlags;
+        const size_t shift = m_setup.blankFlagEntry ? 1 : 0;
+        image.blobs.assign(m_record.blobs.size() + shift, std::string_view());
+        static const char empty = 0;
+        for (size_t f = 0; f < m_record.blobs.size(); ++f) {
+            if (m_record.blobs[f].first >= 0) {
+                const std::string_view blob = m_record.Blob(f);
+                image.blobs[f + shift] = blob.data() ? blob : std::string_view(&empty, 0);
+            }
+        }
+        DecodeRowImage(*m_setup.context, image, position);
+    }
+
+private:
+    const CCompressedWalkSetup &m_setup;
+    CRecordReader m_reader;
+    CUnpackedRecord m_record;
+};
+
+} // namespace
+
+CCompressedFields CompressedFields(const CMyiHeaderInfo &header, const CTableDefinition &definition,
+                                   bool packedBeforeCompression)
+{
+    CCompressedFields fields;
+    if (header.bUsable) {
+        fields.entries = header.entries;
+        if (header.nStoredFields == fields.entries.size())
+            return fields;
+        if (header.nStoredFields + 1 == fields.entries.size()) {
+            fields.entries.pop_back();
+            fields.flagEntry = false;
+            return fields;
+        }
+    }
+    int packBytes = 0;
+    fields.entries = DeriveDynamicLayout(definition, packBytes);
+    fields.flagEntry = FlagBytes(definition, 0) > 0;
+    if (!packedBeforeCompression) {
+        // Fixed rows always begin with their flag byte(s), the deleted mark first.
+        MYICOLUMNINFO flags;
+        flags.length = static_cast<uint16_t>(FlagBytes(definition, 1));
+        if (fields.flagEntry)
+            fields.entries.front() = flags;
+        else
+            fields.entries.insert(fields.entries.begin(), flags);
+        fields.flagEntry = true;
+    }
+    return fields;
+}
+
+int64_t CompressedDataEnd(const CRawFile &file, int64_t headerLength, int64_t recordedLength)
+{
+    const int64_t size = file.Length();
+    if (recordedLength >= headerLength && recordedLength <= size)
+        return recordedLength;
+    unsigned char margin[kEndMargin] = {};
+    if (size - kEndMargin >= headerLength && file.ReadAt(size - kEndMargin, margin, kEndMargin) == kEndMargin &&
+        std::all_of(margin, margin + kEndMargin, [](unsigned char b) { return b == 0; }))
+        return size - kEndMargin;
+    return size;
+}
+
+void WalkCompressedRows(const CCompressedWalkSetup &setup, CCountingSink &sink, CTableWalkResult &result)
+{
+    CCompressedWalk walk(setup);
+    auto dropped = [&](const QString &why, int64_t at) {
+        ++result.rowsFound;
+        ++result.rowsDropped;
+        if (result.firstError.isEmpty())
+            result.firstError = DroppedRowText(why, at);
+    };
+    int64_t position = setup.header->headerLength;
+    while (position < setup.dataEnd) {
+        if (setup.hooks && !setup.hooks->BeforeRow()) {
+            result.stoppedByHook = true;
+            return;
+        }
+        if (walk.EndRequested())
+            return;
+        const int64_t length = walk.Unpack(position);
+        if (length == 0) {
+            dropped(QStringLiteral("The compressed row could not be unpacked"), position);
+            position = walk.Search(position + 1);
+            continue;
+        }
+        ++result.rowsFound;
+        const int64_t abandonedBefore = sink.abandoned;
+        try {
+            walk.Output(position);
+        } catch (const std::exception &e) {
+            sink.AbandonRow();
+            if (result.firstError.isEmpty())
+                result.firstError = DroppedRowText(QString::fromLocal8Bit(e.what()), position);
+        }
+        if (sink.abandoned > abandonedBefore && result.firstError.isEmpty())
+            result.firstError = DroppedRowText(QStringLiteral("The row's bytes do not hold its columns"), position);
+        if (setup.hooks)
+            setup.hooks->AfterRow();
+        position += length;
+    }
+}
