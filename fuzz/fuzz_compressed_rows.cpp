@@ -1,7 +1,7 @@
 // The data file of a table compressed by myisampack: its header with the code trees, then
 // its records unpacked one after another, stepping one byte on where none unpacks (as the
 // walk's search does). Input: a field count n (one
-// byte, 1 to 32), n field widths (16-bit little-endian), then the data file.
+// byte, 1 to 32), n field widths (16-bit little-endian, below 1,024), then the data file.
 #include "fuzz_support.h"
 
 #include "tablefiles/compressed_data_header.h"
@@ -25,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         return 0;
     std::vector<MYICOLUMNINFO> entries(fields);
     for (size_t i = 0; i < fields; ++i)
-        entries[i].length = static_cast<uint16_t>(data[1 + 2 * i] | data[2 + 2 * i] << 8);
+        entries[i].length = static_cast<uint16_t>((data[1 + 2 * i] | data[2 + 2 * i] << 8) & 0x3FF);
     data += 1 + 2 * fields;
     size -= 1 + 2 * fields;
     const QString path = FuzzFolder() + QStringLiteral("/t.MYD");

@@ -61,11 +61,11 @@ bool ReadCompressedDataHeader(const CRawFile &file, const std::vector<MYICOLUMNI
         field.spaceLengthBits = static_cast<int>(bits.Bits(5));
         field.tree = static_cast<int>(bits.Bits(treeBits));
         field.width = entry.length;
-        if (field.tree >= int(trees) || field.type > kPackedCheck) {
+        if (field.tree >= int(trees) || field.type > MYI_FIELD_CHECK) {
             why = QStringLiteral("The compressed table's field codes do not fit its columns");
             return false;
         }
-        header.hasBlobs = header.hasBlobs || field.type == kPackedBlob;
+        header.hasBlobs = header.hasBlobs || field.type == MYI_FIELD_BLOB;
         header.fields.push_back(field);
     }
     bits.ToByteBoundary();

@@ -11,20 +11,6 @@
 
 class CRawFile;
 
-// How one field is coded (the base types extend MyiColumnType).
-enum CompressedFieldType : int {
-    kPackedNormal = 0,
-    kPackedSkipEndSpace = 1,
-    kPackedSkipPreSpace = 2,
-    kPackedSkipZero = 3,
-    kPackedBlob = 4,
-    kPackedConstant = 5,
-    kPackedDistinctValues = 6,
-    kPackedZero = 7,
-    kPackedVarchar = 8,
-    kPackedCheck = 9,
-};
-
 // Bits of a field's pack type.
 inline constexpr int kPackSelected = 1;    // a bit says whether the spaces are left out
 inline constexpr int kPackSpaceFields = 2; // a bit says whether the field is all spaces
@@ -32,7 +18,7 @@ inline constexpr int kPackZeroFill = 4;    // the field's last bytes are zeros, 
 
 struct CCompressedField
 {
-    int type = kPackedNormal;
+    int type = MYI_FIELD_NORMAL; // MyiColumnType
     int packType = 0;
     int spaceLengthBits = 0; // bits of a space or length count; for zero fill, the zero bytes
     int tree = 0;

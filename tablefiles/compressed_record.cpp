@@ -43,13 +43,13 @@ public:
         const CHuffmanTree &tree = m_header.trees[static_cast<size_t>(f.tree)];
         const int64_t width = f.width;
         switch (f.type) {
-        case kPackedSkipZero:
+        case MYI_FIELD_SKIP_ZERO:
             if (m_bits.Bit()) {
                 std::memset(to, 0, static_cast<size_t>(width));
                 return !m_bits.Failed();
             }
             return (f.packType & kPackZeroFill) ? ZeroFilled(tree, f, to) : Bytes(tree, to, width);
-        case kPackedNormal:
+        case MYI_FIELD_NORMAL:
             if (f.packType & kPackSpaceFields) {
                 if (m_bits.Bit()) {
                     std::memset(to, ' ', static_cast<size_t>(width));
@@ -60,15 +60,15 @@ public:
             if (f.packType & kPackZeroFill)
                 return ZeroFilled(tree, f, to);
             return Bytes(tree, to, width);
-        case kPackedSkipEndSpace:
-        case kPackedSkipPreSpace:
-            return Spaced(tree, f, to, f.type == kPackedSkipEndSpace);
-        case kPackedConstant:
+        case MYI_FIELD_SKIP_ENDSPACE:
+        case MYI_FIELD_SKIP_PRESPACE:
+            return Spaced(tree, f, to, f.type == MYI_FIELD_SKIP_ENDSPACE);
+        case MYI_FIELD_CONSTANT:
             if (int64_t(tree.values.size()) < width)
                 return false;
             std::memcpy(to, tree.values.data(), static_cast<size_t>(width));
             return true;
-        case kPackedDistinctValues: {
+        case MYI_FIELD_DISTINCT_VALUES: {
             uint32_t index = 0;
             if (width <= 0 || !tree.Decode(m_bits, index) ||
                 (int64_t(index) + 1) * width > int64_t(tree.values.size()))
@@ -76,13 +76,13 @@ public:
             std::memcpy(to, tree.values.data() + int64_t(index) * width, static_cast<size_t>(width));
             return true;
         }
-        case kPackedZero:
-        case kPackedCheck:
+        case MYI_FIELD_ZERO:
+        case MYI_FIELD_CHECK:
             std::memset(to, 0, static_cast<size_t>(width));
             return true;
-        case kPackedBlob:
+        case MYI_FIELD_BLOB:
             return Blob(index, tree, f, to);
-        case kPackedVarchar:
+        case MYI_FIELD_VARCHAR:
             return Varchar(tree, f, to);
         default:
             return false;
@@ -201,7 +201,9 @@ bool UnpackCompressedRecord(const CCompressedDataHeader &header, const unsigned 
     int64_t width = 0;
     for (const CCompressedField &f : header.fields)
         width += f.width;
-    record.row.assign(static_cast<size_t>(width), 0);
+    // Every field's bytes are all written below (or the record is given up), so the row is
+    // not cleared first: the search for the next record tries many places.
+    record.row.resize(static_cast<size_t>(width));
     record.blobBytes.clear();
     record.blobBytes.reserve(static_cast<size_t>(std::max<int64_t>(blobLength, 0)));
     record.blobs.assign(header.fields.size(), {-1, 0});

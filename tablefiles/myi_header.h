@@ -74,6 +74,11 @@ enum MyiColumnType : int16_t {
     MYI_FIELD_SKIP_PRESPACE = 2,
     MYI_FIELD_SKIP_ZERO = 3,
     MYI_FIELD_BLOB = 4,
+    // Only in the header of a table compressed by myisampack: one value throughout, one of
+    // a few distinct values, all zeros.
+    MYI_FIELD_CONSTANT = 5,
+    MYI_FIELD_DISTINCT_VALUES = 6,
+    MYI_FIELD_ZERO = 7,
     MYI_FIELD_VARCHAR = 8,
     MYI_FIELD_CHECK = 9,
 };
