@@ -137,6 +137,13 @@ public:
         g_bInsertFailed = 0;
         return true;
     }
+    bool KeepSearching() override
+    {
+        if (g_bSaving)
+            return true;
+        ending = Ending::Stopped;
+        return false;
+    }
     void AfterRow() override
     {
         if (g_bInsertFailed) {

@@ -85,8 +85,11 @@ public:
     {
         const int64_t end = m_setup.dataEnd;
         for (int64_t at = from; at < end; ++at) {
-            if ((at - from) % kSearchPoll == 0 && EndRequested())
+            if ((at - from) % kSearchPoll == kSearchPoll - 1 &&
+                (EndRequested() || (m_setup.hooks && !m_setup.hooks->KeepSearching()))) {
+                m_bStopped = true;
                 return end;
+            }
             const int64_t length = Unpack(at);
             if (length == 0)
                 continue;
@@ -97,6 +100,8 @@ public:
     }
 
     bool EndRequested() const { return m_setup.endRequested && m_setup.endRequested(); }
+    // A search ended by the hooks' KeepSearching (or the end request).
+    bool Stopped() const { return m_bStopped; }
 
     // Hands the unpacked record to the sink as a row of fixed layout.
     void Output(int64_t position)
@@ -121,6 +126,7 @@ private:
     const CCompressedWalkSetup &m_setup;
     CRecordReader m_reader;
     CUnpackedRecord m_record;
+    bool m_bStopped = false;
 };
 
 } // namespace
@@ -188,6 +194,10 @@ void WalkCompressedRows(const CCompressedWalkSetup &setup, CCountingSink &sink, 
         if (length == 0) {
             dropped(QStringLiteral("The compressed row could not be unpacked"), position);
             position = walk.Search(position + 1);
+            if (walk.Stopped()) {
+                result.stoppedByHook = setup.hooks != nullptr && !walk.EndRequested();
+                return;
+            }
             continue;
         }
         ++result.rowsFound;

@@ -40,7 +40,8 @@ struct CCompressedWalkSetup
     bool blankFlagEntry = false;
     ITableWalkHooks *hooks = nullptr;
     // Asked before each record and during a search: true ends the walk (the preview's Stop,
-    // its end after the header's record count).
+    // its end after the header's record count). The hooks' KeepSearching is asked during a
+    // search as well.
     std::function<bool()> endRequested;
 };
 

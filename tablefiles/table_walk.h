@@ -41,6 +41,9 @@ public:
     virtual bool BeforeRow() { return true; }
     // After each row a decoder was given.
     virtual void AfterRow() {}
+    // Asked now and then during a long search for the next row (through a damaged stretch
+    // of a compressed table); false ends the walk there.
+    virtual bool KeepSearching() { return true; }
 };
 
 class CTableWalk
