@@ -242,8 +242,9 @@ QString ColumnTypeName(int type)
     case MYSQL_TYPE_BIT: return QStringLiteral("bit");
     case MYSQL_TYPE_GEOMETRY: return QStringLiteral("geometry");
     case MYSQL_TYPE_DECIMAL: return QStringLiteral("decimal");
-    // MySQL's binary JSON has no text form here: its bytes are kept as they are.
-    case MYSQL_TYPE_JSON: return QStringLiteral("LONGBLOB");
+    // MySQL's binary JSON values are saved as their JSON text, which a json column takes
+    // (MariaDB makes it a LONGTEXT checked by json_valid).
+    case MYSQL_TYPE_JSON: return QStringLiteral("json");
     // A code this program does not know: the raw bytes of the column.
     default: return IsKnownType(type) ? QStringLiteral("BLOB") : QStringLiteral("LONGBLOB");
     }
@@ -636,6 +637,32 @@ QString SavedColumnList(const CTableDefinition &definition, bool forScript)
         ++i;
     }
     return QLatin1Char('(') + listed.join(QLatin1Char(',')) + QLatin1Char(')');
+}
+
+QString LoadColumnsText(const CTableDefinition &definition)
+{
+    const bool json = std::any_of(definition.m_columns.begin(), definition.m_columns.end(), [](const COLUMNINFO &c) {
+        return c.nType == MYSQL_TYPE_JSON && IsSavedValue(c);
+    });
+    if (!json)
+        return SavedColumnList(definition, true);
+    const QStringList names = CleanColumnNames(definition, true);
+    QStringList listed, sets;
+    int i = 0;
+    for (const COLUMNINFO &c : definition.m_columns) {
+        if (IsSavedValue(c)) {
+            if (c.nType == MYSQL_TYPE_JSON) {
+                const QString variable = QStringLiteral("@json") + QString::number(i);
+                listed << variable;
+                sets << QuoteSqlIdentifier(names.value(i)) + QLatin1Char('=') + QStringLiteral("CONVERT(") + variable +
+                            QStringLiteral(" USING utf8mb4)");
+            } else {
+                listed << QuoteSqlIdentifier(names.value(i));
+            }
+        }
+        ++i;
+    }
+    return QLatin1Char('(') + listed.join(QLatin1Char(',')) + QStringLiteral(") SET ") + sets.join(QLatin1Char(','));
 }
 
 QString TableCharsetText(const CTableDefinition &definition)

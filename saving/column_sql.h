@@ -61,4 +61,10 @@ QString BuildColumnLines(const CTableDefinition &definition, bool forScript);
 // whose rows hold every column in order.
 QString SavedColumnList(const CTableDefinition &definition, bool forScript);
 
+// The column part of a table's load line: SavedColumnList's, except that a table with JSON
+// columns names each of them by a user variable and sets the column from it as utf8mb4
+// text, "(`id`,@json1) SET `j`=CONVERT(@json1 USING utf8mb4)": the line reads its fields
+// as binary strings, which MySQL's JSON columns refuse.
+QString LoadColumnsText(const CTableDefinition &definition);
+
 QString TableCharsetText(const CTableDefinition &definition);

@@ -105,6 +105,9 @@ void CInsertStatementSink::Value(std::string_view saved, std::string_view, CellK
         m_sql.push_back('\'');
         m_sql.append(saved);
         m_sql.push_back('\'');
+    } else if (kind == CellKind::Utf8Text) {
+        // The session reads text as utf8mb4, which is what the value is.
+        AppendQuoted(m_sql, saved, false);
     } else {
         // An ASCII string of a column whose character set reads ASCII as ASCII arrives the
         // same without the introducer, and the server is spared its look-up.

@@ -348,7 +348,7 @@ private:
         // log says so, since loading will miss this file.
         const int lostBefore = g_fileLoadScript.lostChars();
         const bool written = g_fileLoadScript.WriteString(
-            BuildLoadLine(g_strSaveFolder, name, m_table, SavedColumnList(*m_context.definition, true)));
+            BuildLoadLine(g_strSaveFolder, name, m_table, LoadColumnsText(*m_context.definition)));
         if (g_fileLoadScript.lostChars() != lostBefore && m_log)
             m_log->AppendFailure(QStringLiteral("The Load.sql line of ") + path +
                                  QStringLiteral(" holds characters written as '?'"));

@@ -19,6 +19,8 @@ enum class CellKind : unsigned char {
                // characters: quoted and escaped, every byte kept
     Literal, // written into SQL as it stands, unquoted: only for texts the program makes
              // itself (0, 0000-00-00), never for bytes of a file
+    Utf8Text, // a utf8mb4 text the program made itself (a JSON document's text): quoted and
+              // escaped, never marked binary, since a JSON column refuses a binary string
 };
 
 class IRowSink

@@ -5,6 +5,7 @@
 #include "tablefiles/fixed_binary_value.h"
 #include "tablefiles/frm_data_types.h"
 #include "tablefiles/long_row_source.h"
+#include "tablefiles/mysql_json_text.h"
 #include "tablefiles/value_texts.h"
 
 #include <algorithm>
@@ -50,8 +51,8 @@ void OutputRawValue(CRowFrame &frame, const unsigned char *p, int64_t size)
 
 CellKind StringKind(const COLUMNINFO &column, CellKind otherwise)
 {
-    // GEOMETRY and JSON values are stored bytes whatever collation the file names for them.
-    if (column.nType == MYSQL_TYPE_GEOMETRY || column.nType == MYSQL_TYPE_JSON)
+    // GEOMETRY values are stored bytes whatever collation the file names for them.
+    if (column.nType == MYSQL_TYPE_GEOMETRY)
         return otherwise;
     return AsciiReadsAsAscii(column.nCharset) ? CellKind::AsciiText : otherwise;
 }
@@ -66,7 +67,7 @@ static bool IsSizeTextBlob(int type)
     return type == MYSQL_TYPE_MEDIUM_BLOB || type == MYSQL_TYPE_LONG_BLOB || type == MYSQL_TYPE_BLOB;
 }
 
-// A VARCHAR, TEXT, BLOB, GEOMETRY or JSON value whose bytes are the value itself.
+// A VARCHAR, TEXT, BLOB or GEOMETRY value whose bytes are the value itself.
 static void OutputStringValue(CRowFrame &frame, const COLUMNINFO &column, const unsigned char *p, int64_t size,
                               BlobPreview blobPreview)
 {
@@ -80,6 +81,50 @@ static void OutputStringValue(CRowFrame &frame, const COLUMNINFO &column, const 
     } else {
         frame.Value(Bytes(p, size), PreviewStringBytes(p, size, size), StringKind(column, CellKind::Binary));
     }
+}
+
+// The longest text a preview cell shows of a JSON document.
+static constexpr size_t kJsonShownBytes = static_cast<size_t>(kLongValueChunk);
+
+// A JSON value that is not sound binary JSON (damaged): NULL, and JSON null in a NOT NULL
+// column, which would refuse NULL and with it the whole row.
+static void OutputUnreadableJson(CRowFrame &frame, const COLUMNINFO &column)
+{
+    if (column.nKeyFlag == 0)
+        frame.Null("NULL");
+    else
+        frame.Value("null", CellKind::Utf8Text);
+}
+
+// The JSON text of a MySQL JSON column's binary value p[0 .. size), for the preview and
+// the saves alike; the column is recreated as json. Long values come here read whole: a
+// document converts only whole.
+static void OutputJsonValue(CRowFrame &frame, const COLUMNINFO &column, const unsigned char *p, int64_t size)
+{
+    // A trial read only asks whether the row reads to its end.
+    if (!frame.HasSink())
+        return;
+    // A long document's text is let go with it; a short one reuses the thread's scratch.
+    std::string longText;
+    std::string &text = size > kLongValueChunk ? longText : frame.Scratch();
+    if (!AppendMySqlJsonText(text, p, size)) {
+        OutputUnreadableJson(frame, column);
+        return;
+    }
+    const std::string_view shown = std::string_view(text).substr(0, kJsonShownBytes);
+    if (text.size() <= static_cast<size_t>(kLongValueChunk)) {
+        frame.Value(text, shown, CellKind::Utf8Text);
+        return;
+    }
+    // A long text goes on in chunks, as a long BLOB does, so a data line never holds it
+    // escaped whole.
+    frame.BeginValue(shown, CellKind::Utf8Text);
+    if (frame.WantsValueBytes()) {
+        const size_t chunk = static_cast<size_t>(kLongValueChunk);
+        for (size_t at = 0; at < text.size(); at += chunk)
+            frame.ValuePart(std::string_view(text).substr(at, chunk));
+    }
+    frame.EndValue();
 }
 
 // The bytes a compressed value inflates to, when it is held whole; it lives as long as the
@@ -218,13 +263,15 @@ bool OutputStoredValue(CRowFrame &frame, const COLUMNINFO &column, const unsigne
         frame.Value(Bytes(p, size), shown, StringKind(column, CellKind::Text));
         return true;
     }
+    case MYSQL_TYPE_JSON:
+        OutputJsonValue(frame, column, p, size);
+        return true;
     case MYSQL_TYPE_VARCHAR:
     case MYSQL_TYPE_TINY_BLOB:
     case MYSQL_TYPE_MEDIUM_BLOB:
     case MYSQL_TYPE_LONG_BLOB:
     case MYSQL_TYPE_BLOB:
     case MYSQL_TYPE_GEOMETRY:
-    case MYSQL_TYPE_JSON:
         if (column.bCompressed)
             return OutputCompressedValue(frame, column, p, size, blobPreview);
         OutputStringValue(frame, column, p, size, blobPreview);
@@ -265,6 +312,10 @@ bool OutputZeroValue(CRowFrame &frame, const COLUMNINFO &column, int64_t width, 
         return true;
     }
     switch (column.nType) {
+    case MYSQL_TYPE_JSON:
+        // A JSON value without bytes reads as JSON null.
+        OutputJsonValue(frame, column, nullptr, 0);
+        return true;
     case MYSQL_TYPE_STRING:
     case MYSQL_TYPE_VAR_STRING:
     case MYSQL_TYPE_VARCHAR:
@@ -273,7 +324,6 @@ bool OutputZeroValue(CRowFrame &frame, const COLUMNINFO &column, int64_t width, 
     case MYSQL_TYPE_LONG_BLOB:
     case MYSQL_TYPE_BLOB:
     case MYSQL_TYPE_GEOMETRY:
-    case MYSQL_TYPE_JSON:
         // An empty string or BLOB.
         frame.Value(std::string_view(), std::string_view(), column.nType == MYSQL_TYPE_STRING || column.nType == MYSQL_TYPE_VARCHAR || column.nType == MYSQL_TYPE_VAR_STRING ? CellKind::Text : CellKind::Binary);
         return true;
@@ -288,9 +338,36 @@ bool OutputZeroValue(CRowFrame &frame, const COLUMNINFO &column, int64_t width, 
 static bool OutputLongPlainValue(CRowFrame &frame, const COLUMNINFO &column, CLongRowSource &source, int64_t at,
                                  int64_t size);
 
+// A JSON value too long to be read with its row: read whole (in chunks, with the preview's
+// Stop checked between them) and converted as any other.
+static bool OutputLongJsonValue(CRowFrame &frame, const COLUMNINFO &column, CLongRowSource &source, int64_t at,
+                                int64_t size)
+{
+    if (!frame.HasSink())
+        return true;
+    if (size > kMySqlJsonMaxBytes) {
+        // Longer than any value MySQL can hold: damage, not a document.
+        OutputUnreadableJson(frame, column);
+        return true;
+    }
+    std::vector<unsigned char> value(static_cast<size_t>(size));
+    for (int64_t done = 0; done < size;) {
+        if (!frame.KeepGoing())
+            return false;
+        const int64_t n = std::min(size - done, kLongValueChunk);
+        if (!source.Read(at + done, n, value.data() + done))
+            throw std::runtime_error("the data file does not hold the value");
+        done += n;
+    }
+    OutputJsonValue(frame, column, value.data(), size);
+    return true;
+}
+
 bool OutputLongStoredValue(CRowFrame &frame, const COLUMNINFO &column, CLongRowSource &source, int64_t at,
                            int64_t size)
 {
+    if (column.nType == MYSQL_TYPE_JSON)
+        return OutputLongJsonValue(frame, column, source, at, size);
     if (!column.bCompressed || size <= 0)
         return OutputLongPlainValue(frame, column, source, at, size);
     // A compressed value: its header first, then the plain bytes or the stream after it.

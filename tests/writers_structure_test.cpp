@@ -89,7 +89,7 @@ TEST(ColumnSql, TypeNamesAndLengths)
         {17, 19, false, "timestamp"},    {17, 23, false, "timestamp(3)"}, {18, 19, false, "datetime"},
         {18, 26, false, "datetime(6)"},  {19, 10, false, "time"},         {19, 14, false, "time(3)"},
         {12, 23, false, "datetime(3)"},  {11, 17, false, "time(6)"},      {7, 21, false, "timestamp(1)"},
-        {255, 0, false, "geometry"},     {245, 0, false, "LONGBLOB"},
+        {255, 0, false, "geometry"},     {245, 0, false, "json"},
         // Codes this program does not know keep their bytes in a LONGBLOB.
         {300, 7, false, "LONGBLOB"},     {20, 4, false, "LONGBLOB"},      {6, 4, false, "LONGBLOB"},
     };
@@ -209,6 +209,26 @@ TEST(CreateTableScript, EnumKeyColumnsAreInTheKey)
     EXPECT_EQ(BuildColumnLines(holder, true), "a int(11)  not null,\r\n"
                                               "k\t\tEnum('x'),\r\n"
                                               "primary key(k)\r\n");
+}
+
+// A MySQL JSON column is recreated as json, its collation (binary in MySQL's .frm) left to
+// the type; its load line reads it through a variable set as utf8mb4 text, since the line's
+// binary strings are refused by MySQL's JSON columns.
+TEST(CreateTableScript, JsonColumnsAreJsonAndLoadAsText)
+{
+    CTableDefinition holder;
+    CDefinitionMaker maker;
+    maker.Fill(holder, {{"id", 3, 11, 2}, {"doc", 245, 0, 0}, {"meta", 245, 0, 1}});
+    for (COLUMNINFO &c : holder.m_columns)
+        c.nCharset = 63;
+    EXPECT_EQ(BuildColumnLines(holder, true), "id int(11)  primary key,\r\n"
+                                              "doc json  DEFAULT NULL,\r\n"
+                                              "meta json  not null\r\n");
+    EXPECT_EQ(LoadColumnsText(holder),
+              "(`id`,@json1,@json2) SET `doc`=CONVERT(@json1 USING utf8mb4),`meta`=CONVERT(@json2 USING utf8mb4)");
+    // Without a JSON column the line names no columns, as before.
+    maker.Fill(holder, {{"id", 3, 11, 2}, {"b", 252, 0, 0}});
+    EXPECT_EQ(LoadColumnsText(holder), "");
 }
 
 TEST(CreateTableScript, SeveralKeyColumnsMakeOneCompositeKey)
