@@ -349,11 +349,12 @@ namespace {
 // About 1 KB a row on average, so the lines pass 50 MiB.
 constexpr int kBlockRows = 60000;
 
+// The damage a file of rows of several lengths is put through.
 std::vector<Variant> BlockVariants()
 {
     return {
         {"as the server wrote it", nullptr},
-        // Bytes no block header can be read from: both walks scan for the next block.
+        // Bytes no row can be read from: both walks scan for the next one.
         {"a damaged stretch in the middle",
          [](QByteArray &d) {
              for (qsizetype i = d.size() / 2; i < d.size() / 2 + 5000; ++i)
@@ -421,35 +422,8 @@ TEST_F(BlockRowRanges, SeveralThreadsWriteTheFilesOneThreadWrites)
     }
 }
 
-namespace {
-
 // Rows of about 1 KB, so the lines pass 50 MiB, compressed by myisampack.
 constexpr int kCompressedRows = 60000;
-
-std::vector<Variant> CompressedVariants()
-{
-    return {
-        {"as the server wrote it", nullptr},
-        // Records that do not unpack: both walks search byte by byte for the next one.
-        {"a damaged stretch in the middle",
-         [](QByteArray &d) {
-             for (qsizetype i = d.size() / 2; i < d.size() / 2 + 5000; ++i)
-                 d[i] = static_cast<char>(0xA5);
-         }},
-        {"megabytes of zeros",
-         [](QByteArray &d) {
-             std::fill(d.begin() + d.size() / 4, d.begin() + d.size() / 4 + (3 << 20), '\0');
-         }},
-        {"cut inside its last record", [](QByteArray &d) { d.chop(100); }},
-        {"damage scattered over the file", ScatterDamage},
-        {"a header counting fewer rows", nullptr, true, -1, 25000},
-        // Without its index file the field widths come from the definition.
-        {"without its index file", nullptr, false},
-        {"the disk guard trips at the roll-over", nullptr, true, 140LL * 1024 * 1024},
-    };
-}
-
-} // namespace
 
 class CompressedRowRanges : public CServerDatabasesTest
 {
@@ -481,7 +455,10 @@ TEST_F(CompressedRowRanges, SeveralThreadsWriteTheFilesOneThreadWrites)
     // Several ranges of 1 MiB.
     ASSERT_GT(data.size(), 4 << 20);
 
-    for (const Variant &variant : CompressedVariants()) {
+    // The damage of the dynamic rows' file: records that do not unpack make both walks search
+    // byte by byte for the next one; without its index file the field widths come from the
+    // definition.
+    for (const Variant &variant : BlockVariants()) {
         SCOPED_TRACE(variant.what);
         SaveBothWays(server, "packed", data, variant, frmDir.path());
         if (variant.freeSpace < 0)
