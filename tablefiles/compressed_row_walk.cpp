@@ -190,7 +190,8 @@ CCompressedRowWalk::Outcome CCompressedRowWalk::WalkTo(int64_t from, int64_t lim
             ++m_result.rowsFound;
             ++m_result.rowsDropped;
             if (m_result.firstError.isEmpty())
-                m_result.firstError = DroppedRowText(QStringLiteral("The compressed row could not be unpacked"), position);
+                m_result.firstError =
+                    DroppedRowText(QStringLiteral("The compressed row could not be unpacked"), position);
             position = m_records.Search(position + 1, kWalkEnded, [this] {
                 return !EndRequested() && (!m_setup.hooks || m_setup.hooks->KeepSearching());
             });

@@ -15,8 +15,9 @@ inline constexpr int64_t kMySqlJsonMaxBytes = int64_t(1) << 30;
 
 // Appends the JSON text of the binary value bytes[0 .. size) to out. A value of no bytes is
 // JSON null (what MySQL reads it as). Returns false, with out as it was, when the bytes are
-// not a sound value: longer than kMySqlJsonMaxBytes, an offset, count, length or nesting that leaves the value, a type or
-// literal MySQL does not write, a string that is not UTF-8, a number that is not finite.
+// not a sound value: longer than kMySqlJsonMaxBytes, an offset, count, length or nesting
+// that leaves the value, a type or literal MySQL does not write, a string that is not
+// UTF-8, a number that is not finite.
 // Nothing is ever read outside bytes[0 .. size), and the text is never longer than a sound
 // value of size bytes could make (a damaged value whose offsets point back at shared parts
 // cannot make it grow beyond that).
