@@ -102,7 +102,8 @@ int64_t CCompressedRecords::Search(int64_t from, int64_t limit, const std::funct
 
 void CCompressedRecords::Output(int64_t position, const CRowDecodeContext &context)
 {
-    CRowImage image;
+    // Kept from record to record, so its BLOB list is not made anew for every row.
+    CRowImage &image = m_image;
     image.row = m_record.row.data();
     image.length = int64_t(m_record.row.size());
     image.packedFlags = m_table.packedFlags;
@@ -170,7 +171,7 @@ bool CCompressedRowWalk::EndRequested() const
     return m_setup.endRequested && m_setup.endRequested();
 }
 
-CCompressedRowWalk::Outcome CCompressedRowWalk::WalkTo(int64_t from, int64_t limit, int64_t &reached)
+IGapWalk::Outcome CCompressedRowWalk::WalkTo(int64_t from, int64_t limit, int64_t &reached)
 {
     const CCompressedTable &table = m_setup.table;
     int64_t position = from;

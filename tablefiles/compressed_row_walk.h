@@ -7,7 +7,9 @@
 #include "tablefiles/compressed_data_header.h"
 #include "tablefiles/compressed_record.h"
 #include "tablefiles/counting_sink.h"
+#include "tablefiles/fixed_row_decoder.h"
 #include "tablefiles/row_decode_context.h"
+#include "tablefiles/row_ranges.h"
 #include "tablefiles/table_walk.h"
 
 #include <cstdint>
@@ -69,6 +71,7 @@ private:
     const CCompressedTable &m_table;
     std::unique_ptr<CReader> m_reader;
     CUnpackedRecord m_record;
+    CRowImage m_image;
 };
 
 struct CCompressedWalkSetup
@@ -83,16 +86,16 @@ struct CCompressedWalkSetup
 };
 
 // The one-thread walk: rows into sink, counted into result (rowsFound, rowsDropped for
-// records that do not unpack, firstError, stoppedByHook).
-class CCompressedRowWalk
+// records that do not unpack, firstError, stoppedByHook). It is also the walk the ranges
+// leave their gaps to.
+class CCompressedRowWalk : public IGapWalk
 {
 public:
     CCompressedRowWalk(const CCompressedWalkSetup &setup, CCountingSink &sink, CTableWalkResult &result);
 
-    enum class Outcome { Reached, Ended, Stopped };
     // Walks from the record start 'from' until it rests at a record start at or past limit
     // (reached), or the records end, or the hooks stop it.
-    Outcome WalkTo(int64_t from, int64_t limit, int64_t &reached);
+    Outcome WalkTo(int64_t from, int64_t limit, int64_t &reached) override;
 
 private:
     bool EndRequested() const;

@@ -223,28 +223,6 @@ CTableWalk::WalkEnd CTableWalk::WalkRows(int64_t limit)
 
 namespace {
 
-// The compressed walk's one-thread walk, for the stretches the ranges leave to it.
-class CCompressedGapWalk : public IGapWalk
-{
-public:
-    explicit CCompressedGapWalk(CCompressedRowWalk &walk) : m_walk(walk) {}
-    Outcome WalkTo(int64_t from, int64_t limit, int64_t &reached) override
-    {
-        switch (m_walk.WalkTo(from, limit, reached)) {
-        case CCompressedRowWalk::Outcome::Reached:
-            return Outcome::Reached;
-        case CCompressedRowWalk::Outcome::Stopped:
-            return Outcome::Stopped;
-        case CCompressedRowWalk::Outcome::Ended:
-            break;
-        }
-        return Outcome::Ended;
-    }
-
-private:
-    CCompressedRowWalk &m_walk;
-};
-
 // The hooks the ranges run before and after each row they hand on: the caller's, after the
 // checks the walk itself makes before each row (its poll flag, and the preview's end after
 // the header's record count), which end the walk as the one-thread walk ends it.
@@ -391,9 +369,8 @@ CTableWalkResult CTableWalk::RunCompressed(ITableWalkHooks *hooks)
         ranges.threads = m_nRangeThreads;
         ranges.makeSink = m_makeRangeSink;
         ranges.makeReader = [&layout] { return MakeCompressedRangeReader(layout); };
-        CCompressedGapWalk gaps(walk);
         CRangeHooks rangeHooks(hooks, m_walker);
-        const CRangeOutcome outcome = WalkRanges(ranges, &rangeHooks, gaps);
+        const CRangeOutcome outcome = WalkRanges(ranges, &rangeHooks, walk);
         m_result.rowsFound += outcome.rowsFound;
         rangeEnded = outcome.rowsEnded;
         rangeAbandoned = outcome.rowsAbandoned;
