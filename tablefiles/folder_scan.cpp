@@ -55,7 +55,9 @@ QString ReadPrimaryKeyFields(QFile &frmFile)
     unsigned char window[kWindow];
     std::memset(window, 0, sizeof window);
     // The first key's parts, where the file's header places the key section.
-    if (!frmFile.seek(LocateFrmSections(frmFile, frmFile.size()).KeyPartsOffset()))
+    const FrmSections sections = LocateFrmSections(frmFile, frmFile.size());
+    const int partSize = sections.KeyPartSize();
+    if (!frmFile.seek(sections.KeyPartsOffset()))
         return QString();
     frmFile.read(reinterpret_cast<char *>(window), kWindow); // a short file leaves zeros
     if (window[0] == 0)
@@ -63,11 +65,11 @@ QString ReadPrimaryKeyFields(QFile &frmFile)
 
     QString keyString;
     int pos = 0;
-    while (pos + 9 <= kWindow && window[pos] != 0xFF) {
+    while (pos + partSize <= kWindow && window[pos] != 0xFF) {
         if (window[pos + 1] != 0x80)
             break;
         keyString += QString::number(window[pos]);
-        pos += 9;
+        pos += partSize;
     }
     static const char kPrimary[] = "PRIMARY";
     for (int i = pos + 1; i + 7 <= kWindow; ++i) {

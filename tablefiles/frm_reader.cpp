@@ -41,8 +41,8 @@ qint64 ReadAt(QFile &file, qint64 offset, unsigned char *out, qint64 count)
     return got < 0 ? 0 : got;
 }
 
-// The key string from the 512-byte window at the first key's parts.
-QString KeyStringFromWindow(const unsigned char *w, std::vector<int> *keyFields)
+// The key string from the 512-byte window at the first key's parts (each partSize bytes).
+QString KeyStringFromWindow(const unsigned char *w, int partSize, std::vector<int> *keyFields)
 {
     if (keyFields)
         keyFields->clear();
@@ -56,7 +56,7 @@ QString KeyStringFromWindow(const unsigned char *w, std::vector<int> *keyFields)
             break;
         keyString += QString::number(w[pos]);
         fields.push_back(w[pos]);
-        pos += 9;
+        pos += partSize;
     }
     for (int i = pos + 1; i + 7 <= kKeyWindow; ++i) {
         if (std::memcmp(w + i, "PRIMARY", 7) == 0) {
@@ -238,7 +238,7 @@ QString CTableDefinition::ReadPrimaryKeyFields(QFile &file, std::vector<int> *ke
     const FrmSections sections = LocateFrmSections(file, file.size());
     unsigned char window[kKeyWindow];
     ReadAt(file, sections.KeyPartsOffset(), window, kKeyWindow); // a short file leaves zeros
-    return KeyStringFromWindow(window, keyFields);
+    return KeyStringFromWindow(window, sections.KeyPartSize(), keyFields);
 }
 
 QString CTableDefinition::ReadPrimaryKeyFields(const QString &frmPath, std::vector<int> *keyFields)
@@ -275,6 +275,16 @@ int CTableDefinition::ReadFrmColumns(const QString &frmPath)
     ReadPrimaryKeyFields(file, &keyFields);
     const qint64 fileSize = file.size();
     const FrmSections sections = LocateFrmSections(file, fileSize);
+
+    if (sections.OldLayout()) {
+        // The other readers would take its 11-byte records for 17-byte ones.
+        if (ReadOldLayoutFields(file, sections, keyFields) == 0)
+            return 0;
+        m_columns.clear();
+        m_nNullableCount = 0;
+        RebuildColumns();
+        return 1;
+    }
 
     if (sections.packed) {
         if (ReadPackedFields(file, sections, keyFields) == 0)

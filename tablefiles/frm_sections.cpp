@@ -32,6 +32,7 @@ FrmSections Locate(Read read, qint64 size)
     const std::vector<unsigned char> head = read(0, kHeaderSize);
     if (head[0] != 0xFE || head[1] != 0x01)
         return s;
+    s.formVersion = head[2];
 
     const qint64 formEntry = kHeaderSize + Le16(head.data(), kHeaderSize, 4);
     qint64 form = -1;

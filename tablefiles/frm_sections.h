@@ -45,8 +45,16 @@ struct FrmSections
     qint64 fieldRecords = 0;
     qint64 namesText = 0;
     qint64 namesAndListsLength = 0;
+    // The form version (header byte 2): 9 and 10 from MySQL 4.1 on; 6 and 7 in files of
+    // MySQL 3.23 and 4.0, whose keys have 4-byte headers and whose field records are 11
+    // bytes long (see frm_old_layout.h). 0 without a header.
+    int formVersion = 0;
 
-    qint64 KeyPartsOffset() const { return keyInfo + 14; }
+    bool OldLayout() const { return formVersion == 6 || formVersion == 7; }
+    // Each key opens with a header of 8 bytes (4 in the old layout) after the section's own
+    // 6 bytes; a key part takes 9 bytes (7 in files of form version 6).
+    qint64 KeyPartsOffset() const { return keyInfo + 6 + (OldLayout() ? 4 : 8); }
+    int KeyPartSize() const { return formVersion == 6 ? 7 : 9; }
 };
 
 // The sections of the .frm image bytes[0, size).

@@ -219,6 +219,9 @@ private:
     // The names, records and value lists of a file whose sections are packed together:
     // 0 read, 1 not.
     int ReadPackedFields(QFile &file, const FrmSections &sections, const std::vector<int> &keyFields);
+    // The names, 11-byte records and value lists of a MySQL 3.23 or 4.0 file
+    // (frm_old_layout.cpp): 0 read, 1 not.
+    int ReadOldLayoutFields(QFile &file, const FrmSections &sections, const std::vector<int> &keyFields);
     // Frees the ENUM/SET chain and takes the one from head on (made with new).
     void ReplaceEnumChain(CEnumValueList *head);
 

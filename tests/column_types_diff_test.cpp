@@ -11,6 +11,7 @@
 #include "support/save_runner.h"
 #include "support/saved_scripts_load.h"
 #include "support/server_databases_fixture.h"
+#include "support/server_reading.h"
 #include "support/source_tables.h"
 #include "support/test_env.h"
 #include "tablefiles/record_retrieval.h"
@@ -19,7 +20,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QRegularExpression>
 
 #include <algorithm>
 #include <functional>
@@ -181,60 +181,6 @@ std::vector<TableSpec> Tables()
                   "(3,NULL,'x',-1),(4,'q',REPEAT('xyz',100),NULL),(5,'',REPEAT('abcdefgh',20),5)"},
                  false});
     return t;
-}
-
-// The server's reading of a table: every row as the bytes of each column, sorted.
-QStringList ServerRows(const TestServer &server, const QString &db, const QString &table, const QStringList &columns)
-{
-    QStringList exprs;
-    for (const QString &c : columns)
-        exprs << QStringLiteral("IFNULL(HEX(CONCAT(`%1`)),'<NULL>')").arg(c);
-    QString error;
-    QStringList rows = server.Query("SELECT " + exprs.join(",") + " FROM `" + table + "`", db, &error);
-    EXPECT_TRUE(error.isEmpty()) << table.toStdString() << ": " << error.toStdString();
-    rows.sort();
-    return rows;
-}
-
-QStringList ColumnNames(const TestServer &server, const QString &db, const QString &table)
-{
-    return server.Query("SELECT column_name FROM information_schema.columns WHERE table_schema='" + db +
-                        "' AND table_name='" + table + "' ORDER BY ordinal_position");
-}
-
-QStringList ColumnTypes(const TestServer &server, const QString &db, const QString &table)
-{
-    return server.Query("SELECT column_name, data_type, IFNULL(character_maximum_length,'-'), "
-                        "IFNULL(numeric_precision,'-'), IFNULL(numeric_scale,'-'), IFNULL(datetime_precision,'-'), "
-                        "column_type LIKE '%unsigned%', column_type LIKE '%zerofill%' FROM information_schema.columns WHERE table_schema='" +
-                        db + "' AND table_name='" + table + "' ORDER BY ordinal_position");
-}
-
-// The preview's saved bytes in the same form: each cell hex, NULL as <NULL>, sorted. Two
-// texts keep the forms the preview has always had, which the server reads back as the same
-// values: an old-format DATETIME/TIMESTAMP as "YYYY:MM:DD  hh:mm:ss", and an empty SET as 0;
-// they are put in the server's form here.
-QStringList PreviewRows(const std::vector<CapturedRow> &rows, const QStringList &dataTypes)
-{
-    static const QRegularExpression colonDate(QStringLiteral("^(\\d{4}):(\\d\\d):(\\d\\d)  (\\d\\d:\\d\\d:\\d\\d)$"));
-    QStringList out;
-    for (const CapturedRow &r : rows) {
-        QStringList cells;
-        for (size_t i = 0; i < r.cells.size(); ++i) {
-            const CapturedCell &c = r.cells[i];
-            QByteArray saved(c.saved.data(), int(c.saved.size()));
-            const QString type = dataTypes.value(int(i));
-            if (type == "set" && saved == "0")
-                saved.clear();
-            const QRegularExpressionMatch m = colonDate.match(QString::fromLatin1(saved));
-            if ((type == "datetime" || type == "timestamp") && m.hasMatch())
-                saved = (m.captured(1) + "-" + m.captured(2) + "-" + m.captured(3) + " " + m.captured(4)).toLatin1();
-            cells << (c.isNull ? QStringLiteral("<NULL>") : QString::fromLatin1(saved.toHex().toUpper()));
-        }
-        out << cells.join('\t');
-    }
-    out.sort();
-    return out;
 }
 
 bool CopyFile(const QString &from, const QString &to)

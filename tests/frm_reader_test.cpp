@@ -73,9 +73,6 @@ TEST(FrmReaderRealFiles, EveryClassicTableMatchesWhatTheServerReads)
     REQUIRE_SERVER();
     const TestServer server = TestServer::FromEnvironment();
     CScriptedMessageBoxes boxes;
-    // Files of MySQL 4.0 and older (form version 7) keep 11-byte field records, which
-    // these readers do not read; they must fail cleanly.
-    const QStringList unreadable = {QStringLiteral("bug37631"), QStringLiteral("vchar")};
     int checked = 0;
     QDirIterator it(FixturesDir(), {QStringLiteral("*.frm")}, QDir::Files, QDirIterator::Subdirectories);
     while (it.hasNext()) {
@@ -101,14 +98,14 @@ TEST(FrmReaderRealFiles, EveryClassicTableMatchesWhatTheServerReads)
         ASSERT_TRUE(server.Exec(QStringLiteral("FLUSH TABLES;"), QString(), &error)) << error.toStdString();
 
         CTableDefinition holder;
-        const int loaded = holder.LoadTableDefinition(path);
-        if (unreadable.contains(table)) {
-            EXPECT_EQ(loaded, 1);
-            EXPECT_TRUE(holder.m_arrColumnNames.isEmpty());
-            EXPECT_TRUE(holder.m_columns.empty());
+        ASSERT_EQ(holder.LoadTableDefinition(path), 0);
+        // Without its index file the server cannot open the table (a lone MySQL 4.0 .frm
+        // among the fixtures): its columns are read all the same.
+        if (!QFile::exists(info.absolutePath() + QLatin1Char('/') + table + QStringLiteral(".MYI"))) {
+            EXPECT_FALSE(holder.m_columns.empty());
+            EXPECT_EQ(holder.m_arrColumnNames.size(), qsizetype(holder.m_columns.size()));
             continue;
         }
-        ASSERT_EQ(loaded, 0);
         const QStringList problems = CompareDefinitionWithServer(server, db, table, holder, ReaderKeyString(path));
         EXPECT_TRUE(problems.isEmpty()) << problems.join(QLatin1Char('\n')).toStdString();
         ++checked;
