@@ -143,6 +143,15 @@ std::vector<TableSpec> Tables()
                  {"INSERT INTO ck_dyn VALUES (1,'x','tt'),(2,'yy',REPEAT('z',500)),(3,NULL,NULL),(4,'',''),"
                   "(5,'last','row')"},
                  false});
+    // Column and table comments: the file keeps the column comments after the value
+    // lists, where they must not be read as more lists.
+    t.push_back({"commented",
+                 {"id INT NOT NULL COMMENT 'the id'", "e ENUM('a','b') COMMENT 'one; two, ''three'''",
+                  "s SET('x','y') COMMENT 'set'", "c VARCHAR(10) COMMENT '" + QString(300, QLatin1Char('c')) + "'",
+                  "en ENUM('k','l','m') NOT NULL", "PRIMARY KEY (id)"},
+                 "COMMENT='the table'",
+                 {"INSERT INTO commented VALUES (1,'b','x,y','hello','m'),(2,NULL,'','','k'),(3,'a',NULL,NULL,'l')"},
+                 false});
     // GEOMETRY is stored like a BLOB.
     t.push_back({"geo",
                  {"id INT NOT NULL", "g GEOMETRY", "PRIMARY KEY (id)"},
