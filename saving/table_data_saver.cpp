@@ -210,7 +210,7 @@ public:
             return;
         const QString savedText = m_bScript ? QStringLiteral("Table Script Saved") : QStringLiteral("Table Saved");
         if (!opened) {
-            AddRow(m_nUnreadPartitions > 0 ? QStringLiteral("Table not Saved") : savedText);
+            AddRow(m_nUnreadDataFiles > 0 ? QStringLiteral("Table not Saved") : savedText);
             return;
         }
         if (!PrepareOutput()) {
@@ -277,18 +277,34 @@ private:
         m_llHeaderRecords = m_llHeaderRecords >= 0 && known ? m_llHeaderRecords + count : -1;
     }
 
-    // A partition whose rows were not read although its index counts some (a missing .MYD,
-    // a compressed partition) is logged; the table is then not reported saved.
+    // A data file whose rows were not read although its index counts some (a missing or
+    // unreadable .MYD, or one emptied) is logged; the table is then not reported saved,
+    // as the structure alone is not the table. A plain table's loss is only known from a
+    // usable index: without one nothing says it had rows.
     void PassOver(const CTableWalk &walk, const QString &indexPath, const QString &why)
     {
         CountHeader(walk);
-        // An empty partition (an empty .MYD, or an index counting no rows) loses nothing.
         const QString dataFile = FindFileNoCase(PathWithExtension(indexPath, QStringLiteral(".MYD")));
+        if (!m_bPartitioned) {
+            if (!walk.Header().bUsable || walk.Header().nRecordCount == 0)
+                return;
+            ++m_nUnreadDataFiles;
+            const QString state = dataFile.isEmpty()                   ? QStringLiteral("is missing")
+                                  : QFileInfo(dataFile).size() == 0 ? QStringLiteral("is empty")
+                                                                     : QStringLiteral("cannot be read");
+            if (m_log)
+                m_log->AppendFailure(m_table + QStringLiteral(" : the index counts ") +
+                                     QString::number(walk.Header().nRecordCount) +
+                                     QStringLiteral(" rows, but the data file ") + state +
+                                     QStringLiteral("; no row was saved"));
+            return;
+        }
+        // An empty partition (an empty .MYD, or an index counting no rows) loses nothing.
         const bool holdsNoRows = (walk.Header().bUsable && walk.Header().nRecordCount == 0) ||
                                  (!dataFile.isEmpty() && QFileInfo(dataFile).size() == 0);
-        if (!m_bPartitioned || (why.isEmpty() && holdsNoRows))
+        if (why.isEmpty() && holdsNoRows)
             return;
-        ++m_nUnreadPartitions;
+        ++m_nUnreadDataFiles;
         if (m_log)
             m_log->AppendFailure(m_table + QStringLiteral(" : the rows of partition ") + PathFileName(indexPath) +
                                  QStringLiteral(" were not saved (") +
@@ -497,8 +513,8 @@ private:
             AddRow(QStringLiteral("Table not Saved"));
             return;
         }
-        // A partition whose rows could not be read leaves the table short whatever the tally.
-        if (m_nUnreadPartitions > 0 && tally.lost() == 0) {
+        // A data file whose rows could not be read leaves the table short whatever the tally.
+        if (m_nUnreadDataFiles > 0 && tally.lost() == 0) {
             AddRow(tally.written > 0 ? kPartlySavedText : QStringLiteral("Table not Saved"));
             return;
         }
@@ -520,7 +536,7 @@ private:
     QStringList m_dataPaths;
     qsizetype m_nNext = 0;
     bool m_bPartitioned = false;
-    int m_nUnreadPartitions = 0;
+    int m_nUnreadDataFiles = 0;
     long long m_llHeaderRecords = 0;
     std::unique_ptr<CTableWalk> m_walk;
     CSaverHooks m_hooks;

@@ -145,6 +145,26 @@ TEST(TableDataSaver, MissingOrEmptyDataFileSavesTheStructure)
     EXPECT_EQ(ReadFileBytesOrMissing(out.path() + "/Load.sql"), QByteArray());
 }
 
+// An index that counts rows while the data file is missing or empty: the rows are lost and
+// the table is not reported saved, though its structure is written.
+TEST_F(SaverTables, IndexCountingRowsWithoutTheirDataFileIsNotSaved)
+{
+    ScopedTempDir db, out;
+    ASSERT_TRUE(CopyFileReplacing(IndexPath("small"), db.path() + "/gone.MYI"));
+    ASSERT_TRUE(CopyFileReplacing(IndexPath("small"), db.path() + "/emptied.MYI"));
+    ASSERT_TRUE(WriteFileBytes(db.path() + "/emptied.MYD", QByteArray()));
+    CTableDefinition definition;
+    Load(definition, "small");
+    CSaveRun run(1, out.path());
+    EXPECT_EQ(run.SaveTable(db.path() + "/gone.MYI", definition), QStringList{"Table not Saved"});
+    EXPECT_EQ(run.SaveTable(db.path() + "/emptied.MYI", definition), QStringList{"Table not Saved"});
+    run.Finish();
+    EXPECT_TRUE(QFile::exists(out.path() + "/gone_Create.csql"));
+    EXPECT_EQ(ReadErrorLog(out.path() + "/ErrorLog.txt"),
+              "gone : the index counts 3 rows, but the data file is missing; no row was saved\r\n"
+              "emptied : the index counts 3 rows, but the data file is empty; no row was saved\r\n");
+}
+
 TEST_F(SaverTables, DataLinesEndInOneCrLfAndLoadSqlListsTheFile)
 {
     ScopedTempDir out;
