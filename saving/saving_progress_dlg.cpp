@@ -26,6 +26,7 @@
 
 #include <QCloseEvent>
 #include <QDir>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -414,6 +415,19 @@ void BeginRun(CSavingProgressDlg *dlg, int mode)
     dlg->Ui([dlg] { dlg->m_stcHeading->setFont(BoldFont(dlg->m_stcHeading)); });
 }
 
+// A table of another storage engine keeps its rows in files of its own beside the .frm
+// (InnoDB's .ibd, Aria's .MAD, CSV's .CSV, ARCHIVE's .ARZ), which this program does not
+// read: only its structure can be saved. The first such file that holds bytes, or empty.
+QString OtherEngineDataFile(const QString &databasePath, const QString &table)
+{
+    for (const char *extension : {".ibd", ".MAD", ".CSV", ".ARZ"}) {
+        const QString path = FindFileNoCase(PathJoin(databasePath, table + QLatin1String(extension)));
+        if (!path.isEmpty() && QFileInfo(path).size() > 0)
+            return path;
+    }
+    return QString();
+}
+
 // Saves the ticked tables in order; returns the number of summary rows they took (fewer
 // than the tables when a Stop ended the list).
 int SaveTickedTables(CSavingProgressDlg *dlg, int mode, const QString &databasePath)
@@ -444,7 +458,15 @@ int SaveTickedTables(CSavingProgressDlg *dlg, int mode, const QString &databaseP
         if (FileExistsNoCase(indexPath) || FileExistsNoCase(PathWithExtension(indexPath, QStringLiteral(".MYD"))) ||
             !PartitionIndexPaths(indexPath).isEmpty()) {
             dlg->SaveTableData(indexPath, 2, 32, i);
-        } else if (mode == 1) {
+            continue;
+        }
+        // The row says the structure was saved; the log says the rows were not.
+        const QString otherRows = OtherEngineDataFile(databasePath, name);
+        if (!otherRows.isEmpty())
+            dlg->m_fileErrorLog.AppendFailure(name + QStringLiteral(" : only the structure was saved; its rows are in ") +
+                                              PathFileName(otherRows) +
+                                              QStringLiteral(", a file of another storage engine, which is not read"));
+        if (mode == 1) {
             WriteCreateTableScript(g_strSaveFolder, &dlg->m_listTable, &dlg->m_fileErrorLog);
             dlg->AddSummaryRow(i, name, QStringLiteral("Table Script Saved"));
         } else {

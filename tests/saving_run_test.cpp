@@ -14,6 +14,7 @@
 #include "support/file_bytes.h"
 #include "support/frm_builder.h"
 #include "support/qstring_printer.h"
+#include "support/save_runner.h"
 #include "support/test_env.h"
 #include "tablefiles/run_state.h"
 
@@ -435,17 +436,24 @@ TEST_F(SavingRunTest, TablesWithoutDefinitionOrIndexFile)
     ScopedTempDir out;
     ASSERT_TRUE(MakeSourceFolder(server, QStringLiteral("sui_src_nofrm")));
     ASSERT_TRUE(QFile::remove(m_made.folder() + QStringLiteral("/t2.MYI")));
+    // A table of another engine: its definition, and its rows in a file of that engine.
+    ASSERT_TRUE(QFile::copy(m_made.folder() + QStringLiteral("/t2.frm"), m_made.folder() + QStringLiteral("/inno.frm")));
+    ASSERT_TRUE(WriteFileBytes(m_made.folder() + QStringLiteral("/inno.ibd"), QByteArray(16384, 'p')));
 
-    g_arrSelectedTables = QStringList{QStringLiteral("nofrm"), QStringLiteral("t2")};
+    g_arrSelectedTables = QStringList{QStringLiteral("nofrm"), QStringLiteral("t2"), QStringLiteral("inno")};
     g_nSaveMode = 1;
     g_strSaveFolder = out.path();
     const CSavingSource src = MadeSource();
     CSavingProgressDlg dlg(src);
     dlg.show();
     ASSERT_TRUE(WaitFinished(dlg));
-    const Rows expected{{"nofrm", "Table Not Saved"}, {"t2", "Table Script Saved"}};
+    const Rows expected{{"nofrm", "Table Not Saved"}, {"t2", "Table Script Saved"}, {"inno", "Table Script Saved"}};
     EXPECT_EQ(SummaryRows(dlg), expected) << Show(SummaryRows(dlg));
     EXPECT_TRUE(QFile::exists(out.path() + QStringLiteral("/t2_Create.csql")));
+    EXPECT_TRUE(QFile::exists(out.path() + QStringLiteral("/inno_Create.csql")));
+    EXPECT_TRUE(ReadErrorLog(out.path() + QStringLiteral("/ErrorLog.txt"))
+                    .contains(QStringLiteral("inno : only the structure was saved; its rows are in inno.ibd, a file of "
+                                             "another storage engine, which is not read")));
     dlg.m_btnOK->click();
 }
 
