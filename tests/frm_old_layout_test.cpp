@@ -105,55 +105,75 @@ protected:
 
     QString Folder() const { return server.dataDir + "/" + kSrc; }
 
-    ScopedTempDir classicDir, out;
+    // The preview and both saves of every table, its rows read from sourceFolder, must
+    // give what the server reads.
+    void CheckEveryPath(const QString &sourceFolder)
+    {
+        QStringList names;
+        for (const CSourceTableSpec &spec : Tables()) {
+            SCOPED_TRACE(spec.name);
+            names << spec.name;
+            const QString indexPath = sourceFolder + "/" + spec.name + ".MYI";
+            CTableDefinition list;
+            ASSERT_EQ(list.LoadTableDefinition(indexPath), 0);
+            EXPECT_EQ(list.m_arrColumnNames, ColumnNames(server, kSrc, spec.name));
+            CCapturePane pane(list);
+            g_bRetrieving = 1;
+            RetrieveTableRecords(pane, indexPath);
+            g_bRetrieving = 0;
+            const QStringList dataTypes = server.Query("SELECT data_type FROM information_schema.columns WHERE "
+                                                       "table_schema='" + QString(kSrc) + "' AND table_name='" +
+                                                       spec.name + "' ORDER BY ordinal_position");
+            // The preview writes FLOAT and DOUBLE in its own form; the saves show they are the
+            // server's values.
+            EXPECT_EQ(WithoutCells(PreviewRows(pane.sink.rows, dataTypes), dataTypes, {"float", "double"}),
+                      WithoutCells(ServerRows(server, kSrc, spec.name, ColumnNames(server, kSrc, spec.name)), dataTypes,
+                                   {"float", "double"}));
+            // The primary key is read from the old key headers.
+            QFile frm(Folder() + "/" + spec.name + ".frm");
+            ASSERT_TRUE(frm.open(QIODevice::ReadOnly));
+            EXPECT_EQ(ReadPrimaryKeyFields(frm), QStringLiteral("1"));
+        }
+
+        ASSERT_NO_FATAL_FAILURE(SaveTablesBothWays(server, Folder(), sourceFolder, names, out.path(), kScript, kServer));
+        for (const CSourceTableSpec &spec : Tables()) {
+            SCOPED_TRACE(spec.name);
+            const QStringList columns = ColumnNames(server, kSrc, spec.name);
+            const QStringList want = ServerRows(server, kSrc, spec.name, columns);
+            EXPECT_EQ(ServerRows(server, kScript, spec.name, columns), want) << "script";
+            EXPECT_EQ(ServerRows(server, kServer, spec.name, columns), want) << "server";
+            const QStringList types = ColumnTypes(server, kSrc, spec.name);
+            EXPECT_EQ(ColumnTypes(server, kScript, spec.name), types) << "script";
+            EXPECT_EQ(ColumnTypes(server, kServer, spec.name), types) << "server";
+            // The primary key comes back too.
+            const QString keyQuery = "SELECT GROUP_CONCAT(column_name ORDER BY seq_in_index) FROM "
+                                     "information_schema.statistics WHERE table_schema='%1' AND table_name='" +
+                                     QString(spec.name) + "' AND index_name='PRIMARY'";
+            EXPECT_EQ(server.Query(keyQuery.arg(kServer)), QStringList{"id"});
+        }
+    }
+
+    ScopedTempDir classicDir, out, copies;
 };
 
 TEST_F(FrmOldLayout, PreviewAndBothSavesGiveWhatTheServerReads)
 {
     ASSERT_NO_FATAL_FAILURE(MakeTables());
-    QStringList names;
-    for (const CSourceTableSpec &spec : Tables()) {
-        SCOPED_TRACE(spec.name);
-        names << spec.name;
-        const QString indexPath = Folder() + "/" + spec.name + ".MYI";
-        CTableDefinition list;
-        ASSERT_EQ(list.LoadTableDefinition(indexPath), 0);
-        EXPECT_EQ(list.m_arrColumnNames, ColumnNames(server, kSrc, spec.name));
-        CCapturePane pane(list);
-        g_bRetrieving = 1;
-        RetrieveTableRecords(pane, indexPath);
-        g_bRetrieving = 0;
-        const QStringList dataTypes = server.Query("SELECT data_type FROM information_schema.columns WHERE "
-                                                   "table_schema='" + QString(kSrc) + "' AND table_name='" +
-                                                   spec.name + "' ORDER BY ordinal_position");
-        // The preview writes FLOAT and DOUBLE in its own form; the saves show they are the
-        // server's values.
-        EXPECT_EQ(WithoutCells(PreviewRows(pane.sink.rows, dataTypes), dataTypes, {"float", "double"}),
-                  WithoutCells(ServerRows(server, kSrc, spec.name, ColumnNames(server, kSrc, spec.name)), dataTypes,
-                               {"float", "double"}));
-        // The primary key is read from the old key headers.
-        QFile frm(Folder() + "/" + spec.name + ".frm");
-        ASSERT_TRUE(frm.open(QIODevice::ReadOnly));
-        EXPECT_EQ(ReadPrimaryKeyFields(frm), QStringLiteral("1"));
-    }
-
-    ASSERT_NO_FATAL_FAILURE(SaveTablesBothWays(server, Folder(), Folder(), names, out.path(), kScript, kServer));
-    for (const CSourceTableSpec &spec : Tables()) {
-        SCOPED_TRACE(spec.name);
-        const QStringList columns = ColumnNames(server, kSrc, spec.name);
-        const QStringList want = ServerRows(server, kSrc, spec.name, columns);
-        EXPECT_EQ(ServerRows(server, kScript, spec.name, columns), want) << "script";
-        EXPECT_EQ(ServerRows(server, kServer, spec.name, columns), want) << "server";
-        const QStringList types = ColumnTypes(server, kSrc, spec.name);
-        EXPECT_EQ(ColumnTypes(server, kScript, spec.name), types) << "script";
-        EXPECT_EQ(ColumnTypes(server, kServer, spec.name), types) << "server";
-        // The primary key comes back too.
-        const QString keyQuery = "SELECT GROUP_CONCAT(column_name ORDER BY seq_in_index) FROM "
-                                 "information_schema.statistics WHERE table_schema='%1' AND table_name='" +
-                                 QString(spec.name) + "' AND index_name='PRIMARY'";
-        EXPECT_EQ(server.Query(keyQuery.arg(kServer)), QStringList{"id"});
-    }
+    ASSERT_NO_FATAL_FAILURE(CheckEveryPath(Folder()));
 }
+
+// Without the index file the rows are read by the definition alone: the old CHAR that the
+// server calls a VARCHAR is still a CHAR in the row.
+TEST_F(FrmOldLayout, IndexFileMissing)
+{
+    ASSERT_NO_FATAL_FAILURE(MakeTables());
+    for (const CSourceTableSpec &spec : Tables()) {
+        for (const char *ext : {".frm", ".MYD"})
+            ASSERT_TRUE(CopyFileReplacing(Folder() + "/" + spec.name + ext, copies.path() + "/" + spec.name + ext));
+    }
+    ASSERT_NO_FATAL_FAILURE(CheckEveryPath(copies.path()));
+}
+
 
 // A record whose pack flag names no type the server knows loses the definition cleanly, as
 // a damaged file does; it is never read as a record of the later form.
