@@ -10,6 +10,7 @@
 #include "saving/object_file.h"
 #include "saving/object_output.h"
 #include "saving/save_settings.h"
+#include "saving/trigger_sql_mode.h"
 #include "tablefiles/object_file_name.h"
 #include "tablefiles/run_state.h"
 
@@ -250,13 +251,15 @@ BOOL SaveTrigger(const QString &databasePath, const QString &triggerName, const 
         return TRUE;
     }
     const CObjectClientCharset charset = TriggerClientCharset(trg, place);
+    const CTriggerSqlMode sqlMode = TriggerSqlMode(trg, place);
 
     if (SaveModeNow() == SaveMode::Script) {
         const QString path = ScriptFilePath(g_strSaveFolder, triggerName, QStringLiteral("_Trigger.tsql"));
         COneByteFile file;
         if (!path.isEmpty() && file.Open(path, COneByteFile::Text)) {
-            const QString closing = ClientCharsetScriptClosing(charset);
-            file.WriteString(ClientCharsetScriptOpening(charset) + QStringLiteral("DELIMITER $$ \r\n\r\n") +
+            const QString closing = ClientCharsetScriptClosing(charset) + SqlModeScriptClosing(sqlMode);
+            file.WriteString(ClientCharsetScriptOpening(charset) + SqlModeScriptOpening(sqlMode) +
+                             QStringLiteral("DELIMITER $$ \r\n\r\n") +
                              QStringLiteral("DROP TRIGGER IF EXISTS  ") + QuoteObjectName(triggerName) +
                              QStringLiteral("$$ \r\n") + body + QStringLiteral("$$ \r\n") +
                              QStringLiteral("DELIMITER ;") +
@@ -273,7 +276,9 @@ BOOL SaveTrigger(const QString &databasePath, const QString &triggerName, const 
     recordset.Open(QStringLiteral("USE ") + QuoteTypedIdentifier(database), 1);
     recordset.Open(QStringLiteral("DROP TRIGGER IF EXISTS ") + QuoteObjectName(triggerName) + QStringLiteral(";"), 1);
     SetSessionClientCharset(recordset, charset);
+    SetSessionSqlMode(recordset, sqlMode);
     const BOOL created = RunStatementOrLog(recordset, body + QStringLiteral(";"), errorLog);
+    RestoreSessionSqlMode(recordset, sqlMode);
     RestoreSessionClientCharset(recordset, charset);
     return created;
 }

@@ -251,21 +251,8 @@ bool CFolderScan::ScanTables()
     return true;
 }
 
-void CFolderScan::CheckFrmType(const QString &title)
+QString CFolderScan::ViewBaseName(const QString &folder, const QString &database, const QByteArray &data)
 {
-    const QString folder = m_folderField;
-    const QString database = GetDatabaseName(folder);
-    const QString path = FindInFolder(folder, title + QStringLiteral(".FRM"));
-
-    bool ok = !path.isEmpty();
-    const QByteArray data = ok ? ReadWholeFile(path, &ok) : QByteArray();
-    if (!ok || !data.startsWith("TYPE=VIEW")) {
-        AddTableNode(title, m_databaseNode, kItemTable);
-        ++m_tableCount;
-        m_sink.SetTableCount(m_tableCount);
-        return;
-    }
-
     const QByteArray queryBytes = ViewQueryBytes(data);
     QString query = BytesToString(queryBytes.constData(), int(queryBytes.size()));
     query.remove(QLatin1Char('`'));
@@ -298,6 +285,42 @@ void CFolderScan::CheckFrmType(const QString &title)
             baseTable = stem;
             break;
         }
+    }
+    return baseTable;
+}
+
+void CFolderScan::CheckFrmType(const QString &title)
+{
+    const QString folder = m_folderField;
+    const QString database = GetDatabaseName(folder);
+    const QString path = FindInFolder(folder, title + QStringLiteral(".FRM"));
+
+    bool ok = !path.isEmpty();
+    const QByteArray data = ok ? ReadWholeFile(path, &ok) : QByteArray();
+    if (!ok || !data.startsWith("TYPE=VIEW")) {
+        AddTableNode(title, m_databaseNode, kItemTable);
+        ++m_tableCount;
+        m_sink.SetTableCount(m_tableCount);
+        return;
+    }
+
+    QString baseTable = ViewBaseName(folder, database, data);
+    // A view over another view: its leaf goes under the table that view stands on, followed
+    // through as many views as there are. Left at the top level of the tree, it could
+    // never be ticked, and so never saved.
+    QStringList seen{title};
+    for (QString next = baseTable; !next.isEmpty() && !seen.contains(next, Qt::CaseInsensitive);) {
+        seen << next;
+        const QString nextPath = FindInFolder(folder, next + QStringLiteral(".FRM"));
+        bool read = !nextPath.isEmpty();
+        const QByteArray nextData = read ? ReadWholeFile(nextPath, &read) : QByteArray();
+        if (!read || !nextData.startsWith("TYPE=VIEW") ||
+            !FindInFolder(folder, next + QStringLiteral(".MYI")).isEmpty() ||
+            !FindInFolder(folder, next + QStringLiteral(".MYD")).isEmpty()) {
+            baseTable = next;
+            break;
+        }
+        next = ViewBaseName(folder, database, nextData);
     }
     if (baseTable.isEmpty())
         return; // no base table in this folder: the view is not listed
