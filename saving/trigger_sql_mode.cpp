@@ -4,6 +4,7 @@
 #include "tablefiles/view_file.h"
 
 #include <QList>
+#include <QStringList>
 
 namespace {
 
@@ -83,6 +84,12 @@ CTriggerSqlMode TriggerSqlMode(const QByteArray &trg, int index)
     mode.known = true;
     mode.names = SqlModeNames(bits);
     return mode;
+}
+
+bool TriggerBackslashEscapes(const QByteArray &trg, int index)
+{
+    const CTriggerSqlMode mode = TriggerSqlMode(trg, index);
+    return !mode.names.split(QLatin1Char(',')).contains(QStringLiteral("NO_BACKSLASH_ESCAPES"));
 }
 
 QString SqlModeScriptOpening(const CTriggerSqlMode &mode)

@@ -27,6 +27,10 @@ QString SqlModeNames(quint64 mode);
 // The index-th entry (file order) of a .TRG file's "sql_modes=" line.
 CTriggerSqlMode TriggerSqlMode(const QByteArray &trg, int index);
 
+// Whether a backslash escapes inside the strings of the index-th trigger's body: true
+// unless the trigger was made under NO_BACKSLASH_ESCAPES.
+bool TriggerBackslashEscapes(const QByteArray &trg, int index);
+
 // Script lines around a trigger's statements: the opening keeps the loading session's mode
 // and sets the trigger's; the closing puts the session's back. Both empty when the mode is
 // not known. Lines end in "\r\n".

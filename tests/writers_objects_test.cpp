@@ -318,6 +318,80 @@ TEST(ObjectWriters, TriggersComeBackUnderTheirSqlModes)
                 "drop database if exists wr_modesrv;");
 }
 
+// A line break inside a string of a trigger's body is part of the value the trigger writes:
+// saved both ways, the recreated triggers write the same bytes as the originals, also with
+// comments that hold quotes (MySQL keeps a body's comments; MariaDB drops them) and under
+// NO_BACKSLASH_ESCAPES, where a backslash before a quote does not escape it.
+TEST(ObjectWriters, LineBreaksInsideStringsAreKept)
+{
+    REQUIRE_SERVER();
+    const TestServer server = TestServer::FromEnvironment();
+    const QByteArray tables = "create table t (a int, s varchar(60)) engine=myisam;\n"
+                              "create table c (a int, s varchar(60)) engine=myisam;\n";
+    // The comment trigger as the user wrote it; MariaDB would store it without the comments,
+    // so its file is written here in the form MySQL 5.7 writes.
+    const QByteArray commented = "create trigger cm_trg before insert on c for each row\n"
+                                 "-- don't\n"
+                                 "set new.s = concat('a\n\nb', /* it's */ new.s) # x'\n";
+    ASSERT_TRUE(SourceScript(server, "set names utf8mb4;\n"
+                                     "drop database if exists wr_nlsrc; create database wr_nlsrc; use wr_nlsrc;\n" +
+                                     tables +
+                                     "create trigger nl_a before insert on t for each row set new.s = concat('x\n\ny', new.s);\n"
+                                     "set sql_mode = 'NO_BACKSLASH_ESCAPES';\n"
+                                     "create trigger nl_b before update on t for each row set new.s = concat('p\\', 'q\nr');\n"
+                                     "set sql_mode = default;\n"
+                                     "delimiter $$\n" +
+                                     commented +
+                                     "$$\ndelimiter ;\n"
+                                     "drop database if exists wr_nlscr; create database wr_nlscr; use wr_nlscr;\n" +
+                                     tables +
+                                     "drop database if exists wr_nlsrv; create database wr_nlsrv; use wr_nlsrv;\n" +
+                                     tables));
+    const QString dbPath = server.dataDir + "/wr_nlsrc";
+    ScopedTempDir mysqlForm;
+    ASSERT_TRUE(WriteFileBytes(mysqlForm.path() + "/cm_trg.TRN", "TYPE=TRIGGERNAME\ntrigger_table=c\n"));
+    QByteArray stored = "CREATE DEFINER=`root`@`localhost` " + commented.trimmed();
+    stored.replace("\\", "\\\\").replace("'", "\\'").replace("\n", "\\n");
+    ASSERT_TRUE(WriteFileBytes(mysqlForm.path() + "/c.TRG",
+                               "TYPE=TRIGGERS\ntriggers='" + stored +
+                                   "'\nsql_modes=1436549152\ndefiners='root@localhost'\nclient_cs_names='utf8'\n"
+                                   "connection_cl_names='utf8_general_ci'\ndb_cl_names='latin1_swedish_ci'\n"));
+    const struct
+    {
+        QString folder, trigger;
+    } saved[] = {{dbPath, "nl_a"}, {dbPath, "nl_b"}, {mysqlForm.path(), "cm_trg"}};
+    ScopedTempDir out;
+    {
+        ScriptRun run(out.path());
+        for (const auto &one : saved)
+            EXPECT_EQ(SaveTrigger(one.folder, one.trigger, GetTriggerTable(one.folder, one.trigger), nullptr, nullptr), TRUE);
+    }
+    QString error;
+    for (const auto &one : saved)
+        ASSERT_TRUE(server.Exec("source " + out.path() + "/" + one.trigger + "_Trigger.tsql", "wr_nlscr", &error))
+            << one.trigger.toStdString() << error.toStdString();
+    ASSERT_TRUE(g_connection.Open(server.ConnectionString(), server.user, server.password));
+    {
+        ScriptRun run(out.path(), 2);
+        g_strExistingDatabase = "wr_nlsrv";
+        CADORecordset(&g_connection).Open("use `wr_nlsrv`;", 1);
+        for (const auto &one : saved)
+            EXPECT_EQ(SaveTrigger(one.folder, one.trigger, GetTriggerTable(one.folder, one.trigger), &g_connection, nullptr), TRUE);
+    }
+    g_connection.Close();
+    const QString fire = "insert into t values (1, 'z'); update t set a = 2; insert into c values (1, 'z');";
+    const QString values = "select hex(s) from t union all select hex(s) from c";
+    ASSERT_TRUE(server.Exec(fire, "wr_nlsrc", &error)) << error.toStdString();
+    const QStringList original = server.Query(values, "wr_nlsrc");
+    // x LF LF y z, then p\ q LF r, and a LF LF b z.
+    EXPECT_EQ(original, (QStringList{"705C710A72", "610A0A627A"}));
+    for (const QString db : {"wr_nlscr", "wr_nlsrv"}) {
+        ASSERT_TRUE(server.Exec(fire, db, &error)) << db.toStdString() << error.toStdString();
+        EXPECT_EQ(server.Query(values, db), original) << db.toStdString();
+    }
+    server.Exec("drop database if exists wr_nlsrc; drop database if exists wr_nlscr; drop database if exists wr_nlsrv;");
+}
+
 // Views over views are made after the views they select from.
 TEST(ObjectWriters, ViewsOverViewsAreMadeAfterThem)
 {
