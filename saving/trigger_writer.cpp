@@ -13,6 +13,7 @@
 #include "saving/trigger_sql_mode.h"
 #include "tablefiles/object_file_name.h"
 #include "tablefiles/run_state.h"
+#include "tablefiles/view_file.h"
 
 #include <QHash>
 #include <QSet>
@@ -88,6 +89,26 @@ QString TriggerNameOfBody(const QString &body)
         }
         return name;
     }
+}
+
+// The definitions of a .TRG file written before triggers had definers (MySQL 5.0 up to
+// 5.0.16): 'CREATE TRIGGER ...' 'CREATE TRIGGER ...', without the mark the pieces are
+// otherwise cut at. Each quoted item of the triggers= line is one, as stored (escaped).
+QStringList OldFormDefinitions(const QByteArray &trg)
+{
+    QStringList pieces;
+    const QByteArray list = ObjectFileLineValue(trg, "triggers");
+    qsizetype i = 0;
+    while ((i = list.indexOf('\'', i)) >= 0) {
+        qsizetype end = i + 1;
+        while (end < list.size() && list[end] != '\'')
+            end += list[end] == '\\' ? 2 : 1;
+        const qsizetype from = i + 1;
+        const qsizetype to = std::min(end, list.size());
+        pieces << BytesToString(list.constData() + from, static_cast<int>(to - from));
+        i = end + 1;
+    }
+    return pieces;
 }
 
 // What a character of SQL text is part of: the statement itself, a quoted string or name
@@ -171,7 +192,7 @@ QStringList SplitTriggerDefinitions(const QByteArray &trg)
         starts << std::max<qsizetype>(0, at - 3);
     QStringList pieces;
     if (starts.isEmpty())
-        return pieces;
+        return OldFormDefinitions(trg);
     qsizetype lastEnd = trg.indexOf("sql_modes", starts.last());
     lastEnd = lastEnd >= 0 ? lastEnd - 2 : trg.size();
     for (int k = 0; k < starts.size(); ++k) {

@@ -392,6 +392,46 @@ TEST(ObjectWriters, LineBreaksInsideStringsAreKept)
     server.Exec("drop database if exists wr_nlsrc; drop database if exists wr_nlscr; drop database if exists wr_nlsrv;");
 }
 
+// A .TRG file in the form of MySQL 5.0 before definers (no "CREATE DEFINER" to cut at):
+// its triggers are saved all the same, and do what the statements they were made by do.
+TEST(ObjectWriters, TriggersOfAFileWithoutDefiners)
+{
+    REQUIRE_SERVER();
+    const TestServer server = TestServer::FromEnvironment();
+    const QByteArray made[] = {
+        "CREATE TRIGGER old_bi BEFORE INSERT ON t FOR EACH ROW SET NEW.s = CONCAT(NEW.s, '-bi')",
+        "create trigger old_ai after insert on t for each row set @old_ai = 'it\\'s'",
+    };
+    ScopedTempDir folder;
+    QByteArray list;
+    for (QByteArray statement : made)
+        list += (list.isEmpty() ? "'" : " '") + statement.replace("\\", "\\\\").replace("'", "\\'") + "'";
+    ASSERT_TRUE(WriteFileBytes(folder.path() + "/t.TRG", "TYPE=TRIGGERS\ntriggers=" + list + "\nsql_modes=0 0\n"));
+    for (const char *name : {"old_bi", "old_ai"})
+        ASSERT_TRUE(WriteFileBytes(folder.path() + "/" + name + ".TRN", "TYPE=TRIGGERNAME\ntrigger_table=t\n"));
+    ScopedTempDir out;
+    {
+        ScriptRun run(out.path());
+        for (const char *name : {"old_bi", "old_ai"})
+            EXPECT_EQ(SaveTrigger(folder.path(), name, "t", nullptr, nullptr), TRUE);
+    }
+    QString error;
+    ASSERT_TRUE(server.Exec("drop database if exists wr_old; create database wr_old; "
+                            "drop database if exists wr_oldsrc; create database wr_oldsrc; "
+                            "create table wr_old.t (s varchar(20)); create table wr_oldsrc.t (s varchar(20));",
+                            QString(), &error))
+        << error.toStdString();
+    for (const QByteArray &statement : made)
+        ASSERT_TRUE(server.Exec(QString::fromLatin1(statement), "wr_oldsrc", &error)) << error.toStdString();
+    for (const char *name : {"old_bi", "old_ai"})
+        ASSERT_TRUE(server.Exec("source " + out.path() + "/" + name + "_Trigger.tsql", "wr_old", &error))
+            << name << error.toStdString();
+    const QString fire = "insert into t values ('x'); select s, @old_ai from t";
+    EXPECT_EQ(server.Query(fire, "wr_oldsrc"), QStringList{"x-bi\tit's"});
+    EXPECT_EQ(server.Query(fire, "wr_old"), QStringList{"x-bi\tit's"});
+    server.Exec("drop database if exists wr_old; drop database if exists wr_oldsrc;");
+}
+
 // Views over views are made after the views they select from.
 TEST(ObjectWriters, ViewsOverViewsAreMadeAfterThem)
 {
