@@ -254,7 +254,8 @@ bool CFolderScan::ScanTables()
 QString CFolderScan::ViewBaseName(const QString &folder, const QString &database, const QByteArray &data)
 {
     const QByteArray queryBytes = ViewQueryBytes(data);
-    QString query = BytesToString(queryBytes.constData(), int(queryBytes.size()));
+    const QString quotedQuery = BytesToString(queryBytes.constData(), int(queryBytes.size()));
+    QString query = quotedQuery;
     query.remove(QLatin1Char('`'));
 
     qsizetype from = query.indexOf(QLatin1String("FROM"));
@@ -286,7 +287,34 @@ QString CFolderScan::ViewBaseName(const QString &folder, const QString &database
             break;
         }
     }
-    return baseTable;
+    if (!baseTable.isEmpty())
+        return baseTable;
+    // The first word after FROM is not a table of the folder: the query starts with a
+    // derived table or a subquery, or holds FROM in a string. The server writes every name
+    // of a stored query in backquotes; the first of them that names a table (or view) of
+    // the folder is taken, so that the view is listed, and saved, at all.
+    for (qsizetype at = quotedQuery.indexOf(QLatin1Char('`')); at >= 0;) {
+        QString name;
+        qsizetype i = at + 1;
+        for (; i < quotedQuery.size(); ++i) {
+            if (quotedQuery.at(i) == QLatin1Char('`')) {
+                if (i + 1 < quotedQuery.size() && quotedQuery.at(i + 1) == QLatin1Char('`')) {
+                    name += QLatin1Char('`');
+                    ++i;
+                    continue;
+                }
+                break;
+            }
+            name += quotedQuery.at(i);
+        }
+        if (!name.isEmpty()) {
+            const QString stem = TableFileStem(folder, name, QStringLiteral(".FRM"));
+            if (!FindInFolder(folder, stem + QStringLiteral(".FRM")).isEmpty())
+                return stem;
+        }
+        at = i + 1 < quotedQuery.size() ? quotedQuery.indexOf(QLatin1Char('`'), i + 1) : -1;
+    }
+    return QString();
 }
 
 void CFolderScan::CheckFrmType(const QString &title)

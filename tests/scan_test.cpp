@@ -239,6 +239,28 @@ TEST_F(ScanFolderTest, ViewBaseTableRules)
     EXPECT_TRUE(r->sink.attributes.contains("Total View(s)= 8"));
 }
 
+// Views whose first word after FROM is no table of the folder, as the server stores them:
+// listed under the first table of the folder their query names, so they can be saved.
+TEST_F(ScanFolderTest, ViewsThatDoNotStartFromATable)
+{
+    Add("cust.frm", TableFrm({1}));
+    Add("cust.MYD");
+    Add("ord.frm", TableFrm({}, QByteArray()));
+    Add("ord.MYD");
+    Add("derived.frm", ViewFrm("select `x`.`id` AS `id` from (select `shop`.`cust`.`id` AS `id` from `shop`.`cust` "
+                               "where `shop`.`cust`.`id` > 1) `x`"));
+    Add("subsel.frm", ViewFrm("select (select max(`shop`.`ord`.`a`) from `shop`.`ord`) AS `m`,`shop`.`cust`.`name` "
+                              "AS `name` from `shop`.`cust`"));
+    Add("litfrom.frm", ViewFrm("select \\'x FROM y.z\\' AS `s`,`shop`.`cust`.`id` AS `id` from `shop`.`cust`"));
+    // A view that names no table at all is still not listed.
+    Add("nofrom.frm", ViewFrm("select 1 AS `one`,\\'x\\' AS `two`"));
+    auto r = RunScan(Folder());
+    EXPECT_EQ(r->viewNames, (QStringList{"derived", "litfrom", "subsel"}));
+    EXPECT_EQ(r->viewBases, (QStringList{"cust", "cust", "ord"}));
+    EXPECT_TRUE(r->paths.contains("cust/Views/derived"));
+    EXPECT_TRUE(r->paths.contains("ord/Views/subsel"));
+}
+
 TEST_F(ScanFolderTest, TriggerLeavesAndTheirTables)
 {
     Add("orders.frm", TableFrm({1}));
