@@ -479,9 +479,9 @@ int SaveTickedTables(CSavingProgressDlg *dlg, int mode, const QString &databaseP
 
 // Views, triggers and keys each start again at position first, so the finished list reads
 // tables, keys, triggers, views.
-void SaveTickedViews(CSavingProgressDlg *dlg, int first, int mode)
+void SaveTickedViews(CSavingProgressDlg *dlg, int first, int mode, const QString &databasePath)
 {
-    SaveObjectList(dlg, g_arrSelectedViews, first, mode,
+    SaveObjectList(dlg, OrderViewsByDependency(databasePath, g_arrSelectedViews), first, mode,
                    {"View Script Saved", "View Saved", "View Not Saved", "Please wait while views object saving... "},
                    [dlg](const QString &view) { return dlg->SaveView(view); });
 }
@@ -557,7 +557,7 @@ int SavingThreadProc(CSavingProgressDlg *dlg)
     const QString databasePath = dlg->source().strDatabasePath;
     BeginRun(dlg, mode);
     const int n = SaveTickedTables(dlg, mode, databasePath);
-    SaveTickedViews(dlg, n, mode);
+    SaveTickedViews(dlg, n, mode, databasePath);
     SaveTickedTriggers(dlg, n, mode, databasePath);
     SaveTickedKeys(dlg, n, mode);
     const QString saveFolder = g_strSaveFolder;

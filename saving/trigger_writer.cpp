@@ -10,8 +10,10 @@
 #include "saving/object_file.h"
 #include "saving/object_output.h"
 #include "saving/save_settings.h"
+#include "saving/trigger_sql_mode.h"
 #include "tablefiles/object_file_name.h"
 #include "tablefiles/run_state.h"
+#include "tablefiles/view_file.h"
 
 #include <QHash>
 #include <QSet>
@@ -89,6 +91,89 @@ QString TriggerNameOfBody(const QString &body)
     }
 }
 
+// The definitions of a .TRG file written before triggers had definers (MySQL 5.0 up to
+// 5.0.16): 'CREATE TRIGGER ...' 'CREATE TRIGGER ...', without the mark the pieces are
+// otherwise cut at. Each quoted item of the triggers= line is one, as stored (escaped).
+QStringList OldFormDefinitions(const QByteArray &trg)
+{
+    QStringList pieces;
+    const QByteArray list = ObjectFileLineValue(trg, "triggers");
+    qsizetype i = 0;
+    while ((i = list.indexOf('\'', i)) >= 0) {
+        qsizetype end = i + 1;
+        while (end < list.size() && list[end] != '\'')
+            end += list[end] == '\\' ? 2 : 1;
+        const qsizetype from = i + 1;
+        const qsizetype to = std::min(end, list.size());
+        pieces << BytesToString(list.constData() + from, static_cast<int>(to - from));
+        i = end + 1;
+    }
+    return pieces;
+}
+
+// What a character of SQL text is part of: the statement itself, a quoted string or name
+// ('...', "..." or `...`), or a comment (-- and # to the line's end, /* ... */).
+enum class SqlTextPart
+{
+    Code,
+    Quoted,
+    Comment,
+};
+
+// Calls visit(i, part, quote) for every character of text in order (quote: the character
+// that opened the quoted part, else null). For a character of the statement itself, visit
+// returns how many of the following characters to pass over. Inside a string a backslash
+// escapes the next character unless backslashEscapes is false; a doubled quote stays inside.
+template <typename Visit>
+void ForEachSqlTextPart(const QString &text, bool backslashEscapes, Visit visit)
+{
+    const int n = text.size();
+    QChar quote;
+    bool lineComment = false;
+    bool blockComment = false;
+    for (int i = 0; i < n; ++i) {
+        const QChar c = text[i];
+        if (!quote.isNull()) {
+            visit(i, SqlTextPart::Quoted, quote);
+            const bool escape = c == QLatin1Char('\\') && backslashEscapes && quote != QLatin1Char('`');
+            if (escape || (c == quote && i + 1 < n && text[i + 1] == quote)) {
+                if (i + 1 < n)
+                    visit(++i, SqlTextPart::Quoted, quote);
+            } else if (c == quote) {
+                quote = QChar();
+            }
+            continue;
+        }
+        if (lineComment && c == QLatin1Char('\n'))
+            lineComment = false;
+        if (lineComment || blockComment) {
+            visit(i, SqlTextPart::Comment, QChar());
+            if (blockComment && c == QLatin1Char('*') && i + 1 < n && text[i + 1] == QLatin1Char('/')) {
+                visit(++i, SqlTextPart::Comment, QChar());
+                blockComment = false;
+            }
+            continue;
+        }
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"') || c == QLatin1Char('`')) {
+            quote = c;
+            visit(i, SqlTextPart::Quoted, quote);
+            continue;
+        }
+        if (c == QLatin1Char('#') ||
+            (c == QLatin1Char('-') && i + 2 < n && text[i + 1] == QLatin1Char('-') && text[i + 2].unicode() <= ' ')) {
+            lineComment = true;
+            visit(i, SqlTextPart::Comment, QChar());
+            continue;
+        }
+        if (c == QLatin1Char('/') && i + 1 < n && text[i + 1] == QLatin1Char('*')) {
+            blockComment = true;
+            visit(i, SqlTextPart::Comment, QChar());
+            continue;
+        }
+        i += visit(i, SqlTextPart::Code, QChar());
+    }
+}
+
 } // namespace
 
 QString GetTriggerTable(const QString &databasePath, const QString &triggerName)
@@ -107,7 +192,7 @@ QStringList SplitTriggerDefinitions(const QByteArray &trg)
         starts << std::max<qsizetype>(0, at - 3);
     QStringList pieces;
     if (starts.isEmpty())
-        return pieces;
+        return OldFormDefinitions(trg);
     qsizetype lastEnd = trg.indexOf("sql_modes", starts.last());
     lastEnd = lastEnd >= 0 ? lastEnd - 2 : trg.size();
     for (int k = 0; k < starts.size(); ++k) {
@@ -118,46 +203,72 @@ QStringList SplitTriggerDefinitions(const QByteArray &trg)
     return pieces;
 }
 
-QString TriggerBodyFromDefinition(const QString &definition)
+QString TriggerBodyFromDefinition(const QString &definition, bool backslashEscapes)
 {
     const int at = FindTriggerKeyword(definition);
     if (at < 0)
         return QString();
     // The file stores a line break as backslash-n and escapes other special characters with
-    // a backslash; undoing that escape keeps the backslashes and quotes of the trigger's own
-    // text. A run of two line breaks becomes one.
-    QString body = QStringLiteral("CREATE \r\n");
-    const QString text = definition.mid(at);
-    const int n = text.size();
+    // a backslash; undoing that escape gives back the trigger's own text, its backslashes and
+    // quotes with it.
+    QString text;
+    const QString stored = definition.mid(at);
+    const int n = stored.size();
     for (int i = 0; i < n; ++i) {
-        const QChar c = text[i];
+        const QChar c = stored[i];
         if (c != QLatin1Char('\\')) {
-            body += c;
+            text += c;
             continue;
         }
         if (i + 1 >= n)
             break;
-        const QChar next = text[i + 1];
-        if (next == QLatin1Char('n')) {
-            i += 1;
-            if (i + 2 < n && text[i + 1] == QLatin1Char('\\') && text[i + 2] == QLatin1Char('n'))
-                i += 2;
-            body += QStringLiteral("\r\n");
-        } else if (next == QLatin1Char('r')) {
-            i += 1;
-        } else if (next == QLatin1Char('0')) {
-            body += QChar(0);
-            i += 1;
-        } else if (next == QLatin1Char('z')) {
-            // The server writes byte 26 as \z.
-            body += QChar(26);
-            i += 1;
-        } else {
-            body += next;
-            i += 1;
-        }
+        const QChar next = stored[++i];
+        if (next == QLatin1Char('n'))
+            text += QLatin1Char('\n');
+        else if (next == QLatin1Char('0'))
+            text += QChar(0);
+        else if (next == QLatin1Char('z'))
+            text += QChar(26); // the server writes byte 26 as \z
+        else if (next != QLatin1Char('r'))
+            text += next;
     }
+    // The statement's own line breaks become "\r\n", and a run of two becomes one. A line
+    // break inside a quoted string is part of its value and stays as it is.
+    QString body = QStringLiteral("CREATE \r\n");
+    ForEachSqlTextPart(text, backslashEscapes, [&](int i, SqlTextPart part, QChar) {
+        if (text[i] != QLatin1Char('\n') || part == SqlTextPart::Quoted) {
+            body += text[i];
+            return 0;
+        }
+        body += QStringLiteral("\r\n");
+        return i + 1 < text.size() && text[i + 1] == QLatin1Char('\n') ? 1 : 0;
+    });
     return body;
+}
+
+QString TriggerBodyForScript(const QString &body, bool backslashEscapes)
+{
+    // A script file's line feeds reach the disk with a carriage return before them, which
+    // inside a string would change its value: there the line feed is written as the
+    // escape \n. Without backslash escapes (NO_BACKSLASH_ESCAPES) there is none to write,
+    // and such a string keeps the carriage return.
+    QString out;
+    out.reserve(body.size());
+    SqlTextPart last = SqlTextPart::Code;
+    ForEachSqlTextPart(body, backslashEscapes, [&](int i, SqlTextPart part, QChar quote) {
+        last = part;
+        if (backslashEscapes && body[i] == QLatin1Char('\n') && part == SqlTextPart::Quoted &&
+            quote != QLatin1Char('`'))
+            out += QStringLiteral("\\n");
+        else
+            out += body[i];
+        return 0;
+    });
+    // A body that ends in a -- or # comment (MySQL keeps a body's comments) would hide the
+    // delimiter that follows it on the same line.
+    if (last == SqlTextPart::Comment && !body.endsWith(QStringLiteral("*/")))
+        out += QStringLiteral("\r\n");
+    return out;
 }
 
 QString FindTriggerBody(const QByteArray &trg, const QString &triggerName, int *index)
@@ -165,8 +276,9 @@ QString FindTriggerBody(const QByteArray &trg, const QString &triggerName, int *
     if (index)
         *index = -1;
     QStringList bodies;
-    for (const QString &piece : SplitTriggerDefinitions(trg))
-        bodies << TriggerBodyFromDefinition(piece);
+    const QStringList pieces = SplitTriggerDefinitions(trg);
+    for (int k = 0; k < pieces.size(); ++k)
+        bodies << TriggerBodyFromDefinition(pieces[k], TriggerBackslashEscapes(trg, k));
     // The definition that creates this very trigger: with two triggers t1 and t10, the name
     // alone would also be found inside the other's text. The body spells the name as the
     // server does (UTF-8 bytes); triggerName may be its file-name form ("t@002d1").
@@ -250,15 +362,18 @@ BOOL SaveTrigger(const QString &databasePath, const QString &triggerName, const 
         return TRUE;
     }
     const CObjectClientCharset charset = TriggerClientCharset(trg, place);
+    const CTriggerSqlMode sqlMode = TriggerSqlMode(trg, place);
 
     if (SaveModeNow() == SaveMode::Script) {
         const QString path = ScriptFilePath(g_strSaveFolder, triggerName, QStringLiteral("_Trigger.tsql"));
         COneByteFile file;
         if (!path.isEmpty() && file.Open(path, COneByteFile::Text)) {
-            const QString closing = ClientCharsetScriptClosing(charset);
-            file.WriteString(ClientCharsetScriptOpening(charset) + QStringLiteral("DELIMITER $$ \r\n\r\n") +
+            const QString closing = ClientCharsetScriptClosing(charset) + SqlModeScriptClosing(sqlMode);
+            file.WriteString(ClientCharsetScriptOpening(charset) + SqlModeScriptOpening(sqlMode) +
+                             QStringLiteral("DELIMITER $$ \r\n\r\n") +
                              QStringLiteral("DROP TRIGGER IF EXISTS  ") + QuoteObjectName(triggerName) +
-                             QStringLiteral("$$ \r\n") + body + QStringLiteral("$$ \r\n") +
+                             QStringLiteral("$$ \r\n") + TriggerBodyForScript(body, TriggerBackslashEscapes(trg, place)) +
+                             QStringLiteral("$$ \r\n") +
                              QStringLiteral("DELIMITER ;") +
                              (closing.isEmpty() ? QString() : QStringLiteral("\r\n") + closing));
             file.Close();
@@ -273,7 +388,9 @@ BOOL SaveTrigger(const QString &databasePath, const QString &triggerName, const 
     recordset.Open(QStringLiteral("USE ") + QuoteTypedIdentifier(database), 1);
     recordset.Open(QStringLiteral("DROP TRIGGER IF EXISTS ") + QuoteObjectName(triggerName) + QStringLiteral(";"), 1);
     SetSessionClientCharset(recordset, charset);
+    SetSessionSqlMode(recordset, sqlMode);
     const BOOL created = RunStatementOrLog(recordset, body + QStringLiteral(";"), errorLog);
+    RestoreSessionSqlMode(recordset, sqlMode);
     RestoreSessionClientCharset(recordset, charset);
     return created;
 }

@@ -14,6 +14,8 @@
 #include "tablefiles/run_state.h"
 #include "tablefiles/view_file.h"
 
+#include <vector>
+
 QString ViewQueryFromFrm(const QByteArray &frm, const QString &sourceDatabase)
 {
     const QByteArray queryBytes = ViewQueryBytes(frm);
@@ -27,6 +29,64 @@ QString ViewQueryFromFrm(const QByteArray &frm, const QString &sourceDatabase)
     database.replace(QLatin1Char('`'), QStringLiteral("``"));
     query.remove(QLatin1Char('`') + database + QStringLiteral("`."));
     return query;
+}
+
+namespace {
+
+// A view's name as its query spells it: `name`, in the server's bytes, a backquote doubled.
+QString QuotedNameInQuery(const QString &viewName)
+{
+    QString name = QString::fromLatin1(ObjectNameFromFileName(viewName).toUtf8());
+    name.replace(QLatin1Char('`'), QStringLiteral("``"));
+    return QLatin1Char('`') + name + QLatin1Char('`');
+}
+
+} // namespace
+
+QStringList OrderViewsByDependency(const QString &databasePath, const QStringList &views)
+{
+    // The server writes every name of a stored query in backquotes, so `name` in another
+    // view's query is a use of that view (or of a column or alias of that name, which only
+    // costs an order that was not needed).
+    const qsizetype n = views.size();
+    std::vector<std::vector<qsizetype>> needs(static_cast<size_t>(n));
+    QStringList queries;
+    for (const QString &view : views) {
+        const QByteArray frm = ReadObjectFile(databasePath, view + QStringLiteral(".FRM"));
+        const QByteArray bytes = ViewQueryBytes(frm);
+        queries << UnescapeObjectFileText(BytesToString(bytes.constData(), static_cast<int>(bytes.size())));
+    }
+    for (qsizetype i = 0; i < n; ++i) {
+        for (qsizetype j = 0; j < n; ++j) {
+            if (i != j && queries[i].contains(QuotedNameInQuery(views[j]), Qt::CaseInsensitive))
+                needs[static_cast<size_t>(i)].push_back(j);
+        }
+    }
+    // Each round takes the first view in list order whose needs are met; views caught in a
+    // cycle (which the server would not have let be made) keep their order at the end.
+    QStringList ordered;
+    std::vector<bool> done(static_cast<size_t>(n), false);
+    for (qsizetype round = 0; round < n; ++round) {
+        qsizetype next = -1;
+        for (qsizetype i = 0; i < n && next < 0; ++i) {
+            if (done[static_cast<size_t>(i)])
+                continue;
+            bool ready = true;
+            for (qsizetype j : needs[static_cast<size_t>(i)])
+                ready = ready && done[static_cast<size_t>(j)];
+            if (ready)
+                next = i;
+        }
+        if (next < 0)
+            break;
+        done[static_cast<size_t>(next)] = true;
+        ordered << views[next];
+    }
+    for (qsizetype i = 0; i < n; ++i) {
+        if (!done[static_cast<size_t>(i)])
+            ordered << views[i];
+    }
+    return ordered;
 }
 
 BOOL SaveView(const QString &databasePath, const QString &viewName, CADOConnection *connection, CErrorLog *errorLog)

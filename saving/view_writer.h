@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 class CADOConnection;
 class CErrorLog;
@@ -12,6 +13,11 @@ class CErrorLog;
 // The query of a view .frm file: the text from offset 16 up to the byte before the first
 // "md5", with every `<database>`. qualifier of the source database removed.
 QString ViewQueryFromFrm(const QByteArray &frm, const QString &sourceDatabase);
+
+// The views in the order in which they can be created: a view that selects from another of
+// the list comes after it (the server refuses a view over one that does not exist yet);
+// otherwise each keeps its place.
+QStringList OrderViewsByDependency(const QString &databasePath, const QStringList &views);
 
 // databasePath is the folder being recovered; its last component is the source database.
 // Uses g_nSaveMode, g_strSaveFolder, g_nDatabaseChoice and the database names. FALSE only

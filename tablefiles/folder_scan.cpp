@@ -253,23 +253,11 @@ bool CFolderScan::ScanTables()
     return true;
 }
 
-void CFolderScan::CheckFrmType(const QString &title)
+QString CFolderScan::ViewBaseName(const QString &folder, const QString &database, const QByteArray &data)
 {
-    const QString folder = m_folderField;
-    const QString database = GetDatabaseName(folder);
-    const QString path = FindInFolder(folder, title + QStringLiteral(".FRM"));
-
-    bool ok = !path.isEmpty();
-    const QByteArray data = ok ? ReadWholeFile(path, &ok) : QByteArray();
-    if (!ok || !data.startsWith("TYPE=VIEW")) {
-        AddTableNode(title, m_databaseNode, kItemTable);
-        ++m_tableCount;
-        m_sink.SetTableCount(m_tableCount);
-        return;
-    }
-
     const QByteArray queryBytes = ViewQueryBytes(data);
-    QString query = BytesToString(queryBytes.constData(), int(queryBytes.size()));
+    const QString quotedQuery = BytesToString(queryBytes.constData(), int(queryBytes.size()));
+    QString query = quotedQuery;
     query.remove(QLatin1Char('`'));
 
     qsizetype from = query.indexOf(QLatin1String("FROM"));
@@ -300,6 +288,69 @@ void CFolderScan::CheckFrmType(const QString &title)
             baseTable = stem;
             break;
         }
+    }
+    if (!baseTable.isEmpty())
+        return baseTable;
+    // The first word after FROM is not a table of the folder: the query starts with a
+    // derived table or a subquery, or holds FROM in a string. The server writes every name
+    // of a stored query in backquotes; the first of them that names a table (or view) of
+    // the folder is taken, so that the view is listed, and saved, at all.
+    for (qsizetype at = quotedQuery.indexOf(QLatin1Char('`')); at >= 0;) {
+        QString name;
+        qsizetype i = at + 1;
+        for (; i < quotedQuery.size(); ++i) {
+            if (quotedQuery.at(i) == QLatin1Char('`')) {
+                if (i + 1 < quotedQuery.size() && quotedQuery.at(i + 1) == QLatin1Char('`')) {
+                    name += QLatin1Char('`');
+                    ++i;
+                    continue;
+                }
+                break;
+            }
+            name += quotedQuery.at(i);
+        }
+        if (!name.isEmpty()) {
+            const QString stem = TableFileStem(folder, name, QStringLiteral(".FRM"));
+            if (!FindInFolder(folder, stem + QStringLiteral(".FRM")).isEmpty())
+                return stem;
+        }
+        at = i + 1 < quotedQuery.size() ? quotedQuery.indexOf(QLatin1Char('`'), i + 1) : -1;
+    }
+    return QString();
+}
+
+void CFolderScan::CheckFrmType(const QString &title)
+{
+    const QString folder = m_folderField;
+    const QString database = GetDatabaseName(folder);
+    const QString path = FindInFolder(folder, title + QStringLiteral(".FRM"));
+
+    bool ok = !path.isEmpty();
+    const QByteArray data = ok ? ReadWholeFile(path, &ok) : QByteArray();
+    if (!ok || !data.startsWith("TYPE=VIEW")) {
+        AddTableNode(title, m_databaseNode, kItemTable);
+        ++m_tableCount;
+        m_sink.SetTableCount(m_tableCount);
+        return;
+    }
+
+    QString baseTable = ViewBaseName(folder, database, data);
+    // A view over another view: its leaf goes under the table that view stands on, followed
+    // through as many views as there are. Left at the top level of the tree, it could
+    // never be ticked, and so never saved.
+    QStringList seen{title};
+    for (QString next = baseTable; !next.isEmpty() && !seen.contains(next, Qt::CaseInsensitive);) {
+        seen << next;
+        const QString nextPath = FindInFolder(folder, next + QStringLiteral(".FRM"));
+        bool read = !nextPath.isEmpty();
+        const QByteArray nextData = read ? ReadWholeFile(nextPath, &read) : QByteArray();
+        if (!read || !nextData.startsWith("TYPE=VIEW") ||
+            !FindInFolder(folder, next + QStringLiteral(".MYI")).isEmpty() ||
+            !FindInFolder(folder, next + QStringLiteral(".MYD")).isEmpty()) {
+            baseTable = next;
+            break;
+        }
+        next = ViewBaseName(folder, database, nextData);
     }
     if (baseTable.isEmpty())
         return; // no base table in this folder: the view is not listed

@@ -108,6 +108,9 @@ private:
     // listing of the folder per scan.
     QString FindInFolder(const QString &folder, const QString &name);
     void IndexFolder(const QString &folder);
+    // The name a view's query selects from (its first table, by the scan's rules) when that
+    // name has a .frm in folder, or "".
+    QString ViewBaseName(const QString &folder, const QString &database, const QByteArray &data);
     int InsertNode(int parentId, const QString &text, int image, int itemData);
     void AddLeaves(const QStringList &tables, const QStringList &texts, const QString &group, int image, bool keyLeaves);
 

@@ -205,9 +205,17 @@ TEST_F(ScanFolderTest, ViewBaseTableRules)
 {
     Add("orders.frm", TableFrm({1}));
     Add("orders.MYD");
-    // Over another view: listed, its leaf goes to the top level (no table node "recent").
+    // Over another view, and over a view of that view: listed under the table the views
+    // stand on, where they can be ticked.
     Add("recent.frm", ViewFrm("select `shop`.`orders`.`id` AS `id` from `shop`.`orders`"));
     Add("latest.frm", ViewFrm("select `shop`.`recent`.`id` AS `id` from `shop`.`recent`"));
+    Add("newest.frm", ViewFrm("select `shop`.`latest`.`id` AS `id` from `shop`.`latest`"));
+    // Over a view whose own table is not in the folder, and two views over each other:
+    // nothing to stand on, so the leaf goes to the top level (no table node of that name).
+    Add("stray.frm", ViewFrm("select `x`.`id` AS `id` from `other`.`missing` `x`"));
+    Add("overstray.frm", ViewFrm("select `shop`.`stray`.`id` AS `id` from `shop`.`stray`"));
+    Add("ping.frm", ViewFrm("select `shop`.`pong`.`id` AS `id` from `shop`.`pong`"));
+    Add("pong.frm", ViewFrm("select `shop`.`ping`.`id` AS `id` from `shop`.`ping`"));
     // Over a table of another folder: not listed, not counted.
     Add("elsewhere.frm", ViewFrm("select `x`.`id` AS `id` from `other`.`missing` `x`"));
     // Upper-case FROM and a join in brackets: the first table of the join.
@@ -217,14 +225,40 @@ TEST_F(ScanFolderTest, ViewBaseTableRules)
     // A query over MD5(): the query runs to the md5= line, not to the function's name.
     Add("hashed.frm", ViewFrm("select md5(`shop`.`orders`.`id`) AS `h` from `shop`.`orders`"));
     auto r = RunScan(Folder());
-    EXPECT_EQ(r->viewNames, (QStringList{"hashed", "latest", "recent", "upper"}));
-    EXPECT_EQ(r->viewBases, (QStringList{"orders", "recent", "orders", "orders"}));
+    EXPECT_EQ(r->viewNames, (QStringList{"hashed", "latest", "newest", "overstray", "ping", "pong", "recent", "upper"}));
+    EXPECT_EQ(r->viewBases,
+              (QStringList{"orders", "orders", "orders", "stray", "pong", "ping", "orders", "orders"}));
     EXPECT_TRUE(r->paths.contains("orders/Views/hashed"));
-    EXPECT_TRUE(r->paths.contains("^/latest"));
+    EXPECT_TRUE(r->paths.contains("orders/Views/latest"));
+    EXPECT_TRUE(r->paths.contains("orders/Views/newest"));
+    EXPECT_TRUE(r->paths.contains("^/overstray"));
+    EXPECT_TRUE(r->paths.contains("^/ping"));
     EXPECT_TRUE(r->paths.contains("orders/Views/recent"));
     EXPECT_TRUE(r->paths.contains("orders/Views/upper"));
     EXPECT_EQ(r->tableCount, 1);
-    EXPECT_TRUE(r->sink.attributes.contains("Total View(s)= 4"));
+    EXPECT_TRUE(r->sink.attributes.contains("Total View(s)= 8"));
+}
+
+// Views whose first word after FROM is no table of the folder, as the server stores them:
+// listed under the first table of the folder their query names, so they can be saved.
+TEST_F(ScanFolderTest, ViewsThatDoNotStartFromATable)
+{
+    Add("cust.frm", TableFrm({1}));
+    Add("cust.MYD");
+    Add("ord.frm", TableFrm({}, QByteArray()));
+    Add("ord.MYD");
+    Add("derived.frm", ViewFrm("select `x`.`id` AS `id` from (select `shop`.`cust`.`id` AS `id` from `shop`.`cust` "
+                               "where `shop`.`cust`.`id` > 1) `x`"));
+    Add("subsel.frm", ViewFrm("select (select max(`shop`.`ord`.`a`) from `shop`.`ord`) AS `m`,`shop`.`cust`.`name` "
+                              "AS `name` from `shop`.`cust`"));
+    Add("litfrom.frm", ViewFrm("select \\'x FROM y.z\\' AS `s`,`shop`.`cust`.`id` AS `id` from `shop`.`cust`"));
+    // A view that names no table at all is still not listed.
+    Add("nofrom.frm", ViewFrm("select 1 AS `one`,\\'x\\' AS `two`"));
+    auto r = RunScan(Folder());
+    EXPECT_EQ(r->viewNames, (QStringList{"derived", "litfrom", "subsel"}));
+    EXPECT_EQ(r->viewBases, (QStringList{"cust", "cust", "ord"}));
+    EXPECT_TRUE(r->paths.contains("cust/Views/derived"));
+    EXPECT_TRUE(r->paths.contains("ord/Views/subsel"));
 }
 
 TEST_F(ScanFolderTest, TriggerLeavesAndTheirTables)

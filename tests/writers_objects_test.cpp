@@ -12,6 +12,7 @@
 #include "saving/object_charset.h"
 #include "saving/object_file.h"
 #include "saving/save_settings.h"
+#include "saving/trigger_sql_mode.h"
 #include "saving/trigger_writer.h"
 #include "saving/view_writer.h"
 #include "support/definition_maker.h"
@@ -180,14 +181,288 @@ TEST(TriggerWriter, ScriptBytesAndTheTriggersTable)
     EXPECT_EQ(GetTriggerTable(db.path(), "missing"), "");
     ScriptRun run(out.path());
     EXPECT_EQ(SaveTrigger(db.path(), "t1", "t", nullptr, nullptr), TRUE);
+    // Made under sql_mode 0, the trigger is made again under the empty mode.
     EXPECT_EQ(ReadFileBytesOrMissing(out.path() + "/t1_Trigger.tsql"),
+              "SET @saved_sql_mode = @@sql_mode;\r\r\nSET sql_mode = '';\r\r\n"
               "DELIMITER $$ \r\r\n\r\r\nDROP TRIGGER IF EXISTS  `t1`$$ \r\r\nCREATE \r\r\ntrigger t1 before update on t "
-              "for each row begin\r\r\nset new.a = 1;\r\r\nend$$ \r\r\nDELIMITER ;");
+              "for each row begin\r\r\nset new.a = 1;\r\r\nend$$ \r\r\nDELIMITER ;\r\r\n"
+              "SET sql_mode = @saved_sql_mode;\r\r\n");
     // A trigger that no definition belongs to writes nothing; a table name with separators
     // reads no file outside the folder.
     EXPECT_EQ(SaveTrigger(db.path(), "zz", "t", nullptr, nullptr), TRUE);
     EXPECT_FALSE(QFile::exists(out.path() + "/zz_Trigger.tsql"));
     EXPECT_EQ(SaveTrigger(db.path(), "t1", "../t", nullptr, nullptr), TRUE);
+}
+
+// The modes a stored sql_mode number is recreated under: those that change how a trigger
+// reads or runs, and none that MySQL 8 or MariaDB would refuse.
+TEST(TriggerSqlMode, NamesOfStoredModes)
+{
+    const quint64 oracleParts = 512 | 2 | 4 | 8 | (1 << 13) | (1 << 14) | (1 << 15) | (1 << 28);
+    const struct
+    {
+        quint64 mode;
+        const char *names;
+    } cases[] = {
+        {0, ""},
+        {4, "ANSI_QUOTES"},
+        {1048576, "NO_BACKSLASH_ESCAPES"},
+        // MariaDB 10.11's default: NO_AUTO_CREATE_USER, which MySQL 8 refuses, is left out.
+        {1411383296, "STRICT_TRANS_TABLES,ERROR_FOR_DIVISION_BY_ZERO,NO_ENGINE_SUBSTITUTION"},
+        // MySQL 5.7's default, as the real 5.7 trigger folder holds it.
+        {1436549152, "ONLY_FULL_GROUP_BY,STRICT_TRANS_TABLES,NO_ZERO_IN_DATE,NO_ZERO_DATE,"
+                     "ERROR_FOR_DIVISION_BY_ZERO,NO_ENGINE_SUBSTITUTION"},
+        // ANSI as stored: the combination bit beside its parts.
+        {(1 << 18) | 1 | 2 | 4 | 8, "REAL_AS_FLOAT,PIPES_AS_CONCAT,ANSI_QUOTES,IGNORE_SPACE"},
+        // MySQL's ORACLE is a combination only; MariaDB's switches the grammar and must stay.
+        {oracleParts, "PIPES_AS_CONCAT,ANSI_QUOTES,IGNORE_SPACE"},
+        {oracleParts | (quint64(1) << 33), "ORACLE,PIPES_AS_CONCAT,ANSI_QUOTES,IGNORE_SPACE,SIMULTANEOUS_ASSIGNMENT"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(SqlModeNames(c.mode), c.names) << c.mode;
+
+    const QByteArray trg = "TYPE=TRIGGERS\ntriggers='a' 'b' 'c'\nsql_modes=4 0 x\ndefiners='r@l' 'r@l' 'r@l'\n";
+    EXPECT_EQ(TriggerSqlMode(trg, 0).names, "ANSI_QUOTES");
+    EXPECT_TRUE(TriggerSqlMode(trg, 1).known);
+    EXPECT_EQ(TriggerSqlMode(trg, 1).names, "");
+    EXPECT_FALSE(TriggerSqlMode(trg, 2).known);
+    EXPECT_FALSE(TriggerSqlMode(trg, 3).known);
+    EXPECT_FALSE(TriggerSqlMode(trg, -1).known);
+    EXPECT_FALSE(TriggerSqlMode("TYPE=TRIGGERS\ntriggers='a'\n", 0).known);
+    EXPECT_EQ(SqlModeScriptOpening(CTriggerSqlMode()), "");
+
+    // The server takes every name the table can give.
+    REQUIRE_SERVER();
+    const TestServer server = TestServer::FromEnvironment();
+    QString error;
+    const QString all = SqlModeNames(~quint64(0));
+    ASSERT_TRUE(server.Exec("SET sql_mode = '" + all + "'", QString(), &error)) << error.toStdString();
+}
+
+// Triggers made under other SQL modes than the loading session's, saved both ways: each is
+// made again under its own mode, reads as it did and does what it did.
+TEST(ObjectWriters, TriggersComeBackUnderTheirSqlModes)
+{
+    REQUIRE_SERVER();
+    const TestServer server = TestServer::FromEnvironment();
+    const QString tables = "create table t (a int, b varchar(5), c varchar(20)) engine=myisam;\n"
+                           "create table l (s varchar(20)) engine=myisam;\n";
+    ASSERT_TRUE(SourceScript(server, ("set names utf8mb4;\n"
+                                      "drop database if exists wr_modesrc; create database wr_modesrc; use wr_modesrc;\n" +
+                                      tables +
+                                      // "new"."b" is a column only under ANSI_QUOTES.
+                                      "set sql_mode = 'ANSI_QUOTES';\n"
+                                      "create trigger m_ansi before insert on t for each row set new.c = concat(\"new\".\"b\", '!');\n"
+                                      // 'a\\b' is three characters only under NO_BACKSLASH_ESCAPES.
+                                      "set sql_mode = 'NO_BACKSLASH_ESCAPES';\n"
+                                      "create trigger m_nbe before update on t for each row set new.c = concat(new.c, 'a\\b');\n"
+                                      // || joins strings only under PIPES_AS_CONCAT.
+                                      "set sql_mode = 'PIPES_AS_CONCAT';\n"
+                                      "create trigger m_pipes after insert on t for each row insert into l values ('p' || new.a);\n"
+                                      // A loose trigger cuts a long value short; a strict one refuses it.
+                                      "set sql_mode = '';\n"
+                                      "create trigger m_loose after update on t for each row insert into l values (repeat('z', 30));\n"
+                                      "set sql_mode = default;\n"
+                                      "create trigger m_strict before delete on t for each row insert into l values (repeat('y', 30));\n"
+                                      "drop database if exists wr_modescr; create database wr_modescr; use wr_modescr;\n" +
+                                      tables +
+                                      "drop database if exists wr_modesrv; create database wr_modesrv; use wr_modesrv;\n" +
+                                      tables)
+                                         .toUtf8()));
+    const QString dbPath = server.dataDir + "/wr_modesrc";
+    const QStringList triggers{"m_ansi", "m_loose", "m_nbe", "m_pipes", "m_strict"};
+    ScopedTempDir out;
+    {
+        ScriptRun run(out.path());
+        for (const QString &name : triggers)
+            EXPECT_EQ(SaveTrigger(dbPath, name, GetTriggerTable(dbPath, name), nullptr, nullptr), TRUE);
+    }
+    QString error;
+    for (const QString &name : triggers)
+        ASSERT_TRUE(server.Exec("source " + out.path() + "/" + name + "_Trigger.tsql", "wr_modescr", &error))
+            << name.toStdString() << error.toStdString();
+    // The program's own session runs under the empty mode.
+    ASSERT_TRUE(g_connection.Open(server.ConnectionString(), server.user, server.password));
+    {
+        ScriptRun run(out.path(), 2);
+        g_strExistingDatabase = "wr_modesrv";
+        CADORecordset(&g_connection).Open("use `wr_modesrv`;", 1);
+        for (const QString &name : triggers)
+            EXPECT_EQ(SaveTrigger(dbPath, name, GetTriggerTable(dbPath, name), &g_connection, nullptr), TRUE);
+        CADORecordset session(&g_connection);
+        ASSERT_TRUE(session.Open("SELECT @@SESSION.sql_mode AS m", 1));
+        QString mode = "unread";
+        EXPECT_TRUE(session.GetFieldValue("m", mode));
+        EXPECT_EQ(mode, "");
+    }
+    g_connection.Close();
+
+    // NO_AUTO_CREATE_USER of the server's default mode is not made again (it changes nothing a
+    // trigger does).
+    const QString shape = "select trigger_name, action_order, "
+                          "replace(replace(sql_mode, ',NO_AUTO_CREATE_USER', ''), 'NO_AUTO_CREATE_USER', ''), "
+                          "replace(action_statement, '\\r', '') from information_schema.triggers "
+                          "where trigger_schema = '%1' order by trigger_name";
+    const QStringList original = server.Query(shape.arg("wr_modesrc"));
+    ASSERT_EQ(original.size(), 5);
+    for (const QString db : {"wr_modesrc", "wr_modescr", "wr_modesrv"}) {
+        SCOPED_TRACE(db.toStdString());
+        EXPECT_EQ(server.Query(shape.arg(db)), original);
+        ASSERT_TRUE(server.Exec("insert into t (a, b, c) values (1, 'ab', ''); update t set a = 2", db, &error))
+            << error.toStdString();
+        EXPECT_FALSE(server.Exec("delete from t", db));
+        EXPECT_EQ(server.Query("select a, b, c from t", db), QStringList{"2\tab\tab!a\\\\b"});
+        EXPECT_EQ(server.Query("select s from l order by s", db), (QStringList{"p1", QString(20, QLatin1Char('z'))}));
+    }
+    server.Exec("drop database if exists wr_modesrc; drop database if exists wr_modescr; "
+                "drop database if exists wr_modesrv;");
+}
+
+// A line break inside a string of a trigger's body is part of the value the trigger writes:
+// saved both ways, the recreated triggers write the same bytes as the originals, also with
+// comments that hold quotes (MySQL keeps a body's comments; MariaDB drops them) and under
+// NO_BACKSLASH_ESCAPES, where a backslash before a quote does not escape it.
+TEST(ObjectWriters, LineBreaksInsideStringsAreKept)
+{
+    REQUIRE_SERVER();
+    const TestServer server = TestServer::FromEnvironment();
+    const QByteArray tables = "create table t (a int, s varchar(60)) engine=myisam;\n"
+                              "create table c (a int, s varchar(60)) engine=myisam;\n";
+    // The comment trigger as the user wrote it; MariaDB would store it without the comments,
+    // so its file is written here in the form MySQL 5.7 writes.
+    const QByteArray commented = "create trigger cm_trg before insert on c for each row\n"
+                                 "-- don't\n"
+                                 "set new.s = concat('a\n\nb', /* it's */ new.s) # x'\n";
+    ASSERT_TRUE(SourceScript(server, "set names utf8mb4;\n"
+                                     "drop database if exists wr_nlsrc; create database wr_nlsrc; use wr_nlsrc;\n" +
+                                     tables +
+                                     "create trigger nl_a before insert on t for each row set new.s = concat('x\n\ny', new.s);\n"
+                                     "set sql_mode = 'NO_BACKSLASH_ESCAPES';\n"
+                                     "create trigger nl_b before update on t for each row set new.s = concat('p\\', 'q\nr');\n"
+                                     "set sql_mode = default;\n"
+                                     "delimiter $$\n" +
+                                     commented +
+                                     "$$\ndelimiter ;\n"
+                                     "drop database if exists wr_nlscr; create database wr_nlscr; use wr_nlscr;\n" +
+                                     tables +
+                                     "drop database if exists wr_nlsrv; create database wr_nlsrv; use wr_nlsrv;\n" +
+                                     tables));
+    const QString dbPath = server.dataDir + "/wr_nlsrc";
+    ScopedTempDir mysqlForm;
+    ASSERT_TRUE(WriteFileBytes(mysqlForm.path() + "/cm_trg.TRN", "TYPE=TRIGGERNAME\ntrigger_table=c\n"));
+    QByteArray stored = "CREATE DEFINER=`root`@`localhost` " + commented.trimmed();
+    stored.replace("\\", "\\\\").replace("'", "\\'").replace("\n", "\\n");
+    ASSERT_TRUE(WriteFileBytes(mysqlForm.path() + "/c.TRG",
+                               "TYPE=TRIGGERS\ntriggers='" + stored +
+                                   "'\nsql_modes=1436549152\ndefiners='root@localhost'\nclient_cs_names='utf8'\n"
+                                   "connection_cl_names='utf8_general_ci'\ndb_cl_names='latin1_swedish_ci'\n"));
+    const struct
+    {
+        QString folder, trigger;
+    } saved[] = {{dbPath, "nl_a"}, {dbPath, "nl_b"}, {mysqlForm.path(), "cm_trg"}};
+    ScopedTempDir out;
+    {
+        ScriptRun run(out.path());
+        for (const auto &one : saved)
+            EXPECT_EQ(SaveTrigger(one.folder, one.trigger, GetTriggerTable(one.folder, one.trigger), nullptr, nullptr), TRUE);
+    }
+    QString error;
+    for (const auto &one : saved)
+        ASSERT_TRUE(server.Exec("source " + out.path() + "/" + one.trigger + "_Trigger.tsql", "wr_nlscr", &error))
+            << one.trigger.toStdString() << error.toStdString();
+    ASSERT_TRUE(g_connection.Open(server.ConnectionString(), server.user, server.password));
+    {
+        ScriptRun run(out.path(), 2);
+        g_strExistingDatabase = "wr_nlsrv";
+        CADORecordset(&g_connection).Open("use `wr_nlsrv`;", 1);
+        for (const auto &one : saved)
+            EXPECT_EQ(SaveTrigger(one.folder, one.trigger, GetTriggerTable(one.folder, one.trigger), &g_connection, nullptr), TRUE);
+    }
+    g_connection.Close();
+    const QString fire = "insert into t values (1, 'z'); update t set a = 2; insert into c values (1, 'z');";
+    const QString values = "select hex(s) from t union all select hex(s) from c";
+    ASSERT_TRUE(server.Exec(fire, "wr_nlsrc", &error)) << error.toStdString();
+    const QStringList original = server.Query(values, "wr_nlsrc");
+    // x LF LF y z, then p\ q LF r, and a LF LF b z.
+    EXPECT_EQ(original, (QStringList{"705C710A72", "610A0A627A"}));
+    for (const QString db : {"wr_nlscr", "wr_nlsrv"}) {
+        ASSERT_TRUE(server.Exec(fire, db, &error)) << db.toStdString() << error.toStdString();
+        EXPECT_EQ(server.Query(values, db), original) << db.toStdString();
+    }
+    server.Exec("drop database if exists wr_nlsrc; drop database if exists wr_nlscr; drop database if exists wr_nlsrv;");
+}
+
+// A .TRG file in the form of MySQL 5.0 before definers (no "CREATE DEFINER" to cut at):
+// its triggers are saved all the same, and do what the statements they were made by do.
+TEST(ObjectWriters, TriggersOfAFileWithoutDefiners)
+{
+    REQUIRE_SERVER();
+    const TestServer server = TestServer::FromEnvironment();
+    const QByteArray made[] = {
+        "CREATE TRIGGER old_bi BEFORE INSERT ON t FOR EACH ROW SET NEW.s = CONCAT(NEW.s, '-bi')",
+        "create trigger old_ai after insert on t for each row set @old_ai = 'it\\'s'",
+    };
+    ScopedTempDir folder;
+    QByteArray list;
+    for (QByteArray statement : made)
+        list += (list.isEmpty() ? "'" : " '") + statement.replace("\\", "\\\\").replace("'", "\\'") + "'";
+    ASSERT_TRUE(WriteFileBytes(folder.path() + "/t.TRG", "TYPE=TRIGGERS\ntriggers=" + list + "\nsql_modes=0 0\n"));
+    for (const char *name : {"old_bi", "old_ai"})
+        ASSERT_TRUE(WriteFileBytes(folder.path() + "/" + name + ".TRN", "TYPE=TRIGGERNAME\ntrigger_table=t\n"));
+    ScopedTempDir out;
+    {
+        ScriptRun run(out.path());
+        for (const char *name : {"old_bi", "old_ai"})
+            EXPECT_EQ(SaveTrigger(folder.path(), name, "t", nullptr, nullptr), TRUE);
+    }
+    QString error;
+    ASSERT_TRUE(server.Exec("drop database if exists wr_old; create database wr_old; "
+                            "drop database if exists wr_oldsrc; create database wr_oldsrc; "
+                            "create table wr_old.t (s varchar(20)); create table wr_oldsrc.t (s varchar(20));",
+                            QString(), &error))
+        << error.toStdString();
+    for (const QByteArray &statement : made)
+        ASSERT_TRUE(server.Exec(QString::fromLatin1(statement), "wr_oldsrc", &error)) << error.toStdString();
+    for (const char *name : {"old_bi", "old_ai"})
+        ASSERT_TRUE(server.Exec("source " + out.path() + "/" + name + "_Trigger.tsql", "wr_old", &error))
+            << name << error.toStdString();
+    const QString fire = "insert into t values ('x'); select s, @old_ai from t";
+    EXPECT_EQ(server.Query(fire, "wr_oldsrc"), QStringList{"x-bi\tit's"});
+    EXPECT_EQ(server.Query(fire, "wr_old"), QStringList{"x-bi\tit's"});
+    server.Exec("drop database if exists wr_old; drop database if exists wr_oldsrc;");
+}
+
+// Views over views are made after the views they select from.
+TEST(ObjectWriters, ViewsOverViewsAreMadeAfterThem)
+{
+    REQUIRE_SERVER();
+    const TestServer server = TestServer::FromEnvironment();
+    ASSERT_TRUE(SourceScript(server, "set names utf8mb4;\n"
+                                     "drop database if exists wr_vorder; create database wr_vorder; use wr_vorder;\n"
+                                     "create table t (a int, b varchar(5)) engine=myisam; insert into t values (1, 'x'), (2, 'y');\n"
+                                     "create view `z``base` as select a, b from t where a > 0;\n"
+                                     "create view a_mix as select t.a, z.b from t join `z``base` z on z.a = t.a;\n"
+                                     "create view m_top as select b from a_mix where a = 2;\n"
+                                     "create view k_alone as select a from t;\n"
+                                     "drop database if exists wr_vorderdst; create database wr_vorderdst;\n"
+                                     "create table wr_vorderdst.t (a int, b varchar(5)) engine=myisam;\n"
+                                     "insert into wr_vorderdst.t values (1, 'x'), (2, 'y');\n"));
+    const QString dbPath = server.dataDir + "/wr_vorder";
+    // The tree lists views by name, under their tables.
+    const QStringList ordered = OrderViewsByDependency(dbPath, {"a_mix", "k_alone", "m_top", "z@0060base"});
+    EXPECT_EQ(ordered, (QStringList{"k_alone", "z@0060base", "a_mix", "m_top"}));
+    ASSERT_TRUE(g_connection.Open(server.ConnectionString(), server.user, server.password));
+    ScopedTempDir out;
+    {
+        ScriptRun run(out.path(), 2);
+        g_strExistingDatabase = "wr_vorderdst";
+        CADORecordset(&g_connection).Open("use `wr_vorderdst`;", 1);
+        for (const QString &view : ordered)
+            EXPECT_EQ(SaveView(dbPath, view, &g_connection, nullptr), TRUE) << view.toStdString();
+    }
+    g_connection.Close();
+    EXPECT_EQ(server.Query("select * from m_top", "wr_vorderdst"), QStringList{"y"});
+    server.Exec("drop database if exists wr_vorder; drop database if exists wr_vorderdst;");
 }
 
 TEST(KeyWriter, StatementAndFile)
