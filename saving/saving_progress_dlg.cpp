@@ -184,6 +184,7 @@ void CSavingProgressDlg::OnInitDialog()
 
 void CSavingProgressDlg::ConnectToServer()
 {
+    g_connection.SetReconnect({});
     if (!g_connection.Open(BuildConnectionString(g_strHost, g_strPort), g_strUser, g_strPassword))
         return; // the wrapper has shown the driver's message; the run still goes on
     CADORecordset recordset(&g_connection);
@@ -195,6 +196,21 @@ void CSavingProgressDlg::ConnectToServer()
         g_bUsingNewDatabase = 0;
     }
     recordset.Close();
+    g_connection.SetReconnect(ReconnectToTargetDatabase);
+}
+
+BOOL ReconnectToTargetDatabase()
+{
+    if (!g_connection.Open(QString(), g_strUser, g_strPassword))
+        return FALSE; // the wrapper has shown the driver's message
+    // The rows' INSERTs name no database: a new session must be in the run's one, or they
+    // would land in the connection string's default database.
+    CADORecordset recordset(&g_connection);
+    const QString database = g_bUsingNewDatabase ? g_strNewDatabase : g_strExistingDatabase;
+    if (recordset.Open(QStringLiteral("use   ") + QuoteTypedIdentifier(database) + QStringLiteral(";"), 1))
+        return TRUE;
+    g_connection.Close();
+    return FALSE;
 }
 
 void CSavingProgressDlg::StartSavingThread()
@@ -521,6 +537,9 @@ void EndRun(CSavingProgressDlg *dlg, const QString &saveFolder)
         dlg->update();
     });
     g_bSaving = 0;
+    // The connection stays open after the run (a second run opens it again), but is not
+    // made again outside one.
+    g_connection.SetReconnect({});
     dlg->m_fileErrorLog.Close();
     if (g_fileLoadScript.IsOpen())
         g_fileLoadScript.Close();
