@@ -40,6 +40,8 @@ public:
     // of its own failed), or it failed before.
     BOOL Reconnect();
     bool CanReconnect() const;
+    // The connection was lost in this run and could not be made again.
+    bool ReconnectFailed() const { return m_bReconnectFailed; }
 
     const QString &GetLastError() const { return m_strLastError; }
 

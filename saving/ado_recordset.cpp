@@ -129,8 +129,13 @@ BOOL CADORecordset::Run(const std::shared_ptr<COdbcConnection> &pConnection, con
     if (m_pRecordset->Execute(pConnection, statement, error, withRows))
         return TRUE;
     // Only the wrapper's own connection is made again: its owner knows how.
-    if (error.notSent || !m_pOwner || pConnection != m_pOwner->GetActiveConnection() ||
-        !m_pOwner->CanReconnect() || !ConnectionLost(pConnection))
+    if (error.notSent || !m_pOwner || pConnection != m_pOwner->GetActiveConnection())
+        return Fail(error.text);
+    // Every statement after a failed attempt fails the same way; the log says why.
+    if (m_pOwner->ReconnectFailed())
+        return Fail(error.text + QStringLiteral(" (the connection to the server was lost earlier and could not be "
+                                                "made again)"));
+    if (!m_pOwner->CanReconnect() || !ConnectionLost(pConnection))
         return Fail(error.text);
     if (!m_pOwner->Reconnect())
         return Fail(error.text + QStringLiteral(" (the connection to the server was lost and could not be made again)"));

@@ -205,6 +205,9 @@ TEST_F(LostConnection, AServerThatCannotBeReachedAgainLeavesEveryLaterTableNotSa
         EXPECT_TRUE(log.contains("(the connection to the server was lost and could not be made again)"))
             << log.toStdString();
         EXPECT_TRUE(log.contains("wide : 8 of 10 rows were refused by the server")) << log.toStdString();
+        // The later refusals say why, with no new attempt each (one box in all, below).
+        EXPECT_EQ(log.count("(the connection to the server was lost earlier and could not be made again)"), 8)
+            << log.toStdString();
     }
     ASSERT_EQ(boxes.texts().size(), 1);
     EXPECT_TRUE(boxes.texts().front().contains("Access denied")) << boxes.texts().front().toStdString();
