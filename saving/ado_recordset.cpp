@@ -138,7 +138,8 @@ BOOL CADORecordset::Run(const std::shared_ptr<COdbcConnection> &pConnection, con
     if (!m_pOwner->CanReconnect() || !ConnectionLost(pConnection))
         return Fail(error.text);
     if (!m_pOwner->Reconnect())
-        return Fail(error.text + QStringLiteral(" (the connection to the server was lost and could not be made again)"));
+        return Fail(error.text +
+                    QStringLiteral(" (the connection to the server was lost and could not be made again)"));
     // As a rule the statement met a connection that was already gone (killed between two
     // statements, a server restarted), so the server never ran it. A server that went down
     // while it ran an INSERT may have kept the row; a table with a key then refuses the copy,

@@ -99,8 +99,8 @@ bool COdbcStatement::Execute(const std::shared_ptr<COdbcConnection> &connection,
     if (const long long limit = connection->MaxStatementBytes();
         limit > 0 && static_cast<long long>(statement.size()) > limit) {
         error = OdbcError{QStringLiteral("The statement of %1 bytes was not sent: the server takes at most %2 bytes "
-                                         "in one statement (the limit its max_allowed_packet sets). Raise max_allowed_packet on the server, or "
-                                         "save in Batch File Mode, to keep it.")
+                                         "in one statement (the limit its max_allowed_packet sets). Raise "
+                                         "max_allowed_packet on the server, or save in Batch File Mode, to keep it.")
                               .arg(static_cast<qulonglong>(statement.size()))
                               .arg(limit),
                           0, true};

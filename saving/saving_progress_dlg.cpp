@@ -462,7 +462,8 @@ int SaveTickedTables(CSavingProgressDlg *dlg, int mode, const QString &databaseP
             dlg->SaveTableData(indexPath, 2, 32, i);
         } else if (mode == 1) {
             const bool written = WriteCreateTableScript(g_strSaveFolder, &dlg->m_listTable, &dlg->m_fileErrorLog);
-            dlg->AddSummaryRow(i, name, written ? QStringLiteral("Table Script Saved") : QStringLiteral("Table Not Saved"));
+            dlg->AddSummaryRow(i, name,
+                               written ? QStringLiteral("Table Script Saved") : QStringLiteral("Table Not Saved"));
         } else {
             const BOOL created = dlg->CreateTableOnServer(&dlg->m_listTable);
             dlg->AddSummaryRow(i, name, created ? QStringLiteral("Table Saved") : QStringLiteral("Table Not Saved"));
