@@ -123,10 +123,20 @@ struct BeforeEveryRow
 TEST_F(LostConnection, ARowLongerThanTheServerTakesIsRefusedAndTheRowsAfterItAreSaved)
 {
     // The session takes its max_allowed_packet from the global value when it connects; the
-    // global value is put back at once.
-    ASSERT_TRUE(server.Exec("SET GLOBAL max_allowed_packet = 1048576;"));
-    Connect();
-    ASSERT_TRUE(server.Exec("SET GLOBAL max_allowed_packet = DEFAULT;"));
+    // server's own value (not the compiled-in default) is put back at once.
+    const QStringList global = server.Query("SELECT @@GLOBAL.max_allowed_packet");
+    ASSERT_EQ(global.size(), 1);
+    {
+        struct PutBack
+        {
+            const TestServer &server;
+            QString value;
+            ~PutBack() { server.Exec("SET GLOBAL max_allowed_packet = " + value + ";"); }
+        } putBack{server, global.front()};
+        ASSERT_TRUE(server.Exec("SET GLOBAL max_allowed_packet = 1048576;"));
+        Connect();
+    }
+    ASSERT_EQ(server.Query("SELECT @@GLOBAL.max_allowed_packet"), global);
     ScopedTempDir out;
     {
         CSaveRun run(2, out.path(), &g_connection);
