@@ -8,6 +8,7 @@
 #include "saving/odbc_text.h"
 
 #include <QStringList>
+#include <algorithm>
 #include <cstring>
 #include <string.h>
 
@@ -103,6 +104,14 @@ BOOL CADOConnection::Open(const QString &strConnection, const QString &strUser, 
     session.Execute(m_pConnection, std::string("SET SESSION sql_mode=''"), sessionError);
     // TIMESTAMP values are saved as UTC texts; a session in any other zone would shift them.
     session.Execute(m_pConnection, std::string("SET SESSION time_zone='+00:00'"), sessionError);
+    // The server reads a statement into a buffer of net_buffer_length bytes, grown up to
+    // max_allowed_packet: the statement and its command byte must stay below the larger.
+    if (session.Execute(m_pConnection, std::string("SELECT @@max_allowed_packet, @@net_buffer_length"), sessionError) &&
+        session.HasCurrentRow() && session.Value(0) && session.Value(1)) {
+        const long long packet = std::max(session.Value(0)->toLongLong(), session.Value(1)->toLongLong());
+        if (packet > 2)
+            m_pConnection->SetMaxStatementBytes(packet - 2);
+    }
     SetStatusLineText(QStringLiteral("Ready"));
     return TRUE;
 }
@@ -121,4 +130,28 @@ void CADOConnection::Close()
 std::shared_ptr<COdbcConnection> CADOConnection::GetActiveConnection() const
 {
     return m_pConnection;
+}
+
+void CADOConnection::SetReconnect(std::function<BOOL()> reconnect)
+{
+    m_reconnect = std::move(reconnect);
+    m_bReconnectFailed = false;
+}
+
+bool CADOConnection::CanReconnect() const
+{
+    return m_reconnect && !m_bReconnecting && !m_bReconnectFailed;
+}
+
+BOOL CADOConnection::Reconnect()
+{
+    if (!CanReconnect())
+        return FALSE;
+    m_bReconnecting = true;
+    const BOOL ok = m_reconnect();
+    m_bReconnecting = false;
+    // A server that could not be reached once is not tried again in this run: every attempt
+    // may wait out the login time, and the run would seem to hang.
+    m_bReconnectFailed = !ok;
+    return ok;
 }

@@ -6,6 +6,7 @@
 #include "saving/ado_types.h"
 
 #include <QString>
+#include <functional>
 #include <memory>
 
 class COdbcConnection;
@@ -30,6 +31,18 @@ public:
     // The shared connection the recordset wrappers run on; empty when there is none.
     std::shared_ptr<COdbcConnection> GetActiveConnection() const;
 
+    // How to make the connection again when the server has dropped it (open it with the
+    // run's settings and select the run's database); empty: the connection is not made
+    // again. Set for a save run, so a killed connection or a restarted server costs at most
+    // the statement that found it gone. Setting it forgets an earlier failed attempt.
+    void SetReconnect(std::function<BOOL()> reconnect);
+    // Runs the reconnect function, unless there is none, it is already running (a statement
+    // of its own failed), or it failed before.
+    BOOL Reconnect();
+    bool CanReconnect() const;
+    // The connection was lost in this run and could not be made again.
+    bool ReconnectFailed() const { return m_bReconnectFailed; }
+
     const QString &GetLastError() const { return m_strLastError; }
 
     std::shared_ptr<COdbcConnection> m_pConnection;
@@ -37,6 +50,11 @@ public:
     // Seconds for the login; 0 leaves the driver's default.
     int m_nConnectionTimeout = 0;
     QString m_strLastError;
+
+private:
+    std::function<BOOL()> m_reconnect;
+    bool m_bReconnecting = false;
+    bool m_bReconnectFailed = false;
 };
 
 // The one connection of a server-mode save run.

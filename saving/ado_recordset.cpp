@@ -48,6 +48,7 @@ CADORecordset::CADORecordset(CADOConnection *pConnection)
 {
     if (pConnection)
         m_pConnection = pConnection->GetActiveConnection();
+    m_pOwner = pConnection;
 }
 
 CADORecordset::~CADORecordset()
@@ -101,10 +102,7 @@ BOOL CADORecordset::OpenEx(const std::shared_ptr<COdbcConnection> &pConnection, 
 
     std::string &bytes = m_pRecordset->Buffer();
     StatementBytes(text, bytes);
-    OdbcError error;
-    if (!m_pRecordset->Execute(pConnection, bytes, error))
-        return Fail(error.text);
-    return TRUE;
+    return Run(pConnection, bytes, true);
 }
 
 BOOL CADORecordset::RunNoRowsStatement(const std::string &statement)
@@ -112,10 +110,48 @@ BOOL CADORecordset::RunNoRowsStatement(const std::string &statement)
     Close();
     if (!m_pRecordset)
         return Fail(kNoRecordset);
+    return Run(m_pConnection, statement, false);
+}
+
+bool CADORecordset::ConnectionLost(const std::shared_ptr<COdbcConnection> &pConnection)
+{
+    if (!pConnection || !pConnection->IsConnected())
+        return true;
+    COdbcStatement probe;
     OdbcError error;
-    if (!m_pRecordset->Execute(m_pConnection, statement, error, false))
+    return !probe.Execute(pConnection, std::string("DO 0"), error, false);
+}
+
+BOOL CADORecordset::Run(const std::shared_ptr<COdbcConnection> &pConnection, const std::string &statement,
+                        bool withRows)
+{
+    OdbcError error;
+    if (m_pRecordset->Execute(pConnection, statement, error, withRows))
+        return TRUE;
+    // Only the wrapper's own connection is made again: its owner knows how.
+    if (error.notSent || !m_pOwner || pConnection != m_pOwner->GetActiveConnection())
         return Fail(error.text);
-    return TRUE;
+    // Every statement after a failed attempt fails the same way; the log says why.
+    if (m_pOwner->ReconnectFailed())
+        return Fail(error.text + QStringLiteral(" (the connection to the server was lost earlier and could not be "
+                                                "made again)"));
+    if (!m_pOwner->CanReconnect() || !ConnectionLost(pConnection))
+        return Fail(error.text);
+    if (!m_pOwner->Reconnect())
+        return Fail(error.text +
+                    QStringLiteral(" (the connection to the server was lost and could not be made again)"));
+    // As a rule the statement met a connection that was already gone (killed between two
+    // statements, a server restarted), so the server never ran it. A server that went down
+    // while it ran an INSERT may have kept the row; a table with a key then refuses the copy,
+    // and that refusal is reported like any other.
+    OdbcError retryError;
+    if (m_pRecordset->Execute(pConnection, statement, retryError, withRows))
+        return TRUE;
+    // It failed again on a fresh connection: the failure is its own. A connection it took
+    // with it is made again for the statements after it.
+    if (!retryError.notSent && ConnectionLost(pConnection))
+        m_pOwner->Reconnect();
+    return Fail(retryError.text);
 }
 
 BOOL CADORecordset::Open(const QString &strQuery, int nMode)

@@ -55,9 +55,18 @@ public:
     QString m_strLastError;
 
 private:
+    // Runs the statement bytes; when they fail because the server dropped the connection and
+    // the owning connection can make it again, runs them once more on the new one.
+    BOOL Run(const std::shared_ptr<COdbcConnection> &pConnection, const std::string &statement, bool withRows);
+    // After a failed statement: whether the connection is gone (it cannot run even an empty
+    // statement).
+    bool ConnectionLost(const std::shared_ptr<COdbcConnection> &pConnection);
     // Keeps the error text without the driver's prefix; returns FALSE.
     BOOL Fail(const QString &text);
     // The result's column named strFieldName; -1 (the failure kept) when there is no result
     // or no such column.
     int ResultColumn(const QString &strFieldName);
+
+    // The connection wrapper this one was built on; it knows how to make the connection again.
+    CADOConnection *m_pOwner = nullptr;
 };

@@ -97,6 +97,7 @@ void COdbcConnection::Disconnect()
         SQLFreeHandle(SQL_HANDLE_STMT, statement);
     m_statements.clear();
     ++m_nGeneration;
+    m_nMaxStatementBytes = 0;
     if (m_bConnected && m_hDbc)
         SQLDisconnect(m_hDbc);
     m_bConnected = false;
@@ -139,4 +140,16 @@ std::uint64_t COdbcConnection::Generation() const
 {
     std::lock_guard lock(m_mutex);
     return m_nGeneration;
+}
+
+long long COdbcConnection::MaxStatementBytes() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_nMaxStatementBytes;
+}
+
+void COdbcConnection::SetMaxStatementBytes(long long bytes)
+{
+    std::lock_guard lock(m_mutex);
+    m_nMaxStatementBytes = bytes;
 }

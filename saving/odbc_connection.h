@@ -14,6 +14,9 @@ struct OdbcError
 {
     QString text;
     int nativeError = 0;
+    // The statement never left this program (it is longer than the server takes), so the
+    // connection is as good as before.
+    bool notSent = false;
 };
 
 class COdbcConnection
@@ -38,6 +41,11 @@ public:
     void FreeStatement(void *statement, std::uint64_t generation);
     std::uint64_t Generation() const;
 
+    // The longest statement the server's session takes, in bytes; 0 while unknown. A longer
+    // one makes the server drop the connection, so it is refused before it is sent.
+    long long MaxStatementBytes() const;
+    void SetMaxStatementBytes(long long bytes);
+
 private:
     bool EnsureHandles(OdbcError &error);
 
@@ -47,6 +55,7 @@ private:
     bool m_bConnected = false;
     std::uint64_t m_nGeneration = 1;
     std::vector<void *> m_statements;
+    long long m_nMaxStatementBytes = 0;
 };
 
 // The first diagnostic record of an ODBC handle (handleType: SQL_HANDLE_ENV, _DBC, _STMT).

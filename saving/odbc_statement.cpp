@@ -91,7 +91,19 @@ bool COdbcStatement::Execute(const std::shared_ptr<COdbcConnection> &connection,
         m_nGeneration = generation;
     }
     if (statement.size() > static_cast<size_t>(INT_MAX)) {
-        error = OdbcError{QStringLiteral("The statement is too long to send."), 0};
+        error = OdbcError{QStringLiteral("The statement is too long to send."), 0, true};
+        return false;
+    }
+    // The server drops the connection on a packet longer than its max_allowed_packet, and
+    // every later statement would fail with it: such a statement is refused here instead.
+    if (const long long limit = connection->MaxStatementBytes();
+        limit > 0 && static_cast<long long>(statement.size()) > limit) {
+        error = OdbcError{QStringLiteral("The statement of %1 bytes was not sent: the server takes at most %2 bytes "
+                                         "in one statement (the limit its max_allowed_packet sets). Raise "
+                                         "max_allowed_packet on the server, or save in Batch File Mode, to keep it.")
+                              .arg(static_cast<qulonglong>(statement.size()))
+                              .arg(limit),
+                          0, true};
         return false;
     }
 

@@ -185,6 +185,7 @@ void CSavingProgressDlg::OnInitDialog()
 
 void CSavingProgressDlg::ConnectToServer()
 {
+    g_connection.SetReconnect({});
     if (!g_connection.Open(BuildConnectionString(g_strHost, g_strPort), g_strUser, g_strPassword))
         return; // the wrapper has shown the driver's message; the run still goes on
     CADORecordset recordset(&g_connection);
@@ -196,6 +197,21 @@ void CSavingProgressDlg::ConnectToServer()
         g_bUsingNewDatabase = 0;
     }
     recordset.Close();
+    g_connection.SetReconnect(ReconnectToTargetDatabase);
+}
+
+BOOL ReconnectToTargetDatabase()
+{
+    if (!g_connection.Open(QString(), g_strUser, g_strPassword))
+        return FALSE; // the wrapper has shown the driver's message
+    // The rows' INSERTs name no database: a new session must be in the run's one, or they
+    // would land in the connection string's default database.
+    CADORecordset recordset(&g_connection);
+    const QString database = g_bUsingNewDatabase ? g_strNewDatabase : g_strExistingDatabase;
+    if (recordset.Open(QStringLiteral("use   ") + QuoteTypedIdentifier(database) + QStringLiteral(";"), 1))
+        return TRUE;
+    g_connection.Close();
+    return FALSE;
 }
 
 void CSavingProgressDlg::StartSavingThread()
@@ -467,8 +483,9 @@ int SaveTickedTables(CSavingProgressDlg *dlg, int mode, const QString &databaseP
                                               PathFileName(otherRows) +
                                               QStringLiteral(", a file of another storage engine, which is not read"));
         if (mode == 1) {
-            WriteCreateTableScript(g_strSaveFolder, &dlg->m_listTable, &dlg->m_fileErrorLog);
-            dlg->AddSummaryRow(i, name, QStringLiteral("Table Script Saved"));
+            const bool written = WriteCreateTableScript(g_strSaveFolder, &dlg->m_listTable, &dlg->m_fileErrorLog);
+            dlg->AddSummaryRow(i, name,
+                               written ? QStringLiteral("Table Script Saved") : QStringLiteral("Table Not Saved"));
         } else {
             const BOOL created = dlg->CreateTableOnServer(&dlg->m_listTable);
             dlg->AddSummaryRow(i, name, created ? QStringLiteral("Table Saved") : QStringLiteral("Table Not Saved"));
@@ -543,6 +560,9 @@ void EndRun(CSavingProgressDlg *dlg, const QString &saveFolder)
         dlg->update();
     });
     g_bSaving = 0;
+    // The connection stays open after the run (a second run opens it again), but is not
+    // made again outside one.
+    g_connection.SetReconnect({});
     dlg->m_fileErrorLog.Close();
     if (g_fileLoadScript.IsOpen())
         g_fileLoadScript.Close();

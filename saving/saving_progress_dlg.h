@@ -121,3 +121,8 @@ QString GetTempFolder();
 // Folder texts longer than this are shown shortened in the summary's link.
 inline constexpr int kSaveFolderDisplayLength = 62;
 QString SaveFolderDisplayText(const QString &folder);
+
+// Opens g_connection again with the run's settings and selects the run's database (the one
+// the connect step selected); FALSE, with the connection closed, when either fails. A save
+// run's connection makes itself again with it when the server drops it.
+BOOL ReconnectToTargetDatabase();

@@ -208,7 +208,9 @@ public:
         const bool opened = OpenFirstFileWithRows();
         if (!SaveStructure())
             return;
-        const QString savedText = m_bScript ? QStringLiteral("Table Script Saved") : QStringLiteral("Table Saved");
+        const QString savedText = m_bScript ? (m_bCreateScriptLost ? QStringLiteral("Table not Saved")
+                                                                    : QStringLiteral("Table Script Saved"))
+                                            : QStringLiteral("Table Saved");
         if (!opened) {
             AddRow(m_nUnreadDataFiles > 0 ? QStringLiteral("Table not Saved") : savedText);
             return;
@@ -337,7 +339,9 @@ private:
         const CTableDefinition &definition = *m_context.definition;
         LogUnknownColumns(definition, m_table, m_log);
         if (m_bScript) {
-            WriteCreateTableScript(g_strSaveFolder, &definition, m_log);
+            // Without its create script the table cannot be loaded as it is (the log names
+            // the file): its rows are still written, but it is not reported saved.
+            m_bCreateScriptLost = !WriteCreateTableScript(g_strSaveFolder, &definition, m_log);
             return true;
         }
         if (CreateTableOnServer(&definition, m_context.connection, m_log))
@@ -363,13 +367,21 @@ private:
         // becomes '?', and the line then names no file), or a line the disk refused: the
         // log says so, since loading will miss this file.
         const int lostBefore = g_fileLoadScript.lostChars();
-        const bool written = g_fileLoadScript.WriteString(
-            BuildLoadLine(g_strSaveFolder, name, m_table, LoadColumnsText(*m_context.definition)));
-        if (g_fileLoadScript.lostChars() != lostBefore && m_log)
+        // The line goes to the disk now: one that waited in the buffer would be lost on a
+        // disk that fills up later, after the table had been reported saved.
+        const bool written =
+            g_fileLoadScript.WriteString(
+                BuildLoadLine(g_strSaveFolder, name, m_table, LoadColumnsText(*m_context.definition))) &&
+            g_fileLoadScript.Flush();
+        if (g_fileLoadScript.lostChars() != lostBefore && m_log) {
             m_log->AppendFailure(QStringLiteral("The Load.sql line of ") + path +
                                  QStringLiteral(" holds characters written as '?'"));
-        else if (!written && g_fileLoadScript.IsOpen() && m_log)
-            m_log->AppendFailure(QStringLiteral("Cannot write the Load.sql line of ") + path);
+        } else if (!written && g_fileLoadScript.IsOpen()) {
+            // Load.sql will not load this data file's rows.
+            m_bLoadLineLost = true;
+            if (m_log)
+                m_log->AppendFailure(QStringLiteral("Cannot write the Load.sql line of ") + path);
+        }
         return true;
     }
 
@@ -507,9 +519,10 @@ private:
             for (const QString &line : tally.LossLines(m_table, m_bScript))
                 m_log->AppendFailure(line);
         }
-        // Lines the disk did not take leave data files that cannot be trusted: the table is
-        // not reported saved.
-        if (m_bScript && (tally.refused > 0 || m_bDataFileFailed)) {
+        // Lines the disk did not take leave data files that cannot be trusted, and a data
+        // file Load.sql does not name, or a table without its create script, is not loaded:
+        // the table is not reported saved.
+        if (m_bScript && (tally.refused > 0 || m_bDataFileFailed || m_bLoadLineLost || m_bCreateScriptLost)) {
             AddRow(QStringLiteral("Table not Saved"));
             return;
         }
@@ -542,6 +555,8 @@ private:
     CSaverHooks m_hooks;
     long long m_llBufferedLinesLost = 0;
     bool m_bDataFileFailed = false;
+    bool m_bLoadLineLost = false;
+    bool m_bCreateScriptLost = false;
 };
 
 } // namespace
