@@ -283,8 +283,14 @@ TEST(PreviewTexts, TriggerDefinitionRules)
               (header.arg("first") +
                "CREATE \r\ntrigger first before insert on t for each row set @x='second'$$ \r\nDELIMITER ;")
                   .toStdString());
-    // "second" first occurs inside the first definition, which is what shows.
-    EXPECT_TRUE(BuildTriggerText(trg, "second", "db").contains("trigger first before insert"));
+    // "second" occurs inside the first definition, but the second one makes it.
+    EXPECT_TRUE(BuildTriggerText(trg, "second", "db").contains("TRIGGER second after insert"));
+    // t1 lies inside t10's name, and a backquoted, database-qualified name is read too.
+    const QByteArray prefixed =
+        "TYPE=TRIGGERS\ntriggers='CREATE DEFINER=`r`@`h` trigger t10 before insert on t for each row set @a=10' "
+        "'CREATE DEFINER=`r`@`h` TRIGGER `db`.`t1` before update on t for each row set @a=1'\nsql_modes=0 0\n";
+    EXPECT_TRUE(BuildTriggerText(prefixed, "t1", "db").contains("set @a=1$$"));
+    EXPECT_TRUE(BuildTriggerText(prefixed, "t10", "db").contains("set @a=10$$"));
     // A name that is a prefix of "CREATE " never shows.
     EXPECT_EQ(BuildTriggerText(trg, "C", "db"), "");
     // Two \n escapes in a row give one line end; the second definition starts with CREATE.

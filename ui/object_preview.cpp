@@ -45,6 +45,43 @@ QByteArray ReadFileBytes(const QString &path, QString *error)
     return data;
 }
 
+// The name a trigger definition gives after its TRIGGER keyword (which ends before at):
+// plain or in backquotes, the last part of a database-qualified name; empty when there is
+// none.
+QString DefinedTriggerName(const QString &definition, qsizetype at)
+{
+    const qsizetype n = definition.size();
+    QString name;
+    while (true) {
+        while (at < n && definition[at].isSpace())
+            ++at;
+        name.clear();
+        if (at < n && definition[at] == QLatin1Char('`')) {
+            for (++at; at < n; ++at) {
+                if (definition[at] == QLatin1Char('`')) {
+                    if (at + 1 < n && definition[at + 1] == QLatin1Char('`')) {
+                        name += QLatin1Char('`');
+                        ++at;
+                        continue;
+                    }
+                    ++at;
+                    break;
+                }
+                name += definition[at];
+            }
+        } else {
+            while (at < n && !definition[at].isSpace() && definition[at] != QLatin1Char('.') &&
+                   definition[at] != QLatin1Char('`'))
+                name += definition[at++];
+        }
+        if (at < n && definition[at] == QLatin1Char('.') && !name.isEmpty()) {
+            ++at; // a database name: the trigger's follows
+            continue;
+        }
+        return name;
+    }
+}
+
 } // namespace
 
 QString CleanKeyColumnName(const QString &name, int index)
@@ -112,6 +149,8 @@ QString BuildTriggerText(const QByteArray &trg, const QString &trigger, const QS
     if (modes >= 0)
         lastEnd = std::max(starts.back(), modes - 2);
 
+    std::vector<QString> bodies;
+    std::vector<QString> names;
     for (size_t i = 0; i < starts.size(); ++i) {
         const qsizetype begin = starts[i];
         const qsizetype end = i + 1 < starts.size() ? starts[i + 1] : lastEnd;
@@ -121,6 +160,7 @@ QString BuildTriggerText(const QByteArray &trg, const QString &trigger, const QS
         qsizetype from = definition.indexOf(QLatin1String("trigger"));
         if (from < 0)
             from = definition.indexOf(QLatin1String("TRIGGER"));
+        names.push_back(from < 0 ? QString() : DefinedTriggerName(definition, from + 7));
         if (from < 0)
             from = 0;
         QString body = QStringLiteral("CREATE \r\n") + definition.mid(from);
@@ -128,6 +168,16 @@ QString BuildTriggerText(const QByteArray &trg, const QString &trigger, const QS
         body.replace(QStringLiteral("\\n"), QStringLiteral("\r\n"));
         body.remove(QLatin1Char('\\'));
         body += QStringLiteral("$$ \r\n");
+        bodies.push_back(body);
+    }
+    // The definition that makes this trigger; only when none names it after its keyword,
+    // the first in which the name occurs (a trigger whose name lies inside another's
+    // definition, t1 inside t10's, must not show the other).
+    for (size_t i = 0; i < bodies.size(); ++i) {
+        if (names[i] == trigger)
+            return header + bodies[i] + QStringLiteral("DELIMITER ;");
+    }
+    for (const QString &body : bodies) {
         if (body.indexOf(trigger) > 0)
             return header + body + QStringLiteral("DELIMITER ;");
     }
