@@ -174,7 +174,7 @@ QString BuildTriggerText(const QByteArray &trg, const QString &trigger, const QS
     // the first in which the name occurs (a trigger whose name lies inside another's
     // definition, t1 inside t10's, must not show the other).
     for (size_t i = 0; i < bodies.size(); ++i) {
-        if (names[i] == trigger)
+        if (!names[i].isEmpty() && names[i].compare(trigger, Qt::CaseInsensitive) == 0)
             return header + bodies[i] + QStringLiteral("DELIMITER ;");
     }
     for (const QString &body : bodies) {
