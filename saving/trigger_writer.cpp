@@ -52,45 +52,6 @@ int FindTriggerKeyword(const QString &text)
     return -1;
 }
 
-// The trigger name that follows the keyword at the body's start ("CREATE \r\nTRIGGER name"),
-// without backquotes and without a database qualifier.
-QString TriggerNameOfBody(const QString &body)
-{
-    const int at = FindTriggerKeyword(body);
-    if (at < 0)
-        return QString();
-    int i = at + 7;
-    while (i < body.size() && body[i].isSpace())
-        ++i;
-    QString name;
-    for (;;) {
-        name.clear();
-        if (i < body.size() && body[i] == QLatin1Char('`')) {
-            ++i;
-            while (i < body.size()) {
-                if (body[i] == QLatin1Char('`')) {
-                    if (i + 1 < body.size() && body[i + 1] == QLatin1Char('`')) {
-                        name += QLatin1Char('`');
-                        i += 2;
-                        continue;
-                    }
-                    ++i;
-                    break;
-                }
-                name += body[i++];
-            }
-        } else {
-            while (i < body.size() && IsNameChar(body[i]))
-                name += body[i++];
-        }
-        if (i < body.size() && body[i] == QLatin1Char('.')) {
-            ++i; // a database qualifier: the name follows
-            continue;
-        }
-        return name;
-    }
-}
-
 // The definitions of a .TRG file written before triggers had definers (MySQL 5.0 up to
 // 5.0.16): 'CREATE TRIGGER ...' 'CREATE TRIGGER ...', without the mark the pieces are
 // otherwise cut at. Each quoted item of the triggers= line is one, as stored (escaped).
@@ -175,6 +136,43 @@ void ForEachSqlTextPart(const QString &text, bool backslashEscapes, Visit visit)
 }
 
 } // namespace
+
+QString TriggerNameOfBody(const QString &body)
+{
+    const int at = FindTriggerKeyword(body);
+    if (at < 0)
+        return QString();
+    int i = at + 7;
+    while (i < body.size() && body[i].isSpace())
+        ++i;
+    QString name;
+    for (;;) {
+        name.clear();
+        if (i < body.size() && body[i] == QLatin1Char('`')) {
+            ++i;
+            while (i < body.size()) {
+                if (body[i] == QLatin1Char('`')) {
+                    if (i + 1 < body.size() && body[i + 1] == QLatin1Char('`')) {
+                        name += QLatin1Char('`');
+                        i += 2;
+                        continue;
+                    }
+                    ++i;
+                    break;
+                }
+                name += body[i++];
+            }
+        } else {
+            while (i < body.size() && IsNameChar(body[i]))
+                name += body[i++];
+        }
+        if (i < body.size() && body[i] == QLatin1Char('.')) {
+            ++i; // a database qualifier: the name follows
+            continue;
+        }
+        return name;
+    }
+}
 
 QString GetTriggerTable(const QString &databasePath, const QString &triggerName)
 {

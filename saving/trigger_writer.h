@@ -25,6 +25,10 @@ QString TriggerBodyFromDefinition(const QString &definition, bool backslashEscap
 // escape \n, as the file's line ends gain a carriage return on the way to the disk; a body
 // that ends in a line comment gets a line break, so the delimiter after it is seen.
 QString TriggerBodyForScript(const QString &body, bool backslashEscapes);
+// The name of the trigger a definition or body makes: the name after its keyword TRIGGER
+// (outside backquoted names such as the definer's), without backquotes and without a
+// database qualifier; empty when there is no keyword.
+QString TriggerNameOfBody(const QString &body);
 // The body of the first definition that belongs to the trigger, or empty; *index, when
 // given, gets that definition's place in the file (-1 when none belongs to it).
 QString FindTriggerBody(const QByteArray &trg, const QString &triggerName, int *index = nullptr);

@@ -5,6 +5,8 @@
 #include "platform/message_box.h"
 #include "platform/status_line.h"
 #include "platform/ui_thread.h"
+#include "saving/trigger_writer.h"
+#include "saving/trigger_writer.h"
 #include "tablefiles/folder_scan.h"
 #include "tablefiles/object_file_name.h"
 #include "tablefiles/preview_row_model.h"
@@ -43,43 +45,6 @@ QByteArray ReadFileBytes(const QString &path, QString *error)
     if (file.error() != QFileDevice::NoError)
         *error = file.errorString();
     return data;
-}
-
-// The name a trigger definition gives after its TRIGGER keyword (which ends before at):
-// plain or in backquotes, the last part of a database-qualified name; empty when there is
-// none.
-QString DefinedTriggerName(const QString &definition, qsizetype at)
-{
-    const qsizetype n = definition.size();
-    QString name;
-    while (true) {
-        while (at < n && definition[at].isSpace())
-            ++at;
-        name.clear();
-        if (at < n && definition[at] == QLatin1Char('`')) {
-            for (++at; at < n; ++at) {
-                if (definition[at] == QLatin1Char('`')) {
-                    if (at + 1 < n && definition[at + 1] == QLatin1Char('`')) {
-                        name += QLatin1Char('`');
-                        ++at;
-                        continue;
-                    }
-                    ++at;
-                    break;
-                }
-                name += definition[at];
-            }
-        } else {
-            while (at < n && !definition[at].isSpace() && definition[at] != QLatin1Char('.') &&
-                   definition[at] != QLatin1Char('`'))
-                name += definition[at++];
-        }
-        if (at < n && definition[at] == QLatin1Char('.') && !name.isEmpty()) {
-            ++at; // a database name: the trigger's follows
-            continue;
-        }
-        return name;
-    }
 }
 
 } // namespace
@@ -160,7 +125,7 @@ QString BuildTriggerText(const QByteArray &trg, const QString &trigger, const QS
         qsizetype from = definition.indexOf(QLatin1String("trigger"));
         if (from < 0)
             from = definition.indexOf(QLatin1String("TRIGGER"));
-        names.push_back(from < 0 ? QString() : DefinedTriggerName(definition, from + 7));
+        names.push_back(TriggerNameOfBody(definition));
         if (from < 0)
             from = 0;
         QString body = QStringLiteral("CREATE \r\n") + definition.mid(from);
