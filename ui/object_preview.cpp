@@ -6,7 +6,6 @@
 #include "platform/status_line.h"
 #include "platform/ui_thread.h"
 #include "saving/trigger_writer.h"
-#include "saving/trigger_writer.h"
 #include "tablefiles/folder_scan.h"
 #include "tablefiles/object_file_name.h"
 #include "tablefiles/preview_row_model.h"
