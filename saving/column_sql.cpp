@@ -377,9 +377,11 @@ QString KnownCharsetTypeName(const COLUMNINFO &column, const CCollationInfo &col
 // own character set whatever character set the loading session reads text in.
 QString EnumValueSql(const QString &value)
 {
+    // Anything but printable ASCII goes as the value's bytes, which the server copies into
+    // the column's character set as they are (a zero byte of a UCS-2 value included).
     bool ascii = true;
     for (QChar c : value)
-        ascii = ascii && c.unicode() < 0x80;
+        ascii = ascii && c.unicode() >= 0x20 && c.unicode() < 0x7F;
     if (ascii)
         return QLatin1Char('\'') + EscapeSqlString(value) + QLatin1Char('\'');
     QString hex = QStringLiteral("X'");
