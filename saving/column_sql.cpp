@@ -278,7 +278,8 @@ QString ColumnLengthText(const COLUMNINFO &column)
     case MYSQL_TYPE_FLOAT:
     case MYSQL_TYPE_DOUBLE:
         // Fixed decimals (M,D) round and print the values; without them the type has no length.
-        if (column.nFloatDecimals >= 0 && column.nLength > column.nFloatDecimals && column.nLength <= 255)
+        if (column.nFloatDecimals >= 0 && column.nLength >= column.nFloatDecimals && column.nLength >= 1 &&
+            column.nLength <= 255)
             return QStringLiteral("(%1,%2)").arg(column.nLength).arg(column.nFloatDecimals);
         return QString();
     case MYSQL_TYPE_NEWDATE:

@@ -83,10 +83,10 @@ QStringList ServerRows(const TestServer &server, const QString &db, const QStrin
 {
     QStringList exprs;
     for (int i = 0; i < columns.size(); ++i) {
-        // A FLOAT's text is cut to six digits (it would hide a value saved short); as a double it
-        // is exact.
-        if (dataTypes.value(i) == "float")
-            exprs << QStringLiteral("IFNULL(HEX(CONCAT(`%1` + 0)),'<NULL>')").arg(columns[i]);
+        // The text of a FLOAT, and of a FLOAT(M,D) or DOUBLE(M,D), is cut short (to six digits,
+        // to D decimals) and would hide a value saved short; as a double it is exact.
+        if (dataTypes.value(i) == "float" || dataTypes.value(i) == "double")
+            exprs << QStringLiteral("IFNULL(HEX(CONCAT(CAST(`%1` AS DOUBLE))),'<NULL>')").arg(columns[i]);
         else if (forPreview && IsFixedBinaryType(dataTypes.value(i)))
             exprs << QStringLiteral("IFNULL(CONCAT(HEX(`%1`),'/',CAST(`%1` AS CHAR CHARACTER SET utf8mb4)),'<NULL>')")
                          .arg(columns[i]);

@@ -410,14 +410,27 @@ QString FixedBinaryValue(CRandom &random, const CColumn &c)
                   hex.mid(20));
 }
 
+// A FLOAT(M,D) or DOUBLE(M,D) value in range, of at most D decimals. The server rounds a
+// value to D decimals as it stores it, and that rounding does not always give back the same
+// double for its own printed result: a value clipped to the column's maximum, stored again
+// from its text, can come back one step lower. That is the server's, not the reader's.
+QString SizedFloatValue(CRandom &random, const CColumn &c)
+{
+    const int whole = std::min(c.length - c.scale, c.kind == Kind::Float ? 6 : 15);
+    const QString sign = (!c.isUnsigned && random.Chance(30)) ? "-" : "";
+    const QString w = Digits(random, int(random.Range(0, std::max(0, whole - 1))));
+    const QString f = Digits(random, int(random.Range(0, std::min(c.scale, 6))));
+    return sign + (w.isEmpty() ? "0" : w) + (f.isEmpty() ? QString() : "." + f);
+}
+
 QString Value(CRandom &random, const CColumn &c)
 {
     if (c.nullable && random.Chance(15))
         return "NULL";
     switch (c.kind) {
     case Kind::Integer: return IntegerValue(random, c);
-    case Kind::Float: return FloatValue(random, false);
-    case Kind::Double: return FloatValue(random, true);
+    case Kind::Float: return c.sized ? SizedFloatValue(random, c) : FloatValue(random, false);
+    case Kind::Double: return c.sized ? SizedFloatValue(random, c) : FloatValue(random, true);
     case Kind::Decimal: return DecimalValue(random, c);
     case Kind::Bit: {
         const uint64_t mask = c.length == 64 ? ~0ull : (1ull << c.length) - 1;
