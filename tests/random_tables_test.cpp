@@ -6,6 +6,7 @@
 //
 // A fixed set of seeds runs by default. DRAVOLIN_RANDOM_TABLES_SEEDS=first:count runs others
 // (by hand, for many seeds); a failure names its seed and the table's CREATE statement.
+// DRAVOLIN_RANDOM_TABLES_KEEP=1 leaves the databases on the server for reading by hand.
 #include "support/both_ways_save.h"
 #include "support/frm_builder.h"
 #include "support/random_table.h"
@@ -216,17 +217,16 @@ bool CopyFile(const QString &from, const QString &to)
 class RandomTables : public CServerDatabasesTest, public ::testing::WithParamInterface<uint64_t>
 {
 protected:
-    RandomTables() : CServerDatabasesTest({kSrc, kScript, kServer}) {}
+    RandomTables() : CServerDatabasesTest(qEnvironmentVariableIsSet("DRAVOLIN_RANDOM_TABLES_KEEP") ? QStringList() : QStringList{kSrc, kScript, kServer}) {}
 
     ScopedTempDir frmDir, copies, out;
 };
 
-TEST_P(RandomTables, EveryReadingIsTheServers)
+// Makes the tables on the server, leaves their files as each one's state says, and compares
+// the preview and both saves with the server's reading.
+void CheckTables(const TestServer &server, const std::vector<CRandomTable> &tables, uint64_t seed,
+                 const QString &frmDirPath, const QString &copiesPath, const QString &outPath)
 {
-    REQUIRE_SERVER();
-    const uint64_t seed = GetParam();
-    SCOPED_TRACE("seed " + std::to_string(seed));
-    const std::vector<CRandomTable> tables = MakeRandomTables(seed);
     ASSERT_TRUE(RecreateDatabase(server, kSrc));
     const QString serverFolder = server.dataDir + "/" + kSrc;
     QStringList names;
@@ -260,13 +260,13 @@ TEST_P(RandomTables, EveryReadingIsTheServers)
         for (const char *ext : {".frm", ".MYD", ".MYI"}) {
             if (QString(ext) == ".MYI" && IsMyiMissingState(table.state))
                 continue;
-            ASSERT_TRUE(CopyFile(serverFolder + "/" + table.name + ext, copies.path() + "/" + table.name + ext));
+            ASSERT_TRUE(CopyFile(serverFolder + "/" + table.name + ext, copiesPath + "/" + table.name + ext));
         }
         bool classic = false;
         if (table.classicFrm)
-            classic = BuildClassicFrmFromServer(server, kSrc, table.name, frmDir.path() + "/" + table.name + ".frm");
+            classic = BuildClassicFrmFromServer(server, kSrc, table.name, frmDirPath + "/" + table.name + ".frm");
         if (!classic) {
-            ASSERT_TRUE(CopyFile(serverFolder + "/" + table.name + ".frm", frmDir.path() + "/" + table.name + ".frm"));
+            ASSERT_TRUE(CopyFile(serverFolder + "/" + table.name + ".frm", frmDirPath + "/" + table.name + ".frm"));
         }
     }
 
@@ -275,10 +275,10 @@ TEST_P(RandomTables, EveryReadingIsTheServers)
         SCOPED_TRACE(create.toStdString());
         SCOPED_TRACE(StateName(table.state));
         CTableDefinition list;
-        ASSERT_EQ(list.LoadTableDefinition(frmDir.path() + "/" + table.name + ".MYI"), 0);
+        ASSERT_EQ(list.LoadTableDefinition(frmDirPath + "/" + table.name + ".MYI"), 0);
         CCapturePane pane(list);
         g_bRetrieving = 1;
-        RetrieveTableRecords(pane, copies.path() + "/" + table.name + ".MYI");
+        RetrieveTableRecords(pane, copiesPath + "/" + table.name + ".MYI");
         g_bRetrieving = 0;
         const QStringList columns = ColumnNames(server, kSrc, table.name);
         const QStringList dataTypes = DataTypes(server, kSrc, table.name);
@@ -289,7 +289,7 @@ TEST_P(RandomTables, EveryReadingIsTheServers)
         EXPECT_TRUE(pane.sink.abandoned.empty());
     }
 
-    ASSERT_NO_FATAL_FAILURE(SaveTablesBothWays(server, frmDir.path(), copies.path(), names, out.path(), kScript, kServer));
+    ASSERT_NO_FATAL_FAILURE(SaveTablesBothWays(server, frmDirPath, copiesPath, names, outPath, kScript, kServer));
     for (const CRandomTable &table : tables) {
         const QString create = server.Query("SHOW CREATE TABLE `" + table.name + "`", kSrc).join('\n');
         SCOPED_TRACE(create.toStdString());
@@ -309,4 +309,105 @@ TEST_P(RandomTables, EveryReadingIsTheServers)
     }
 }
 
+TEST_P(RandomTables, EveryReadingIsTheServers)
+{
+    REQUIRE_SERVER();
+    const uint64_t seed = GetParam();
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    CheckTables(server, MakeRandomTables(seed), seed, frmDir.path(), copies.path(), out.path());
+}
+
 INSTANTIATE_TEST_SUITE_P(Seeds, RandomTables, ::testing::ValuesIn(SeedsToRun()));
+
+namespace {
+
+CRandomTable Table(const char *name, QStringList columns, const char *options, QStringList statements,
+                   RandomTableState state)
+{
+    CRandomTable table;
+    table.name = QString::fromLatin1(name);
+    table.columns = columns;
+    table.options = QString::fromLatin1(options);
+    table.statements = statements;
+    table.state = state;
+    table.fallbackRow = statements.value(0);
+    return table;
+}
+
+} // namespace
+
+class RandomTablesFound : public CServerDatabasesTest
+{
+protected:
+    RandomTablesFound() : CServerDatabasesTest({kSrc, kScript, kServer}) {}
+    ScopedTempDir frmDir, copies, out;
+};
+
+// What the random tables found, kept as tables of their own, in every state of their files:
+// ENUM and SET columns of UCS-2, UTF-16 and UTF-32 (the .frm keeps their values in hex, and
+// a SET's members are joined by a comma of the column's character set); CHAR columns of those
+// character sets, whose trailing spaces are whole characters (a packed row drops trailing
+// 0x20 bytes, which can cut one: U+4E20 ends in 0x20); DOUBLE(M,D) and FLOAT(M,D) with M
+// equal to D; narrow rows of fixed length whose MAX_ROWS gives a short row pointer.
+TEST_F(RandomTablesFound, EveryReadingIsTheServers)
+{
+    REQUIRE_SERVER();
+    const QString wide = "CONVERT(_utf8mb4 X'E4B8A0' USING %1)"; // U+4E20
+    for (const RandomTableState state : {RandomTableState::Usable, RandomTableState::DeletedRows,
+                                         RandomTableState::MyiMissing, RandomTableState::Compressed}) {
+        SCOPED_TRACE(StateName(state));
+        std::vector<CRandomTable> tables;
+        tables.push_back(Table(
+            "wide_sets",
+            {"id INT", "e ENUM('m1','a b','x,y') CHARACTER SET utf32", "s SET('m1','a b','c') CHARACTER SET ucs2",
+             "t SET('p','q') CHARACTER SET utf16le", "u ENUM('v1','v2') CHARACTER SET utf16", "n VARCHAR(3)"},
+            "",
+            {"INSERT INTO wide_sets VALUES (1,'x,y','m1,a b,c','p,q','v2','a'),(2,'m1','a b','q','v1',NULL),"
+             "(3,NULL,NULL,NULL,NULL,''),(4,'a b','','','v1','b'),(5,'m1','c,m1','p','v2','c')"},
+            state));
+        QStringList charRows;
+        for (const char *charset : {"ucs2", "utf16", "utf16le", "utf32"}) {
+            const QString cs = QString::fromLatin1(charset);
+            charRows << QString("INSERT INTO wide_char_%1 VALUES (1,%2,%2,'ab  '),(2,CONCAT(%2,'  '),'x','  '),"
+                                "(3,'',NULL,NULL),(4,CONCAT('a',%2,' '),CONCAT(%2,%2),'z'),(5,'q','q','q')")
+                            .arg(cs, wide.arg(cs));
+        }
+        int i = 0;
+        for (const char *charset : {"ucs2", "utf16", "utf16le", "utf32"}) {
+            const QString cs = QString::fromLatin1(charset);
+            for (const char *format : {"ROW_FORMAT=FIXED", "ROW_FORMAT=DYNAMIC"}) {
+                CRandomTable t = Table("", {"id INT", "c CHAR(6) CHARACTER SET " + cs, "d CHAR(3) CHARACTER SET " + cs,
+                                            "e CHAR(4) CHARACTER SET " + cs},
+                                       format, {}, state);
+                t.name = QString("wide_char_%1%2").arg(cs).arg(QString(format).endsWith("FIXED") ? "_f" : "_d");
+                t.statements << QString(charRows[i]).replace("wide_char_" + cs, t.name);
+                t.fallbackRow = t.statements.value(0);
+                tables.push_back(t);
+            }
+            ++i;
+        }
+        tables.push_back(Table("same_decimals", {"id INT", "d DOUBLE(5,5)", "f FLOAT(3,3)", "n VARCHAR(2)"}, "",
+                               {"INSERT INTO same_decimals VALUES (1,0.12345,0.123,'a'),(2,-0.5,0.999,NULL),"
+                                "(3,NULL,NULL,''),(4,0,-0.001,'b')"},
+                               state));
+        if (state != RandomTableState::Compressed) {
+            for (const char *maxRows : {"1000", "100000000"}) {
+                CRandomTable t = Table("", {"m MEDIUMINT UNSIGNED NOT NULL"}, "", {}, state);
+                t.name = QString("narrow_%1").arg(maxRows);
+                t.options = QString("ROW_FORMAT=FIXED MAX_ROWS=%1").arg(maxRows);
+                t.statements << "INSERT INTO " + t.name + " VALUES (1),(0),(16777215),(77),(300),(65536)";
+                if (state == RandomTableState::DeletedRows)
+                    t.statements << "DELETE FROM " + t.name + " WHERE m = 77";
+                t.fallbackRow = t.statements.value(0);
+                tables.push_back(t);
+            }
+        }
+        if (state == RandomTableState::DeletedRows) {
+            for (CRandomTable &t : tables) {
+                if (!t.name.startsWith("narrow"))
+                    t.statements << "DELETE FROM " + t.name + " WHERE id = 5";
+            }
+        }
+        ASSERT_NO_FATAL_FAILURE(CheckTables(server, tables, 0, frmDir.path(), copies.path(), out.path()));
+    }
+}
