@@ -348,7 +348,8 @@ protected:
 // a SET's members are joined by a comma of the column's character set); CHAR columns of those
 // character sets, whose trailing spaces are whole characters (a packed row drops trailing
 // 0x20 bytes, which can cut one: U+4E20 ends in 0x20); DOUBLE(M,D) and FLOAT(M,D) with M
-// equal to D; narrow rows of fixed length whose MAX_ROWS gives a short row pointer.
+// equal to D; narrow rows of fixed length whose MAX_ROWS gives a short row pointer; packed
+// rows with one field left out when zero past a multiple of eight.
 TEST_F(RandomTablesFound, EveryReadingIsTheServers)
 {
     REQUIRE_SERVER();
@@ -386,6 +387,15 @@ TEST_F(RandomTablesFound, EveryReadingIsTheServers)
             }
             ++i;
         }
+        // Nine fields left out when zero: MyISAM stores the last one-byte one whole rather than
+        // start a second pack-flag byte for one flag.
+        tables.push_back(Table("nine_zero_packed",
+                               {"id INT", "b INT", "c INT", "d BIGINT", "e SMALLINT", "f INT", "g INT", "h TINYINT",
+                                "i TINYINT", "v VARCHAR(5)"},
+                               "",
+                               {"INSERT INTO nine_zero_packed VALUES (1,2,3,4,5,6,7,8,9,'x'),(2,0,0,0,0,0,0,0,0,''),"
+                                "(3,1,NULL,1,NULL,1,NULL,1,NULL,NULL),(4,0,0,0,0,0,0,0,-1,'y'),(5,9,9,9,9,9,9,0,0,'z')"},
+                               state));
         tables.push_back(Table("same_decimals", {"id INT", "d DOUBLE(5,5)", "f FLOAT(3,3)", "n VARCHAR(2)"}, "",
                                {"INSERT INTO same_decimals VALUES (1,0.12345,0.123,'a'),(2,-0.5,0.999,NULL),"
                                 "(3,NULL,NULL,''),(4,0,-0.001,'b')"},
