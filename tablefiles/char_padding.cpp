@@ -1,4 +1,5 @@
 #include "tablefiles/char_padding.h"
+
 #include <string>
 
 namespace {
@@ -13,9 +14,9 @@ struct CWideSpace
 CWideSpace WideSpace(uint16_t charset)
 {
     switch (charset) {
-    case 35: case 90: case 54: case 55: return {2, "\0 "};       // ucs2, utf16
-    case 56: case 62: return {2, " \0"};                           // utf16le
-    case 60: case 61: return {4, "\0\0\0 "};                       // utf32
+    case 35: case 90: case 54: case 55: return {2, "\0 "}; // ucs2, utf16
+    case 56: case 62: return {2, " \0"};                     // utf16le
+    case 60: case 61: return {4, "\0\0\0 "};                 // utf32
     default: break;
     }
     if ((charset >= 101 && charset <= 124) || (charset >= 128 && charset <= 159))
@@ -39,9 +40,10 @@ std::string_view WithoutTrailingWideSpaces(std::string_view value, uint16_t char
         filled.append(size_t(space.width) - partial, ' ');
         value = filled;
     }
+    const size_t width = size_t(space.width);
     size_t n = value.size();
-    while (n >= size_t(space.width) && std::memcmp(value.data() + n - size_t(space.width), space.bytes, size_t(space.width)) == 0)
-        n -= size_t(space.width);
+    while (n >= width && std::memcmp(value.data() + n - width, space.bytes, width) == 0)
+        n -= width;
     return value.substr(0, n);
 }
 

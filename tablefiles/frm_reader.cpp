@@ -7,8 +7,8 @@
 #include "tablefiles/frm_field_record.h"
 #include "tablefiles/frm_generated_columns.h"
 #include "tablefiles/frm_sections.h"
-#include "tablefiles/wide_charset_values.h"
 #include "tablefiles/table_definition.h"
+#include "tablefiles/wide_charset_values.h"
 
 #include <QFile>
 #include <algorithm>

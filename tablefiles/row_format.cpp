@@ -27,8 +27,6 @@ QString FrmPathBeside(const QString &tableFilePath)
 
 namespace {
 
-// The create options of a .frm header (16 bits, little-endian, at offset 30), when the
-// file opens with the .frm identification (FE 01).
 // The pointer size MyISAM takes for a file of count records or bytes (mi_get_pointer_length).
 int PointerLengthFor(uint64_t count)
 {
@@ -38,6 +36,9 @@ int PointerLengthFor(uint64_t count)
     return length;
 }
 
+// The create options of a .frm header (16 bits, little-endian, at offset 30), when the
+// file opens with the .frm identification (FE 01), and the row-pointer size of fixed rows
+// its MAX_ROWS gives (0 without one).
 bool ReadFrmCreateOptions(const QString &frmPath, unsigned &options, int *fixedPointerLength)
 {
     const QString found = FindFileNoCase(frmPath);
