@@ -278,7 +278,8 @@ QString ColumnLengthText(const COLUMNINFO &column)
     case MYSQL_TYPE_FLOAT:
     case MYSQL_TYPE_DOUBLE:
         // Fixed decimals (M,D) round and print the values; without them the type has no length.
-        if (column.nFloatDecimals >= 0 && column.nLength > column.nFloatDecimals && column.nLength <= 255)
+        if (column.nFloatDecimals >= 0 && column.nLength >= column.nFloatDecimals && column.nLength >= 1 &&
+            column.nLength <= 255)
             return QStringLiteral("(%1,%2)").arg(column.nLength).arg(column.nFloatDecimals);
         return QString();
     case MYSQL_TYPE_NEWDATE:
@@ -377,9 +378,11 @@ QString KnownCharsetTypeName(const COLUMNINFO &column, const CCollationInfo &col
 // own character set whatever character set the loading session reads text in.
 QString EnumValueSql(const QString &value)
 {
+    // Anything but printable ASCII goes as the value's bytes, which the server copies into
+    // the column's character set as they are (a zero byte of a UCS-2 value included).
     bool ascii = true;
     for (QChar c : value)
-        ascii = ascii && c.unicode() < 0x80;
+        ascii = ascii && c.unicode() >= 0x20 && c.unicode() < 0x7F;
     if (ascii)
         return QLatin1Char('\'') + EscapeSqlString(value) + QLatin1Char('\'');
     QString hex = QStringLiteral("X'");

@@ -1,5 +1,52 @@
 #include "tablefiles/char_padding.h"
 
+#include <string>
+
+namespace {
+
+// The space character of a collation of two- or four-byte characters; width 0 for others.
+struct CWideSpace
+{
+    int width = 0;
+    const char *bytes = "";
+};
+
+CWideSpace WideSpace(uint16_t charset)
+{
+    switch (charset) {
+    case 35: case 90: case 54: case 55: return {2, "\0 "}; // ucs2, utf16
+    case 56: case 62: return {2, " \0"};                     // utf16le
+    case 60: case 61: return {4, "\0\0\0 "};                 // utf32
+    default: break;
+    }
+    if ((charset >= 101 && charset <= 124) || (charset >= 128 && charset <= 159))
+        return {2, "\0 "}; // the UCA collations of utf16 and ucs2
+    if (charset >= 160 && charset <= 183)
+        return {4, "\0\0\0 "}; // and of utf32
+    return {};
+}
+
+} // namespace
+
+std::string_view WithoutTrailingWideSpaces(std::string_view value, uint16_t charset)
+{
+    const CWideSpace space = WideSpace(charset);
+    if (space.width == 0)
+        return value;
+    const size_t partial = value.size() % size_t(space.width);
+    if (partial != 0) {
+        thread_local std::string filled;
+        filled.assign(value.data(), value.size());
+        filled.append(size_t(space.width) - partial, ' ');
+        value = filled;
+    }
+    const size_t width = size_t(space.width);
+    size_t n = value.size();
+    while (n >= width && std::memcmp(value.data() + n - width, space.bytes, width) == 0)
+        n -= width;
+    return value.substr(0, n);
+}
+
 bool CharPaddingIsSpaceBytes(uint16_t charset)
 {
     // Collation numbers above 255 are not told apart here: keeping the padding of such a

@@ -15,6 +15,15 @@
 // this program does not know (0: the file did not say).
 bool CharPaddingIsSpaceBytes(uint16_t charset);
 
+// A CHAR value in a character set whose every character is two or four bytes (ucs2, utf16,
+// utf16le, utf32) without its trailing space characters, which the server drops on reading
+// as it drops the spaces of any other CHAR. A packed row stores such a value with its
+// trailing 0x20 bytes dropped, which can leave part of a character: the bytes are filled
+// out with 0x20 to whole characters first, as the server's reading does. Any other
+// character set gives the value as it is. The result may live in a buffer of the calling
+// thread, valid until its next call.
+std::string_view WithoutTrailingWideSpaces(std::string_view value, uint16_t charset);
+
 // The decoders' rule for a CHAR value read from a row: its trailing space bytes are left out
 // as padding when CharPaddingIsSpaceBytes says so, and also when the file names no
 // collation (0), as the older readers do.

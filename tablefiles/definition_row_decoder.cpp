@@ -169,6 +169,18 @@ std::vector<MYICOLUMNINFO> DeriveDynamicLayout(const CTableDefinition &definitio
             ++flagged;
         entries.push_back(e);
     }
+    // MyISAM will not start a pack-flag byte for one flag: when the count is one past a
+    // multiple of 8, the last one-byte field that would be left out when zero is stored whole
+    // instead (mi_create).
+    if ((flagged & 7) == 1) {
+        for (auto e = entries.rbegin(); e != entries.rend(); ++e) {
+            if (e->type == MYI_FIELD_SKIP_ZERO && e->length == 1) {
+                e->type = MYI_FIELD_NORMAL;
+                --flagged;
+                break;
+            }
+        }
+    }
     packBytes = (flagged + 7) / 8;
     return entries;
 }

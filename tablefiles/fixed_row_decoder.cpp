@@ -38,6 +38,8 @@ void OutputCharField(CRowFrame &frame, const COLUMNINFO &info, const CFixedField
     std::string_view saved(reinterpret_cast<const char *>(field.bytes), static_cast<size_t>(field.inWindow));
     if (CharPaddingIsSpaceBytes(info.nCharset))
         saved = WithoutTrailingSpaces(saved);
+    else
+        saved = WithoutTrailingWideSpaces(saved, info.nCharset);
     std::string_view shown = PreviewStringBytes(field.bytes, field.inWindow, info.nLength);
     if (shown.empty())
         shown = "null";

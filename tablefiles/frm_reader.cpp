@@ -8,6 +8,7 @@
 #include "tablefiles/frm_generated_columns.h"
 #include "tablefiles/frm_sections.h"
 #include "tablefiles/table_definition.h"
+#include "tablefiles/wide_charset_values.h"
 
 #include <QFile>
 #include <algorithm>
@@ -260,6 +261,7 @@ int CTableDefinition::ReadFrm(const QString &frmPath)
     if (result == 0) {
         ReadGeneratedColumns(frmPath, *this);
         ReadFieldDataTypes(frmPath, *this);
+        DecodeWideCharsetValueLists(*this);
     }
     return result;
 }

@@ -27,9 +27,19 @@ QString FrmPathBeside(const QString &tableFilePath)
 
 namespace {
 
+// The pointer size MyISAM takes for a file of count records or bytes (mi_get_pointer_length).
+int PointerLengthFor(uint64_t count)
+{
+    int length = 2;
+    for (int bits = 16; bits < 56 && count >= (uint64_t(1) << bits); bits += 8)
+        ++length;
+    return length;
+}
+
 // The create options of a .frm header (16 bits, little-endian, at offset 30), when the
-// file opens with the .frm identification (FE 01).
-bool ReadFrmCreateOptions(const QString &frmPath, unsigned &options)
+// file opens with the .frm identification (FE 01), and the row-pointer size of fixed rows
+// its MAX_ROWS gives (0 without one).
+bool ReadFrmCreateOptions(const QString &frmPath, unsigned &options, int *fixedPointerLength)
 {
     const QString found = FindFileNoCase(frmPath);
     if (found.isEmpty())
@@ -42,6 +52,9 @@ bool ReadFrmCreateOptions(const QString &frmPath, unsigned &options)
     if (head.size() < 32 || bytes[0] != 0xFE || bytes[1] != 0x01)
         return false;
     options = byte_order::Le16(bytes, head.size(), 30);
+    // MAX_ROWS at 18; a table of fixed rows addresses its rows by number.
+    const uint32_t maxRows = byte_order::Le32(bytes, head.size(), 18);
+    *fixedPointerLength = maxRows ? PointerLengthFor(maxRows) : 0;
     return true;
 }
 
@@ -50,6 +63,8 @@ bool ReadFrmCreateOptions(const QString &frmPath, unsigned &options)
 CRowFormat DecideRowFormat(const unsigned char *myiHeader, const QString &frmPath, const std::list<COLUMNINFO> &columns)
 {
     CRowFormat decision;
+    unsigned options = 0;
+    const bool frmRead = !frmPath.isEmpty() && ReadFrmCreateOptions(frmPath, options, &decision.frmPointerLength);
     if (myiHeader) {
         // The state header's options, big-endian at offset 4.
         const unsigned indexOptions = byte_order::Be16(myiHeader, 6, 4);
@@ -59,8 +74,7 @@ CRowFormat DecideRowFormat(const unsigned char *myiHeader, const QString &frmPat
         decision.source = RowFormatSource::IndexHeader;
         return decision;
     }
-    unsigned options = 0;
-    if (!frmPath.isEmpty() && ReadFrmCreateOptions(frmPath, options)) {
+    if (frmRead) {
         decision.format = RowFormatFromOptions(options);
         decision.checksum = (options & kOptionChecksum) != 0;
         decision.packedBeforeCompression = (options & kOptionPackRecord) != 0;

@@ -18,6 +18,10 @@ struct CRowFormat
 {
     RowFormat format = RowFormat::Fixed;
     RowFormatSource source = RowFormatSource::ColumnTypes;
+    // The row-pointer size of a table of fixed rows as MyISAM chose it from the .frm's
+    // MAX_ROWS (2 bytes for up to 65,535 rows, and so on); 0 when the .frm sets no MAX_ROWS
+    // or cannot be read. It sets how long a narrow row is when the .MYI cannot say.
+    int frmPointerLength = 0;
     // CHECKSUM=1: every row ends in one checksum byte (fixed rows too), from the same options.
     bool checksum = false;
     // A compressed table's rows were packed before myisampack took them (its flag bits then

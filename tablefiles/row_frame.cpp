@@ -109,7 +109,7 @@ void CRowFrame::SetValue(const CEnumValueList *node, uint64_t bits, CellKind zer
         if (!((bits >> bit) & 1))
             continue;
         if (!m_members.empty())
-            m_members.push_back(',');
+            m_members += node->m_memberSeparator;
         if (haveBytes) {
             m_members += node->m_arrValueBytes[static_cast<size_t>(bit)];
             continue;

@@ -67,6 +67,7 @@ void DeriveStoredRowDefinition(const CTableDefinition &full, CTableDefinition &s
             if (node) {
                 (*tail)->m_arrValues = node->m_arrValues;
                 (*tail)->m_arrValueBytes = node->m_arrValueBytes;
+                (*tail)->m_memberSeparator = node->m_memberSeparator;
             }
             tail = &(*tail)->m_pNext;
         }

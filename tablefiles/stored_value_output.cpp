@@ -253,14 +253,18 @@ bool OutputStoredValue(CRowFrame &frame, const COLUMNINFO &column, const unsigne
         // trailing spaces are data and stay, and a two-byte character set's space is two
         // bytes (a lone 0x20 byte there belongs to a character). Shown: up to the first zero
         // byte, at most the column's length; an unpacked field that shows nothing reads "null".
+        std::string_view saved = Bytes(p, size);
         if (TrailingSpaceBytesArePadding(column.nCharset)) {
             while (size > 0 && p[size - 1] == ' ')
                 --size;
+            saved = Bytes(p, size);
+        } else {
+            saved = WithoutTrailingWideSpaces(saved, column.nCharset);
         }
         std::string_view shown = PreviewStringBytes(p, size, std::max<int64_t>(column.nLength, size));
         if (shown.empty() && !packedChar)
             shown = "null";
-        frame.Value(Bytes(p, size), shown, StringKind(column, CellKind::Text));
+        frame.Value(saved, shown, StringKind(column, CellKind::Text));
         return true;
     }
     case MYSQL_TYPE_JSON:

@@ -149,6 +149,9 @@ struct CEnumValueList
     // per cell). Used only while it matches m_arrValues in length; otherwise the decoders
     // convert m_arrValues themselves.
     std::vector<std::string> m_arrValueBytes;
+    // What goes between the members of a SET value: a comma in the column's character set
+    // (two or four bytes in UCS-2, UTF-16 and UTF-32).
+    std::string m_memberSeparator{","};
     CEnumValueList *m_pNext = nullptr;
 };
 

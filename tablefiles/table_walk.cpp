@@ -85,7 +85,7 @@ void CTableWalk::ReadHeader(const QString &indexPath)
     int64_t columnsWidth = 0;
     for (const MYICOLUMNINFO &e : m_header.entries)
         columnsWidth += e.length;
-    const int pointer = m_header.bUsable ? m_header.base.recRefLength : 0;
+    const int pointer = m_header.bUsable ? m_header.base.recRefLength : m_format.frmPointerLength;
     m_llFixedWidth = FixedRowStride(columnsWidth, pointer, m_format.checksum);
     m_walker.m_nStaticChecksumBytes = m_format.checksum ? 1 : 0;
     m_walker.m_nStaticMinimumRow = static_cast<int>(FixedRowStride(1, pointer, false));

@@ -1,0 +1,423 @@
+// Tables of random columns, options, rows and churn, made by the test server from a seed:
+// the preview's cells, the script save loaded by the mariadb client and the server-mode save
+// must all give what the server itself reads from the same files, and the recreated columns
+// must have the original's types. The hand-picked tables of the other suites show the cases
+// someone thought of; this one tries the space between them.
+//
+// A fixed set of seeds runs by default. DRAVOLIN_RANDOM_TABLES_SEEDS=first:count runs others
+// (by hand, for many seeds); a failure names its seed and the table's CREATE statement.
+// DRAVOLIN_RANDOM_TABLES_KEEP=1 leaves the databases on the server for reading by hand.
+#include "support/both_ways_save.h"
+#include "support/frm_builder.h"
+#include "support/random_table.h"
+#include "support/row_capture.h"
+#include "support/server_databases_fixture.h"
+#include "support/source_tables.h"
+#include "support/test_env.h"
+#include "tablefiles/record_retrieval.h"
+#include "tablefiles/run_state.h"
+#include "tablefiles/table_definition.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+
+#include <cstdint>
+#include <vector>
+
+namespace {
+
+const char *const kSrc = "rt_src";
+const char *const kScript = "rt_script";
+const char *const kServer = "rt_server";
+
+// Seeds that once showed a difference stay here, with a few plain ones.
+std::vector<uint64_t> SeedsToRun()
+{
+    const QString range = qEnvironmentVariable("DRAVOLIN_RANDOM_TABLES_SEEDS");
+    if (!range.isEmpty()) {
+        const QStringList parts = range.split(':');
+        const uint64_t first = parts.value(0).toULongLong();
+        const uint64_t count = parts.size() > 1 ? parts.value(1).toULongLong() : 1;
+        std::vector<uint64_t> seeds;
+        for (uint64_t i = 0; i < count; ++i)
+            seeds.push_back(first + i);
+        return seeds;
+    }
+    // 1 and 2 hold SET columns in UCS-2 and UTF-32 (their .frm keeps the values in hex, and
+    // a SET's comma is of the column's character set).
+    return {1, 2, 3, 6, 9, 11};
+}
+
+QStringList DataTypes(const TestServer &server, const QString &db, const QString &table)
+{
+    return server.Query("SELECT data_type FROM information_schema.columns WHERE table_schema='" + db +
+                        "' AND table_name='" + table + "' ORDER BY ordinal_position");
+}
+
+QStringList ColumnNames(const TestServer &server, const QString &db, const QString &table)
+{
+    return server.Query("SELECT column_name FROM information_schema.columns WHERE table_schema='" + db +
+                        "' AND table_name='" + table + "' ORDER BY ordinal_position");
+}
+
+QStringList ColumnTypes(const TestServer &server, const QString &db, const QString &table)
+{
+    return server.Query("SELECT column_name, column_type, IFNULL(character_set_name,'-'), "
+                        "IFNULL(collation_name,'-'), is_nullable FROM information_schema.columns WHERE table_schema='" +
+                        db + "' AND table_name='" + table + "' ORDER BY ordinal_position");
+}
+
+QByteArray NumberText(const QByteArray &text, const QString &dataType);
+bool IsNumberType(const QString &dataType);
+
+bool IsFixedBinaryType(const QString &dataType)
+{
+    return dataType == "inet6" || dataType == "uuid";
+}
+
+// The server's reading of a table, each row as its cells' bytes in hex (NULL as <NULL>),
+// sorted. With forPreview, an INET6/UUID cell is its binary form and the server's text (what
+// the preview saves and shows); otherwise it is the text, as the saves are read back.
+QStringList ServerRows(const TestServer &server, const QString &db, const QString &table, const QStringList &columns,
+                       const QStringList &dataTypes, bool forPreview)
+{
+    QStringList exprs;
+    for (int i = 0; i < columns.size(); ++i) {
+        // The text of a FLOAT, and of a FLOAT(M,D) or DOUBLE(M,D), is cut short (to six digits,
+        // to D decimals) and would hide a value saved short; as a double it is exact.
+        if (dataTypes.value(i) == "float" || dataTypes.value(i) == "double")
+            exprs << QStringLiteral("IFNULL(HEX(CONCAT(CAST(`%1` AS DOUBLE))),'<NULL>')").arg(columns[i]);
+        else if (forPreview && IsFixedBinaryType(dataTypes.value(i)))
+            exprs << QStringLiteral("IFNULL(CONCAT(HEX(`%1`),'/',CAST(`%1` AS CHAR CHARACTER SET utf8mb4)),'<NULL>')")
+                         .arg(columns[i]);
+        else
+            exprs << QStringLiteral("IFNULL(HEX(CONCAT(`%1`)),'<NULL>')").arg(columns[i]);
+    }
+    QString error;
+    QStringList rows = server.Query("SELECT " + exprs.join(",") + " FROM `" + table + "`", db, &error);
+    EXPECT_TRUE(error.isEmpty()) << db.toStdString() << "." << table.toStdString() << ": " << error.toStdString();
+    if (forPreview) {
+        for (QString &row : rows) {
+            QStringList cells = row.split('\t');
+            for (int i = 0; i < cells.size(); ++i) {
+                if (IsNumberType(dataTypes.value(i)) && cells[i] != "<NULL>")
+                    cells[i] = QString::fromLatin1(
+                        NumberText(QByteArray::fromHex(cells[i].toLatin1()), dataTypes.value(i)).toHex().toUpper());
+            }
+            row = cells.join('\t');
+        }
+    }
+    rows.sort();
+    return rows;
+}
+
+// A number's text in one form, so that two texts of the same value compare equal: decimals
+// without leading zeros, trailing fraction zeros or the sign of a zero; floating-point
+// numbers as the double they read as.
+QByteArray NumberText(const QByteArray &text, const QString &dataType)
+{
+    if (dataType == "float" || dataType == "double") {
+        bool ok = false;
+        const double value = text.toDouble(&ok);
+        if (!ok)
+            return text;
+        // The preview writes a FLOAT as the shortest text that reads back as the same float.
+        return QByteArray::number(dataType == "float" ? double(float(value)) : value, 'g', 17);
+    }
+    QByteArray digits = text;
+    const bool negative = digits.startsWith('-');
+    if (negative)
+        digits.remove(0, 1);
+    while (digits.startsWith('0'))
+        digits.remove(0, 1);
+    if (digits.contains('.')) {
+        while (digits.endsWith('0'))
+            digits.chop(1);
+        if (digits.endsWith('.'))
+            digits.chop(1);
+    }
+    if (digits.startsWith('.'))
+        digits.prepend('0');
+    if (digits.isEmpty())
+        return "0";
+    return negative ? "-" + digits : digits;
+}
+
+bool IsNumberType(const QString &dataType)
+{
+    static const QStringList types{"tinyint", "smallint", "mediumint", "int", "bigint", "float", "double", "decimal"};
+    return types.contains(dataType);
+}
+
+// The preview's saved bytes in the same form. Two texts keep the forms the preview has always
+// had, which the server reads back as the same values: an old-format DATETIME/TIMESTAMP as
+// "YYYY:MM:DD  hh:mm:ss", and an empty SET or ENUM as 0; they are put in the server's form here.
+QStringList PreviewRows(const std::vector<CapturedRow> &rows, const QStringList &dataTypes)
+{
+    static const QRegularExpression colonDate(QStringLiteral("^(\\d{4}):(\\d\\d):(\\d\\d)  (\\d\\d:\\d\\d:\\d\\d)$"));
+    QStringList out;
+    for (const CapturedRow &r : rows) {
+        QStringList cells;
+        for (size_t i = 0; i < r.cells.size(); ++i) {
+            const CapturedCell &c = r.cells[i];
+            QByteArray saved(c.saved.data(), qsizetype(c.saved.size()));
+            const QString type = dataTypes.value(int(i));
+            if ((type == "set" || type == "enum") && saved == "0")
+                saved.clear();
+            const QRegularExpressionMatch m = colonDate.match(QString::fromLatin1(saved));
+            if ((type == "datetime" || type == "timestamp") && m.hasMatch())
+                saved = (m.captured(1) + "-" + m.captured(2) + "-" + m.captured(3) + " " + m.captured(4)).toLatin1();
+            if (c.isNull)
+                cells << QStringLiteral("<NULL>");
+            else if (IsNumberType(type))
+                cells << QString::fromLatin1(NumberText(saved, type).toHex().toUpper());
+            else if (IsFixedBinaryType(type))
+                cells << QString::fromLatin1(saved.toHex().toUpper()) + "/" + QString::fromStdString(c.shown);
+            else
+                cells << QString::fromLatin1(saved.toHex().toUpper());
+        }
+        out << cells.join('\t');
+    }
+    out.sort();
+    return out;
+}
+
+// What differs between the server's rows and ours, short enough to read: the count of rows
+// and, row by row in sorted order, the first cells that differ with their column and type.
+std::string Difference(const QStringList &want, const QStringList &got, const QStringList &columns,
+                       const QStringList &types)
+{
+    if (want == got)
+        return std::string();
+    QStringList notes;
+    if (want.size() != got.size())
+        notes << QStringLiteral("%1 rows, %2 expected").arg(got.size()).arg(want.size());
+    for (qsizetype r = 0; r < std::min(want.size(), got.size()) && notes.size() < 12; ++r) {
+        const QStringList w = want[r].split('\t'), g = got[r].split('\t');
+        for (qsizetype c = 0; c < std::max(w.size(), g.size()) && notes.size() < 12; ++c) {
+            if (w.value(c) != g.value(c)) {
+                notes << QStringLiteral("row %1 %2 (%3): got %4, want %5")
+                             .arg(r)
+                             .arg(columns.value(c), types.value(c), g.value(c).left(160), w.value(c).left(160));
+            }
+        }
+    }
+    return notes.join('\n').toStdString();
+}
+
+bool CopyFile(const QString &from, const QString &to)
+{
+    QFile::remove(to);
+    return QFile::copy(from, to) && QFile::setPermissions(to, QFile::ReadOwner | QFile::WriteOwner);
+}
+
+} // namespace
+
+class RandomTables : public CServerDatabasesTest, public ::testing::WithParamInterface<uint64_t>
+{
+protected:
+    RandomTables() : CServerDatabasesTest(qEnvironmentVariableIsSet("DRAVOLIN_RANDOM_TABLES_KEEP") ? QStringList() : QStringList{kSrc, kScript, kServer}) {}
+
+    ScopedTempDir frmDir, copies, out;
+};
+
+// Makes the tables on the server, leaves their files as each one's state says, and compares
+// the preview and both saves with the server's reading.
+void CheckTables(const TestServer &server, const std::vector<CRandomTable> &tables, uint64_t seed,
+                 const QString &frmDirPath, const QString &copiesPath, const QString &outPath)
+{
+    ASSERT_TRUE(RecreateDatabase(server, kSrc));
+    const QString serverFolder = server.dataDir + "/" + kSrc;
+    QStringList names;
+    for (const CRandomTable &table : tables) {
+        QString error;
+        ASSERT_TRUE(server.Exec("SET sql_mode=''; " + table.CreateStatement(), kSrc, &error))
+            << "seed " << seed << ": " << error.toStdString() << "\n" << table.CreateStatement().toStdString();
+        for (const QString &sql : table.statements) {
+            ASSERT_TRUE(server.Exec("SET sql_mode=''; SET NAMES utf8mb4; " + sql, kSrc, &error))
+                << "seed " << seed << ": " << error.right(300).toStdString() << "\n" << sql.left(2000).toStdString();
+        }
+        // myisampack wants rows to pack.
+        if (IsCompressedState(table.state) &&
+            server.Query("SELECT COUNT(*) FROM `" + table.name + "`", kSrc) == QStringList{"0"}) {
+            ASSERT_TRUE(server.Exec("SET sql_mode=''; SET NAMES utf8mb4; " + table.fallbackRow, kSrc, &error)) << error.toStdString();
+        }
+        names << table.name;
+    }
+    ASSERT_TRUE(FlushSourceTables(server, kSrc));
+    for (const CRandomTable &table : tables) {
+        if (IsCompressedState(table.state)) {
+            ASSERT_NO_FATAL_FAILURE(CompressTable(serverFolder, table.name));
+        }
+    }
+    ASSERT_TRUE(FlushSourceTables(server, kSrc));
+
+    // Every table is read from a folder of copies: without its .MYI where the state says so.
+    // The definition is the server's own .frm, or its classic-layout copy where the seed asks
+    // for one and the classic layout can carry the table.
+    for (const CRandomTable &table : tables) {
+        for (const char *ext : {".frm", ".MYD", ".MYI"}) {
+            if (QString(ext) == ".MYI" && IsMyiMissingState(table.state))
+                continue;
+            ASSERT_TRUE(CopyFile(serverFolder + "/" + table.name + ext, copiesPath + "/" + table.name + ext));
+        }
+        bool classic = false;
+        if (table.classicFrm)
+            classic = BuildClassicFrmFromServer(server, kSrc, table.name, frmDirPath + "/" + table.name + ".frm");
+        if (!classic) {
+            ASSERT_TRUE(CopyFile(serverFolder + "/" + table.name + ".frm", frmDirPath + "/" + table.name + ".frm"));
+        }
+    }
+
+    for (const CRandomTable &table : tables) {
+        const QString create = server.Query("SHOW CREATE TABLE `" + table.name + "`", kSrc).join('\n');
+        SCOPED_TRACE(create.toStdString());
+        SCOPED_TRACE(StateName(table.state));
+        CTableDefinition list;
+        ASSERT_EQ(list.LoadTableDefinition(frmDirPath + "/" + table.name + ".MYI"), 0);
+        CCapturePane pane(list);
+        g_bRetrieving = 1;
+        RetrieveTableRecords(pane, copiesPath + "/" + table.name + ".MYI");
+        g_bRetrieving = 0;
+        const QStringList columns = ColumnNames(server, kSrc, table.name);
+        const QStringList dataTypes = DataTypes(server, kSrc, table.name);
+        EXPECT_EQ(Difference(ServerRows(server, kSrc, table.name, columns, dataTypes, true),
+                             PreviewRows(pane.sink.rows, dataTypes), columns, dataTypes),
+                  "")
+            << "preview";
+        EXPECT_TRUE(pane.sink.abandoned.empty());
+    }
+
+    ASSERT_NO_FATAL_FAILURE(SaveTablesBothWays(server, frmDirPath, copiesPath, names, outPath, kScript, kServer));
+    for (const CRandomTable &table : tables) {
+        const QString create = server.Query("SHOW CREATE TABLE `" + table.name + "`", kSrc).join('\n');
+        SCOPED_TRACE(create.toStdString());
+        SCOPED_TRACE(StateName(table.state));
+        const QStringList columns = ColumnNames(server, kSrc, table.name);
+        const QStringList dataTypes = DataTypes(server, kSrc, table.name);
+        const QStringList want = ServerRows(server, kSrc, table.name, columns, dataTypes, false);
+        EXPECT_EQ(Difference(want, ServerRows(server, kScript, table.name, columns, dataTypes, false), columns, dataTypes),
+                  "")
+            << "script";
+        EXPECT_EQ(Difference(want, ServerRows(server, kServer, table.name, columns, dataTypes, false), columns, dataTypes),
+                  "")
+            << "server";
+        const QStringList types = ColumnTypes(server, kSrc, table.name);
+        EXPECT_EQ(Difference(types, ColumnTypes(server, kScript, table.name), {}, {}), "") << "script";
+        EXPECT_EQ(Difference(types, ColumnTypes(server, kServer, table.name), {}, {}), "") << "server";
+    }
+}
+
+TEST_P(RandomTables, EveryReadingIsTheServers)
+{
+    REQUIRE_SERVER();
+    const uint64_t seed = GetParam();
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    CheckTables(server, MakeRandomTables(seed), seed, frmDir.path(), copies.path(), out.path());
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, RandomTables, ::testing::ValuesIn(SeedsToRun()));
+
+namespace {
+
+CRandomTable Table(const char *name, QStringList columns, const char *options, QStringList statements,
+                   RandomTableState state)
+{
+    CRandomTable table;
+    table.name = QString::fromLatin1(name);
+    table.columns = columns;
+    table.options = QString::fromLatin1(options);
+    table.statements = statements;
+    table.state = state;
+    table.fallbackRow = statements.value(0);
+    return table;
+}
+
+} // namespace
+
+class RandomTablesFound : public CServerDatabasesTest
+{
+protected:
+    RandomTablesFound() : CServerDatabasesTest({kSrc, kScript, kServer}) {}
+    ScopedTempDir frmDir, copies, out;
+};
+
+// What the random tables found, kept as tables of their own, in every state of their files:
+// ENUM and SET columns of UCS-2, UTF-16 and UTF-32 (the .frm keeps their values in hex, and
+// a SET's members are joined by a comma of the column's character set); CHAR columns of those
+// character sets, whose trailing spaces are whole characters (a packed row drops trailing
+// 0x20 bytes, which can cut one: U+4E20 ends in 0x20); DOUBLE(M,D) and FLOAT(M,D) with M
+// equal to D; narrow rows of fixed length whose MAX_ROWS gives a short row pointer; packed
+// rows with one field left out when zero past a multiple of eight.
+TEST_F(RandomTablesFound, EveryReadingIsTheServers)
+{
+    REQUIRE_SERVER();
+    const QString wide = "CONVERT(_utf8mb4 X'E4B8A0' USING %1)"; // U+4E20
+    for (const RandomTableState state : {RandomTableState::Usable, RandomTableState::DeletedRows,
+                                         RandomTableState::MyiMissing, RandomTableState::Compressed}) {
+        SCOPED_TRACE(StateName(state));
+        std::vector<CRandomTable> tables;
+        tables.push_back(Table(
+            "wide_sets",
+            {"id INT", "e ENUM('m1','a b','x,y') CHARACTER SET utf32", "s SET('m1','a b','c') CHARACTER SET ucs2",
+             "t SET('p','q') CHARACTER SET utf16le", "u ENUM('v1','v2') CHARACTER SET utf16", "n VARCHAR(3)"},
+            "",
+            {"INSERT INTO wide_sets VALUES (1,'x,y','m1,a b,c','p,q','v2','a'),(2,'m1','a b','q','v1',NULL),"
+             "(3,NULL,NULL,NULL,NULL,''),(4,'a b','','','v1','b'),(5,'m1','c,m1','p','v2','c')"},
+            state));
+        QStringList charRows;
+        for (const char *charset : {"ucs2", "utf16", "utf16le", "utf32"}) {
+            const QString cs = QString::fromLatin1(charset);
+            charRows << QString("INSERT INTO wide_char_%1 VALUES (1,%2,%2,'ab  '),(2,CONCAT(%2,'  '),'x','  '),"
+                                "(3,'',NULL,NULL),(4,CONCAT('a',%2,' '),CONCAT(%2,%2),'z'),(5,'q','q','q')")
+                            .arg(cs, wide.arg(cs));
+        }
+        int i = 0;
+        for (const char *charset : {"ucs2", "utf16", "utf16le", "utf32"}) {
+            const QString cs = QString::fromLatin1(charset);
+            for (const char *format : {"ROW_FORMAT=FIXED", "ROW_FORMAT=DYNAMIC"}) {
+                CRandomTable t = Table("", {"id INT", "c CHAR(6) CHARACTER SET " + cs, "d CHAR(3) CHARACTER SET " + cs,
+                                            "e CHAR(4) CHARACTER SET " + cs},
+                                       format, {}, state);
+                t.name = QString("wide_char_%1%2").arg(cs).arg(QString(format).endsWith("FIXED") ? "_f" : "_d");
+                t.statements << QString(charRows[i]).replace("wide_char_" + cs, t.name);
+                t.fallbackRow = t.statements.value(0);
+                tables.push_back(t);
+            }
+            ++i;
+        }
+        // Nine fields left out when zero: MyISAM stores the last one-byte one whole rather than
+        // start a second pack-flag byte for one flag.
+        tables.push_back(Table("nine_zero_packed",
+                               {"id INT", "b INT", "c INT", "d BIGINT", "e SMALLINT", "f INT", "g INT", "h TINYINT",
+                                "i TINYINT", "v VARCHAR(5)"},
+                               "",
+                               {"INSERT INTO nine_zero_packed VALUES (1,2,3,4,5,6,7,8,9,'x'),(2,0,0,0,0,0,0,0,0,''),"
+                                "(3,1,NULL,1,NULL,1,NULL,1,NULL,NULL),(4,0,0,0,0,0,0,0,-1,'y'),(5,9,9,9,9,9,9,0,0,'z')"},
+                               state));
+        tables.push_back(Table("same_decimals", {"id INT", "d DOUBLE(5,5)", "f FLOAT(3,3)", "n VARCHAR(2)"}, "",
+                               {"INSERT INTO same_decimals VALUES (1,0.12345,0.123,'a'),(2,-0.5,0.999,NULL),"
+                                "(3,NULL,NULL,''),(4,0,-0.001,'b')"},
+                               state));
+        if (state != RandomTableState::Compressed) {
+            for (const char *maxRows : {"1000", "100000000"}) {
+                CRandomTable t = Table("", {"m MEDIUMINT UNSIGNED NOT NULL"}, "", {}, state);
+                t.name = QString("narrow_%1").arg(maxRows);
+                t.options = QString("ROW_FORMAT=FIXED MAX_ROWS=%1").arg(maxRows);
+                t.statements << "INSERT INTO " + t.name + " VALUES (1),(0),(16777215),(77),(300),(65536)";
+                if (state == RandomTableState::DeletedRows)
+                    t.statements << "DELETE FROM " + t.name + " WHERE m = 77";
+                t.fallbackRow = t.statements.value(0);
+                tables.push_back(t);
+            }
+        }
+        if (state == RandomTableState::DeletedRows) {
+            for (CRandomTable &t : tables) {
+                if (!t.name.startsWith("narrow"))
+                    t.statements << "DELETE FROM " + t.name + " WHERE id = 5";
+            }
+        }
+        ASSERT_NO_FATAL_FAILURE(CheckTables(server, tables, 0, frmDir.path(), copies.path(), out.path()));
+    }
+}

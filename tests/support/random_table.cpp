@@ -1,0 +1,761 @@
+#include "support/random_table.h"
+
+#include <algorithm>
+#include <array>
+
+namespace {
+
+// splitmix64: the same numbers on every platform and library, unlike the standard
+// distributions.
+class CRandom
+{
+public:
+    explicit CRandom(uint64_t seed) : m_state(seed * 0x9E3779B97F4A7C15ull + 0x632BE59BD9B4E019ull) {}
+
+    uint64_t Next()
+    {
+        uint64_t z = (m_state += 0x9E3779B97F4A7C15ull);
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+        return z ^ (z >> 31);
+    }
+    // lo..hi, both included.
+    int64_t Range(int64_t lo, int64_t hi) { return lo + int64_t(Next() % uint64_t(hi - lo + 1)); }
+    bool Chance(int percent) { return int(Next() % 100) < percent; }
+    template <class T, size_t N> const T &Pick(const std::array<T, N> &items) { return items[Next() % N]; }
+
+private:
+    uint64_t m_state;
+};
+
+struct CCharset
+{
+    const char *name;
+    int maxBytes; // bytes of its longest character
+};
+
+const std::array<CCharset, 11> kCharsets{{{"latin1", 1},
+                                          {"utf8mb3", 3},
+                                          {"utf8mb4", 4},
+                                          {"ucs2", 2},
+                                          {"utf16", 4},
+                                          {"utf32", 4},
+                                          {"cp1251", 1},
+                                          {"sjis", 2},
+                                          {"gbk", 2},
+                                          {"big5", 2},
+                                          {"binary", 1}}};
+
+// Pieces of text, as UTF-8: plain letters, the characters a data line escapes, spaces, and
+// characters of one to four bytes (a character set without one stores '?').
+const std::array<const char *, 24> kTextPieces{{"a", "Z", "7", " ", ",", "\\", "\n", "\r", "\t", "'", "\"", "N",
+                                                "\xC3\xA9", "\xC3\x9F", "\xD0\x96", "\xE6\x97\xA5", "\xE6\x9C\xAC",
+                                                "\xE2\x82\xAC", "\xF0\x9F\x98\x80", "\xC3\xBC", "\xEF\xBD\xB1",
+                                                "\xE4\xB8\xAD", "abc", "  "}};
+
+enum class Kind
+{
+    Integer,
+    Float,
+    Double,
+    Decimal,
+    Bit,
+    Year,
+    Date,
+    Time,
+    DateTime,
+    Timestamp,
+    Char,
+    VarChar,
+    Binary,
+    VarBinary,
+    Text,
+    Blob,
+    Enum,
+    Set,
+    Geometry,
+    Point,
+    Inet6,
+    Uuid,
+};
+
+struct CColumn
+{
+    Kind kind = Kind::Integer;
+    QString name;
+    QString type;          // the type as written in CREATE TABLE, without NULL or comment
+    int intBytes = 4;      // Integer
+    bool isUnsigned = false;
+    int length = 0;        // characters (CHAR, VARCHAR), bytes (BINARY, VARBINARY), bits (BIT),
+                           // fraction digits (temporal types), precision (DECIMAL, FLOAT(M,D))
+    int scale = 0;         // DECIMAL, FLOAT(M,D), DOUBLE(M,D)
+    bool sized = false;    // FLOAT(M,D), DOUBLE(M,D)
+    CCharset charset{"latin1", 1};
+    int64_t maxBytes = 0;  // TEXT, BLOB: the longest value
+    int members = 0;       // ENUM, SET
+    bool nullable = true;
+    bool inKey = false;
+
+    bool IsLong() const
+    {
+        return kind == Kind::Text || kind == Kind::Blob || kind == Kind::Geometry || kind == Kind::Point;
+    }
+    bool IsVariable() const { return kind == Kind::VarChar || kind == Kind::VarBinary || IsLong(); }
+    // The bytes of the column in a row of fixed length (a pointer for the long types).
+    int RowBytes() const
+    {
+        switch (kind) {
+        case Kind::Integer: return intBytes;
+        case Kind::Float: return 4;
+        case Kind::Double: return 8;
+        case Kind::Decimal: return length / 9 * 4 + 4 + 4;
+        case Kind::Bit: return (length + 7) / 8;
+        case Kind::Year: return 1;
+        case Kind::Date: return 3;
+        case Kind::Time: case Kind::DateTime: case Kind::Timestamp: return 8;
+        case Kind::Char: return length * charset.maxBytes;
+        case Kind::VarChar: return length * charset.maxBytes + 2;
+        case Kind::Binary: return length;
+        case Kind::VarBinary: return length + 2;
+        case Kind::Enum: return 2;
+        case Kind::Set: return 8;
+        case Kind::Inet6: case Kind::Uuid: return 16;
+        default: return 12;
+        }
+    }
+};
+
+QString Hex(const QByteArray &bytes)
+{
+    return bytes.isEmpty() ? QStringLiteral("''") : "X'" + QString::fromLatin1(bytes.toHex().toUpper()) + "'";
+}
+
+// Text of up to maxChars characters from the pieces, sometimes ending in spaces.
+QByteArray RandomText(CRandom &random, int maxChars)
+{
+    QByteArray text;
+    const int chars = int(random.Range(0, std::max(0, maxChars)));
+    int i = 0;
+    while (i < chars) {
+        const char *piece = random.Pick(kTextPieces);
+        const int length = int(QString::fromUtf8(piece).toUcs4().size());
+        if (i + length > chars)
+            break;
+        text += piece;
+        i += length;
+    }
+    if (i < chars && random.Chance(15))
+        text += ' ';
+    return text;
+}
+
+QByteArray RandomBytes(CRandom &random, int maxBytes)
+{
+    QByteArray bytes;
+    const int count = int(random.Range(0, std::max(0, maxBytes)));
+    for (int i = 0; i < count; ++i) {
+        const int kind = int(random.Range(0, 9));
+        bytes += char(kind == 0 ? 0 : kind == 1 ? 0x20 : kind == 2 ? 0xFF : int(random.Range(0, 255)));
+    }
+    return bytes;
+}
+
+QString Digits(CRandom &random, int count)
+{
+    QString digits;
+    for (int i = 0; i < count; ++i)
+        digits += QChar('0' + int(random.Range(0, 9)));
+    return digits;
+}
+
+QString Quoted(const QString &text)
+{
+    return "'" + text + "'";
+}
+
+QString IntegerValue(CRandom &random, const CColumn &c)
+{
+    const int bits = c.intBytes * 8;
+    const uint64_t mask = bits == 64 ? ~0ull : (1ull << bits) - 1;
+    if (c.isUnsigned) {
+        switch (random.Range(0, 4)) {
+        case 0: return QString::number(mask);
+        case 1: return "0";
+        case 2: return QString::number(random.Next() & 0xFF);
+        default: return QString::number(random.Next() & mask);
+        }
+    }
+    const int64_t max = int64_t(mask >> 1);
+    const int64_t min = -max - 1;
+    switch (random.Range(0, 5)) {
+    case 0: return QString::number(max);
+    case 1: return QString::number(min);
+    case 2: return QString::number(random.Range(-2, 2));
+    default: {
+        int64_t value = int64_t(random.Next() & mask);
+        if (value > max)
+            value -= int64_t(mask) + 1;
+        return QString::number(value);
+    }
+    }
+}
+
+QString FloatValue(CRandom &random, bool isDouble)
+{
+    static const std::array<const char *, 12> floats{{"0", "-0", "1.5", "-3.4028234e38", "3.4028234e38",
+                                                      "1.17549435e-38", "1e-45", "123456.789", "0.1", "-7",
+                                                      "16777217", "2.5e-10"}};
+    static const std::array<const char *, 10> doubles{{"0", "-0", "1.7976931348623157e308", "-2.2250738585072014e-308",
+                                                       "4.9e-324", "0.1", "123456789012345678", "-1.5", "1e100",
+                                                       "3.141592653589793"}};
+    if (random.Chance(35))
+        return isDouble ? random.Pick(doubles) : random.Pick(floats);
+    const int exponent = isDouble ? int(random.Range(-300, 300)) : int(random.Range(-38, 37));
+    return (random.Chance(30) ? "-" : "") + Digits(random, 1) + "." + Digits(random, int(random.Range(0, 17))) + "e" +
+           QString::number(exponent);
+}
+
+QString DecimalValue(CRandom &random, const CColumn &c)
+{
+    const int whole = c.length - c.scale;
+    const QString sign = (!c.isUnsigned && random.Chance(30)) ? "-" : "";
+    if (random.Chance(20)) {
+        return sign + (whole == 0 ? QStringLiteral("0") : QString(whole, '9')) +
+               (c.scale ? "." + QString(c.scale, '9') : QString());
+    }
+    if (random.Chance(10))
+        return c.scale ? "0." + QString(c.scale - 1, '0') + "1" : "0";
+    const QString w = Digits(random, int(random.Range(0, whole)));
+    const QString f = Digits(random, int(random.Range(0, c.scale)));
+    return sign + (w.isEmpty() ? "0" : w) + (f.isEmpty() ? QString() : "." + f);
+}
+
+QString Fraction(CRandom &random, int digits)
+{
+    return digits ? "." + Digits(random, int(random.Range(1, digits))) : QString();
+}
+
+QString TwoDigits(int64_t value)
+{
+    return QString::number(value).rightJustified(2, '0');
+}
+
+QString DateText(CRandom &random)
+{
+    switch (random.Range(0, 9)) {
+    case 0: return "0000-00-00";
+    case 1: return "1000-01-01";
+    case 2: return "9999-12-31";
+    case 3: return "2000-02-29";
+    case 4: return "0001-01-01";
+    case 5: return QString::number(random.Range(1990, 2030)) + "-00-" + TwoDigits(random.Range(0, 28));
+    default:
+        return QString::number(random.Range(1, 9999)).rightJustified(4, '0') + "-" + TwoDigits(random.Range(1, 12)) +
+               "-" + TwoDigits(random.Range(1, 28));
+    }
+}
+
+QString ClockText(CRandom &random)
+{
+    return TwoDigits(random.Range(0, 23)) + ":" + TwoDigits(random.Range(0, 59)) + ":" + TwoDigits(random.Range(0, 59));
+}
+
+QString TemporalValue(CRandom &random, const CColumn &c)
+{
+    switch (c.kind) {
+    case Kind::Year: {
+        static const std::array<const char *, 6> years{{"0", "1901", "2155", "1970", "2000", "'0000'"}};
+        return random.Chance(50) ? QString(random.Pick(years)) : QString::number(random.Range(1901, 2155));
+    }
+    case Kind::Date: return Quoted(DateText(random));
+    case Kind::Time:
+        switch (random.Range(0, 5)) {
+        case 0: return Quoted("-838:59:59");
+        case 1: return Quoted("838:59:59");
+        case 2: return Quoted("00:00:00");
+        default:
+            return Quoted((random.Chance(30) ? "-" : "") + QString::number(random.Range(0, 837)) + ":" +
+                          TwoDigits(random.Range(0, 59)) + ":" + TwoDigits(random.Range(0, 59)) +
+                          Fraction(random, c.length));
+        }
+    case Kind::DateTime:
+        switch (random.Range(0, 5)) {
+        case 0: return Quoted("0000-00-00 00:00:00");
+        case 1: return Quoted("1000-01-01 00:00:00");
+        case 2: return Quoted("9999-12-31 23:59:59" + QString(c.length ? "." : "") + QString(c.length, '9'));
+        default: return Quoted(DateText(random) + " " + ClockText(random) + Fraction(random, c.length));
+        }
+    default: // TIMESTAMP
+        switch (random.Range(0, 5)) {
+        case 0: return Quoted("0000-00-00 00:00:00");
+        case 1: return Quoted("1970-01-01 00:00:01");
+        case 2: return Quoted("2038-01-19 03:14:07" + QString(c.length ? "." : "") + QString(c.length, '9'));
+        default:
+            return Quoted(QString::number(random.Range(1971, 2037)) + "-" + TwoDigits(random.Range(1, 12)) + "-" +
+                          TwoDigits(random.Range(1, 28)) + " " + ClockText(random) + Fraction(random, c.length));
+        }
+    }
+}
+
+QString InText(const QByteArray &utf8, const CCharset &charset)
+{
+    if (utf8.isEmpty())
+        return "''";
+    return "CONVERT(_utf8mb4 " + Hex(utf8) + " USING " + charset.name + ")";
+}
+
+// A value of 10 to 200 KB (as long as the column takes).
+QString LongValue(CRandom &random, const CColumn &c)
+{
+    const int64_t want = random.Range(10000, 200000);
+    const int64_t bytes = std::min<int64_t>(want, c.maxBytes);
+    if (c.kind == Kind::Blob || c.charset.maxBytes == 1 || QString(c.charset.name) == "binary") {
+        const QByteArray piece = RandomBytes(random, 40) + "x";
+        return "REPEAT(" + Hex(piece) + "," + QString::number(bytes / piece.size()) + ")";
+    }
+    const QByteArray piece = RandomText(random, 20) + "\xC3\xA9";
+    return "REPEAT(" + InText(piece, c.charset) + "," + QString::number(bytes / (piece.size() + c.charset.maxBytes)) +
+           ")";
+}
+
+QString StringValue(CRandom &random, const CColumn &c)
+{
+    switch (c.kind) {
+    case Kind::Binary:
+    case Kind::VarBinary: return Hex(RandomBytes(random, c.length));
+    case Kind::Blob:
+        if (random.Chance(4))
+            return LongValue(random, c);
+        return Hex(RandomBytes(random, int(std::min<int64_t>(c.maxBytes, 300))));
+    case Kind::Text:
+        if (random.Chance(4))
+            return LongValue(random, c);
+        [[fallthrough]];
+    default: {
+        const int chars = c.kind == Kind::Text ? int(std::min<int64_t>(c.maxBytes / c.charset.maxBytes, 300))
+                                               : c.length;
+        if (QString(c.charset.name) == "binary")
+            return Hex(RandomBytes(random, chars));
+        return InText(RandomText(random, chars), c.charset);
+    }
+    }
+}
+
+QString MemberName(int index)
+{
+    // Members of one to a few characters; one with a space, one not ASCII.
+    if (index == 2)
+        return QStringLiteral("a b");
+    if (index == 3)
+        return QStringLiteral("\u00e9t\u00e9");
+    return "m" + QString::number(index);
+}
+
+QString ChoiceValue(CRandom &random, const CColumn &c)
+{
+    if (c.kind == Kind::Enum) {
+        if (random.Chance(5))
+            return "''";
+        const int index = int(random.Range(1, c.members));
+        return random.Chance(30) ? QString::number(index) : Quoted(MemberName(index));
+    }
+    if (random.Chance(10))
+        return "''";
+    if (random.Chance(20)) {
+        const uint64_t mask = c.members == 64 ? ~0ull : (1ull << c.members) - 1;
+        return QString::number(random.Next() & mask);
+    }
+    QStringList names;
+    for (int i = 1; i <= c.members; ++i) {
+        if (random.Chance(30))
+            names << MemberName(i);
+    }
+    return Quoted(names.join(','));
+}
+
+QString SpatialValue(CRandom &random, const CColumn &c)
+{
+    const auto coordinate = [&] { return QString::number(double(random.Range(-100000, 100000)) / 8); };
+    if (c.kind == Kind::Point || random.Chance(40))
+        return "POINT(" + coordinate() + "," + coordinate() + ")";
+    if (random.Chance(50)) {
+        QStringList points;
+        for (int i = 0, n = int(random.Range(2, 30)); i < n; ++i)
+            points << coordinate() + " " + coordinate();
+        return "ST_GeomFromText('LINESTRING(" + points.join(',') + ")')";
+    }
+    const QString a = coordinate(), b = coordinate();
+    return "ST_GeomFromText('POLYGON((" + a + " " + b + ",1 1,2 5," + a + " " + b + "))')";
+}
+
+QString FixedBinaryValue(CRandom &random, const CColumn &c)
+{
+    if (c.kind == Kind::Inet6) {
+        static const std::array<const char *, 5> addresses{{"::", "::1", "::ffff:1.2.3.4", "fe80::1", "1:0:0:2::"}};
+        if (random.Chance(40))
+            return Quoted(random.Pick(addresses));
+        QStringList groups;
+        for (int i = 0; i < 8; ++i)
+            groups << QString::number(random.Chance(30) ? 0 : random.Range(0, 0xFFFF), 16);
+        return Quoted(groups.join(':'));
+    }
+    if (random.Chance(15))
+        return Quoted("00000000-0000-0000-0000-000000000000");
+    QString hex;
+    for (int i = 0; i < 32; ++i)
+        hex += QString::number(random.Range(0, 15), 16);
+    if (random.Chance(60))
+        hex[12] = QChar('1' + int(random.Range(0, 4))); // versions 1 to 5 are stored reordered
+    return Quoted(hex.mid(0, 8) + "-" + hex.mid(8, 4) + "-" + hex.mid(12, 4) + "-" + hex.mid(16, 4) + "-" +
+                  hex.mid(20));
+}
+
+// A FLOAT(M,D) or DOUBLE(M,D) value in range, of at most D decimals. The server rounds a
+// value to D decimals as it stores it, and that rounding does not always give back the same
+// double for its own printed result: a value clipped to the column's maximum, stored again
+// from its text, can come back one step lower. That is the server's, not the reader's.
+QString SizedFloatValue(CRandom &random, const CColumn &c)
+{
+    const int whole = std::min(c.length - c.scale, c.kind == Kind::Float ? 6 : 15);
+    const QString sign = (!c.isUnsigned && random.Chance(30)) ? "-" : "";
+    const QString w = Digits(random, int(random.Range(0, std::max(0, whole - 1))));
+    const QString f = Digits(random, int(random.Range(0, std::min(c.scale, 6))));
+    return sign + (w.isEmpty() ? "0" : w) + (f.isEmpty() ? QString() : "." + f);
+}
+
+QString Value(CRandom &random, const CColumn &c)
+{
+    if (c.nullable && random.Chance(15))
+        return "NULL";
+    switch (c.kind) {
+    case Kind::Integer: return IntegerValue(random, c);
+    case Kind::Float: return c.sized ? SizedFloatValue(random, c) : FloatValue(random, false);
+    case Kind::Double: return c.sized ? SizedFloatValue(random, c) : FloatValue(random, true);
+    case Kind::Decimal: return DecimalValue(random, c);
+    case Kind::Bit: {
+        const uint64_t mask = c.length == 64 ? ~0ull : (1ull << c.length) - 1;
+        const uint64_t value = random.Chance(20) ? mask : random.Chance(20) ? 0 : (random.Next() & mask);
+        return QString::number(value);
+    }
+    case Kind::Year: case Kind::Date: case Kind::Time: case Kind::DateTime: case Kind::Timestamp:
+        return TemporalValue(random, c);
+    case Kind::Enum: case Kind::Set: return ChoiceValue(random, c);
+    case Kind::Geometry: case Kind::Point: return SpatialValue(random, c);
+    case Kind::Inet6: case Kind::Uuid: return FixedBinaryValue(random, c);
+    default: return StringValue(random, c);
+    }
+}
+
+QString Comment(CRandom &random, int maxLength)
+{
+    QString text;
+    const int length = int(random.Range(1, maxLength));
+    while (text.size() < length)
+        text += random.Chance(15) ? QStringLiteral(" ") : QString(QChar('a' + int(random.Range(0, 25))));
+    return text;
+}
+
+CColumn RandomColumn(CRandom &random, int index, int64_t bytesLeft)
+{
+    CColumn c;
+    c.name = "c" + QString::number(index);
+    static const std::array<Kind, 22> kinds{{Kind::Integer, Kind::Float, Kind::Double, Kind::Decimal, Kind::Bit,
+                                             Kind::Year, Kind::Date, Kind::Time, Kind::DateTime, Kind::Timestamp,
+                                             Kind::Char, Kind::VarChar, Kind::Binary, Kind::VarBinary, Kind::Text,
+                                             Kind::Blob, Kind::Enum, Kind::Set, Kind::Geometry, Kind::Point,
+                                             Kind::Inet6, Kind::Uuid}};
+    // Integers and strings are the common columns.
+    c.kind = random.Chance(20) ? Kind::Integer : random.Chance(15) ? Kind::VarChar : random.Pick(kinds);
+    const int textCharsetIndex = int(random.Range(0, int(kCharsets.size()) - 1));
+    c.charset = kCharsets[size_t(textCharsetIndex)];
+    const auto charsetClause = [&] { return QStringLiteral(" CHARACTER SET ") + c.charset.name; };
+    switch (c.kind) {
+    case Kind::Integer: {
+        static const std::array<std::pair<const char *, int>, 5> ints{
+            {{"TINYINT", 1}, {"SMALLINT", 2}, {"MEDIUMINT", 3}, {"INT", 4}, {"BIGINT", 8}}};
+        const auto &[name, bytes] = random.Pick(ints);
+        c.intBytes = bytes;
+        c.type = name;
+        if (random.Chance(20))
+            c.type += "(" + QString::number(random.Range(1, 20)) + ")";
+        c.isUnsigned = random.Chance(40);
+        if (c.isUnsigned)
+            c.type += " UNSIGNED";
+        if (random.Chance(10)) {
+            c.isUnsigned = true;
+            c.type += c.type.endsWith("UNSIGNED") ? " ZEROFILL" : " UNSIGNED ZEROFILL";
+        }
+        break;
+    }
+    case Kind::Float:
+    case Kind::Double:
+        c.type = c.kind == Kind::Float ? "FLOAT" : "DOUBLE";
+        if (random.Chance(40)) {
+            c.sized = true;
+            c.length = int(random.Range(1, c.kind == Kind::Float ? 30 : 60));
+            c.scale = int(random.Range(0, std::min(c.length, 30)));
+            c.type += "(" + QString::number(c.length) + "," + QString::number(c.scale) + ")";
+        }
+        if (random.Chance(15)) {
+            c.isUnsigned = true;
+            c.type += " UNSIGNED";
+        }
+        break;
+    case Kind::Decimal:
+        c.length = int(random.Range(1, 65));
+        c.scale = int(random.Range(0, std::min(c.length, 30)));
+        c.type = "DECIMAL(" + QString::number(c.length) + "," + QString::number(c.scale) + ")";
+        if (random.Chance(20)) {
+            c.isUnsigned = true;
+            c.type += " UNSIGNED";
+        }
+        break;
+    case Kind::Bit:
+        c.length = int(random.Range(1, 64));
+        c.type = "BIT(" + QString::number(c.length) + ")";
+        break;
+    case Kind::Year: c.type = "YEAR"; break;
+    case Kind::Date: c.type = "DATE"; break;
+    case Kind::Time:
+    case Kind::DateTime:
+    case Kind::Timestamp:
+        c.length = int(random.Range(0, 6));
+        c.type = c.kind == Kind::Time ? "TIME" : c.kind == Kind::DateTime ? "DATETIME" : "TIMESTAMP";
+        if (c.length || random.Chance(30))
+            c.type += "(" + QString::number(c.length) + ")";
+        break;
+    case Kind::Char:
+    case Kind::VarChar: {
+        const int cap = c.kind == Kind::Char ? 255 : random.Chance(10) ? 5000 : random.Chance(25) ? 400 : 60;
+        const int64_t fits = (bytesLeft - 2) / c.charset.maxBytes;
+        c.length = int(std::max<int64_t>(1, std::min<int64_t>(random.Range(1, cap), fits)));
+        c.type = QString(c.kind == Kind::Char ? "CHAR(" : "VARCHAR(") + QString::number(c.length) + ")" + charsetClause();
+        break;
+    }
+    case Kind::Binary:
+    case Kind::VarBinary: {
+        const int cap = c.kind == Kind::Binary ? 255 : random.Chance(20) ? 3000 : 60;
+        c.length = int(std::max<int64_t>(1, std::min<int64_t>(random.Range(1, cap), bytesLeft - 2)));
+        c.type = QString(c.kind == Kind::Binary ? "BINARY(" : "VARBINARY(") + QString::number(c.length) + ")";
+        break;
+    }
+    case Kind::Text:
+    case Kind::Blob: {
+        static const std::array<std::pair<const char *, int64_t>, 4> sizes{
+            {{"TINY", 255}, {"", 65535}, {"MEDIUM", 16777215}, {"LONG", 4294967295}}};
+        const auto &[prefix, bytes] = random.Pick(sizes);
+        c.maxBytes = bytes;
+        c.type = QString(prefix) + (c.kind == Kind::Text ? "TEXT" + charsetClause() : QStringLiteral("BLOB"));
+        break;
+    }
+    case Kind::Enum:
+    case Kind::Set: {
+        c.members = c.kind == Kind::Set ? (random.Chance(20) ? 64 : int(random.Range(1, 12)))
+                                        : (random.Chance(10) ? int(random.Range(256, 300)) : int(random.Range(1, 12)));
+        QStringList names;
+        for (int i = 1; i <= c.members; ++i)
+            names << Quoted(MemberName(i));
+        c.type = QString(c.kind == Kind::Enum ? "ENUM(" : "SET(") + names.join(',') + ")";
+        if (random.Chance(30) && QString(c.charset.name) != "binary")
+            c.type += charsetClause();
+        break;
+    }
+    case Kind::Geometry: c.type = "GEOMETRY"; break;
+    case Kind::Point: c.type = "POINT"; break;
+    case Kind::Inet6: c.type = "INET6"; break;
+    case Kind::Uuid: c.type = "UUID"; break;
+    }
+    if (c.RowBytes() > bytesLeft) {
+        c.kind = Kind::Integer;
+        c.intBytes = 1;
+        c.isUnsigned = false;
+        c.type = "TINYINT";
+    }
+    // An ENUM or SET column is recreated without a NULL clause, by design: it stays nullable
+    // here.
+    c.nullable = c.kind == Kind::Timestamp || c.kind == Kind::Enum || c.kind == Kind::Set || random.Chance(70);
+    return c;
+}
+
+bool KeyWorthy(const CColumn &c)
+{
+    switch (c.kind) {
+    case Kind::Integer: case Kind::Decimal: case Kind::Year: case Kind::Date: case Kind::Time: case Kind::DateTime:
+    case Kind::Inet6: case Kind::Uuid:
+        return true;
+    case Kind::Char: case Kind::VarChar: case Kind::Binary: case Kind::VarBinary: return c.RowBytes() <= 300;
+    default: return false;
+    }
+}
+
+QString ColumnDefinition(const CColumn &c, const QString &comment)
+{
+    QString text = c.name + " " + c.type;
+    if (c.kind == Kind::Timestamp)
+        text += " NULL DEFAULT NULL";
+    else if (!c.nullable)
+        text += " NOT NULL";
+    if (!comment.isEmpty())
+        text += " COMMENT '" + comment + "'";
+    return text;
+}
+
+QString InsertStatement(CRandom &random, const QString &table, const std::vector<CColumn> &columns)
+{
+    QStringList values;
+    for (const CColumn &c : columns)
+        values << Value(random, c);
+    return "INSERT IGNORE INTO " + table + " VALUES (" + values.join(',') + ")";
+}
+
+// An update that lengthens rows: a variable column gets a longer value.
+QString LengtheningUpdate(CRandom &random, const QString &table, const std::vector<CColumn> &columns)
+{
+    std::vector<const CColumn *> variable;
+    for (const CColumn &c : columns) {
+        if (c.IsVariable() && c.kind != Kind::Geometry && c.kind != Kind::Point)
+            variable.push_back(&c);
+    }
+    if (variable.empty())
+        return QString();
+    const CColumn &c = *variable[random.Next() % variable.size()];
+    return "UPDATE IGNORE " + table + " SET " + c.name + " = CONCAT(IFNULL(" + c.name + ",''), " +
+           (random.Chance(50) && c.IsLong() ? LongValue(random, c) : StringValue(random, c)) + ") ORDER BY RAND(" +
+           QString::number(random.Range(1, 1000000)) + ") LIMIT " + QString::number(random.Range(1, 5));
+}
+
+QString RandomDelete(CRandom &random, const QString &table)
+{
+    return "DELETE FROM " + table + " ORDER BY RAND(" + QString::number(random.Range(1, 1000000)) + ") LIMIT " +
+           QString::number(random.Range(1, 6));
+}
+
+CRandomTable RandomTable(CRandom &random, int number)
+{
+    CRandomTable table;
+    table.name = "t" + QString::number(number);
+    const bool wide = random.Chance(12);
+    const int columnCount = wide ? int(random.Range(200, 300)) : int(random.Range(1, 40));
+    int64_t bytesLeft = 60000;
+    int commentBytesLeft = wide ? 12000 : 8000;
+    std::vector<CColumn> columns;
+    for (int i = 1; i <= columnCount; ++i) {
+        CColumn c = RandomColumn(random, i, bytesLeft);
+        bytesLeft -= c.RowBytes() + 1;
+        columns.push_back(c);
+    }
+
+    // A primary key of one to three columns that may be keys (of 1000 bytes at most).
+    QStringList key;
+    if (random.Chance(50)) {
+        int keyBytes = 0;
+        for (int tries = 0, parts = int(random.Range(1, 3)); tries < 10 && key.size() < parts; ++tries) {
+            CColumn &c = columns[random.Next() % columns.size()];
+            if (!KeyWorthy(c) || c.inKey || keyBytes + c.RowBytes() > 900)
+                continue;
+            c.inKey = true;
+            c.nullable = false;
+            keyBytes += c.RowBytes();
+            key << c.name;
+        }
+    }
+
+    bool anyLong = false;
+    for (const CColumn &c : columns) {
+        const QString comment =
+            random.Chance(wide ? 20 : 8) && commentBytesLeft > 0
+                ? Comment(random, std::min(commentBytesLeft, wide ? 100 : 1024))
+                : QString();
+        commentBytesLeft -= int(comment.size());
+        table.columns << ColumnDefinition(c, comment);
+        anyLong = anyLong || c.IsLong();
+    }
+    if (!key.isEmpty())
+        table.columns << "PRIMARY KEY (" + key.join(',') + ")";
+
+    QStringList options;
+    if (!anyLong && random.Chance(40))
+        options << "ROW_FORMAT=FIXED";
+    else if (random.Chance(30))
+        options << "ROW_FORMAT=DYNAMIC";
+    if (random.Chance(30))
+        options << "CHECKSUM=1";
+    if (random.Chance(25))
+        options << (random.Chance(50) ? "PACK_KEYS=1" : "PACK_KEYS=0");
+    if (random.Chance(20)) {
+        static const std::array<const char *, 4> maxRows{{"1000", "100000000", "4294967296", "1099511627776"}};
+        options << QString("MAX_ROWS=") + random.Pick(maxRows);
+        if (random.Chance(50))
+            options << "AVG_ROW_LENGTH=" + QString::number(random.Range(10, 5000));
+    }
+    if (random.Chance(30))
+        options << QString("DEFAULT CHARSET=") + random.Pick(kCharsets).name;
+    table.options = options.join(' ');
+
+    static const std::array<RandomTableState, 5> states{{RandomTableState::Usable, RandomTableState::DeletedRows,
+                                                          RandomTableState::MyiMissing, RandomTableState::Compressed,
+                                                          RandomTableState::CompressedMyiMissing}};
+    table.state = random.Pick(states);
+    bool fixedBinary = false;
+    for (const CColumn &c : columns)
+        fixedBinary = fixedBinary || c.kind == Kind::Inet6 || c.kind == Kind::Uuid;
+    table.classicFrm = !fixedBinary && random.Chance(50);
+
+    const int rows = wide ? int(random.Range(0, 8)) : random.Chance(5) ? int(random.Range(150, 300))
+                                                                       : int(random.Range(0, 40));
+    for (int i = 0; i < rows; ++i)
+        table.statements << InsertStatement(random, table.name, columns);
+    // The churn of a table in use. A usable header must see no row deleted; rows lengthened
+    // in place keep it usable.
+    const bool deletes = table.state != RandomTableState::Usable && rows > 0 &&
+                         (table.state == RandomTableState::DeletedRows || random.Chance(60));
+    for (int round = 0, rounds = int(random.Range(0, 4)); round < rounds || (deletes && round == 0); ++round) {
+        if (deletes)
+            table.statements << RandomDelete(random, table.name);
+        const QString update = LengtheningUpdate(random, table.name, columns);
+        if (!update.isEmpty() && random.Chance(60))
+            table.statements << update;
+        for (int i = 0, n = int(random.Range(0, 4)); i < n; ++i)
+            table.statements << InsertStatement(random, table.name, columns);
+    }
+    table.fallbackRow = InsertStatement(random, table.name, columns);
+    return table;
+}
+
+} // namespace
+
+bool IsCompressedState(RandomTableState state)
+{
+    return state == RandomTableState::Compressed || state == RandomTableState::CompressedMyiMissing;
+}
+
+bool IsMyiMissingState(RandomTableState state)
+{
+    return state == RandomTableState::MyiMissing || state == RandomTableState::CompressedMyiMissing;
+}
+
+std::string StateName(RandomTableState state)
+{
+    switch (state) {
+    case RandomTableState::Usable: return "as written";
+    case RandomTableState::DeletedRows: return "with deleted rows";
+    case RandomTableState::MyiMissing: return ".MYI missing";
+    case RandomTableState::Compressed: return "compressed";
+    case RandomTableState::CompressedMyiMissing: return "compressed, .MYI missing";
+    }
+    return "?";
+}
+
+QString CRandomTable::CreateStatement() const
+{
+    return "SET NAMES utf8mb4; CREATE TABLE " + name + " (" + columns.join(", ") + ") ENGINE=MyISAM " + options;
+}
+
+std::vector<CRandomTable> MakeRandomTables(uint64_t seed)
+{
+    CRandom random(seed);
+    std::vector<CRandomTable> tables;
+    for (int i = 1, count = int(random.Range(1, 3)); i <= count; ++i)
+        tables.push_back(RandomTable(random, i));
+    return tables;
+}

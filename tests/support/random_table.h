@@ -1,0 +1,34 @@
+#pragma once
+// MyISAM tables made at random from a seed: columns of every type the test server stores,
+// table options, rows with edge values, and the churn of a table in use (deletes, updates
+// that lengthen rows, inserts into the freed space). The same seed always gives the same
+// statements, so a failing seed can be run again and its table read by hand.
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// How the table's files are left for reading: as the server wrote them (with or without
+// deleted rows), without the .MYI, or compressed by myisampack (with or without the .MYI).
+enum class RandomTableState { Usable, DeletedRows, MyiMissing, Compressed, CompressedMyiMissing };
+
+bool IsCompressedState(RandomTableState state);
+bool IsMyiMissingState(RandomTableState state);
+std::string StateName(RandomTableState state);
+
+struct CRandomTable
+{
+    QString name;
+    QStringList columns; // column definitions, then the primary key if any
+    QString options;     // table options after ENGINE=MyISAM
+    QStringList statements; // inserts and churn, run with an empty sql_mode
+    QString fallbackRow;    // one insert, for a table that the churn left empty
+    RandomTableState state = RandomTableState::Usable;
+    bool classicFrm = false; // read with the classic-layout copy of its .frm
+
+    QString CreateStatement() const;
+};
+
+std::vector<CRandomTable> MakeRandomTables(uint64_t seed);
