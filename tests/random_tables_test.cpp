@@ -12,6 +12,7 @@
 #include "support/random_table.h"
 #include "support/row_capture.h"
 #include "support/server_databases_fixture.h"
+#include "support/server_reading.h"
 #include "support/source_tables.h"
 #include "support/test_env.h"
 #include "tablefiles/record_retrieval.h"
@@ -20,7 +21,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QRegularExpression>
 
 #include <cstdint>
 #include <vector>
@@ -55,13 +55,8 @@ QStringList DataTypes(const TestServer &server, const QString &db, const QString
                         "' AND table_name='" + table + "' ORDER BY ordinal_position");
 }
 
-QStringList ColumnNames(const TestServer &server, const QString &db, const QString &table)
-{
-    return server.Query("SELECT column_name FROM information_schema.columns WHERE table_schema='" + db +
-                        "' AND table_name='" + table + "' ORDER BY ordinal_position");
-}
-
-QStringList ColumnTypes(const TestServer &server, const QString &db, const QString &table)
+// Each column's name, full type, character set, collation and nullability.
+QStringList ColumnDefinitions(const TestServer &server, const QString &db, const QString &table)
 {
     return server.Query("SELECT column_name, column_type, IFNULL(character_set_name,'-'), "
                         "IFNULL(collation_name,'-'), is_nullable FROM information_schema.columns WHERE table_schema='" +
@@ -150,37 +145,15 @@ bool IsNumberType(const QString &dataType)
     return types.contains(dataType);
 }
 
-// The preview's saved bytes in the same form. Two texts keep the forms the preview has always
-// had, which the server reads back as the same values: an old-format DATETIME/TIMESTAMP as
-// "YYYY:MM:DD  hh:mm:ss", and an empty SET or ENUM as 0; they are put in the server's form here.
-QStringList PreviewRows(const std::vector<CapturedRow> &rows, const QStringList &dataTypes)
+// A preview cell in the form the comparison takes: numbers by value (the preview's number
+// texts, such as .18, are its own), fixed binary values with the text shown beside.
+QString PreviewCell(const QString &type, const QByteArray &saved, const CapturedCell &cell)
 {
-    static const QRegularExpression colonDate(QStringLiteral("^(\\d{4}):(\\d\\d):(\\d\\d)  (\\d\\d:\\d\\d:\\d\\d)$"));
-    QStringList out;
-    for (const CapturedRow &r : rows) {
-        QStringList cells;
-        for (size_t i = 0; i < r.cells.size(); ++i) {
-            const CapturedCell &c = r.cells[i];
-            QByteArray saved(c.saved.data(), qsizetype(c.saved.size()));
-            const QString type = dataTypes.value(int(i));
-            if ((type == "set" || type == "enum") && saved == "0")
-                saved.clear();
-            const QRegularExpressionMatch m = colonDate.match(QString::fromLatin1(saved));
-            if ((type == "datetime" || type == "timestamp") && m.hasMatch())
-                saved = (m.captured(1) + "-" + m.captured(2) + "-" + m.captured(3) + " " + m.captured(4)).toLatin1();
-            if (c.isNull)
-                cells << QStringLiteral("<NULL>");
-            else if (IsNumberType(type))
-                cells << QString::fromLatin1(NumberText(saved, type).toHex().toUpper());
-            else if (IsFixedBinaryType(type))
-                cells << QString::fromLatin1(saved.toHex().toUpper()) + "/" + QString::fromStdString(c.shown);
-            else
-                cells << QString::fromLatin1(saved.toHex().toUpper());
-        }
-        out << cells.join('\t');
-    }
-    out.sort();
-    return out;
+    if (IsNumberType(type))
+        return QString::fromLatin1(NumberText(saved, type).toHex().toUpper());
+    if (IsFixedBinaryType(type))
+        return QString::fromLatin1(saved.toHex().toUpper()) + "/" + QString::fromStdString(cell.shown);
+    return QString::fromLatin1(saved.toHex().toUpper());
 }
 
 // What differs between the server's rows and ours, short enough to read: the count of rows
@@ -283,7 +256,7 @@ void CheckTables(const TestServer &server, const std::vector<CRandomTable> &tabl
         const QStringList columns = ColumnNames(server, kSrc, table.name);
         const QStringList dataTypes = DataTypes(server, kSrc, table.name);
         EXPECT_EQ(Difference(ServerRows(server, kSrc, table.name, columns, dataTypes, true),
-                             PreviewRows(pane.sink.rows, dataTypes), columns, dataTypes),
+                             PreviewRows(pane.sink.rows, dataTypes, PreviewCell), columns, dataTypes),
                   "")
             << "preview";
         EXPECT_TRUE(pane.sink.abandoned.empty());
@@ -303,9 +276,9 @@ void CheckTables(const TestServer &server, const std::vector<CRandomTable> &tabl
         EXPECT_EQ(Difference(want, ServerRows(server, kServer, table.name, columns, dataTypes, false), columns, dataTypes),
                   "")
             << "server";
-        const QStringList types = ColumnTypes(server, kSrc, table.name);
-        EXPECT_EQ(Difference(types, ColumnTypes(server, kScript, table.name), {}, {}), "") << "script";
-        EXPECT_EQ(Difference(types, ColumnTypes(server, kServer, table.name), {}, {}), "") << "server";
+        const QStringList types = ColumnDefinitions(server, kSrc, table.name);
+        EXPECT_EQ(Difference(types, ColumnDefinitions(server, kScript, table.name), {}, {}), "") << "script";
+        EXPECT_EQ(Difference(types, ColumnDefinitions(server, kServer, table.name), {}, {}), "") << "server";
     }
 }
 

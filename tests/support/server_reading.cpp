@@ -30,7 +30,8 @@ QStringList ColumnTypes(const TestServer &server, const QString &db, const QStri
                         db + "' AND table_name='" + table + "' ORDER BY ordinal_position");
 }
 
-QStringList PreviewRows(const std::vector<CapturedRow> &rows, const QStringList &dataTypes)
+QStringList PreviewRows(const std::vector<CapturedRow> &rows, const QStringList &dataTypes,
+                        const PreviewCellText &cellText)
 {
     static const QRegularExpression colonDate(QStringLiteral("^(\\d{4}):(\\d\\d):(\\d\\d)  (\\d\\d:\\d\\d:\\d\\d)$"));
     QStringList out;
@@ -40,12 +41,17 @@ QStringList PreviewRows(const std::vector<CapturedRow> &rows, const QStringList 
             const CapturedCell &c = r.cells[i];
             QByteArray saved(c.saved.data(), int(c.saved.size()));
             const QString type = dataTypes.value(int(i));
-            if (type == "set" && saved == "0")
+            if ((type == "set" || type == "enum") && saved == "0")
                 saved.clear();
             const QRegularExpressionMatch m = colonDate.match(QString::fromLatin1(saved));
             if ((type == "datetime" || type == "timestamp") && m.hasMatch())
                 saved = (m.captured(1) + "-" + m.captured(2) + "-" + m.captured(3) + " " + m.captured(4)).toLatin1();
-            cells << (c.isNull ? QStringLiteral("<NULL>") : QString::fromLatin1(saved.toHex().toUpper()));
+            if (c.isNull)
+                cells << QStringLiteral("<NULL>");
+            else if (cellText)
+                cells << cellText(type, saved, c);
+            else
+                cells << QString::fromLatin1(saved.toHex().toUpper());
         }
         out << cells.join('\t');
     }

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <vector>
 
 // Every row as the bytes of each named column: HEX of each value, <NULL> for NULL, cells
@@ -19,6 +20,10 @@ QStringList ColumnNames(const TestServer &server, const QString &db, const QStri
 QStringList ColumnTypes(const TestServer &server, const QString &db, const QString &table);
 // The preview's saved bytes in ServerRows' form, given each column's data type. Two
 // texts keep the forms the preview has always had, which the server reads back as the same
-// values: an old-format DATETIME/TIMESTAMP as "YYYY:MM:DD  hh:mm:ss", and an empty SET as
-// 0; they are put in the server's form here.
-QStringList PreviewRows(const std::vector<CapturedRow> &rows, const QStringList &dataTypes);
+// values: an old-format DATETIME/TIMESTAMP as "YYYY:MM:DD  hh:mm:ss", and an empty SET or
+// ENUM as 0; they are put in the server's form here. cellText, when given, writes each
+// non-NULL cell from its data type, its bytes so normalised and the cell (HEX of the bytes
+// otherwise).
+using PreviewCellText = std::function<QString(const QString &dataType, const QByteArray &saved, const CapturedCell &)>;
+QStringList PreviewRows(const std::vector<CapturedRow> &rows, const QStringList &dataTypes,
+                        const PreviewCellText &cellText = {});
