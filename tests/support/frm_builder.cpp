@@ -16,28 +16,6 @@ const int kKeyReserve = 8 + 16 * 9 + 192 + 1;
 // The version the classic files claim (5.5.52): the server reads them as a 5.5 file.
 const uint32_t kClassicVersion = 50552;
 
-uint32_t U16(const QByteArray &b, qsizetype at)
-{
-    return uint8_t(b[at]) | (uint32_t(uint8_t(b[at + 1])) << 8);
-}
-
-uint32_t U32(const QByteArray &b, qsizetype at)
-{
-    return U16(b, at) | (U16(b, at + 2) << 16);
-}
-
-void Put16(QByteArray &b, qsizetype at, uint32_t v)
-{
-    b[at] = char(v & 0xFF);
-    b[at + 1] = char((v >> 8) & 0xFF);
-}
-
-void Put32(QByteArray &b, qsizetype at, uint32_t v)
-{
-    Put16(b, at, v & 0xFFFF);
-    Put16(b, at + 2, v >> 16);
-}
-
 int NextIoSize(int x) { return (x / kIoSize + 1) * kIoSize; }
 
 bool Fail(QString *error, const QString &text)

@@ -7,19 +7,7 @@ namespace {
 const int kRecord = 17;
 const int kOldRecord = 11;
 const int kKeyHeader = 8;
-const int kOldKeyHeader = 4;
 const int kKeyPart = 9;
-
-uint32_t U16(const QByteArray &b, qsizetype at)
-{
-    return uint8_t(b[at]) | (uint32_t(uint8_t(b[at + 1])) << 8);
-}
-
-void Put16(QByteArray &b, qsizetype at, uint32_t v)
-{
-    b[at] = char(v & 0xFF);
-    b[at + 1] = char((v >> 8) & 0xFF);
-}
 
 bool Fail(QString *error, const QString &text)
 {
