@@ -137,9 +137,13 @@ QString BuildTriggerText(const QByteArray &trg, const QString &trigger, const QS
     // The definition that makes this trigger; only when none names it after its keyword,
     // the first in which the name occurs (a trigger whose name lies inside another's
     // definition, t1 inside t10's, must not show the other).
-    for (size_t i = 0; i < bodies.size(); ++i) {
-        if (!names[i].isEmpty() && names[i].compare(trigger, Qt::CaseInsensitive) == 0)
-            return header + bodies[i] + QStringLiteral("DELIMITER ;");
+    // Names that differ only in case are two triggers (trg.TRN and TRG.TRN): the name as it
+    // is written is looked for first.
+    for (const Qt::CaseSensitivity cs : {Qt::CaseSensitive, Qt::CaseInsensitive}) {
+        for (size_t i = 0; i < bodies.size(); ++i) {
+            if (!names[i].isEmpty() && names[i].compare(trigger, cs) == 0)
+                return header + bodies[i] + QStringLiteral("DELIMITER ;");
+        }
     }
     for (const QString &body : bodies) {
         if (body.indexOf(trigger) > 0)
