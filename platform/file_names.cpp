@@ -50,7 +50,19 @@ QString FindFileNoCase(const QString &path)
     const QString name = PathFileName(path);
     if (name.isEmpty())
         return QString();
-    for (const QString &entry : SortedEntries(dir)) {
+    // Names that differ only in case are different files (a view v.frm beside a view V.frm):
+    // one whose name is as asked but for the case of its extension is taken first.
+    const QStringList entries = SortedEntries(dir);
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    if (dot > 0) {
+        const QStringView stem = QStringView(name).left(dot + 1);
+        for (const QString &entry : entries) {
+            if (entry.size() == name.size() && entry.startsWith(stem, Qt::CaseSensitive) &&
+                entry.compare(name, Qt::CaseInsensitive) == 0)
+                return dir.isEmpty() ? entry : PathJoin(dir, entry);
+        }
+    }
+    for (const QString &entry : entries) {
         if (entry.compare(name, Qt::CaseInsensitive) == 0)
             return dir.isEmpty() ? entry : PathJoin(dir, entry);
     }

@@ -71,6 +71,19 @@ CObjectClientCharset TriggerClientCharset(const QByteArray &trg, int index)
                    ListItem(ObjectFileLineValue(trg, "connection_cl_names"), index));
 }
 
+CObjectClientCharset ClientCharsetOrGuess(const CObjectClientCharset &recorded, const QString &text)
+{
+    if (recorded.known())
+        return recorded;
+    const QByteArray bytes = text.toLatin1();
+    if (bytes.isValidUtf8())
+        return recorded;
+    CObjectClientCharset latin1;
+    latin1.charset = QStringLiteral("latin1");
+    latin1.collation = QStringLiteral("latin1_swedish_ci");
+    return latin1;
+}
+
 QString ClientCharsetScriptOpening(const CObjectClientCharset &cs)
 {
     if (!cs.known())

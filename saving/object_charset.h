@@ -21,6 +21,12 @@ CObjectClientCharset ViewClientCharset(const QByteArray &frm);
 // "connection_cl_names=" lists.
 CObjectClientCharset TriggerClientCharset(const QByteArray &trg, int index);
 
+// The character set to recreate text under that a file (of MySQL 5.0) did not record: the
+// text came in whatever the creating client used, and bytes that are not UTF-8 are taken
+// as latin1, that server's default, instead of reaching a utf8mb4 session as broken
+// characters. text holds one character per byte of the file. recorded when known.
+CObjectClientCharset ClientCharsetOrGuess(const CObjectClientCharset &recorded, const QString &text);
+
 // Script lines around an object's statements: the opening keeps the loading session's
 // settings and sets the object's; the closing puts the session's back. Both empty when
 // the file recorded nothing. Lines end in "\r\n".

@@ -1,6 +1,7 @@
 #include "saving/trigger_writer.h"
 
 #include "platform/bytes_text.h"
+#include "platform/file_names.h"
 #include "platform/text_file.h"
 #include "saving/ado_connection.h"
 #include "saving/ado_recordset.h"
@@ -21,56 +22,6 @@
 #include <vector>
 
 namespace {
-
-bool IsNameChar(QChar c)
-{
-    const char16_t u = c.unicode();
-    return (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9') || u == '_' || u == '$' ||
-           u >= 0x80;
-}
-
-// The position of the keyword TRIGGER (any case, a whole word, outside backquoted names such
-// as the definer's), or -1. Searching for the bare letters would stop inside a trigger's
-// own name (my_trigger) and cut the statement there.
-int FindTriggerKeyword(const QString &text)
-{
-    static const QString keyword = QStringLiteral("trigger");
-    bool quoted = false;
-    for (int i = 0; i < text.size(); ++i) {
-        if (text[i] == QLatin1Char('`')) {
-            quoted = !quoted;
-            continue;
-        }
-        if (quoted)
-            continue;
-        if (i + keyword.size() <= text.size() &&
-            QStringView(text).mid(i, keyword.size()).compare(keyword, Qt::CaseInsensitive) == 0 &&
-            (i == 0 || !IsNameChar(text[i - 1])) &&
-            (i + keyword.size() == text.size() || !IsNameChar(text[i + keyword.size()])))
-            return i;
-    }
-    return -1;
-}
-
-// The definitions of a .TRG file written before triggers had definers (MySQL 5.0 up to
-// 5.0.16): 'CREATE TRIGGER ...' 'CREATE TRIGGER ...', without the mark the pieces are
-// otherwise cut at. Each quoted item of the triggers= line is one, as stored (escaped).
-QStringList OldFormDefinitions(const QByteArray &trg)
-{
-    QStringList pieces;
-    const QByteArray list = ObjectFileLineValue(trg, "triggers");
-    qsizetype i = 0;
-    while ((i = list.indexOf('\'', i)) >= 0) {
-        qsizetype end = i + 1;
-        while (end < list.size() && list[end] != '\'')
-            end += list[end] == '\\' ? 2 : 1;
-        const qsizetype from = i + 1;
-        const qsizetype to = std::min(end, list.size());
-        pieces << BytesToString(list.constData() + from, static_cast<int>(to - from));
-        i = end + 1;
-    }
-    return pieces;
-}
 
 // What a character of SQL text is part of: the statement itself, a quoted string or name
 // ('...', "..." or `...`), or a comment (-- and # to the line's end, /* ... */).
@@ -137,68 +88,30 @@ void ForEachSqlTextPart(const QString &text, bool backslashEscapes, Visit visit)
 
 } // namespace
 
-QString TriggerNameOfBody(const QString &body)
-{
-    const int at = FindTriggerKeyword(body);
-    if (at < 0)
-        return QString();
-    int i = at + 7;
-    while (i < body.size() && body[i].isSpace())
-        ++i;
-    QString name;
-    for (;;) {
-        name.clear();
-        if (i < body.size() && body[i] == QLatin1Char('`')) {
-            ++i;
-            while (i < body.size()) {
-                if (body[i] == QLatin1Char('`')) {
-                    if (i + 1 < body.size() && body[i + 1] == QLatin1Char('`')) {
-                        name += QLatin1Char('`');
-                        i += 2;
-                        continue;
-                    }
-                    ++i;
-                    break;
-                }
-                name += body[i++];
-            }
-        } else {
-            while (i < body.size() && IsNameChar(body[i]))
-                name += body[i++];
-        }
-        if (i < body.size() && body[i] == QLatin1Char('.')) {
-            ++i; // a database qualifier: the name follows
-            continue;
-        }
-        return name;
-    }
-}
-
 QString GetTriggerTable(const QString &databasePath, const QString &triggerName)
 {
-    const QByteArray trn = ReadObjectFile(databasePath, triggerName + QStringLiteral(".TRN"));
+    bool trnFound = false;
+    const QByteArray trn = ReadObjectFile(databasePath, triggerName + QStringLiteral(".TRN"), &trnFound);
     QString text = BytesToString(trn.constData(), static_cast<int>(trn.size()) - 1);
     const int eq = text.lastIndexOf(QLatin1Char('='));
-    return TableFileStem(databasePath, text.mid(eq + 1), QStringLiteral(".TRG"));
-}
-
-QStringList SplitTriggerDefinitions(const QByteArray &trg)
-{
-    static const QByteArray mark("CREATE DEFINER");
-    QList<qsizetype> starts;
-    for (qsizetype at = trg.indexOf(mark); at >= 0; at = trg.indexOf(mark, at + mark.size()))
-        starts << std::max<qsizetype>(0, at - 3);
-    QStringList pieces;
-    if (starts.isEmpty())
-        return OldFormDefinitions(trg);
-    qsizetype lastEnd = trg.indexOf("sql_modes", starts.last());
-    lastEnd = lastEnd >= 0 ? lastEnd - 2 : trg.size();
-    for (int k = 0; k < starts.size(); ++k) {
-        const qsizetype from = starts[k];
-        const qsizetype to = k + 1 < starts.size() ? starts[k + 1] : std::max(lastEnd, from);
-        pieces << BytesToString(trg.constData() + from, static_cast<int>(to - from));
+    const QString recorded = TableFileStem(databasePath, text.mid(eq + 1), QStringLiteral(".TRG"));
+    const auto defines = [&](const QString &table, Qt::CaseSensitivity cs) {
+        const QStringList names = TriggerNamesOfFile(ReadObjectFile(databasePath, table + QStringLiteral(".TRG")));
+        return std::any_of(names.begin(), names.end(),
+                           [&](const QString &name) { return TriggerStemNames(triggerName, name, cs); });
+    };
+    if (trnFound && !recorded.isEmpty() && defines(recorded, Qt::CaseInsensitive))
+        return recorded;
+    // A damaged folder may have lost the .TRN file (or kept one that names another table):
+    // the trigger's definition still names the trigger in its table's .TRG file.
+    const QStringList files = ListFilesNoCase(databasePath, QStringLiteral("*.TRG"));
+    for (const Qt::CaseSensitivity cs : {Qt::CaseSensitive, Qt::CaseInsensitive}) {
+        for (const QString &file : files) {
+            if (defines(file.chopped(4), cs))
+                return file.chopped(4);
+        }
     }
-    return pieces;
+    return recorded;
 }
 
 QString TriggerBodyFromDefinition(const QString &definition, bool backslashEscapes)
@@ -279,17 +192,17 @@ QString FindTriggerBody(const QByteArray &trg, const QString &triggerName, int *
         bodies << TriggerBodyFromDefinition(pieces[k], TriggerBackslashEscapes(trg, k));
     // The definition that creates this very trigger: with two triggers t1 and t10, the name
     // alone would also be found inside the other's text. The body spells the name as the
-    // server does (UTF-8 bytes); triggerName may be its file-name form ("t@002d1").
-    const auto namesTrigger = [&triggerName](const QString &bodyName) {
-        return bodyName.compare(triggerName, Qt::CaseInsensitive) == 0 ||
-               FileNameFromObjectName(QString::fromUtf8(bodyName.toLatin1())).compare(triggerName, Qt::CaseInsensitive) == 0;
-    };
-    for (int k = 0; k < bodies.size(); ++k) {
-        const QString &body = bodies[k];
-        if (!body.isEmpty() && namesTrigger(TriggerNameOfBody(body))) {
-            if (index)
-                *index = k;
-            return body;
+    // server does (UTF-8 bytes); triggerName may be its file-name form ("t@002d1"). Names
+    // that differ only in case are two triggers to a server on a case-sensitive file system
+    // (trg.TRN and TRG.TRN), so the name as written is looked for before any other case.
+    for (const Qt::CaseSensitivity cs : {Qt::CaseSensitive, Qt::CaseInsensitive}) {
+        for (int k = 0; k < bodies.size(); ++k) {
+            const QString &body = bodies[k];
+            if (!body.isEmpty() && TriggerStemNames(triggerName, TriggerNameOfBody(body), cs)) {
+                if (index)
+                    *index = k;
+                return body;
+            }
         }
     }
     for (int k = 0; k < bodies.size(); ++k) {
@@ -359,7 +272,7 @@ BOOL SaveTrigger(const QString &databasePath, const QString &triggerName, const 
                                     QStringLiteral(" is not in the trigger file of table ") + tableName);
         return TRUE;
     }
-    const CObjectClientCharset charset = TriggerClientCharset(trg, place);
+    const CObjectClientCharset charset = ClientCharsetOrGuess(TriggerClientCharset(trg, place), body);
     const CTriggerSqlMode sqlMode = TriggerSqlMode(trg, place);
 
     if (SaveModeNow() == SaveMode::Script) {

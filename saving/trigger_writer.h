@@ -1,7 +1,9 @@
 #pragma once
-// Saves one trigger: its table from the .TRN file, its definition from the table's .TRG file,
-// written as the "_Trigger.tsql" script or sent to the server.
+// Saves one trigger: its table from the .TRN file (or, when that is lost, from the .TRG file
+// that defines it), its definition from the table's .TRG file, written as the
+// "_Trigger.tsql" script or sent to the server.
 #include "saving/ado_types.h"
+#include "tablefiles/trigger_file.h"
 
 #include <QByteArray>
 #include <QString>
@@ -11,10 +13,10 @@ class CADOConnection;
 class CErrorLog;
 
 // The trigger's table: the text after the last "=" of the .TRN file, without its last byte.
+// When the .TRN file is lost, or names a table whose .TRG file does not define the trigger,
+// the table whose .TRG file defines it (by name), when one does.
 QString GetTriggerTable(const QString &databasePath, const QString &triggerName);
 
-// The definition pieces of a .TRG file, in file order (every one, however many).
-QStringList SplitTriggerDefinitions(const QByteArray &trg);
 // The body made of one definition piece: "CREATE \r\n", then the text from the keyword
 // TRIGGER on, its stored escapes undone, with the statement's line breaks turned into
 // "\r\n" (a run of two into one); a line break inside a quoted string stays as it is.
@@ -25,10 +27,6 @@ QString TriggerBodyFromDefinition(const QString &definition, bool backslashEscap
 // escape \n, as the file's line ends gain a carriage return on the way to the disk; a body
 // that ends in a line comment gets a line break, so the delimiter after it is seen.
 QString TriggerBodyForScript(const QString &body, bool backslashEscapes);
-// The name of the trigger a definition or body makes: the name after its keyword TRIGGER
-// (outside backquoted names such as the definer's), without backquotes and without a
-// database qualifier; empty when there is no keyword.
-QString TriggerNameOfBody(const QString &body);
 // The body of the first definition that belongs to the trigger, or empty; *index, when
 // given, gets that definition's place in the file (-1 when none belongs to it).
 QString FindTriggerBody(const QByteArray &trg, const QString &triggerName, int *index = nullptr);

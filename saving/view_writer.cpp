@@ -105,7 +105,7 @@ BOOL SaveView(const QString &databasePath, const QString &viewName, CADOConnecti
     if (query.isEmpty() && errorLog)
         errorLog->AppendFailure(QStringLiteral("The query of view ") + viewName + QStringLiteral(" cannot be read"));
 
-    const CObjectClientCharset charset = ViewClientCharset(frm);
+    const CObjectClientCharset charset = ClientCharsetOrGuess(ViewClientCharset(frm), query);
     const CViewOptions options = ViewOptionsFromFrm(frm);
     const QString create = options.invokerSecurity ? QStringLiteral("create SQL SECURITY INVOKER VIEW ")
                                                    : QStringLiteral("create VIEW ");

@@ -8,6 +8,7 @@
 #include "tablefiles/frm_sections.h"
 #include "tablefiles/object_file_name.h"
 #include "tablefiles/run_state.h"
+#include "tablefiles/trigger_file.h"
 #include "tablefiles/view_file.h"
 
 #include <QDir>
@@ -15,6 +16,7 @@
 #include <QFileInfo>
 
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -179,6 +181,7 @@ void CFolderScan::IndexFolder(const QString &folder)
     m_indexedFolder = folder;
     m_indexed = true;
     m_folderIndex.clear();
+    m_stemIndex.clear();
     QDir dir(folder);
     QStringList names = dir.entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
     names.sort(Qt::CaseSensitive);
@@ -186,7 +189,14 @@ void CFolderScan::IndexFolder(const QString &folder)
         const QString key = name.toLower();
         if (!m_folderIndex.contains(key)) // names differing only in case: the first in order wins
             m_folderIndex.insert(key, name);
+        m_stemIndex.insert(StemIndexKey(name), name);
     }
+}
+
+QString CFolderScan::StemIndexKey(const QString &name)
+{
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    return dot < 0 ? name : name.left(dot + 1) + name.mid(dot + 1).toLower();
 }
 
 QString CFolderScan::FindInFolder(const QString &folder, const QString &name)
@@ -197,6 +207,11 @@ QString CFolderScan::FindInFolder(const QString &folder, const QString &name)
         return QString();
     if (!m_indexed || folder != m_indexedFolder)
         IndexFolder(folder);
+    // Names that differ only in case are different files (a view v.frm beside a view V.frm):
+    // the one named as asked, but for the case of its extension, is taken first.
+    const auto exact = m_stemIndex.constFind(StemIndexKey(name));
+    if (exact != m_stemIndex.constEnd())
+        return PathJoin(folder, *exact);
     const auto it = m_folderIndex.constFind(name.toLower());
     if (it == m_folderIndex.constEnd())
         return QString();
@@ -415,7 +430,67 @@ int CFolderScan::ScanTriggers()
         m_triggerNames << name;
         m_sink.AddScanListEntry(ScanList::Triggers, name, table);
     }
+    if (!m_stop)
+        ScanTriggerFiles(folder);
     return 1;
+}
+
+void CFolderScan::ScanTriggerFiles(const QString &folder)
+{
+    // A damaged folder can lose a .TRN file while its table's .TRG file still holds the
+    // trigger's definition. Every trigger a .TRG file names that no .TRN file listed goes
+    // under that table too, so that it can be saved. Names that differ only in case are
+    // two triggers (trg.TRN and TRG.TRN) to a server on a case-sensitive file system.
+    const QStringList files = ListFilesNoCase(folder, QStringLiteral("*.TRG"));
+    for (const QString &file : files) {
+        if (m_stop)
+            return;
+        const QString frm = FindInFolder(folder, file.chopped(4) + QStringLiteral(".FRM"));
+        if (frm.isEmpty())
+            continue;
+        bool ok = false;
+        const QByteArray data = ReadWholeFile(PathJoin(folder, file), &ok);
+        if (!ok)
+            continue;
+        const QString table = PathFileName(frm).chopped(4);
+        const QStringList names = TriggerNamesOfFile(data);
+        // Each listed name stands for one definition: the one that spells it as it is, or
+        // else the first that spells it in another case.
+        QStringList claimed;
+        std::vector<bool> listed(static_cast<size_t>(names.size()), false);
+        for (qsizetype k = 0; k < names.size(); ++k) {
+            for (const QString &name : std::as_const(m_triggerNames)) {
+                if (TriggerStemNames(name, names[k], Qt::CaseSensitive)) {
+                    claimed << name;
+                    listed[static_cast<size_t>(k)] = true;
+                    break;
+                }
+            }
+        }
+        for (qsizetype k = 0; k < names.size(); ++k) {
+            if (listed[static_cast<size_t>(k)])
+                continue;
+            for (const QString &name : std::as_const(m_triggerNames)) {
+                if (!claimed.contains(name) && TriggerStemNames(name, names[k], Qt::CaseInsensitive)) {
+                    claimed << name;
+                    listed[static_cast<size_t>(k)] = true;
+                    break;
+                }
+            }
+        }
+        QStringList added;
+        for (qsizetype k = 0; k < names.size(); ++k) {
+            if (names[k].isEmpty() || listed[static_cast<size_t>(k)])
+                continue;
+            const QString stem = FileNameFromObjectName(QString::fromUtf8(names[k].toLatin1()));
+            if (added.contains(stem))
+                continue; // a file that names one trigger twice lists it once
+            added << stem;
+            m_triggerTables << table;
+            m_triggerNames << stem;
+            m_sink.AddScanListEntry(ScanList::Triggers, stem, table);
+        }
+    }
 }
 
 void CFolderScan::AddLeaves(const QStringList &tables, const QStringList &texts, const QString &group, int image,

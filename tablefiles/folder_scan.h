@@ -80,7 +80,9 @@ public:
 
     // The table pass; false only for an empty database folder path.
     bool ScanTables();
-    // The trigger pass; always 1.
+    // The trigger pass; always 1. A .TRN file whose table lacks its .TRG file or definition
+    // is passed over; triggers that a table's .TRG file defines without a .TRN file are
+    // listed after those of the .TRN files.
     int ScanTriggers();
     // A .frm without data files: a view (listed with its base table) or a table node.
     void CheckFrmType(const QString &title);
@@ -111,6 +113,8 @@ private:
     // The name a view's query selects from (its first table, by the scan's rules) when that
     // name has a .frm in folder, or "".
     QString ViewBaseName(const QString &folder, const QString &database, const QByteArray &data);
+    // The triggers of the folder's .TRG files that no .TRN file listed.
+    void ScanTriggerFiles(const QString &folder);
     int InsertNode(int parentId, const QString &text, int image, int itemData);
     void AddLeaves(const QStringList &tables, const QStringList &texts, const QString &group, int image, bool keyLeaves);
 
@@ -124,6 +128,8 @@ private:
     QString m_indexedFolder;
     bool m_indexed = false;
     QHash<QString, QString> m_folderIndex; // lower-case name -> name on disk
+    QHash<QString, QString> m_stemIndex;   // name with a lower-case extension -> name on disk
+    static QString StemIndexKey(const QString &name);
 
     QStringList m_viewNames, m_viewBaseTables;
     QStringList m_triggerNames, m_triggerTables;

@@ -7,6 +7,7 @@
 #include "support/frm_server_check.h"
 #include "support/row_capture.h"
 #include "support/saved_scripts_load.h"
+#include "support/qstring_printer.h"
 #include "support/server_databases_fixture.h"
 #include "support/test_env.h"
 
@@ -54,12 +55,14 @@ struct DriverRun
     }
 };
 
-DriverRun RunDriver(const QStringList &args)
+DriverRun RunDriver(const QStringList &args, const QString &password = QString())
 {
     DriverRun run;
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("QT_QPA_PLATFORM", "offscreen");
+    if (!password.isNull())
+        env.insert("DRAVOLIN_PASSWORD", password);
     p.setProcessEnvironment(env);
     p.start(DriverPath(), args);
     if (!p.waitForStarted(20000)) {
@@ -474,6 +477,115 @@ TEST_F(EndToEndServer, KeyViewAndTriggerTexts)
     EXPECT_TRUE(text.contains(statement)) << text.toStdString() << "\n" << statement.toStdString();
     EXPECT_TRUE(text.endsWith("$$ \r\nDELIMITER ;\r\n")) << text.toStdString();
     EXPECT_EQ(run.Value("info: "), "Selected Trigger:  audit");
+}
+
+namespace {
+
+// The tree's leaves as "table/group/leaf", sorted: where each object hangs, whatever the
+// order of the leaves under one group.
+QStringList LeafPaths(const QStringList &treeLines)
+{
+    QStringList paths;
+    QString table, group;
+    for (const QString &line : treeLines) {
+        const QString text = line.section(": ", 2);
+        if (line.startsWith("tree: 2: "))
+            table = text;
+        else if (line.startsWith("tree: 3: "))
+            group = text;
+        else if (line.startsWith("tree: 4: "))
+            paths << table + "/" + group + "/" + text;
+    }
+    paths.sort();
+    return paths;
+}
+
+// The triggers of a database as the server reports them: everything that makes one fire
+// and what it does (NO_AUTO_CREATE_USER, which changes nothing a trigger does, is not made
+// again).
+QStringList ServerTriggers(const TestServer &server, const QString &db)
+{
+    return server.Query(QString("SELECT TRIGGER_NAME, EVENT_OBJECT_TABLE, EVENT_MANIPULATION, ACTION_TIMING, "
+                                "ACTION_ORDER, HEX(ACTION_STATEMENT), REPLACE(REPLACE(SQL_MODE, "
+                                "',NO_AUTO_CREATE_USER', ''), 'NO_AUTO_CREATE_USER', ''), CHARACTER_SET_CLIENT, "
+                                "COLLATION_CONNECTION FROM information_schema.TRIGGERS WHERE TRIGGER_SCHEMA='%1' "
+                                "ORDER BY BINARY TRIGGER_NAME")
+                            .arg(db));
+}
+
+} // namespace
+
+// A damaged folder that lost the .TRN files of some triggers: their tables' .TRG files still
+// define them, so they are listed under their tables and saved both ways, each with its body
+// and in its place among the triggers of the same timing and event.
+TEST_F(EndToEndServer, TriggersWithoutTheirNameFilesAreListedAndSaved)
+{
+    QString error;
+    // b_first fires before audit although made after it; late and LATE are two triggers.
+    ASSERT_TRUE(server.Exec("CREATE TRIGGER b_first BEFORE INSERT ON orders FOR EACH ROW PRECEDES audit "
+                            "SET NEW.name = CONCAT(NEW.name, '-b');"
+                            "CREATE TRIGGER late BEFORE INSERT ON orders FOR EACH ROW SET NEW.note = 'late';"
+                            "CREATE TRIGGER LATE BEFORE INSERT ON orders FOR EACH ROW SET NEW.note = CONCAT(NEW.note, '+LATE');"
+                            "CREATE TRIGGER zz_items AFTER INSERT ON items FOR EACH ROW SET @sku = NEW.sku;"
+                            "FLUSH TABLES;",
+                            m_db, &error))
+        << error.toStdString();
+    ASSERT_TRUE(CopyFolder(server.dataDir + "/" + m_db, folder, {"orders.frm", "items.frm", "pairs.frm"}));
+    for (const char *lost : {"audit.TRN", "b_first.TRN", "LATE.TRN", "zz_items.TRN"})
+        ASSERT_TRUE(QFile::remove(folder + "/" + lost)) << lost;
+    // A name file of a table the folder does not hold, listed before the others: passed over.
+    ASSERT_TRUE(WriteFileBytes(folder + "/a_stray.TRN", "TYPE=TRIGGERNAME\ntrigger_table=gone\n"));
+    const QStringList original = ServerTriggers(server, m_db);
+    ASSERT_EQ(original.size(), 6);
+
+    const DriverRun tree = RunDriver({"--folder", folder});
+    ASSERT_EQ(tree.exitCode, 0) << tree.error.toStdString();
+    EXPECT_EQ(LeafPaths(tree.Lines("tree: ")), LeafPaths(ExpectedTree()));
+    EXPECT_EQ(tree.Lines("box: "), QStringList());
+
+    const QStringList tables{"items", "orders", "pairs"};
+    const QStringList triggers{"after_pair", "audit", "b_first", "LATE", "late", "zz_items"};
+    // Script mode: the tables, the data, then each trigger script in the order of the save.
+    ScopedTempDir out;
+    const DriverRun script = RunDriver({"--folder", folder, "--tick", "all", "--save", "script", "--out", out.path()});
+    ASSERT_EQ(script.exitCode, 0) << script.error.toStdString();
+    QStringList saved;
+    for (const QString &line : script.Lines("summary: "))
+        if (line.endsWith("\tTrigger Script Saved"))
+            saved << line.mid(9).section('\t', 0, 0);
+    QStringList sortedSaved = saved;
+    sortedSaved.sort();
+    EXPECT_EQ(sortedSaved, (QStringList{"LATE", "after_pair", "audit", "b_first", "late", "zz_items"}))
+        << script.Lines("summary: ").join("\n").toStdString();
+    const QString loaded = m_db.left(50) + "_trs";
+    DropAfterCase(loaded);
+    ASSERT_TRUE(RecreateDatabase(server, loaded));
+    ASSERT_NO_FATAL_FAILURE(LoadSavedScripts(server, out.path(), loaded, tables));
+    for (const QString &trigger : saved)
+        ASSERT_TRUE(server.Exec("source " + out.path() + "/" + trigger + "_Trigger.tsql", loaded, &error))
+            << trigger.toStdString() << error.toStdString();
+    EXPECT_EQ(ServerTriggers(server, loaded), original);
+
+    // Server mode, into a new database.
+    const QString sent = m_db.left(50) + "_trv";
+    DropAfterCase(sent);
+    server.Exec("DROP DATABASE IF EXISTS `" + sent + "`");
+    const DriverRun toServer =
+        RunDriver({"--folder", folder, "--tick", "all", "--save", "server", "--host", server.host, "--port",
+                   QString::number(server.port), "--user", server.user, "--new-database", sent},
+                  server.password);
+    ASSERT_EQ(toServer.exitCode, 0) << toServer.error.toStdString();
+    for (const QString &trigger : triggers)
+        EXPECT_TRUE(toServer.Lines("summary: ").contains("summary: " + trigger + "\tTrigger Saved"))
+            << trigger.toStdString() << "\n" << toServer.Lines("summary: ").join("\n").toStdString();
+    EXPECT_EQ(ServerTriggers(server, sent), original);
+    // They fire as the originals do.
+    const QString insert = "INSERT INTO orders (id, name, qty) VALUES (9, 'n', 1)";
+    for (const QString &db : {loaded, sent}) {
+        ASSERT_TRUE(server.Exec(insert, db, &error)) << error.toStdString();
+        EXPECT_EQ(server.Query("SELECT name, qty, note FROM orders WHERE id = 9", db), (QStringList{"n-b\t2\tlate+LATE"}))
+            << db.toStdString();
+    }
 }
 
 TEST_F(EndToEndServer, TickAndAnswerScripting)

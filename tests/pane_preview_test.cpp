@@ -291,6 +291,21 @@ TEST(PreviewTexts, TriggerDefinitionRules)
         "'CREATE DEFINER=`r`@`h` TRIGGER `db`.`t1` before update on t for each row set @a=1'\nsql_modes=0 0\n";
     EXPECT_TRUE(BuildTriggerText(prefixed, "t1", "db").contains("set @a=1$$"));
     EXPECT_TRUE(BuildTriggerText(prefixed, "t10", "db").contains("set @a=10$$"));
+    // Names that differ only in case are two triggers; one in another case still finds its own.
+    const QByteArray cased =
+        "TYPE=TRIGGERS\ntriggers='CREATE DEFINER=`r`@`h` trigger trg before insert on t for each row set @a=1' "
+        "'CREATE DEFINER=`r`@`h` trigger TRG before insert on t for each row set @a=2'\nsql_modes=0 0\n";
+    EXPECT_TRUE(BuildTriggerText(cased, "trg", "db").contains("set @a=1$$"));
+    EXPECT_TRUE(BuildTriggerText(cased, "TRG", "db").contains("set @a=2$$"));
+    EXPECT_TRUE(BuildTriggerText(cased, "Trg", "db").contains("set @a=1$$"));
+    // A body that holds the words the file could be cut at is shown whole.
+    const QByteArray words =
+        "TYPE=TRIGGERS\ntriggers='CREATE DEFINER=`r`@`h` trigger w1 before insert on t for each row "
+        "set @a=\\'CREATE DEFINER=x trigger w2\\'' 'CREATE DEFINER=`r`@`h` trigger w3 after insert on t for each row "
+        "set @b=\\'\\\\nsql_modes=0\\''\nsql_modes=0 0\n";
+    EXPECT_TRUE(BuildTriggerText(words, "w1", "db").contains("set @a='CREATE DEFINER=x trigger w2'$$"))
+        << BuildTriggerText(words, "w1", "db").toStdString();
+    EXPECT_TRUE(BuildTriggerText(words, "w3", "db").contains("sql_modes=0'$$")) << BuildTriggerText(words, "w3", "db").toStdString();
     // A name that is a prefix of "CREATE " never shows.
     EXPECT_EQ(BuildTriggerText(trg, "C", "db"), "");
     // Two \n escapes in a row give one line end; the second definition starts with CREATE.

@@ -53,12 +53,16 @@ TEST(BytesText, CharactersAboveLatin1BecomeQuestionMarksAndAreCounted)
 TEST(FileNames, LookupAndPatternsIgnoreCase)
 {
     ScopedTempDir dir;
-    for (const char *name : {"t.frm", "t.MYI", "x.TRN", "Y.trn", "T.FRM", "notes.txt"}) {
+    for (const char *name : {"t.frm", "t.MYI", "x.TRN", "Y.trn", "T.FRM", "notes.txt", "aB.x", "Ab.x"}) {
         QFile f(PathJoin(dir.path(), QString::fromLatin1(name)));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     }
-    // "T.FRM" sorts before "t.frm": the first in sorted order wins when only case differs.
-    EXPECT_EQ(PathFileName(FindFileNoCase(PathJoin(dir.path(), QStringLiteral("t.Frm")))), QStringLiteral("T.FRM"));
+    // t.frm and T.FRM are the files of two objects (a view t and a view T): the name as asked,
+    // whatever the case of its extension, is taken first.
+    EXPECT_EQ(PathFileName(FindFileNoCase(PathJoin(dir.path(), QStringLiteral("t.Frm")))), QStringLiteral("t.frm"));
+    EXPECT_EQ(PathFileName(FindFileNoCase(PathJoin(dir.path(), QStringLiteral("T.frm")))), QStringLiteral("T.FRM"));
+    // "Ab.x" sorts before "aB.x": the first in sorted order wins when neither is as asked.
+    EXPECT_EQ(PathFileName(FindFileNoCase(PathJoin(dir.path(), QStringLiteral("ab.X")))), QStringLiteral("Ab.x"));
     EXPECT_EQ(PathFileName(FindFileNoCase(PathJoin(dir.path(), QStringLiteral("t.myi")))), QStringLiteral("t.MYI"));
     EXPECT_TRUE(FindFileNoCase(PathJoin(dir.path(), QStringLiteral("t.MYD"))).isEmpty());
     EXPECT_EQ(ListFilesNoCase(dir.path(), QStringLiteral("*.TRN*")), (QStringList{"Y.trn", "x.TRN"}));

@@ -284,6 +284,54 @@ TEST_F(ScanFolderTest, TriggerLeavesAndTheirTables)
     ASSERT_EQ(r->sink.entries.size(), 4); // one key (items has none), three triggers
 }
 
+QByteArray TrgFile(const QList<QByteArray> &names)
+{
+    QByteArray list, modes;
+    for (const QByteArray &name : names) {
+        list += (list.isEmpty() ? "'" : " '") + QByteArray("CREATE DEFINER=`root`@`localhost` TRIGGER ") + name +
+                " BEFORE INSERT ON t FOR EACH ROW SET @a = \\'trigger x\\''";
+        modes += modes.isEmpty() ? "0" : " 0";
+    }
+    return "TYPE=TRIGGERS\ntriggers=" + list + "\nsql_modes=" + modes + "\n";
+}
+
+// Triggers whose .TRN file is lost are listed from their table's .TRG file, after those of
+// the .TRN files, each once; names that differ only in case are two triggers.
+TEST_F(ScanFolderTest, TriggersWithoutNameFilesAreListedFromTheirTablesTriggerFile)
+{
+    Add("orders.frm", TableFrm({1}));
+    Add("orders.MYD");
+    Add("orders.TRG", TrgFile({"kept", "lost", "`Kept`", "`odd``name`", "`my-trg`", "lost"}));
+    Add("kept.TRN", TrnFile("orders"));
+    Add("items.frm", TableFrm({}, QByteArray()));
+    Add("items.MYD");
+    // The name file names another table: the trigger is listed where its definition is.
+    Add("items.TRG", TrgFile({"moved"}));
+    Add("moved.TRN", TrnFile("nosuch"));
+    // A .TRG file without a table definition lists nothing.
+    Add("gone.TRG", TrgFile({"orphan"}));
+    // A 5.0 folder's name file, the name as it is: not listed twice.
+    Add("old.frm", TableFrm({1}));
+    Add("old.MYD");
+    Add("old.TRG", TrgFile({"`old-trg`"}));
+    Add("old-trg.TRN", TrnFile("old"));
+    auto r = RunScan(Folder());
+    EXPECT_EQ(r->triggerNames, (QStringList{"kept", "old-trg", "moved", "lost", "Kept", "odd@0060name", "my@002dtrg"}));
+    EXPECT_EQ(r->triggerTables, (QStringList{"orders", "old", "items", "orders", "orders", "orders", "orders"}));
+    EXPECT_TRUE(r->paths.contains("orders/Triggers/Kept"));
+    EXPECT_TRUE(r->paths.contains("items/Triggers/moved"));
+    EXPECT_TRUE(r->sink.attributes.contains("Total Trigger(s)= 7"));
+
+    // A name file in another case than the definition (a server on a case-insensitive file
+    // system) still stands for it, and for one definition only.
+    ASSERT_TRUE(QFile::remove(Folder() + "/kept.TRN"));
+    Add("KEPT.TRN", TrnFile("orders"));
+    r = RunScan(Folder());
+    EXPECT_EQ(r->triggerNames.count("KEPT"), 1);
+    EXPECT_EQ(r->triggerNames.count("kept"), 0);
+    EXPECT_EQ(r->triggerNames.count("Kept"), 1);
+}
+
 // The server writes "my-tablé" as a file-name form, while trigger and view files name the
 // table as it is (UTF-8). The trigger and the view still hang under their table; a 5.0
 // folder's name written as it is ("old-one") still matches as before.

@@ -798,3 +798,188 @@ TEST(ObjectWriters, ServerModeViewsTriggersAndRefusals)
     EXPECT_EQ(server.Query("select hex(b) from t", "wr_objsrvdst"), QStringList{"1A71275C"});
     server.Exec("drop database if exists wr_objsrv; drop database if exists wr_objsrvdst;");
 }
+
+// What the server writes into its trigger and view files for less plain objects, saved both
+// ways and compared with the server's own reading of the originals: bodies that hold the
+// words the .TRG file is cut at, trigger and view names that differ only in case, triggers and
+// views made under latin1 and koi8r clients (their bytes in that character set), a name in
+// the file-name form and a long view.
+TEST(ObjectWriters, LessPlainTriggersAndViewsComeBackAsTheServerReadsThem)
+{
+    REQUIRE_SERVER();
+    const TestServer server = TestServer::FromEnvironment();
+    const QByteArray table = "create table t (a int primary key, s varchar(200) character set utf8mb4) engine=myisam;\n";
+    const QByteArray pad(70000, 'y');
+    ASSERT_TRUE(SourceScript(server, "drop database if exists wr_lps; create database wr_lps character set latin1;\n"
+                                     "use wr_lps;\n" + table +
+                                     "insert into t values (1, 'x'), (2, '\xfc');\n"
+                                     "set names latin1;\n"
+                                     "create trigger tl before insert on t for each row "
+                                     "set new.s = concat(new.s, '\xe9', ' CREATE DEFINER=`x`@`y` trigger q');\n"
+                                     "create view vl as select a, concat(s, '\xe9') as s2 from t where s <> '\xfc';\n"
+                                     "set names koi8r;\n"
+                                     "create trigger TL before update on t for each row "
+                                     "set new.s = concat(new.s, '\xc2\xcc\xc1', _koi8r'\xc2');\n"
+                                     "set names utf8mb4;\n"
+                                     "create trigger tl2 before update on t for each row "
+                                     "set new.s = concat(new.s, '\\nsql_modes=0\\n', 'q''', '\\\\', '\\'');\n"
+                                     "create view `my-view` as select a from t;\n"
+                                     "create view vcase as select a from t where a = 1;\n"
+                                     "create view VCASE as select a from t where a = 2;\n"
+                                     "create view vlong as select a, '" + pad + "' as pad from t;\n"
+                                     "drop database if exists wr_lpscr; create database wr_lpscr character set latin1;\n"
+                                     "use wr_lpscr;\n" + table +
+                                     "drop database if exists wr_lpsrv; create database wr_lpsrv character set latin1;\n"
+                                     "use wr_lpsrv;\n" + table));
+    const QString dbPath = server.dataDir + "/wr_lps";
+    const QStringList triggers = OrderTriggersAsFiled(dbPath, {"TL", "tl", "tl2"});
+    ASSERT_EQ(triggers, (QStringList{"tl", "TL", "tl2"}));
+    const QStringList views{"my@002dview", "vcase", "VCASE", "vl", "vlong"};
+    ScopedTempDir out;
+    {
+        ScriptRun run(out.path());
+        for (const QString &name : triggers)
+            EXPECT_EQ(SaveTrigger(dbPath, name, GetTriggerTable(dbPath, name), nullptr, nullptr), TRUE);
+        for (const QString &name : views)
+            EXPECT_EQ(SaveView(dbPath, name, nullptr, nullptr), TRUE);
+    }
+    QString error;
+    for (const QString &name : triggers)
+        ASSERT_TRUE(server.Exec("source " + out.path() + "/" + name + "_Trigger.tsql", "wr_lpscr", &error))
+            << name.toStdString() << error.toStdString();
+    for (const QString &name : views)
+        ASSERT_TRUE(server.Exec("source " + out.path() + "/" + name + "_View.vsql", "wr_lpscr", &error))
+            << name.toStdString() << error.toStdString();
+    ASSERT_TRUE(g_connection.Open(server.ConnectionString(), server.user, server.password));
+    {
+        ScriptRun run(out.path(), 2);
+        g_strExistingDatabase = "wr_lpsrv";
+        CADORecordset(&g_connection).Open("use `wr_lpsrv`;", 1);
+        for (const QString &name : triggers)
+            EXPECT_EQ(SaveTrigger(dbPath, name, GetTriggerTable(dbPath, name), &g_connection, nullptr), TRUE);
+        for (const QString &name : views)
+            EXPECT_EQ(SaveView(dbPath, name, &g_connection, nullptr), TRUE);
+    }
+    g_connection.Close();
+
+    const QString triggerShape = "select trigger_name, event_manipulation, action_timing, action_order, "
+                                 "hex(action_statement), character_set_client, collation_connection "
+                                 "from information_schema.triggers where trigger_schema = '%1' "
+                                 "order by binary trigger_name";
+    const QString viewShape = "select table_name, hex(replace(view_definition, '`%1`.', '')), check_option, "
+                              "security_type, character_set_client, collation_connection "
+                              "from information_schema.views where table_schema = '%1' order by binary table_name";
+    const QStringList originalTriggers = server.Query(triggerShape.arg("wr_lps"));
+    const QStringList originalViews = server.Query(viewShape.arg("wr_lps"));
+    ASSERT_EQ(originalTriggers.size(), 3);
+    ASSERT_EQ(originalViews.size(), 5);
+    // The triggers fire, and the views read, as the originals do.
+    for (const QString db : {"wr_lps", "wr_lpscr", "wr_lpsrv"})
+        ASSERT_TRUE(server.Exec("delete from t; insert into t values (1, 'x'), (2, 0xfc); update t set a = a + 10", db,
+                                &error))
+            << db.toStdString() << error.toStdString();
+    for (const QString db : {"wr_lpscr", "wr_lpsrv"}) {
+        SCOPED_TRACE(db.toStdString());
+        EXPECT_EQ(server.Query(triggerShape.arg(db)), originalTriggers);
+        EXPECT_EQ(server.Query(viewShape.arg(db)), originalViews);
+        for (const char *select : {"select a, hex(s) from t order by a", "select a from vcase", "select a from VCASE",
+                                      "select a, hex(s2) from vl order by a", "select a from `my-view` order by a",
+                                      "select a, length(pad) from vlong order by a"})
+            EXPECT_EQ(server.Query(select, db), server.Query(select, "wr_lps")) << select;
+    }
+    server.Exec("drop database if exists wr_lps; drop database if exists wr_lpscr; drop database if exists wr_lpsrv;");
+}
+
+// Files of MySQL 5.0 record no client character set: a trigger or view whose text is not
+// UTF-8 was made by a latin1 client (that server's default) and comes back with its
+// characters, both ways, where a utf8mb4 session would have broken them.
+TEST(ObjectWriters, TextOfFilesWithoutACharacterSetIsTakenAsLatin1)
+{
+    REQUIRE_SERVER();
+    const TestServer server = TestServer::FromEnvironment();
+    ScopedTempDir folder;
+    ASSERT_TRUE(WriteFileBytes(folder.path() + "/t.TRG",
+                               "TYPE=TRIGGERS\ntriggers='CREATE DEFINER=`root`@`localhost` trigger tl before insert on t "
+                               "for each row set new.s = concat(new.s, \\'\xe9\\')'\nsql_modes=0\n"
+                               "definers='root@localhost'\n"));
+    ASSERT_TRUE(WriteFileBytes(folder.path() + "/tl.TRN", "TYPE=TRIGGERNAME\ntrigger_table=t\n"));
+    ASSERT_TRUE(WriteFileBytes(folder.path() + "/vl.frm",
+                               "TYPE=VIEW\nquery=select \\'caf\xe9\\' AS `x`\nmd5=0123456789abcdef0123456789abcdef\n"
+                               "updatable=0\nalgorithm=0\nsuid=1\nwith_check_option=0\n"));
+    // Plain ASCII text is left to the session as before.
+    ASSERT_TRUE(WriteFileBytes(folder.path() + "/va.frm",
+                               "TYPE=VIEW\nquery=select \\'cafe\\' AS `x`\nmd5=0123456789abcdef0123456789abcdef\n"));
+    ScopedTempDir out;
+    {
+        ScriptRun run(out.path());
+        EXPECT_EQ(SaveTrigger(folder.path(), "tl", "t", nullptr, nullptr), TRUE);
+        EXPECT_EQ(SaveView(folder.path(), "vl", nullptr, nullptr), TRUE);
+        EXPECT_EQ(SaveView(folder.path(), "va", nullptr, nullptr), TRUE);
+    }
+    EXPECT_TRUE(ReadFileBytesOrMissing(out.path() + "/vl_View.vsql").contains("SET character_set_client = latin1;"));
+    EXPECT_FALSE(ReadFileBytesOrMissing(out.path() + "/va_View.vsql").contains("character_set_client"));
+    QString error;
+    const QString table = "create table t (s varchar(20) character set utf8mb4);";
+    ASSERT_TRUE(server.Exec("drop database if exists wr_l1scr; create database wr_l1scr; use wr_l1scr; " + table +
+                                "drop database if exists wr_l1srv; create database wr_l1srv; use wr_l1srv; " + table,
+                            QString(), &error))
+        << error.toStdString();
+    for (const char *file : {"tl_Trigger.tsql", "vl_View.vsql"})
+        ASSERT_TRUE(server.Exec("source " + out.path() + "/" + file, "wr_l1scr", &error)) << file << error.toStdString();
+    ASSERT_TRUE(g_connection.Open(server.ConnectionString(), server.user, server.password));
+    {
+        ScriptRun run(out.path(), 2);
+        g_strExistingDatabase = "wr_l1srv";
+        CADORecordset(&g_connection).Open("use `wr_l1srv`;", 1);
+        EXPECT_EQ(SaveTrigger(folder.path(), "tl", "t", &g_connection, nullptr), TRUE);
+        EXPECT_EQ(SaveView(folder.path(), "vl", &g_connection, nullptr), TRUE);
+    }
+    g_connection.Close();
+    for (const QString db : {"wr_l1scr", "wr_l1srv"}) {
+        SCOPED_TRACE(db.toStdString());
+        ASSERT_TRUE(server.Exec("insert into t values ('x')", db, &error)) << error.toStdString();
+        EXPECT_EQ(server.Query("select hex(s) from t", db), QStringList{"78C3A9"});
+        EXPECT_EQ(server.Query("select hex(convert(x using utf8mb4)) from vl", db), QStringList{"636166C3A9"});
+    }
+    server.Exec("drop database if exists wr_l1scr; drop database if exists wr_l1srv;");
+}
+
+// The koi8r literal of a real 5.7 trigger file (made by a utf8 client): recreated under the
+// recorded client character set, both ways, it holds the bytes the original server read
+// for it.
+TEST(ObjectWriters, RealTriggerLiteralWithAnIntroducerKeepsItsBytes)
+{
+    REQUIRE_FIXTURES();
+    REQUIRE_SERVER();
+    const QString dbPath = FixturesDir() + "/triggers57/triggers";
+    const TestServer server = TestServer::FromEnvironment();
+    QString error;
+    ASSERT_TRUE(server.Exec("drop database if exists wr_k8scr; create database wr_k8scr; create table wr_k8scr.t1 (a int);"
+                            "drop database if exists wr_k8srv; create database wr_k8srv; create table wr_k8srv.t1 (a int);",
+                            QString(), &error))
+        << error.toStdString();
+    ScopedTempDir out;
+    {
+        ScriptRun run(out.path());
+        EXPECT_EQ(SaveTrigger(dbPath, "t1_bi", GetTriggerTable(dbPath, "t1_bi"), nullptr, nullptr), TRUE);
+    }
+    ASSERT_TRUE(server.Exec("source " + out.path() + "/t1_bi_Trigger.tsql", "wr_k8scr", &error)) << error.toStdString();
+    ASSERT_TRUE(g_connection.Open(server.ConnectionString(), server.user, server.password));
+    {
+        ScriptRun run(out.path(), 2);
+        g_strExistingDatabase = "wr_k8srv";
+        CADORecordset(&g_connection).Open("use `wr_k8srv`;", 1);
+        EXPECT_EQ(SaveTrigger(dbPath, "t1_bi", "t1", &g_connection, nullptr), TRUE);
+    }
+    g_connection.Close();
+    // The file stores the literal as the bytes C3 82 C3 8C C3 81, three times, after _koi8r.
+    const QString bytes = QString("C382C38CC381").repeated(3);
+    for (const QString db : {"wr_k8scr", "wr_k8srv"}) {
+        EXPECT_EQ(server.Query("insert into t1 values (1); select hex(@a), charset(@a)", db), QStringList{bytes + "\tkoi8r"})
+            << db.toStdString();
+        EXPECT_EQ(server.Query("select character_set_client from information_schema.triggers where trigger_name = 't1_bi' "
+                               "and trigger_schema = '" + db + "'"),
+                  QStringList{"utf8mb3"});
+    }
+    server.Exec("drop database if exists wr_k8scr; drop database if exists wr_k8srv;");
+}

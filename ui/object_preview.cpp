@@ -100,27 +100,17 @@ QString BuildTriggerText(const QByteArray &trg, const QString &trigger, const QS
                            database + QLatin1Char('.') + trigger + QStringLiteral("$$ \r\n") + QStringLiteral("USE ") +
                            kQ + database + kQ + QStringLiteral(" $$ \r\n\r\n");
 
-    // Definitions start 3 bytes before each "CREATE DEFINER"; the last one ends 2 bytes
-    // before the "sql_modes" that follows it (at the end of the file when none does).
-    // Every definition of the file is taken, however many there are.
-    std::vector<qsizetype> starts;
-    for (qsizetype p = FindBytes(trg, "CREATE DEFINER"); p >= 0; p = FindBytes(trg, "CREATE DEFINER", p + 1))
-        starts.push_back(std::max<qsizetype>(0, p - 3));
-    if (starts.empty())
+    // The definitions are the quoted items of the file's triggers= line, as the server reads
+    // them (cut at each "CREATE DEFINER" only in a line the server could not have written),
+    // so that a body holding those words or "sql_modes" in a string is shown whole. Every
+    // definition of the file is taken, however many there are.
+    if (FindBytes(trg, "CREATE DEFINER") < 0)
         return QString();
-    qsizetype lastEnd = trg.size();
-    const qsizetype modes = FindBytes(trg, "sql_modes", starts.back());
-    if (modes >= 0)
-        lastEnd = std::max(starts.back(), modes - 2);
-
     std::vector<QString> bodies;
     std::vector<QString> names;
-    for (size_t i = 0; i < starts.size(); ++i) {
-        const qsizetype begin = starts[i];
-        const qsizetype end = i + 1 < starts.size() ? starts[i + 1] : lastEnd;
-        if (end <= begin)
+    for (const QString &definition : SplitTriggerDefinitions(trg)) {
+        if (definition.isEmpty())
             continue;
-        const QString definition = BytesToString(trg.constData() + begin, int(end - begin));
         qsizetype from = definition.indexOf(QLatin1String("trigger"));
         if (from < 0)
             from = definition.indexOf(QLatin1String("TRIGGER"));
@@ -137,9 +127,13 @@ QString BuildTriggerText(const QByteArray &trg, const QString &trigger, const QS
     // The definition that makes this trigger; only when none names it after its keyword,
     // the first in which the name occurs (a trigger whose name lies inside another's
     // definition, t1 inside t10's, must not show the other).
-    for (size_t i = 0; i < bodies.size(); ++i) {
-        if (!names[i].isEmpty() && names[i].compare(trigger, Qt::CaseInsensitive) == 0)
-            return header + bodies[i] + QStringLiteral("DELIMITER ;");
+    // Names that differ only in case are two triggers (trg.TRN and TRG.TRN): the name as it
+    // is written is looked for first.
+    for (const Qt::CaseSensitivity cs : {Qt::CaseSensitive, Qt::CaseInsensitive}) {
+        for (size_t i = 0; i < bodies.size(); ++i) {
+            if (!names[i].isEmpty() && names[i].compare(trigger, cs) == 0)
+                return header + bodies[i] + QStringLiteral("DELIMITER ;");
+        }
     }
     for (const QString &body : bodies) {
         if (body.indexOf(trigger) > 0)
