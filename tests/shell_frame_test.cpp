@@ -212,6 +212,11 @@ TEST_F(ShellFrame, MenuTextsAndPrompts)
     EXPECT_EQ(frame.m_actSoftwareHelp->text(), QStringLiteral("Software &Help"));
     EXPECT_EQ(frame.m_toolBar->windowTitle(), QStringLiteral("Standard"));
     EXPECT_EQ(frame.m_toolBar->actions().size(), 3);
+    // The three commands of the toolbar carry its pictures in the menus too; the others none.
+    for (QAction *withPicture : {frame.m_actAddDbFolder, frame.m_actSave, frame.m_actSoftwareHelp})
+        EXPECT_FALSE(withPicture->icon().isNull()) << withPicture->text().toStdString();
+    for (QAction *withoutPicture : {frame.m_actExit, frame.m_actAbout})
+        EXPECT_TRUE(withoutPicture->icon().isNull()) << withoutPicture->text().toStdString();
     EXPECT_EQ(frame.m_lblMessage->text(), QStringLiteral("Ready"));
     EXPECT_EQ(frame.m_lblCaps->text(), QStringLiteral("CAP"));
     EXPECT_EQ(frame.m_lblNum->text(), QStringLiteral("NUM"));
