@@ -1,6 +1,7 @@
 // The main pane's states, handlers, refusals, key filter and last-folder file.
 #include "platform/status_line.h"
 #include "saving/save_settings.h"
+#include "saving/saving_mode_dlg.h"
 #include "support/pane_harness.h"
 #include "tablefiles/run_state.h"
 #include "ui/color_edit.h"
@@ -248,11 +249,17 @@ TEST(PaneState, KeyFilterWithADatabase)
 
     // With a table ticked Save runs the Saving Mode dialog.
     int dialogs = 0;
-    auto previous = CMainPaneDlg::SetSavingDialogRunner([&](CSavingModeDlg &) { return ++dialogs, 0; });
+    bool ownedByTheMainWindow = false;
+    auto previous = CMainPaneDlg::SetSavingDialogRunner([&](CSavingModeDlg &dialog) {
+        // A window of its own that opens over the main window.
+        ownedByTheMainWindow = dialog.isWindow() && dialog.parentWidget() == p.window();
+        return ++dialogs, 0;
+    });
     p.m_tree->OnCheckBoxClicked(h.Item("db"));
     g_strCurrentObject = "something";
     QTest::keyClick(p.m_tree, Qt::Key_S, Qt::ControlModifier);
     EXPECT_EQ(dialogs, 1);
+    EXPECT_TRUE(ownedByTheMainWindow);
     EXPECT_TRUE(g_strCurrentObject.isEmpty());
     CMainPaneDlg::SetSavingDialogRunner(previous);
 
