@@ -23,6 +23,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QSettings>
 #include <QStatusBar>
@@ -390,8 +391,11 @@ TEST_F(ShellFrame, HelpOpensTheFileInTheCurrentFolder)
         CScriptedMessageBoxes boxes;
         QTest::keyClick(frame.m_toolBar, Qt::Key_H, Qt::ControlModifier);
         QTest::keyClick(frame.m_toolBar, Qt::Key_F1);
+        // F1 in the pane reaches the frame's help too.
+        ASSERT_NE(g_pMainPane, nullptr);
+        QTest::keyClick(g_pMainPane->m_editFolder, Qt::Key_F1);
         EXPECT_TRUE(boxes.boxes().empty());
-        ASSERT_EQ(m_opened.size(), 2);
+        ASSERT_EQ(m_opened.size(), 3);
         EXPECT_EQ(QFileInfo(m_opened[0]).canonicalFilePath(), QFileInfo(help).canonicalFilePath());
     }
     // The root folder gives the root plus the name, with no doubled separator.
