@@ -222,6 +222,10 @@ void CMainFrame::CreateToolBar()
                                                             : QStringLiteral("tbSoftwareHelp"));
         }
     }
+    // The menu items of the toolbar's commands show the toolbar's pictures beside them.
+    m_actAddDbFolder->setIcon(m_tbAddDbFolder->icon());
+    m_actSave->setIcon(m_tbSave->icon());
+    m_actSoftwareHelp->setIcon(m_tbSoftwareHelp->icon());
     connect(m_tbAddDbFolder, &QAction::triggered, this, &CMainFrame::OnAddDbFolder);
     connect(m_tbSave, &QAction::triggered, this, &CMainFrame::OnFileSave);
     connect(m_tbSoftwareHelp, &QAction::triggered, this, &CMainFrame::OnSoftwareHelp);

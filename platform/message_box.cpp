@@ -15,25 +15,8 @@ int ShowRealBox(const MessageBoxRequest &request)
         return request.buttons == MsgButtons::YesNo || request.buttons == MsgButtons::YesNoCancel ? IDNO : IDOK;
     int result = IDOK;
     RunOnUiThreadBlocking([&] {
-        QMessageBox box;
-        box.setText(request.text);
-        box.setWindowTitle(request.caption.isEmpty() ? QStringLiteral("Dravolin for MySQL Database") : request.caption);
-        switch (request.icon) {
-        case MsgIcon::None: box.setIcon(QMessageBox::NoIcon); break;
-        case MsgIcon::Error: box.setIcon(QMessageBox::Critical); break;
-        case MsgIcon::Warning: box.setIcon(QMessageBox::Warning); break;
-        case MsgIcon::Information: box.setIcon(QMessageBox::Information); break;
-        case MsgIcon::Question: box.setIcon(QMessageBox::Question); break;
-        }
-        switch (request.buttons) {
-        case MsgButtons::Ok: box.setStandardButtons(QMessageBox::Ok); break;
-        case MsgButtons::OkCancel: box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel); break;
-        case MsgButtons::YesNo: box.setStandardButtons(QMessageBox::Yes | QMessageBox::No); break;
-        case MsgButtons::YesNoCancel:
-            box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
-            break;
-        }
-        switch (box.exec()) {
+        const std::unique_ptr<QMessageBox> box = BuildMessageBox(request);
+        switch (box->exec()) {
         case QMessageBox::Yes: result = IDYES; break;
         case QMessageBox::No: result = IDNO; break;
         case QMessageBox::Cancel: result = IDCANCEL; break;
@@ -43,6 +26,32 @@ int ShowRealBox(const MessageBoxRequest &request)
     return result;
 }
 } // namespace
+
+std::unique_ptr<QMessageBox> BuildMessageBox(const MessageBoxRequest &request)
+{
+    auto box = std::make_unique<QMessageBox>();
+    // A box shows its text as it is: a server's message that quotes SQL with "<" in it
+    // would otherwise be taken for markup and shown cut or mangled.
+    box->setTextFormat(Qt::PlainText);
+    box->setText(request.text);
+    box->setWindowTitle(request.caption.isEmpty() ? QStringLiteral("Dravolin for MySQL Database") : request.caption);
+    switch (request.icon) {
+    case MsgIcon::None: box->setIcon(QMessageBox::NoIcon); break;
+    case MsgIcon::Error: box->setIcon(QMessageBox::Critical); break;
+    case MsgIcon::Warning: box->setIcon(QMessageBox::Warning); break;
+    case MsgIcon::Information: box->setIcon(QMessageBox::Information); break;
+    case MsgIcon::Question: box->setIcon(QMessageBox::Question); break;
+    }
+    switch (request.buttons) {
+    case MsgButtons::Ok: box->setStandardButtons(QMessageBox::Ok); break;
+    case MsgButtons::OkCancel: box->setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel); break;
+    case MsgButtons::YesNo: box->setStandardButtons(QMessageBox::Yes | QMessageBox::No); break;
+    case MsgButtons::YesNoCancel:
+        box->setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+        break;
+    }
+    return box;
+}
 
 int ShowMessageBox(const QString &text, MsgIcon icon, MsgButtons buttons, const QString &caption)
 {

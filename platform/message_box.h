@@ -5,8 +5,11 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <vector>
+
+class QMessageBox;
 
 enum class MsgIcon { None, Error, Warning, Information, Question };
 enum class MsgButtons { Ok, OkCancel, YesNo, YesNoCancel };
@@ -29,6 +32,10 @@ int ShowMessageBox(const QString &text, MsgIcon icon = MsgIcon::None, MsgButtons
 
 // Replaces the responder; an empty function restores the real one. Returns the previous one.
 MessageBoxResponder SetMessageBoxResponder(MessageBoxResponder responder);
+
+// The box the real responder shows for a request (text, icon, buttons, caption), not yet
+// shown. Needs a QApplication.
+std::unique_ptr<QMessageBox> BuildMessageBox(const MessageBoxRequest &request);
 
 const char *MsgIconName(MsgIcon icon); // "none", "error", "warning", "information", "question"
 

@@ -103,15 +103,15 @@ CSavingModeDlg::CSavingModeDlg(QWidget *parent, const CSavingSource &source) : Q
     m_radioCreateNew = new QRadioButton(this);
     PlaceControl(m_radioCreateNew, "m_radioCreateNew", 1078, 25, 170, 18, 18);
     m_stcCreateNew = new CClickableLabel(QStringLiteral("Create New Database"), this);
-    PlaceControl(m_stcCreateNew, "m_stcCreateNew", 1080, 45, 168, 200, 22);
+    PlaceControl(m_stcCreateNew, "m_stcCreateNew", 1080, 45, 168, 205, 22);
     m_editNewDatabase = new QLineEdit(this);
-    PlaceControl(m_editNewDatabase, "m_editNewDatabase", 1074, 250, 168, 165, 22);
+    PlaceControl(m_editNewDatabase, "m_editNewDatabase", 1074, 255, 168, 160, 22);
     m_radioExisting = new QRadioButton(this);
     PlaceControl(m_radioExisting, "m_radioExisting", 1079, 25, 205, 18, 18);
     m_stcExisting = new CClickableLabel(QStringLiteral("Save Data Into Existing Database"), this);
-    PlaceControl(m_stcExisting, "m_stcExisting", 1081, 45, 203, 200, 22);
+    PlaceControl(m_stcExisting, "m_stcExisting", 1081, 45, 203, 205, 22);
     m_cmbDatabases = new QComboBox(this);
-    PlaceControl(m_cmbDatabases, "m_cmbDatabases", 1083, 250, 203, 165, 22);
+    PlaceControl(m_cmbDatabases, "m_cmbDatabases", 1083, 255, 203, 160, 22);
 
     m_grpFolder = new QGroupBox(this);
     PlaceControl(m_grpFolder, "m_grpFolder", 1042, 10, 295, 420, 70);

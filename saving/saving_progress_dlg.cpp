@@ -534,6 +534,15 @@ void ShowSummary(CSavingProgressDlg *dlg, int mode, const QString &saveFolder)
         if (mode == 1) {
             dlg->m_stcSavedPath->setFont(BoldFont(dlg->m_stcSavedPath));
             dlg->m_stcSavedPath->show();
+            // The link starts a space after its bold label and may use the width up to the
+            // list's right edge (the error-log link beside it belongs to server runs), so
+            // neither runs into the other and a folder of 62 characters shows whole.
+            const QRect label = dlg->m_stcSavedPath->geometry();
+            const int linkX = label.x() + dlg->m_stcSavedPath->fontMetrics().horizontalAdvance(
+                                              dlg->m_stcSavedPath->text()) + 6;
+            const int linkRight = dlg->m_listSummary->geometry().right();
+            dlg->m_lnkSaveFolder->setGeometry(linkX, dlg->m_lnkSaveFolder->y(), linkRight - linkX + 1,
+                                              dlg->m_lnkSaveFolder->height());
             dlg->m_lnkSaveFolder->setText(SaveFolderDisplayText(saveFolder));
             dlg->m_lnkSaveFolder->setToolTip(saveFolder);
             dlg->m_lnkSaveFolder->show();

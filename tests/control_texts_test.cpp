@@ -12,10 +12,12 @@
 #include "support/pane_harness.h"
 #include "support/test_env.h"
 #include "support/user_settings_folder.h"
+#include "ui/about_box_dlg.h"
 #include "tablefiles/run_state.h"
 #include "ui/color_edit.h"
 #include "ui/object_tree_ctrl.h"
 
+#include <QAbstractButton>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -95,6 +97,47 @@ QString ViewsFolder()
     return FixturesDir() + QStringLiteral("/view_with_column_names/view_with_column_names");
 }
 
+
+// Captions of the window's visible labels and buttons that do not fit their control, as
+// "name: text (needs N, has M)". A caption cut short hides part of its words.
+QStringList CutCaptions(QWidget *window)
+{
+    QStringList cut;
+    for (QWidget *w : window->findChildren<QWidget *>()) {
+        if (!w->isVisibleTo(window))
+            continue;
+        QString text;
+        int needed = 0;
+        if (auto *label = qobject_cast<QLabel *>(w)) {
+            if (label->wordWrap() || label->text().isEmpty() || label->textFormat() == Qt::RichText)
+                continue;
+            text = label->text();
+            int longest = 0;
+            for (const QString &line : text.split(QLatin1Char('\n')))
+                longest = std::max(longest, label->fontMetrics().horizontalAdvance(line));
+            needed = longest + 2 * label->margin();
+        } else if (auto *button = qobject_cast<QAbstractButton *>(w)) {
+            text = button->text();
+            if (text.isEmpty())
+                continue;
+            const QString shown = QString(text).remove(QLatin1Char('&'));
+            if (qobject_cast<QPushButton *>(w) != nullptr) {
+                const bool flat = static_cast<QPushButton *>(w)->isFlat();
+                needed = button->fontMetrics().horizontalAdvance(shown) + (flat ? 0 : 8);
+                if (!button->icon().isNull())
+                    needed += button->iconSize().width() + 4;
+            } else {
+                needed = button->sizeHint().width();
+            }
+        } else {
+            continue;
+        }
+        if (needed > w->width())
+            cut << QStringLiteral("%1: %2 (needs %3, has %4)").arg(w->objectName(), text).arg(needed).arg(w->width());
+    }
+    return cut;
+}
+
 } // namespace
 
 TEST(ControlTexts, SavingModeDialogCaptionsAndTooltips)
@@ -123,6 +166,15 @@ TEST(ControlTexts, SavingModeDialogCaptionsAndTooltips)
     EXPECT_EQ(TextOf(d.m_radioExisting), QString());
     for (QWidget *w : std::initializer_list<QWidget *>{d.m_stcHeading, d.m_radioMySQLSettings, d.m_radioBatchFileMode})
         EXPECT_TRUE(w->font().bold()) << w->objectName().toStdString();
+    EXPECT_TRUE(CutCaptions(&d).isEmpty()) << Join(CutCaptions(&d));
+    d.OnBatchFileMode();
+    EXPECT_TRUE(CutCaptions(&d).isEmpty()) << Join(CutCaptions(&d));
+}
+
+TEST(ControlTexts, AboutBoxCaptionsAreWhole)
+{
+    CAboutBoxDlg about;
+    EXPECT_TRUE(CutCaptions(&about).isEmpty()) << Join(CutCaptions(&about));
 }
 
 TEST(ControlTexts, MainPaneCaptionsAndTooltips)
@@ -146,6 +198,7 @@ TEST(ControlTexts, MainPaneCaptionsAndTooltips)
     ASSERT_NE(selectDatabase, nullptr);
     EXPECT_FALSE(h.Shown(const_cast<QLabel *>(selectDatabase)));
     EXPECT_FALSE(p.m_btnCancel->isVisible());
+    EXPECT_TRUE(CutCaptions(&p).isEmpty()) << Join(CutCaptions(&p));
 }
 
 TEST(ControlTexts, ScanWritesItsProgressAndEndsReady)
@@ -227,6 +280,7 @@ TEST(ControlTexts, ScriptRunCaptionsAndStatusTexts)
         EXPECT_TRUE(d.m_stcSummary->font().bold());
         EXPECT_FALSE(d.m_stcServerNote->isVisible());
         EXPECT_FALSE(d.m_lnkErrorLog->isVisible());
+        EXPECT_TRUE(CutCaptions(&d).isEmpty()) << Join(CutCaptions(&d));
         d.m_btnOK->click();
     }
     EXPECT_TRUE(boxes.texts().isEmpty()) << Join(boxes.texts());

@@ -1,15 +1,19 @@
 // The main pane's states, handlers, refusals, key filter and last-folder file.
 #include "platform/status_line.h"
 #include "saving/save_settings.h"
+#include "saving/saving_mode_dlg.h"
 #include "support/pane_harness.h"
 #include "tablefiles/run_state.h"
 #include "ui/color_edit.h"
 #include "ui/object_tree_ctrl.h"
+#include "ui/pane_images.h"
 #include "ui/rich_label.h"
 #include "ui/splitter_bar.h"
 #include "ui/task_panel.h"
 
 #include <QFile>
+#include <QIcon>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -63,6 +67,21 @@ TEST(PaneState, ControlsCarryTheirMemberNames)
     EXPECT_EQ(h.pane().m_btnBrowse->text(), "Br&owse");
     EXPECT_EQ(h.pane().m_stcPrompt->text(), "Please select MySQL database using browse button and click Recover ");
     EXPECT_TRUE(h.pane().m_editFolder->isReadOnly());
+}
+
+TEST(PaneState, TreeImagesLookTheSameWhenSelected)
+{
+    // Six different pictures (root, database, table, keys, triggers, views), each drawn the
+    // same whether or not its item is selected.
+    QList<QImage> pictures;
+    for (int image = 0; image < 6; ++image) {
+        const QIcon icon = PaneTreeImage(image);
+        const QImage normal = icon.pixmap(QSize(16, 16), QIcon::Normal).toImage();
+        ASSERT_FALSE(normal.isNull()) << image;
+        EXPECT_EQ(icon.pixmap(QSize(16, 16), QIcon::Selected).toImage(), normal) << image;
+        EXPECT_FALSE(pictures.contains(normal)) << image;
+        pictures << normal;
+    }
 }
 
 TEST(PaneState, StartRecoverBackRecover)
@@ -248,11 +267,17 @@ TEST(PaneState, KeyFilterWithADatabase)
 
     // With a table ticked Save runs the Saving Mode dialog.
     int dialogs = 0;
-    auto previous = CMainPaneDlg::SetSavingDialogRunner([&](CSavingModeDlg &) { return ++dialogs, 0; });
+    bool ownedByTheMainWindow = false;
+    auto previous = CMainPaneDlg::SetSavingDialogRunner([&](CSavingModeDlg &dialog) {
+        // A window of its own that opens over the main window.
+        ownedByTheMainWindow = dialog.isWindow() && dialog.parentWidget() == p.window();
+        return ++dialogs, 0;
+    });
     p.m_tree->OnCheckBoxClicked(h.Item("db"));
     g_strCurrentObject = "something";
     QTest::keyClick(p.m_tree, Qt::Key_S, Qt::ControlModifier);
     EXPECT_EQ(dialogs, 1);
+    EXPECT_TRUE(ownedByTheMainWindow);
     EXPECT_TRUE(g_strCurrentObject.isEmpty());
     CMainPaneDlg::SetSavingDialogRunner(previous);
 

@@ -9,6 +9,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QMessageBox>
+#include <QTextDocument>
 #include <cstdlib>
 #include <thread>
 
@@ -124,6 +126,23 @@ TEST(MessageBoxLayer, ScriptedResponderRecordsAndAnswersByPrefix)
     EXPECT_EQ(recorded[2].text, QStringLiteral("Recovery Not Possible"));
     EXPECT_EQ(recorded[2].icon, MsgIcon::None);
     EXPECT_EQ(recorded[3].icon, MsgIcon::Error);
+}
+
+TEST(MessageBoxLayer, RealBoxShowsItsTextAsWritten)
+{
+    // Server messages quote SQL; a table name like "<b>" must not turn the text into markup.
+    const QString serverText = QStringLiteral("You have an error in your SQL syntax near '<b>x</b> (1)' at line 1");
+    ASSERT_TRUE(Qt::mightBeRichText(serverText));
+    const std::unique_ptr<QMessageBox> box =
+        BuildMessageBox({serverText, MsgIcon::Error, MsgButtons::Ok, QString()});
+    EXPECT_EQ(box->text(), serverText);
+    EXPECT_EQ(box->textFormat(), Qt::PlainText);
+    EXPECT_EQ(box->icon(), QMessageBox::Critical);
+    EXPECT_EQ(box->windowTitle(), QStringLiteral("Dravolin for MySQL Database"));
+    const std::unique_ptr<QMessageBox> question =
+        BuildMessageBox({QStringLiteral("Do you really want to exit ?"), MsgIcon::Question, MsgButtons::YesNo, QString()});
+    EXPECT_EQ(question->standardButtons(), QMessageBox::Yes | QMessageBox::No);
+    EXPECT_EQ(question->icon(), QMessageBox::Question);
 }
 
 TEST(AutoResetEvent, LetsOneWaiterThroughPerSet)

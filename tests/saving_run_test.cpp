@@ -303,6 +303,14 @@ TEST_F(SavingRunTest, ScriptRunGivesTablesKeysTriggersViewsAndAnEmptyLog)
     EXPECT_TRUE(dlg.m_lnkSaveFolder->isVisible());
     EXPECT_EQ(dlg.m_lnkSaveFolder->text(), SaveFolderDisplayText(out.path()));
     EXPECT_EQ(dlg.m_lnkSaveFolder->toolTip(), out.path());
+    // The link stands clear of its bold label, and a folder text of the longest shown
+    // length (62 characters and "...") fits in it.
+    const QFontMetrics labelFont = dlg.m_stcSavedPath->fontMetrics();
+    EXPECT_GT(dlg.m_lnkSaveFolder->x(),
+              dlg.m_stcSavedPath->x() + labelFont.horizontalAdvance(dlg.m_stcSavedPath->text()));
+    const QString longest = SaveFolderDisplayText(QStringLiteral("/home/operator/recovered/") + QString(60, QLatin1Char('x')));
+    EXPECT_GE(dlg.m_lnkSaveFolder->width(), dlg.m_lnkSaveFolder->fontMetrics().horizontalAdvance(longest));
+    EXPECT_LE(dlg.m_lnkSaveFolder->geometry().right(), dlg.width());
     // Shrunk by 30 x 270 (outer size) for the run, then the outer size set to the client size
     // plus 30 x 290 for the summary, less the height the summary moved up into.
     EXPECT_EQ(dlg.frameGeometry().size(),

@@ -23,6 +23,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QSettings>
 #include <QStatusBar>
@@ -212,6 +213,11 @@ TEST_F(ShellFrame, MenuTextsAndPrompts)
     EXPECT_EQ(frame.m_actSoftwareHelp->text(), QStringLiteral("Software &Help"));
     EXPECT_EQ(frame.m_toolBar->windowTitle(), QStringLiteral("Standard"));
     EXPECT_EQ(frame.m_toolBar->actions().size(), 3);
+    // The three commands of the toolbar carry its pictures in the menus too; the others none.
+    for (QAction *withPicture : {frame.m_actAddDbFolder, frame.m_actSave, frame.m_actSoftwareHelp})
+        EXPECT_FALSE(withPicture->icon().isNull()) << withPicture->text().toStdString();
+    for (QAction *withoutPicture : {frame.m_actExit, frame.m_actAbout})
+        EXPECT_TRUE(withoutPicture->icon().isNull()) << withoutPicture->text().toStdString();
     EXPECT_EQ(frame.m_lblMessage->text(), QStringLiteral("Ready"));
     EXPECT_EQ(frame.m_lblCaps->text(), QStringLiteral("CAP"));
     EXPECT_EQ(frame.m_lblNum->text(), QStringLiteral("NUM"));
@@ -385,8 +391,11 @@ TEST_F(ShellFrame, HelpOpensTheFileInTheCurrentFolder)
         CScriptedMessageBoxes boxes;
         QTest::keyClick(frame.m_toolBar, Qt::Key_H, Qt::ControlModifier);
         QTest::keyClick(frame.m_toolBar, Qt::Key_F1);
+        // F1 in the pane reaches the frame's help too.
+        ASSERT_NE(g_pMainPane, nullptr);
+        QTest::keyClick(g_pMainPane->m_editFolder, Qt::Key_F1);
         EXPECT_TRUE(boxes.boxes().empty());
-        ASSERT_EQ(m_opened.size(), 2);
+        ASSERT_EQ(m_opened.size(), 3);
         EXPECT_EQ(QFileInfo(m_opened[0]).canonicalFilePath(), QFileInfo(help).canonicalFilePath());
     }
     // The root folder gives the root plus the name, with no doubled separator.

@@ -4,6 +4,8 @@
 #include "ui/object_tree_ctrl.h"
 #include "ui/ui_state.h"
 
+#include <QCoreApplication>
+#include <QScrollBar>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -241,4 +243,33 @@ TEST_F(TreeTicking, MouseOnTheBoxTicksAndOnTheLabelDoesNot)
     // Space never toggles a box.
     QTest::keyClick(&tree, Qt::Key_Space);
     EXPECT_TRUE(Ticked(table));
+}
+
+TEST_F(TreeTicking, LongNamesScrollIntoViewRatherThanBeingCutShort)
+{
+    tree.resize(160, 300);
+    tree.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&tree));
+    QCoreApplication::processEvents();
+    const int scrollBefore = tree.horizontalScrollBar()->maximum();
+    const QString longName = QStringLiteral("customer_order_lines_archive_2009_second_half_by_region");
+    QTreeWidgetItem *table = AddTable(database, longName, {}, {}, {});
+    QCoreApplication::processEvents();
+
+    // The whole label has room, and the tree scrolls sideways to it.
+    const int textWidth = tree.fontMetrics().horizontalAdvance(longName);
+    EXPECT_GE(tree.LabelRect(table).width(), textWidth);
+    QScrollBar *sideways = tree.horizontalScrollBar();
+    ASSERT_GT(sideways->maximum(), scrollBefore);
+    sideways->setValue(sideways->maximum());
+    EXPECT_LE(tree.LabelRect(table).right(), tree.viewport()->width());
+    // The box stays the box and the label the label, wherever the tree is scrolled.
+    QTreeWidgetItem *hit = nullptr;
+    EXPECT_EQ(tree.HitTest(tree.LabelRect(table).center(), &hit), CObjectTreeCtrl::HitPart::Label);
+    EXPECT_EQ(hit, table);
+
+    // Without the long name the tree scrolls as far as before it, no further.
+    delete table;
+    QCoreApplication::processEvents();
+    EXPECT_EQ(tree.horizontalScrollBar()->maximum(), scrollBefore);
 }

@@ -809,7 +809,9 @@ void CMainPaneDlg::OnSave()
     source.strDatabasePath = GetDatabasePath();
     source.pRecoverCount = &m_nRecoverCount;
     source.pPreviewList = &m_listTable.m_definition;
-    CSavingModeDlg dialog(nullptr, source);
+    // Built without a parent of its own, the dialog is owned by the main window, as such a
+    // dialog is on Windows: it opens over the main window and stays in front of it.
+    CSavingModeDlg dialog(window(), source);
     if (SavingRunner())
         SavingRunner()(dialog);
     else

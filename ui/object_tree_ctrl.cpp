@@ -7,8 +7,10 @@
 #include "ui/main_pane_dlg.h"
 #include "ui/ui_state.h"
 
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionViewItem>
 
@@ -55,9 +57,51 @@ CObjectTreeCtrl::CObjectTreeCtrl(QWidget *parent) : QTreeWidget(parent)
     setSelectionMode(QAbstractItemView::SingleSelection);
     setExpandsOnDoubleClick(true);
     setIconSize(QSize(16, 16));
+    // A label is never cut short: the one column is as wide as its widest label and the
+    // tree scrolls sideways, as a tree control does.
+    header()->setStretchLastSection(false);
+    header()->setSectionResizeMode(0, QHeaderView::Fixed);
+    setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    connect(model(), &QAbstractItemModel::rowsInserted, this, [this] { RequestFitColumn(); });
+    connect(model(), &QAbstractItemModel::rowsRemoved, this, [this] { RequestFitColumn(); });
+    connect(model(), &QAbstractItemModel::dataChanged, this, [this] { RequestFitColumn(); });
+    connect(this, &QTreeWidget::itemExpanded, this, [this] { RequestFitColumn(); });
+    connect(this, &QTreeWidget::itemCollapsed, this, [this] { RequestFitColumn(); });
+    // Only the rows near the view are measured; the widest of them sets the width.
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { RequestFitColumn(); });
 }
 
 CObjectTreeCtrl::~CObjectTreeCtrl() = default;
+
+void CObjectTreeCtrl::RequestFitColumn()
+{
+    // Coalesced: a scan inserts its nodes one by one.
+    if (m_bFitPending)
+        return;
+    m_bFitPending = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_bFitPending = false;
+            FitColumn();
+        },
+        Qt::QueuedConnection);
+}
+
+void CObjectTreeCtrl::FitColumn()
+{
+    const int wanted = std::max(viewport()->width(), sizeHintForColumn(0));
+    if (header()->sectionSize(0) != wanted)
+        header()->resizeSection(0, wanted);
+}
+
+bool CObjectTreeCtrl::viewportEvent(QEvent *event)
+{
+    if (event->type() == QEvent::Resize)
+        RequestFitColumn();
+    return QTreeWidget::viewportEvent(event);
+}
 
 QString CObjectTreeCtrl::DatabasePath() const
 {

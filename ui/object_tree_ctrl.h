@@ -63,7 +63,12 @@ public:
     static bool IsGroupNode(const QTreeWidgetItem *item);
     static bool IsLeaf(const QTreeWidgetItem *item);
 
+    // Makes the column as wide as the widest label in view (at least the viewport), so a
+    // long name scrolls into view sideways rather than being cut short.
+    void FitColumn();
+
 protected:
+    bool viewportEvent(QEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
@@ -81,5 +86,8 @@ private:
     // The style option the view paints item's row with; false when the item is not shown.
     bool RowStyleOption(QTreeWidgetItem *item, QStyleOptionViewItem *opt) const;
 
+    void RequestFitColumn();
+
     CMainPaneDlg *m_pPane = nullptr;
+    bool m_bFitPending = false;
 };

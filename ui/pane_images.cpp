@@ -141,7 +141,12 @@ QIcon PaneButtonImage(int index)
 
 QIcon PaneTreeImage(int index)
 {
-    return QIcon(MakeTreePixmap(index));
+    // One picture for an item's normal and selected state: the selection colours the row,
+    // never the picture.
+    const QPixmap picture = MakeTreePixmap(index);
+    QIcon icon(picture);
+    icon.addPixmap(picture, QIcon::Selected);
+    return icon;
 }
 
 void DrawPaneLogoBanner(QPainter &painter, const QPoint &at)

@@ -2,12 +2,14 @@
 // window a user meets, each saved as a picture.
 //
 //   dravolin-screens --out DIR --folder DATABASE_FOLDER --table NAME [--size min|WxH]...
+//                    [--preview DATABASE_FOLDER ITEM]...
 //
 // For each size the main window is shown at the start page and after Recover with the
 // table's rows in the preview (main-start-SIZE.png, main-recovered-SIZE.png). Once: the
-// about box (about.png), the Saving Mode dialog (saving-mode.png), and a script-mode save
-// of the table into a temporary folder, at its start (saving-progress.png) and at its end
-// (process-completed.png). Each window's title as the X server has it is printed as
+// about box (about.png), the Saving Mode dialog in both modes (saving-mode.png,
+// saving-mode-batch.png), and a script-mode save of the table into a temporary folder, at
+// its start (saving-progress.png) and at its end (process-completed.png). Each --preview
+// recovers its folder and clicks the named tree item (preview-ITEM.png). Each window's title as the X server has it is printed as
 // "title: FILE: TEXT". Message boxes are answered (OK, or Yes) and printed as "box: TEXT".
 #include "app/main_frame.h"
 #include "app/tolvane_mysql_app.h"
@@ -31,6 +33,7 @@
 #include <QThread>
 #include <QTimer>
 #include <QTreeWidgetItem>
+#include <atomic>
 #include <cstdio>
 #include <functional>
 
@@ -107,6 +110,7 @@ int main(int argc, char **argv)
     QApplication application(argc, argv);
     QString folder, table;
     QStringList sizes;
+    QList<QPair<QString, QString>> previews; // database folder, tree item
     const QStringList args = application.arguments();
     for (int i = 1; i + 1 < args.size(); i += 2) {
         if (args[i] == QLatin1String("--out"))
@@ -117,6 +121,10 @@ int main(int argc, char **argv)
             table = args[i + 1];
         else if (args[i] == QLatin1String("--size"))
             sizes << args[i + 1];
+        else if (args[i] == QLatin1String("--preview") && i + 2 < args.size()) {
+            previews.append({args[i + 1], args[i + 2]});
+            ++i;
+        }
     }
     if (g_outDir.isEmpty() || folder.isEmpty() || table.isEmpty()) {
         std::fprintf(stderr, "usage: dravolin-screens --out DIR --folder FOLDER --table NAME [--size min|WxH]...\n");
@@ -178,20 +186,30 @@ int main(int argc, char **argv)
     QTemporaryDir saveFolder;
     QTreeWidgetItem *item = FindItem(pane->m_hDatabaseItem, table);
     pane->m_tree->OnCheckBoxClicked(item);
-    CSavingModeDlg::s_onProgressDialogCreated = [](QDialog *progress) {
-        QTimer::singleShot(0, progress, [progress] {
-            if (!WaitFor([progress] { return progress->windowTitle() == QLatin1String("Process Completed"); }))
-                std::fprintf(stderr, "the save did not complete\n");
-            Settle(500);
-            Shoot(progress, QStringLiteral("process-completed.png"));
-            progress->done(QDialog::Accepted);
-        });
+    // The run is held before its first table until its picture is taken.
+    std::atomic<bool> shotTaken{false};
+    CSavingProgressDlg::s_onBeforeTable = [&shotTaken](int) {
+        while (!shotTaken)
+            QThread::msleep(10);
     };
-    CMainPaneDlg::SetSavingDialogRunner([&saveFolder](CSavingModeDlg &dialog) {
+    CMainPaneDlg::SetSavingDialogRunner([&saveFolder, &shotTaken](CSavingModeDlg &dialog) {
         dialog.show();
         Shoot(&dialog, QStringLiteral("saving-mode.png"));
         dialog.m_radioBatchFileMode->click();
         dialog.m_editFolder->setText(saveFolder.path());
+        Shoot(&dialog, QStringLiteral("saving-mode-batch.png"));
+        CSavingModeDlg::s_onProgressDialogCreated = [&shotTaken](QDialog *progress) {
+            QTimer::singleShot(0, progress, [progress, &shotTaken] {
+                Settle(300);
+                Shoot(progress, QStringLiteral("saving-progress.png"));
+                shotTaken = true;
+                if (!WaitFor([progress] { return progress->windowTitle() == QLatin1String("Process Completed"); }))
+                    std::fprintf(stderr, "the save did not complete\n");
+                Settle(500);
+                Shoot(progress, QStringLiteral("process-completed.png"));
+                progress->done(QDialog::Accepted);
+            });
+        };
         dialog.m_btnSave->click();
         dialog.close();
         return 0;
@@ -199,6 +217,29 @@ int main(int argc, char **argv)
     pane->OnSave();
     CMainPaneDlg::SetSavingDialogRunner({});
     CSavingModeDlg::s_onProgressDialogCreated = nullptr;
+    CSavingProgressDlg::s_onBeforeTable = nullptr;
+
+    // Each further preview: its folder recovered, the item clicked, the window shot.
+    for (const auto &[previewFolder, itemText] : previews) {
+        pane->OnBack();
+        pane->m_editFolder->setText(previewFolder);
+        pane->OnRecover();
+        pane->WaitForFolderScan();
+        Settle(300);
+        QTreeWidgetItem *shown = pane->m_hDatabaseItem ? FindItem(pane->m_hDatabaseItem, itemText) : nullptr;
+        if (shown == nullptr) {
+            std::fprintf(stderr, "no item %s in %s\n", qPrintable(itemText), qPrintable(previewFolder));
+            ++g_failures;
+            continue;
+        }
+        for (QTreeWidgetItem *up = shown->parent(); up != nullptr; up = up->parent())
+            up->setExpanded(true);
+        pane->m_tree->setCurrentItem(shown);
+        pane->m_tree->OnLabelClicked(shown);
+        WaitFor([pane] { return !pane->IsWorkerRunning(); });
+        Settle(600);
+        Shoot(frame, QStringLiteral("preview-%1.png").arg(itemText));
+    }
 
     // Leave without the exit question.
     frame->CloseWithoutPrompt();
