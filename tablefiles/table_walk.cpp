@@ -141,6 +141,7 @@ private:
 CTableWalkResult CTableWalk::Run(ITableWalkHooks *hooks)
 {
     m_result = CTableWalkResult();
+    m_llRowsCutByFileEnd = 0;
     if (Compressed())
         return RunCompressed(hooks);
     CCountingSink sink(m_pSink);
@@ -154,7 +155,7 @@ CTableWalkResult CTableWalk::Run(ITableWalkHooks *hooks)
     if (RunRanges(rangeEnded, rangeAbandoned))
         WalkRows(kWalkEnded);
     m_result.rowsDelivered = rangeEnded + sink.ended;
-    m_result.rowsDropped = rangeAbandoned + sink.abandoned;
+    m_result.rowsDropped = rangeAbandoned + sink.abandoned + m_llRowsCutByFileEnd;
     m_pContext = nullptr;
     m_pCounting = nullptr;
     m_pHooks = nullptr;
@@ -209,6 +210,10 @@ CTableWalk::WalkEnd CTableWalk::WalkRows(int64_t limit)
         }
         if (sink.abandoned > abandonedBefore)
             dropped(QStringLiteral("The row's bytes do not hold its columns"), blockStart);
+        if (row.cutByFileEnd) {
+            ++m_llRowsCutByFileEnd;
+            dropped(QStringLiteral("The data file ends inside the row"), blockStart);
+        }
         if (row.fixedFailed) {
             m_result.fixedRowFailed = true;
             return WalkEnd::Ended;

@@ -133,6 +133,9 @@ struct DamageResult
     int64_t cutAt = -1;                  // the .MYD ends here
     bool olderData = false;              // the rows to expect are those of the older copy
     bool previewBoundByCount = false;    // the index counts fewer rows than the file holds
+    // Set where the program is known to lose rows the damage did not touch: what it does
+    // instead, which the case then checks it reports.
+    const char *knownLoss = nullptr;
 };
 
 struct DamageCase
@@ -165,6 +168,11 @@ void Cut(Files &f, DamageResult &r, int64_t at)
 char Garbage(int64_t i)
 {
     return char((i * 2654435761u + 0x5A) >> 7);
+}
+
+bool IsUsableIndex(const QByteArray &index)
+{
+    return index.size() > 60 && index.mid(52, 8) == QByteArray(8, '\xFF');
 }
 
 void PutBe(QByteArray &b, int at, int n, uint64_t v)
@@ -264,12 +272,17 @@ std::vector<DamageCase> DamageCases()
                      f.myi[26] = char(f.myi[26] | 1);
                  }});
     c.push_back({"index of another table", [](const SoundTable &t, const std::vector<SoundTable> &all, Files &f,
-                                              DamageResult &) {
+                                              DamageResult &r) {
                      const SoundTable &other = all[(size_t(&t - all.data()) + 1) % all.size()];
                      f.myi = other.files.myi;
+                     // A usable index of another table is taken for this one's: its layout
+                     // reads the rows wrong or not at all.
+                     if (IsUsableIndex(other.files.myi))
+                         r.knownLoss = "rows read by another table's layout; reported not saved whole";
                  }});
-    c.push_back({"definition with its tail cut", [](const SoundTable &, auto &, Files &f, DamageResult &) {
+    c.push_back({"definition with its tail cut", [](const SoundTable &, auto &, Files &f, DamageResult &r) {
                      f.frm.truncate(f.frm.size() - 40);
+                     r.knownLoss = "the definition cannot be read; reported not saved";
                  }});
     c.push_back({"definition without its column names", [](const SoundTable &t, auto &, Files &f, DamageResult &r) {
                      // The names lie together, each ended by 0xFF, the first after one.
@@ -337,14 +350,13 @@ QStringList SavedRows(const TestServer &server, const QString &db, const QString
 // Loads what a script-mode save wrote, as the README says, into db made anew.
 void LoadScripts(const TestServer &server, const QString &folder, const QString &db, const QString &table)
 {
-    ASSERT_TRUE(RecreateDatabase(server, db));
+    QString sql = QString("DROP DATABASE IF EXISTS `%1`; CREATE DATABASE `%1`; USE `%1`;").arg(db);
+    if (QFile::exists(folder + "/" + table + "_Create.csql"))
+        sql += "\nsource " + folder + "/" + table + "_Create.csql\n";
+    if (QFile::exists(folder + "/Load.sql"))
+        sql += "\nsource " + folder + "/Load.sql\n";
     QString error;
-    if (QFile::exists(folder + "/" + table + "_Create.csql")) {
-        ASSERT_TRUE(server.Exec("source " + folder + "/" + table + "_Create.csql", db, &error)) << error.toStdString();
-    }
-    if (QFile::exists(folder + "/Load.sql")) {
-        ASSERT_TRUE(server.Exec("source " + folder + "/Load.sql", db, &error)) << error.toStdString();
-    }
+    ASSERT_TRUE(server.Exec(sql, QString(), &error)) << error.toStdString();
 }
 
 // What one reading gave against what was to be expected of it.
@@ -468,10 +480,11 @@ protected:
             ScopedTempDir out;
             Reading r{"script", {}, {}, {}};
             {
+                // The saving thread saves nothing of a table whose definition cannot be read.
                 CTableDefinition definition;
-                definition.LoadTableDefinition(index);
                 CSaveRun run(1, out.path());
-                r.outcome = run.SaveTable(index, definition).join(';');
+                r.outcome = definition.LoadTableDefinition(index) == 0 ? run.SaveTable(index, definition).join(';')
+                                                                       : QString("no definition");
                 run.Finish();
                 r.log = ReadErrorLog(out.path() + "/ErrorLog.txt");
             }
@@ -488,9 +501,9 @@ protected:
             g_strNewDatabase = kServer;
             {
                 CTableDefinition definition;
-                definition.LoadTableDefinition(index);
                 CSaveRun run(2, logDir.path(), &g_connection);
-                r.outcome = run.SaveTable(index, definition).join(';');
+                r.outcome = definition.LoadTableDefinition(index) == 0 ? run.SaveTable(index, definition).join(';')
+                                                                       : QString("no definition");
                 run.Finish();
                 r.log = ReadErrorLog(logDir.path() + "/ErrorLog.txt");
             }
@@ -521,6 +534,7 @@ protected:
                 ASSERT_TRUE(WriteTableFiles(folder.path(), t.spec->name, files));
                 const QStringList all = result.olderData ? t.olderRows : t.rows;
                 QStringList untouched;
+                int touched = 0;
                 if (result.olderData) {
                     untouched = t.olderRows;
                 } else {
@@ -531,6 +545,8 @@ protected:
                                                      [&](const CRecordStretch &d) { return p.Overlaps(d.start, d.end); });
                         if (!cut && !hit)
                             untouched << t.rowsInFileOrder[int(i)];
+                        else
+                            ++touched;
                     }
                 }
                 if (qEnvironmentVariableIsSet("DRAVOLIN_DAMAGE_DEBUG")) {
@@ -557,8 +573,18 @@ protected:
                                 r.outcome.toStdString().c_str());
                     if (!r.log.isEmpty())
                         std::printf("    log: %s\n", r.log.left(300).replace("\r\n", " | ").toStdString().c_str());
-                    if (!(result.previewBoundByCount && QString(r.how) == "preview")) {
+                    const bool preview = QString(r.how) == "preview";
+                    if (!result.knownLoss && !(result.previewBoundByCount && preview)) {
+                        // Every row the damage left alone comes back as the server read it.
                         EXPECT_EQ(v.missingUntouched, 0) << r.how << ": first " << v.firstMissing.toStdString();
+                        // A damaged row may come back with what its bytes now hold; no more.
+                        EXPECT_LE(v.extra, touched) << r.how;
+                    }
+                    // A save that has fewer rows than the table had does not say it saved it.
+                    if (!preview && r.rows.size() < all.size()) {
+                        EXPECT_NE(r.outcome, "Table Saved") << r.how << ": " << (all.size() - r.rows.size()) << " rows lost";
+                        EXPECT_NE(r.outcome, "Table Script Saved")
+                            << r.how << ": " << (all.size() - r.rows.size()) << " rows lost";
                     }
                 }
             }
