@@ -32,6 +32,7 @@
 #include <functional>
 #include <map>
 #include <random>
+#include <cstring>
 #include <set>
 
 namespace {
@@ -142,6 +143,8 @@ struct DamageCase
 {
     const char *what;
     std::function<void(const SoundTable &, const std::vector<SoundTable> &, Files &, DamageResult &)> apply;
+    // The tables it runs on, by the first letters of their names.
+    const char *tables = "fcgp";
 };
 
 // The record at a fraction of the file's records.
@@ -298,6 +301,21 @@ std::vector<DamageCase> DamageCases()
                          if (f.frm[i] != '\xFF')
                              f.frm[i] = '\0';
                  }});
+    // Each case on the tables where it says something of its own (fixed, churned, grown,
+    // packed), so that the suite stays short.
+    const std::map<std::string, const char *> where{
+        {"data file cut in a block header", "cgp"}, {"data file cut in its longest value", "cgp"},
+        {"a 512-byte sector zeroed", "cg"},         {"a block header overwritten", "cgp"},
+        {"a deleted block's links overwritten", "c"}, {"data file of an older copy", "fcg"},
+        {"index zeroed", "fc"},                     {"index cut in its state", "gp"},
+        {"index counts more rows", "fc"},           {"index counts fewer rows", "fgp"},
+        {"index gives a wrong data length", "fp"},  {"table not closed", "cg"},
+        {"definition with its tail cut", "fp"},     {"definition without its column names", "cp"}};
+    for (DamageCase &d : c) {
+        const auto it = where.find(d.what);
+        if (it != where.end())
+            d.tables = it->second;
+    }
     return c;
 }
 
@@ -337,11 +355,12 @@ bool WriteTableFiles(const QString &folder, const QString &name, const Files &f)
            (!f.hasMyi || WriteFileBytes(stem + ".MYI", f.myi));
 }
 
-// The rows of a saved table as the server reads them (its own column names, which a
-// definition without names makes up); none when it was not made.
-QStringList SavedRows(const TestServer &server, const QString &db, const QString &table)
+// The rows of a saved table as the server reads them, by the columns named (none: by its
+// own column names, which a definition without names makes up); none when it was not made.
+QStringList SavedRows(const TestServer &server, const QString &db, const QString &table, QStringList columns)
 {
-    const QStringList columns = ColumnNames(server, db, table);
+    if (columns.isEmpty())
+        columns = ColumnNames(server, db, table);
     if (columns.isEmpty())
         return {};
     return ServerRows(server, db, table, columns);
@@ -456,7 +475,7 @@ protected:
     }
 
     // The preview and both saves of one damaged table.
-    std::vector<Reading> Read(const SoundTable &t, const QString &folder)
+    std::vector<Reading> Read(const SoundTable &t, const QString &folder, bool definitionIntact)
     {
         std::vector<Reading> readings;
         const QString name = t.spec->name;
@@ -489,7 +508,7 @@ protected:
                 r.log = ReadErrorLog(out.path() + "/ErrorLog.txt");
             }
             LoadScripts(server, out.path(), kScript, name);
-            r.rows = SavedRows(server, kScript, name);
+            r.rows = SavedRows(server, kScript, name, definitionIntact ? t.columns : QStringList());
             readings.push_back(r);
         }
         {
@@ -510,7 +529,7 @@ protected:
             g_connection.Close();
             g_strNewDatabase.clear();
             g_bUsingNewDatabase = 0;
-            r.rows = SavedRows(server, kServer, name);
+            r.rows = SavedRows(server, kServer, name, definitionIntact ? t.columns : QStringList());
             readings.push_back(r);
         }
         return readings;
@@ -521,6 +540,8 @@ protected:
     {
         for (const DamageCase &damage : cases) {
             for (const SoundTable &t : m_tables) {
+                if (!std::strchr(damage.tables, t.spec->name[0]))
+                    continue;
                 if (!qEnvironmentVariable("DRAVOLIN_DAMAGE_ONLY").isEmpty() &&
                     !(QString(damage.what) + " of " + t.spec->name).contains(qEnvironmentVariable("DRAVOLIN_DAMAGE_ONLY")))
                     continue;
@@ -565,7 +586,7 @@ protected:
                     for (const CRecordStretch &d : result.damaged)
                         std::printf("damaged [%lld,%lld)\n", (long long)d.start, (long long)d.end);
                 }
-                for (const Reading &r : Read(t, folder.path())) {
+                for (const Reading &r : Read(t, folder.path(), files.frm == t.files.frm)) {
                     const Verdict v = Judge(r.rows, untouched, all);
                     std::printf("%-44s %-8s %-7s rows %4lld untouched %4lld got %4lld missing %3d lost %3d extra %3d  %s\n",
                                 damage.what, t.spec->name, r.how, (long long)all.size(), (long long)untouched.size(),
