@@ -284,8 +284,12 @@ std::vector<DamageCase> DamageCases()
                          r.knownLoss = "rows read by another table's layout; reported not saved whole";
                  }});
     c.push_back({"definition with its tail cut", [](const SoundTable &, auto &, Files &f, DamageResult &r) {
+                     // The cut reaches into the field records: the columns' types are gone.
                      f.frm.truncate(f.frm.size() - 40);
                      r.knownLoss = "the definition cannot be read; reported not saved";
+                 }});
+    c.push_back({"definition with its last name cut", [](const SoundTable &, auto &, Files &f, DamageResult &) {
+                     f.frm.truncate(f.frm.size() - 3);
                  }});
     c.push_back({"definition without its column names", [](const SoundTable &t, auto &, Files &f, DamageResult &r) {
                      // The names lie together, each ended by 0xFF, the first after one.
@@ -310,7 +314,8 @@ std::vector<DamageCase> DamageCases()
         {"index zeroed", "fc"},                     {"index cut in its state", "gp"},
         {"index counts more rows", "fc"},           {"index counts fewer rows", "fgp"},
         {"index gives a wrong data length", "fp"},  {"table not closed", "cg"},
-        {"definition with its tail cut", "fp"},     {"definition without its column names", "cp"}};
+        {"definition with its tail cut", "fp"},     {"definition with its last name cut", "fc"},
+        {"definition without its column names", "cp"}};
     for (DamageCase &d : c) {
         const auto it = where.find(d.what);
         if (it != where.end())
