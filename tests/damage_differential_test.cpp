@@ -173,11 +173,6 @@ char Garbage(int64_t i)
     return char((i * 2654435761u + 0x5A) >> 7);
 }
 
-bool IsUsableIndex(const QByteArray &index)
-{
-    return index.size() > 60 && index.mid(52, 8) == QByteArray(8, '\xFF');
-}
-
 void PutBe(QByteArray &b, int at, int n, uint64_t v)
 {
     for (int i = n - 1; i >= 0; --i, v >>= 8)
@@ -275,13 +270,9 @@ std::vector<DamageCase> DamageCases()
                      f.myi[26] = char(f.myi[26] | 1);
                  }});
     c.push_back({"index of another table", [](const SoundTable &t, const std::vector<SoundTable> &all, Files &f,
-                                              DamageResult &r) {
+                                              DamageResult &) {
                      const SoundTable &other = all[(size_t(&t - all.data()) + 1) % all.size()];
                      f.myi = other.files.myi;
-                     // A usable index of another table is taken for this one's: its layout
-                     // reads the rows wrong or not at all.
-                     if (IsUsableIndex(other.files.myi))
-                         r.knownLoss = "rows read by another table's layout; reported not saved whole";
                  }});
     c.push_back({"definition with its tail cut", [](const SoundTable &, auto &, Files &f, DamageResult &r) {
                      // The cut reaches into the field records: the columns' types are gone.
