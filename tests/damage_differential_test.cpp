@@ -11,7 +11,9 @@
 // which must be the server's own.
 //
 // DRAVOLIN_DAMAGE_SEEDS=first:count adds cases of random damage (a cut, pages zeroed or
-// overwritten at places the seed picks) to the fixed ones, for a run by hand.
+// overwritten at places the seed picks) to the fixed ones, for a run by hand;
+// DRAVOLIN_DAMAGE_ONLY=text runs the cases whose "<case> of <table>" holds text, and
+// DRAVOLIN_DAMAGE_DEBUG=1 prints where the records near each damage lie.
 #include "saving/ado_connection.h"
 #include "saving/save_settings.h"
 #include "support/file_bytes.h"
