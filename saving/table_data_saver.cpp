@@ -270,12 +270,15 @@ private:
     }
 
     // The header counts of the files whose rows are walked; -1 once one is not known. A
-    // count larger than its open data file has bytes is damage, not a measure of lost rows.
+    // count larger than its open data file has bytes is damage, not a measure of lost rows,
+    // unless the index also records more data than the file holds: then the file lost its
+    // end, and the rows with it.
     void CountHeader(const CTableWalk &walk)
     {
         const long long count = static_cast<long long>(walk.Header().nRecordCount);
         const bool opened = walk.DataFileSize() > 0;
-        const bool known = walk.Header().bUsable && (!opened || count <= walk.DataFileSize());
+        const bool fileCut = walk.RecordedDataLength() > walk.DataFileSize();
+        const bool known = walk.Header().bCountKnown && (!opened || count <= walk.DataFileSize() || fileCut);
         m_llHeaderRecords = m_llHeaderRecords >= 0 && known ? m_llHeaderRecords + count : -1;
     }
 

@@ -15,7 +15,7 @@ struct CTableRowTally
     // happened to the first dropped row.
     QString firstError;
     QString firstDropError;
-    // The record count of a usable index header; -1 when the header is not usable.
+    // The record count of an index header whose count can be trusted; -1 when none is.
     long long headerRecords = -1;
 
     long long lost() const { return refused + dropped; }

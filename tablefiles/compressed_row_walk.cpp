@@ -149,10 +149,29 @@ CCompressedFields CompressedFields(const CMyiHeaderInfo &header, const CTableDef
     return fields;
 }
 
+namespace {
+
+// True when the bytes of the file from position to end are all zero (or cannot be read).
+bool OnlyZerosFrom(const CRawFile &file, int64_t position, int64_t end)
+{
+    unsigned char chunk[4096];
+    while (position < end) {
+        const int64_t n = std::min<int64_t>(end - position, sizeof chunk);
+        if (file.ReadAt(position, chunk, n) != n)
+            return true;
+        if (!std::all_of(chunk, chunk + n, [](unsigned char b) { return b == 0; }))
+            return false;
+        position += n;
+    }
+    return true;
+}
+
+} // namespace
+
 int64_t CompressedDataEnd(const CRawFile &file, int64_t headerLength, int64_t recordedLength)
 {
     const int64_t size = file.Length();
-    if (recordedLength >= headerLength && recordedLength <= size)
+    if (recordedLength >= headerLength && recordedLength <= size && OnlyZerosFrom(file, recordedLength, size))
         return recordedLength;
     unsigned char margin[kEndMargin] = {};
     if (size - kEndMargin >= headerLength && file.ReadAt(size - kEndMargin, margin, kEndMargin) == kEndMargin &&

@@ -33,8 +33,9 @@ CCompressedFields CompressedFields(const CMyiHeaderInfo &header, const CTableDef
                                    bool packedBeforeCompression);
 
 // Where the records end: the data length the .MYI records (recordedLength, -1 when it is not
-// usable), when it lies between the header and the file's end; otherwise the file's end,
-// less the margin of zero bytes myisampack leaves after the last record.
+// usable), when it lies between the header and the file's end and only zero bytes follow it;
+// otherwise the file's end, less the margin of zero bytes myisampack leaves after the last
+// record. (An index whose length falls short of records that are there must not cost them.)
 int64_t CompressedDataEnd(const CRawFile &file, int64_t headerLength, int64_t recordedLength);
 
 // What every reader of the table's records shares.

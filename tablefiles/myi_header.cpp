@@ -124,15 +124,25 @@ int64_t ReadMyiHeaderBytes(const QString &myiPath, unsigned char *buffer)
     return length;
 }
 
+namespace {
+
+// The identification FE FE 07 01 and a key count of at most 15.
+bool HasSoundIdentity(const unsigned char *b)
+{
+    if (b[0] != 0xFE || b[1] != 0xFE || b[2] != 0x07 || b[3] != 0x01)
+        return false;
+    const unsigned keyCount = b[18] + 256u * b[19];
+    return keyCount <= 15;
+}
+
+} // namespace
+
 bool IsMyiHeaderUsable(const unsigned char *b)
 {
     for (int i = 52; i < 60; ++i)
         if (b[i] != 0xFF)
             return false;
-    if (b[0] != 0xFE || b[1] != 0xFE || b[2] != 0x07 || b[3] != 0x01)
-        return false;
-    const unsigned keyCount = b[18] + 256u * b[19];
-    return keyCount <= 15;
+    return HasSoundIdentity(b);
 }
 
 uint32_t MyiRecordCount(const unsigned char *b)
@@ -156,6 +166,7 @@ CMyiHeaderInfo ParseMyiHeader(const unsigned char *b, int64_t fileLength, int co
     info.bUsable = IsMyiHeaderUsable(b);
     const int basePosition = MyiBasePosition(b, fileLength);
     int position = ReadBaseInfo(b, basePosition, info.base);
+    info.bCountKnown = HasSoundIdentity(b) && fileLength >= static_cast<int64_t>(basePosition) + 100;
     if (!info.bUsable)
         return info;
 

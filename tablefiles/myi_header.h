@@ -117,6 +117,10 @@ struct CMyiHeaderInfo
 {
     bool bUsable = false;
     uint32_t nRecordCount = 0;
+    // The record count can be trusted: the header is usable, or sound but for deleted
+    // records, which make its layout untrusted for reading rows but leave its count of live
+    // rows as the table's.
+    bool bCountKnown = false;
     MYIBASEINFO base;
     // The entry count the file itself gives (base.fields is set from the definition).
     uint32_t nStoredFields = 0;

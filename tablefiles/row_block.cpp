@@ -25,7 +25,9 @@
 // Damage. At a start computed from a sound header, a deleted block (first byte 0) and the
 // blocks of a split record (5 to 13) are stepped over by their own headers; a split record
 // is joined from its parts when the caller follows them. Anything else is damage: the
-// byte scan looks for a byte 1 to 4 and the plausibility scan for a believable header.
+// byte scan looks for a byte 1 to 4 and the plausibility scan for a believable header; a
+// first block of a split record (5, 6 or 13) met by the scan is taken when the whole
+// chain of its parts holds.
 // Once a plausible block is found the walk is aligned again and the scans wait for the
 // next damaged spot (a window refill is not damage). A plausible block is still a guess:
 // the bytes of a damaged row can look like a header (a TEXT value " " stored as 01 00 20
@@ -425,6 +427,29 @@ bool CRowBlockWalker::ReadSplitHeader()
     return true;
 }
 
+bool CRowBlockWalker::SplitRecordHolds()
+{
+    std::vector<CRowPiece> pieces;
+    return ReadSplitHeader() && SplitRowPieces(pieces);
+}
+
+bool CRowBlockWalker::SplitRecordBefore(int64_t windowLimit)
+{
+    if (!m_bFollowSplitRows)
+        return false;
+    const int64_t from = m_llWindowOffset;
+    for (int64_t o = from; o < std::min(windowLimit, m_window.valid()); ++o) {
+        const int v = m_window.ByteAt(o);
+        if (v != 5 && v != 6 && v != 13)
+            continue;
+        MoveBy(o - m_llWindowOffset);
+        if (SplitRecordHolds())
+            return true;
+    }
+    MoveBy(from - m_llWindowOffset);
+    return false;
+}
+
 bool CRowBlockWalker::SplitRowPieces(std::vector<CRowPiece> &out) const
 {
     out.clear();
@@ -479,21 +504,25 @@ void CRowBlockWalker::Start()
     m_bResynchronising = b == 0 || (m_bDynamicTable && !usableByte(b));
     if (m_bDynamicTable && m_llFileSize > 1) {
         bool aligned = true; // position 0 is a block start
+        bool splitRecord = false;
         while (Polled() && m_llFilePosition < m_llFileSize - 1) {
             SyncWindow();
             const int v = m_window.ByteAt(m_llWindowOffset);
             if (usableByte(v))
                 break;
-            if (aligned && m_bFollowSplitRows && ReadSplitHeader())
+            if (m_bFollowSplitRows && (aligned ? ReadSplitHeader() : SplitRecordHolds())) {
+                splitRecord = true;
                 break;
+            }
             if (aligned && TrySkipBlock())
                 continue;
             aligned = false;
             MoveBy(1);
         }
         // A walk that started on deleted or split blocks and got past them exactly is
-        // aligned: its first row needs no plausibility test.
-        if (aligned)
+        // aligned: its first row needs no plausibility test. Nor does a split record whose
+        // chain of parts holds.
+        if (aligned || splitRecord)
             m_bResynchronising = false;
     }
     m_nStartByte = m_window.ByteAt(m_llWindowOffset);
@@ -536,9 +565,18 @@ bool CRowBlockWalker::NextRowStart()
                 if (m_llFilePosition == m_llFileSize - 5)
                     break;
                 SyncWindow();
-                if (usableByte(m_window.ByteAt(m_llWindowOffset))) {
+                const int v = m_window.ByteAt(m_llWindowOffset);
+                if (usableByte(v)) {
                     found = true;
                     break;
+                }
+                // The first block of a record that an UPDATE made longer (or that filled a
+                // hole) has no byte 1 to 4: passing it over would lose a row the damage
+                // did not touch.
+                if (m_bFollowSplitRows && (v == 5 || v == 6 || v == 13) && SplitRecordHolds()) {
+                    m_bResynchronising = false;
+                    m_bFoundByScan = true;
+                    return true;
                 }
                 MoveBy(1);
             }
@@ -547,6 +585,13 @@ bool CRowBlockWalker::NextRowStart()
             // Plausibility scan from there.
             const CBlockScanResult r = FindPlausibleBlock(m_window.data(), m_window.valid(), m_llWindowOffset,
                                                           m_llFileSize, m_window.start());
+            // That scan passes over the first blocks of split records; one whose chain holds
+            // before its candidate comes first.
+            if (SplitRecordBefore(r.kind == CBlockScanResult::NotFound ? m_window.valid() : r.offset)) {
+                m_bResynchronising = false;
+                m_bFoundByScan = true;
+                return true;
+            }
             if (r.kind == CBlockScanResult::NotFound)
                 return false;
             MoveBy(r.offset - m_llWindowOffset);

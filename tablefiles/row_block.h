@@ -225,6 +225,14 @@ private:
     // At an aligned row start whose byte is 5, 6 or 13: reads the first block's header
     // into m_header (bSplit set). False when it does not fit the file.
     bool ReadSplitHeader();
+    // At a row start the damage scans reached whose byte is 5, 6 or 13: true, with the
+    // first block's header in m_header, when the whole chain of the record's parts holds
+    // (every link in the file, every part of the right kind, the lengths adding up to the
+    // record's). Such a record is taken as a row like a plausible block.
+    bool SplitRecordHolds();
+    // The first split record that holds from the current row start up to window offset
+    // windowLimit: true with the row start there; false with the row start unmoved.
+    bool SplitRecordBefore(int64_t windowLimit);
 
     bool m_bFinished = false;
     bool m_bFoundByScan = false;

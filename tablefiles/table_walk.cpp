@@ -40,6 +40,26 @@ std::unique_ptr<CTableDefinition> StoredRows(const CTableDefinition &definition)
     return stored;
 }
 
+// False for a sound index whose column layout cannot be the definition's: another
+// table's .MYI under this table's name (two tables' index files swapped, a copy from
+// elsewhere). Its layout would read every row wrong, so the rows are read as without an
+// index. The index stores one entry per column with a layout, plus one for the flag bytes
+// that a table with nullable columns (and every table of fixed rows) has.
+bool LayoutFitsDefinition(const unsigned char *bytes, int64_t length, const CTableDefinition &definition)
+{
+    int sets = 0;
+    const int64_t columns = LayoutColumnCount(definition);
+    const CMyiHeaderInfo info = ParseMyiHeader(bytes, length, static_cast<int>(columns), sets);
+    if (!info.bCountKnown)
+        return true;
+    // (An index with deleted rows is not read for its layout, but its count would still be
+    // taken for this table's.)
+    const int64_t stored = info.bUsable ? info.nStoredFields : info.base.fields;
+    if (stored == columns)
+        return definition.m_nNullableCount == 0;
+    return stored == columns + 1;
+}
+
 } // namespace
 
 CTableWalk::CTableWalk(const CTableDefinition &previewList, const CTableDefinition &definition, RowUse use, IRowSink *sink)
@@ -67,9 +87,20 @@ void CTableWalk::ReadHeader(const QString &indexPath)
     // The row format from the table's own files (see row_format.h).
     std::vector<unsigned char> bytes(kMyiHeaderSize, 0);
     const int64_t length = ReadMyiHeaderBytes(indexPath, bytes.data());
-    const bool usable = length > 0 && IsMyiHeaderUsable(bytes.data());
+    bool fits = length <= 0 || LayoutFitsDefinition(bytes.data(), length, definition);
+    bool usable = length > 0 && IsMyiHeaderUsable(bytes.data()) && fits;
     m_format = DecideRowFormat(usable ? bytes.data() : nullptr, FrmPathBeside(indexPath), definition.m_columns);
-    m_format = ConfirmCompression(m_format, DataFilePathFromIndexPath(indexPath));
+    const CRowFormat confirmed = ConfirmCompression(m_format, DataFilePathFromIndexPath(indexPath));
+    if (usable && m_format.format != RowFormat::Compressed && confirmed.format == RowFormat::Compressed) {
+        // myisampack rewrites the index of the table it compresses: an index that does not
+        // say so over a compressed data file is not this data file's.
+        fits = false;
+        usable = false;
+        m_format = ConfirmCompression(DecideRowFormat(nullptr, FrmPathBeside(indexPath), definition.m_columns),
+                                      DataFilePathFromIndexPath(indexPath));
+    } else {
+        m_format = confirmed;
+    }
     const bool packed = m_format.format == RowFormat::Packed;
     m_walker.m_bDynamicTable = packed;
     m_walker.m_bStaticMode = !packed && !definition.m_columns.empty();
@@ -78,8 +109,14 @@ void CTableWalk::ReadHeader(const QString &indexPath)
     // afford (its decoder does not read entry types); a packed table keeps the layout its
     // .MYI gives. A .MYI cut before the end of its base information comes back unusable.
     int packedSetColumns = 0;
-    m_header = ReadMyiHeader(indexPath, LayoutColumnCount(definition), packed ? packedSetColumns : g_nSetColumns,
-                             m_walker.m_pPollFlag);
+    m_header = ReadMyiHeader(indexPath, LayoutColumnCount(definition),
+                             packed || !fits ? packedSetColumns : g_nSetColumns, m_walker.m_pPollFlag);
+    if (!fits) {
+        // Neither its layout nor its count is this table's.
+        m_header.bUsable = false;
+        m_header.bCountKnown = false;
+        m_header.entries.clear();
+    }
     m_walker.m_bHeaderUsable = m_header.bUsable;
     m_walker.m_llRecordCount = m_header.nRecordCount;
     int64_t columnsWidth = 0;
@@ -141,6 +178,7 @@ private:
 CTableWalkResult CTableWalk::Run(ITableWalkHooks *hooks)
 {
     m_result = CTableWalkResult();
+    m_llRowsCutByFileEnd = 0;
     if (Compressed())
         return RunCompressed(hooks);
     CCountingSink sink(m_pSink);
@@ -154,7 +192,7 @@ CTableWalkResult CTableWalk::Run(ITableWalkHooks *hooks)
     if (RunRanges(rangeEnded, rangeAbandoned))
         WalkRows(kWalkEnded);
     m_result.rowsDelivered = rangeEnded + sink.ended;
-    m_result.rowsDropped = rangeAbandoned + sink.abandoned;
+    m_result.rowsDropped = rangeAbandoned + sink.abandoned + m_llRowsCutByFileEnd;
     m_pContext = nullptr;
     m_pCounting = nullptr;
     m_pHooks = nullptr;
@@ -209,6 +247,10 @@ CTableWalk::WalkEnd CTableWalk::WalkRows(int64_t limit)
         }
         if (sink.abandoned > abandonedBefore)
             dropped(QStringLiteral("The row's bytes do not hold its columns"), blockStart);
+        if (row.cutByFileEnd) {
+            ++m_llRowsCutByFileEnd;
+            dropped(QStringLiteral("The data file ends inside the row"), blockStart);
+        }
         if (row.fixedFailed) {
             m_result.fixedRowFailed = true;
             return WalkEnd::Ended;

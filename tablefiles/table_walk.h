@@ -84,6 +84,8 @@ public:
     const CRowFormat &Format() const { return m_format; }
     bool Compressed() const { return m_format.format == RowFormat::Compressed; }
     int64_t DataFileSize() const { return m_walker.m_llFileSize; }
+    // The data length the index records; -1 without a usable header.
+    int64_t RecordedDataLength() const { return m_llRecordedDataLength; }
     const CTableWalkResult &Result() const { return m_result; }
 
 private:
@@ -122,4 +124,7 @@ private:
     // The records of a table compressed by myisampack (see compressed_row_walk.h).
     CTableWalkResult RunCompressed(ITableWalkHooks *hooks);
     int64_t m_llRecordedDataLength = -1;
+    // Fixed rows the end of the data file cut short (lost; see CWalkedRow).
+    int64_t m_llRowsCutByFileEnd = 0;
+
 };

@@ -74,6 +74,11 @@ CWalkedRow DecodeWalkedRow(const CRowDecodeContext &context, CRowBlockWalker &wa
             row.rowLength = static_cast<int>(fixedWidth);
             break;
         }
+        if (fixedWidth > 0 && blockStart + fixedWidth > walker.m_llFileSize) {
+            row.rowLength = static_cast<int>(fixedWidth);
+            row.cutByFileEnd = true;
+            break;
+        }
         const CDecodedRow decoded = DecodeFixedRow(context, walker.m_window.data(), walker.m_window.valid(),
                                                    walker.m_llWindowOffset, walker.m_llFilePosition);
         // The row's columns are followed by what makes up its stride (see FixedRowStride).

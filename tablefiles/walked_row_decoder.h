@@ -16,6 +16,9 @@ struct CWalkedRow
     int rowLength = 0;
     // The fixed-row decoder gave up on the table: the walk ends.
     bool fixedFailed = false;
+    // A fixed row the end of the data file cuts short: it holds only some of its columns,
+    // so it is lost rather than saved with values it does not have.
+    bool cutByFileEnd = false;
 };
 
 // Decodes the row starting at blockStart (the walker's current position). Exceptions of the

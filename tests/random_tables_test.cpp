@@ -231,8 +231,11 @@ void CheckTables(const TestServer &server, const std::vector<CRandomTable> &tabl
     // for one and the classic layout can carry the table.
     for (const CRandomTable &table : tables) {
         for (const char *ext : {".frm", ".MYD", ".MYI"}) {
-            if (QString(ext) == ".MYI" && IsMyiMissingState(table.state))
+            // The folder may hold the .MYI of an earlier state's table of the same name.
+            if (QString(ext) == ".MYI" && IsMyiMissingState(table.state)) {
+                QFile::remove(copiesPath + "/" + table.name + ext);
                 continue;
+            }
             ASSERT_TRUE(CopyFile(serverFolder + "/" + table.name + ext, copiesPath + "/" + table.name + ext));
         }
         bool classic = false;

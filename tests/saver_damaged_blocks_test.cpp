@@ -72,8 +72,9 @@ TEST_F(SaverDamagedBlocks, DestroyedHeaderBeforeTheLastRowKeepsTheLastRow)
         // The layout of the .MYI is trusted and the rows are read by it. The destroyed row is
         // lost, and the header still counts it: the summary does not claim the table saved.
         {"header usable", [](QByteArray &) {}, "Table Partly Saved, Rows Lost"},
-        // The deleted-record link set: the rows are read by the definition alone.
-        {"header unusable", [](QByteArray &b) { b[59] = 0; }, "Table Script Saved"},
+        // The deleted-record link set: the rows are read by the definition alone. The count
+        // of live rows still holds, so the lost row is reported.
+        {"header unusable", [](QByteArray &b) { b[59] = 0; }, "Table Partly Saved, Rows Lost"},
     };
     const char garbage[] = {'\xEE', '\0', '\xFF'};
     const QByteArray sound = ReadFileBytes(source + ".MYD");
