@@ -15,6 +15,7 @@
 #include "support/server_reading.h"
 #include "support/source_tables.h"
 #include "support/test_env.h"
+#include "tablefiles/folder_scan.h"
 #include "tablefiles/record_retrieval.h"
 #include "tablefiles/run_state.h"
 #include "tablefiles/table_definition.h"
@@ -179,6 +180,46 @@ std::string Difference(const QStringList &want, const QStringList &got, const QS
     return notes.join('\n').toStdString();
 }
 
+// The primary key's columns as the server reports them, in the key's order or, with
+// byPosition, in column order (the recreated key lists them so).
+QStringList PrimaryKeyColumns(const TestServer &server, const QString &db, const QString &table, bool byPosition)
+{
+    return server.Query(QStringLiteral("SELECT s.column_name FROM information_schema.statistics s JOIN "
+                                       "information_schema.columns c USING (table_schema, table_name, column_name) "
+                                       "WHERE s.table_schema='%1' AND s.table_name='%2' AND s.index_name='PRIMARY' "
+                                       "ORDER BY %3")
+                            .arg(db, table, byPosition ? "c.ordinal_position" : "s.seq_in_index"));
+}
+
+// The key string the folder scan must read: the primary key's field numbers in key order,
+// "FK" for a table whose first key is another one, nothing for a table without keys.
+QString ExpectedKeyString(const TestServer &server, const QString &db, const QString &table)
+{
+    const QStringList positions = server.Query(
+        QStringLiteral("SELECT c.ordinal_position FROM information_schema.statistics s JOIN information_schema.columns c "
+                       "USING (table_schema, table_name, column_name) WHERE s.table_schema='%1' AND s.table_name='%2' "
+                       "AND s.index_name='PRIMARY' ORDER BY s.seq_in_index")
+            .arg(db, table));
+    if (!positions.isEmpty())
+        return positions.join(QString());
+    const QStringList keys = server.Query(QStringLiteral("SELECT COUNT(*) FROM information_schema.statistics WHERE "
+                                                         "table_schema='%1' AND table_name='%2'")
+                                              .arg(db, table));
+    return keys == QStringList{"0"} ? QString() : QStringLiteral("FK");
+}
+
+QStringList KeyColumnsOf(const CTableDefinition &definition)
+{
+    QStringList names;
+    int i = 0;
+    for (const COLUMNINFO &c : definition.m_columns) {
+        if (c.nKeyFlag == 2)
+            names << definition.m_arrColumnNames.value(i);
+        ++i;
+    }
+    return names;
+}
+
 bool CopyFile(const QString &from, const QString &to)
 {
     QFile::remove(to);
@@ -260,6 +301,14 @@ void CheckTables(const TestServer &server, const std::vector<CRandomTable> &tabl
                   "")
             << "preview";
         EXPECT_TRUE(pane.sink.abandoned.empty());
+        // The columns are the table's own (no hidden one), and the key leaf and the key's SQL
+        // name the primary key the server reports.
+        EXPECT_EQ(list.m_arrColumnNames.join(',').toStdString(), columns.join(',').toStdString());
+        EXPECT_EQ(KeyColumnsOf(list).join(',').toStdString(),
+                  PrimaryKeyColumns(server, kSrc, table.name, true).join(',').toStdString());
+        QFile frm(frmDirPath + "/" + table.name + ".frm");
+        ASSERT_TRUE(frm.open(QIODevice::ReadOnly));
+        EXPECT_EQ(ReadPrimaryKeyFields(frm).toStdString(), ExpectedKeyString(server, kSrc, table.name).toStdString());
     }
 
     ASSERT_NO_FATAL_FAILURE(SaveTablesBothWays(server, frmDirPath, copiesPath, names, outPath, kScript, kServer));
@@ -279,6 +328,11 @@ void CheckTables(const TestServer &server, const std::vector<CRandomTable> &tabl
         const QStringList types = ColumnDefinitions(server, kSrc, table.name);
         EXPECT_EQ(Difference(types, ColumnDefinitions(server, kScript, table.name), {}, {}), "") << "script";
         EXPECT_EQ(Difference(types, ColumnDefinitions(server, kServer, table.name), {}, {}), "") << "server";
+        const QStringList key = PrimaryKeyColumns(server, kSrc, table.name, true);
+        EXPECT_EQ(PrimaryKeyColumns(server, kScript, table.name, true).join(',').toStdString(), key.join(',').toStdString())
+            << "script";
+        EXPECT_EQ(PrimaryKeyColumns(server, kServer, table.name, true).join(',').toStdString(), key.join(',').toStdString())
+            << "server";
     }
 }
 
