@@ -448,3 +448,49 @@ TEST_F(RandomTablesFound, EveryReadingIsTheServers)
         ASSERT_NO_FATAL_FAILURE(CheckTables(server, tables, 0, frmDir.path(), copies.path(), out.path()));
     }
 }
+
+// What the tables with keys found. A unique key on long values is a hash in a hidden column,
+// which is no column of the table (its null flag still takes a bit of the row: eight NULLable
+// columns and two such keys need two flag bytes). The primary key is the first key only when
+// that one is named PRIMARY: a table whose first key is a plain one, with the word in a later
+// key's name or comment, has none (were one recreated, its repeated values would be refused).
+// A key part of a column past the 255th, and key names that lie far into a section of many
+// keys, still make the primary key what it is.
+TEST_F(RandomTablesFound, KeysAreTheServers)
+{
+    REQUIRE_SERVER();
+    for (const RandomTableState state :
+         {RandomTableState::Usable, RandomTableState::DeletedRows, RandomTableState::MyiMissing}) {
+        SCOPED_TRACE(StateName(state));
+        std::vector<CRandomTable> tables;
+        tables.push_back(Table("long_unique",
+                               {"id INT", "a INT", "b INT", "c INT", "d INT", "e INT", "t TEXT", "v VARCHAR(1200)",
+                                "UNIQUE (t)", "UNIQUE KEY `v u` (v, a)"},
+                               "",
+                               {"INSERT INTO long_unique VALUES (1,2,3,4,5,6,'t1','v1'),(2,NULL,NULL,NULL,NULL,NULL,NULL,"
+                                "NULL),(3,0,0,0,0,0,REPEAT('x',3000),REPEAT('y',1200)),(4,NULL,1,NULL,1,NULL,'','')"},
+                               state));
+        if (state == RandomTableState::DeletedRows)
+            tables.back().statements << "DELETE FROM long_unique WHERE id = 3";
+        if (state == RandomTableState::Usable) {
+            tables.push_back(Table("plain_first",
+                                   {"n INT NOT NULL", "m INT NOT NULL", "KEY k (n)", "KEY `PRIMARY_n` (m) COMMENT 'PRIMARY'"},
+                                   "", {"INSERT INTO plain_first VALUES (1,1),(1,1),(2,1),(2,2)"}, state));
+            tables.push_back(Table("unique_first",
+                                   {"n INT NOT NULL", "m INT", "UNIQUE KEY u (n)", "KEY `not PRIMARY` (m)"}, "",
+                                   {"INSERT INTO unique_first VALUES (1,1),(2,1),(3,NULL)"}, state));
+            QStringList wide;
+            for (int i = 1; i <= 260; ++i)
+                wide << QString("c%1 TINYINT NOT NULL").arg(i);
+            wide << "PRIMARY KEY (c258, c3)";
+            tables.push_back(Table("wide_key", wide, "",
+                                   {"INSERT INTO wide_key (c258, c3) VALUES (1,1),(1,2),(2,1)"}, state));
+            QStringList many{"id INT NOT NULL", "a INT", "b CHAR(3)", "c DATE", "PRIMARY KEY (id)"};
+            for (int i = 1; i <= 40; ++i)
+                many << QString("KEY k%1 (a, b, c)").arg(i);
+            tables.push_back(Table("many_keys", many, "",
+                                   {"INSERT INTO many_keys VALUES (1,1,'a','2000-01-01'),(2,NULL,NULL,NULL)"}, state));
+        }
+        ASSERT_NO_FATAL_FAILURE(CheckTables(server, tables, 0, frmDir.path(), copies.path(), out.path()));
+    }
+}
