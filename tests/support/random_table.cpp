@@ -892,7 +892,8 @@ CRandomTable RandomTable(CRandom &random, int number, bool withKeys)
     bool fixedBinary = false;
     for (const CColumn &c : columns)
         fixedBinary = fixedBinary || c.kind == Kind::Inet6 || c.kind == Kind::Uuid;
-    table.classicFrm = !fixedBinary && random.Chance(50);
+    // MySQL 5, whose layout the classic copy has, never made hidden hash columns.
+    table.classicFrm = !fixedBinary && random.Chance(50) && !hashKey;
 
     const int rows = wide ? int(random.Range(0, 8)) : random.Chance(5) ? int(random.Range(150, 300))
                                                                        : int(random.Range(0, 40));
