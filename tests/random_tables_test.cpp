@@ -47,7 +47,9 @@ std::vector<uint64_t> SeedsToRun()
     }
     // 1 and 2 hold SET columns in UCS-2 and UTF-32 (their .frm keeps the values in hex, and
     // a SET's comma is of the column's character set).
-    return {1, 2, 3, 6, 9, 11};
+    // From kFirstKeysSeed on, tables with keys: 1000004 has two hidden hash columns and
+    // deleted rows.
+    return {1, 2, 3, 6, 9, 11, kFirstKeysSeed + 4, kFirstKeysSeed + 9, kFirstKeysSeed + 14};
 }
 
 QStringList DataTypes(const TestServer &server, const QString &db, const QString &table)
