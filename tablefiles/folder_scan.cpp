@@ -5,6 +5,7 @@
 #include "platform/message_box.h"
 #include "platform/status_line.h"
 #include "platform/ui_thread.h"
+#include "tablefiles/frm_key_section.h"
 #include "tablefiles/frm_sections.h"
 #include "tablefiles/object_file_name.h"
 #include "tablefiles/run_state.h"
@@ -58,6 +59,15 @@ QString ReadPrimaryKeyFields(QFile &frmFile)
     std::memset(window, 0, sizeof window);
     // The first key's parts, where the file's header places the key section.
     const FrmSections sections = LocateFrmSections(frmFile, frmFile.size());
+    const FrmKeySection keys = ReadFrmKeySection(frmFile, sections);
+    if (keys.read) {
+        if (!keys.FirstKeyIsPrimary())
+            return QStringLiteral("FK");
+        QString keyString;
+        for (int field : keys.keys.front().fields)
+            keyString += QString::number(field);
+        return keyString;
+    }
     const int partSize = sections.KeyPartSize();
     if (!frmFile.seek(sections.KeyPartsOffset()))
         return QString();

@@ -6,6 +6,7 @@
 #include "tablefiles/frm_data_types.h"
 #include "tablefiles/frm_field_record.h"
 #include "tablefiles/frm_generated_columns.h"
+#include "tablefiles/frm_key_section.h"
 #include "tablefiles/frm_sections.h"
 #include "tablefiles/table_definition.h"
 #include "tablefiles/wide_charset_values.h"
@@ -237,6 +238,21 @@ bool ScanNamesByLength(const unsigned char *b, int L, int fieldCount, QStringLis
 QString CTableDefinition::ReadPrimaryKeyFields(QFile &file, std::vector<int> *keyFields)
 {
     const FrmSections sections = LocateFrmSections(file, file.size());
+    const FrmKeySection keys = ReadFrmKeySection(file, sections);
+    if (keys.read) {
+        // The first key is the primary key only when it is named so, and its parts are
+        // taken whole, however high their field numbers.
+        std::vector<int> fields;
+        QString keyString;
+        if (keys.FirstKeyIsPrimary()) {
+            fields = keys.keys.front().fields;
+            for (int field : fields)
+                keyString += QString::number(field);
+        }
+        if (keyFields)
+            *keyFields = fields;
+        return keyString;
+    }
     unsigned char window[kKeyWindow];
     ReadAt(file, sections.KeyPartsOffset(), window, kKeyWindow); // a short file leaves zeros
     return KeyStringFromWindow(window, sections.KeyPartSize(), keyFields);
@@ -262,6 +278,7 @@ int CTableDefinition::ReadFrm(const QString &frmPath)
         ReadGeneratedColumns(frmPath, *this);
         ReadFieldDataTypes(frmPath, *this);
         DecodeWideCharsetValueLists(*this);
+        LeaveOutLongUniqueHashes(frmPath);
     }
     return result;
 }
@@ -494,4 +511,32 @@ void CTableDefinition::ParseEnumSetValues(const unsigned char *area, int length)
         head = next;
     }
     ReplaceEnumChain(byColumn);
+}
+
+void CTableDefinition::LeaveOutLongUniqueHashes(const QString &frmPath)
+{
+    QFile file(frmPath);
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    const FrmSections sections = LocateFrmSections(file, file.size());
+    const FrmKeySection keys = ReadFrmKeySection(file, sections);
+    const int hashes = keys.read ? keys.LongHashKeyCount() : 0;
+    if (hashes == 0 || hashes >= int(m_columns.size()) || m_arrColumnNames.size() != qsizetype(m_columns.size()))
+        return;
+    // Each hash is a BIGINT the server computes from the key's values: not a column of the
+    // table, never in the data file. Only its null flag is in the row, after the others.
+    auto column = m_columns.end();
+    for (int i = 0; i < hashes; ++i) {
+        if ((--column)->nType != MYSQL_TYPE_LONGLONG)
+            return;
+    }
+    for (int i = 0; i < hashes; ++i) {
+        const COLUMNINFO &hash = m_columns.back();
+        if (hash.nKeyFlag == 0) {
+            ++m_nTrailingFlagBits;
+            --m_nNullableCount;
+        }
+        m_columns.pop_back();
+        m_arrColumnNames.removeLast();
+    }
 }

@@ -193,6 +193,9 @@ public:
     // given, gets the same numbers one by one (a key string "12" cannot tell 1,2 from 12).
     QString ReadPrimaryKeyFields(QFile &file, std::vector<int> *keyFields = nullptr);
     QString ReadPrimaryKeyFields(const QString &frmPath, std::vector<int> *keyFields = nullptr);
+    // Takes the hidden hash columns of MariaDB's unique keys on long values (the last
+    // columns of the .frm) out of the definition, keeping their null flags as trailing bits.
+    void LeaveOutLongUniqueHashes(const QString &frmPath);
     // Field records matched to the screen entries' (row, name length) keys; the last key is
     // a spare never compared. Returns 1 when a matched record is a cleared one (type 0,
     // length 0), otherwise the offset just after the last record examined.

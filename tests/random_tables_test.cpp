@@ -15,6 +15,7 @@
 #include "support/server_reading.h"
 #include "support/source_tables.h"
 #include "support/test_env.h"
+#include "tablefiles/folder_scan.h"
 #include "tablefiles/record_retrieval.h"
 #include "tablefiles/run_state.h"
 #include "tablefiles/table_definition.h"
@@ -46,7 +47,9 @@ std::vector<uint64_t> SeedsToRun()
     }
     // 1 and 2 hold SET columns in UCS-2 and UTF-32 (their .frm keeps the values in hex, and
     // a SET's comma is of the column's character set).
-    return {1, 2, 3, 6, 9, 11};
+    // From kFirstKeysSeed on, tables with keys: 1000004 has two hidden hash columns and
+    // deleted rows.
+    return {1, 2, 3, 6, 9, 11, kFirstKeysSeed + 4, kFirstKeysSeed + 9, kFirstKeysSeed + 14};
 }
 
 QStringList DataTypes(const TestServer &server, const QString &db, const QString &table)
@@ -179,6 +182,46 @@ std::string Difference(const QStringList &want, const QStringList &got, const QS
     return notes.join('\n').toStdString();
 }
 
+// The primary key's columns as the server reports them, in the key's order or, with
+// byPosition, in column order (the recreated key lists them so).
+QStringList PrimaryKeyColumns(const TestServer &server, const QString &db, const QString &table, bool byPosition)
+{
+    return server.Query(QStringLiteral("SELECT s.column_name FROM information_schema.statistics s JOIN "
+                                       "information_schema.columns c USING (table_schema, table_name, column_name) "
+                                       "WHERE s.table_schema='%1' AND s.table_name='%2' AND s.index_name='PRIMARY' "
+                                       "ORDER BY %3")
+                            .arg(db, table, byPosition ? "c.ordinal_position" : "s.seq_in_index"));
+}
+
+// The key string the folder scan must read: the primary key's field numbers in key order,
+// "FK" for a table whose first key is another one, nothing for a table without keys.
+QString ExpectedKeyString(const TestServer &server, const QString &db, const QString &table)
+{
+    const QStringList positions = server.Query(
+        QStringLiteral("SELECT c.ordinal_position FROM information_schema.statistics s JOIN information_schema.columns c "
+                       "USING (table_schema, table_name, column_name) WHERE s.table_schema='%1' AND s.table_name='%2' "
+                       "AND s.index_name='PRIMARY' ORDER BY s.seq_in_index")
+            .arg(db, table));
+    if (!positions.isEmpty())
+        return positions.join(QString());
+    const QStringList keys = server.Query(QStringLiteral("SELECT COUNT(*) FROM information_schema.statistics WHERE "
+                                                         "table_schema='%1' AND table_name='%2'")
+                                              .arg(db, table));
+    return keys == QStringList{"0"} ? QString() : QStringLiteral("FK");
+}
+
+QStringList KeyColumnsOf(const CTableDefinition &definition)
+{
+    QStringList names;
+    int i = 0;
+    for (const COLUMNINFO &c : definition.m_columns) {
+        if (c.nKeyFlag == 2)
+            names << definition.m_arrColumnNames.value(i);
+        ++i;
+    }
+    return names;
+}
+
 bool CopyFile(const QString &from, const QString &to)
 {
     QFile::remove(to);
@@ -263,6 +306,14 @@ void CheckTables(const TestServer &server, const std::vector<CRandomTable> &tabl
                   "")
             << "preview";
         EXPECT_TRUE(pane.sink.abandoned.empty());
+        // The columns are the table's own (no hidden one), and the key leaf and the key's SQL
+        // name the primary key the server reports.
+        EXPECT_EQ(list.m_arrColumnNames.join(',').toStdString(), columns.join(',').toStdString());
+        EXPECT_EQ(KeyColumnsOf(list).join(',').toStdString(),
+                  PrimaryKeyColumns(server, kSrc, table.name, true).join(',').toStdString());
+        QFile frm(frmDirPath + "/" + table.name + ".frm");
+        ASSERT_TRUE(frm.open(QIODevice::ReadOnly));
+        EXPECT_EQ(ReadPrimaryKeyFields(frm).toStdString(), ExpectedKeyString(server, kSrc, table.name).toStdString());
     }
 
     ASSERT_NO_FATAL_FAILURE(SaveTablesBothWays(server, frmDirPath, copiesPath, names, outPath, kScript, kServer));
@@ -282,6 +333,11 @@ void CheckTables(const TestServer &server, const std::vector<CRandomTable> &tabl
         const QStringList types = ColumnDefinitions(server, kSrc, table.name);
         EXPECT_EQ(Difference(types, ColumnDefinitions(server, kScript, table.name), {}, {}), "") << "script";
         EXPECT_EQ(Difference(types, ColumnDefinitions(server, kServer, table.name), {}, {}), "") << "server";
+        const QStringList key = PrimaryKeyColumns(server, kSrc, table.name, true);
+        EXPECT_EQ(PrimaryKeyColumns(server, kScript, table.name, true).join(',').toStdString(), key.join(',').toStdString())
+            << "script";
+        EXPECT_EQ(PrimaryKeyColumns(server, kServer, table.name, true).join(',').toStdString(), key.join(',').toStdString())
+            << "server";
     }
 }
 
@@ -393,6 +449,52 @@ TEST_F(RandomTablesFound, EveryReadingIsTheServers)
                 if (!t.name.startsWith("narrow"))
                     t.statements << "DELETE FROM " + t.name + " WHERE id = 5";
             }
+        }
+        ASSERT_NO_FATAL_FAILURE(CheckTables(server, tables, 0, frmDir.path(), copies.path(), out.path()));
+    }
+}
+
+// What the tables with keys found. A unique key on long values is a hash in a hidden column,
+// which is no column of the table (its null flag still takes a bit of the row: eight NULLable
+// columns and two such keys need two flag bytes). The primary key is the first key only when
+// that one is named PRIMARY: a table whose first key is a plain one, with the word in a later
+// key's name or comment, has none (were one recreated, its repeated values would be refused).
+// A key part of a column past the 255th, and key names that lie far into a section of many
+// keys, still make the primary key what it is.
+TEST_F(RandomTablesFound, KeysAreTheServers)
+{
+    REQUIRE_SERVER();
+    for (const RandomTableState state :
+         {RandomTableState::Usable, RandomTableState::DeletedRows, RandomTableState::MyiMissing}) {
+        SCOPED_TRACE(StateName(state));
+        std::vector<CRandomTable> tables;
+        tables.push_back(Table("long_unique",
+                               {"id INT", "a INT", "b INT", "c INT", "d INT", "e INT", "t TEXT", "v VARCHAR(1200)",
+                                "UNIQUE (t)", "UNIQUE KEY `v u` (v, a)"},
+                               "",
+                               {"INSERT INTO long_unique VALUES (1,2,3,4,5,6,'t1','v1'),(2,NULL,NULL,NULL,NULL,NULL,NULL,"
+                                "NULL),(3,0,0,0,0,0,REPEAT('x',3000),REPEAT('y',1200)),(4,NULL,1,NULL,1,NULL,'','')"},
+                               state));
+        if (state == RandomTableState::DeletedRows)
+            tables.back().statements << "DELETE FROM long_unique WHERE id = 3";
+        if (state == RandomTableState::Usable) {
+            tables.push_back(Table("plain_first",
+                                   {"n INT NOT NULL", "m INT NOT NULL", "KEY k (n)", "KEY `PRIMARY_n` (m) COMMENT 'PRIMARY'"},
+                                   "", {"INSERT INTO plain_first VALUES (1,1),(1,1),(2,1),(2,2)"}, state));
+            tables.push_back(Table("unique_first",
+                                   {"n INT NOT NULL", "m INT", "UNIQUE KEY u (n)", "KEY `not PRIMARY` (m)"}, "",
+                                   {"INSERT INTO unique_first VALUES (1,1),(2,1),(3,NULL)"}, state));
+            QStringList wide;
+            for (int i = 1; i <= 260; ++i)
+                wide << QString("c%1 TINYINT NOT NULL").arg(i);
+            wide << "PRIMARY KEY (c258, c3)";
+            tables.push_back(Table("wide_key", wide, "",
+                                   {"INSERT INTO wide_key (c258, c3) VALUES (1,1),(1,2),(2,1)"}, state));
+            QStringList many{"id INT NOT NULL", "a INT", "b CHAR(3)", "c DATE", "PRIMARY KEY (id)"};
+            for (int i = 1; i <= 40; ++i)
+                many << QString("KEY k%1 (a, b, c)").arg(i);
+            tables.push_back(Table("many_keys", many, "",
+                                   {"INSERT INTO many_keys VALUES (1,1,'a','2000-01-01'),(2,NULL,NULL,NULL)"}, state));
         }
         ASSERT_NO_FATAL_FAILURE(CheckTables(server, tables, 0, frmDir.path(), copies.path(), out.path()));
     }

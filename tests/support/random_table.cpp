@@ -588,6 +588,190 @@ bool KeyWorthy(const CColumn &c)
     }
 }
 
+// Secondary keys, for tables made with keys: plain and unique keys of one to four parts
+// (prefix parts on strings), FULLTEXT and SPATIAL keys, unique keys on long values (which
+// MariaDB keeps as a hash in a hidden column), sometimes with a comment, a key block size or
+// a name that needs quoting.
+bool Indexable(const CColumn &c)
+{
+    return c.kind != Kind::Geometry && c.kind != Kind::Point;
+}
+
+bool Prefixable(const CColumn &c)
+{
+    switch (c.kind) {
+    case Kind::Char: case Kind::VarChar: case Kind::Binary: case Kind::VarBinary: case Kind::Text: case Kind::Blob:
+        return true;
+    default: return false;
+    }
+}
+
+// Bytes of one character of a column's values (1 for the binary types).
+int CharBytes(const CColumn &c)
+{
+    return (c.kind == Kind::Binary || c.kind == Kind::VarBinary || c.kind == Kind::Blob) ? 1 : c.charset.maxBytes;
+}
+
+bool FulltextWorthy(const CColumn &c)
+{
+    static const std::array<const char *, 4> refused{{"binary", "ucs2", "utf16", "utf32"}};
+    if (c.kind != Kind::Char && c.kind != Kind::VarChar && c.kind != Kind::Text)
+        return false;
+    return std::none_of(refused.begin(), refused.end(), [&](const char *name) { return QString(name) == c.charset.name; });
+}
+
+QString QuotedName(const QString &name)
+{
+    return "`" + QString(name).replace("`", "``") + "`";
+}
+
+// A key name: plain, or one that needs quoting (spaces, punctuation, a reserved word,
+// letters outside ASCII, a backquote), numbered to stay unique in the table.
+QString KeyName(CRandom &random, int index, QStringList &used)
+{
+    static const std::array<const char *, 9> names{{"idx", "key", "order", "my key", "k-ey", "k`q", "cl\xC3\xA9",
+                                                    "\xE6\x97\xA5\xE6\x9C\xAC", "PRIMARY_not"}};
+    QString name = QString::fromUtf8(random.Pick(names));
+    if (used.contains(name, Qt::CaseInsensitive) || !random.Chance(30))
+        name += QString::number(index);
+    used << name;
+    return name;
+}
+
+QString KeyOptions(CRandom &random, int &commentBytesLeft)
+{
+    QString options;
+    if (random.Chance(15))
+        options += " KEY_BLOCK_SIZE=" + QString::number(1024 << random.Range(0, 3));
+    if (random.Chance(20) && commentBytesLeft > 0) {
+        QString comment = Comment(random, std::min(commentBytesLeft, 200));
+        if (random.Chance(20))
+            comment = "PRIMARY " + comment;
+        commentBytesLeft -= int(comment.size());
+        options += " COMMENT '" + comment + "'";
+    }
+    return options;
+}
+
+// A key part of column c: the whole column, or a prefix where the column needs one or the
+// key would pass the longest MyISAM key; bytes is what it adds to the key.
+QString KeyPart(CRandom &random, const CColumn &c, int bytesLeft, int &bytes)
+{
+    const bool needsPrefix = c.kind == Kind::Text || c.kind == Kind::Blob || c.RowBytes() > bytesLeft;
+    if (Prefixable(c) && (needsPrefix || random.Chance(25))) {
+        const int64_t longest = c.kind == Kind::Text || c.kind == Kind::Blob ? c.maxBytes : int64_t(c.length) * CharBytes(c);
+        const int64_t most = std::min<int64_t>({longest / CharBytes(c), (bytesLeft - 2) / CharBytes(c), 300});
+        if (most < 1) {
+            bytes = bytesLeft + 1;
+            return QString();
+        }
+        const int chars = int(random.Range(1, most));
+        bytes = chars * CharBytes(c) + 2;
+        return c.name + "(" + QString::number(chars) + ")";
+    }
+    bytes = c.RowBytes() + 1;
+    return c.name;
+}
+
+QStringList RandomKeys(CRandom &random, std::vector<CColumn> &columns, bool hasPrimary, int &commentBytesLeft,
+                       bool &hashKey)
+{
+    hashKey = false;
+    QStringList keys, names;
+    // A table whose only key is unique over NOT NULL columns (the server takes it for the
+    // primary key where a table has none).
+    if (!hasPrimary && random.Chance(15)) {
+        for (int tries = 0; tries < 10; ++tries) {
+            CColumn &c = columns[random.Next() % columns.size()];
+            if (!KeyWorthy(c) || c.RowBytes() > 900)
+                continue;
+            c.nullable = false;
+            keys << "UNIQUE " + QuotedName(KeyName(random, 0, names)) + " (" + c.name + ")" + KeyOptions(random, commentBytesLeft);
+            return keys;
+        }
+    }
+    const int count = random.Chance(15) ? int(random.Range(30, 63)) : int(random.Range(1, 8));
+    for (int k = 1; k <= count && keys.size() < 63; ++k) {
+        const QString name = random.Chance(50) ? " " + QuotedName(KeyName(random, k, names)) : QString();
+        const int kind = int(random.Range(0, 99));
+        if (kind < 10) { // FULLTEXT over one to three text columns of one character set
+            std::vector<const CColumn *> text;
+            for (const CColumn &c : columns) {
+                if (FulltextWorthy(c))
+                    text.push_back(&c);
+            }
+            if (text.empty())
+                continue;
+            const CColumn &first = *text[random.Next() % text.size()];
+            QStringList parts{first.name};
+            for (const CColumn *c : text) {
+                if (parts.size() < 3 && c != &first && QString(c->charset.name) == first.charset.name && random.Chance(40))
+                    parts << c->name;
+            }
+            keys << "FULLTEXT" + name + " (" + parts.join(',') + ")" + KeyOptions(random, commentBytesLeft);
+            continue;
+        }
+        if (kind < 20) { // SPATIAL over a geometry column, which must be NOT NULL
+            std::vector<CColumn *> spatial;
+            for (CColumn &c : columns) {
+                if (!Indexable(c))
+                    spatial.push_back(&c);
+            }
+            if (spatial.empty())
+                continue;
+            CColumn &c = *spatial[random.Next() % spatial.size()];
+            c.nullable = false;
+            keys << "SPATIAL" + name + " (" + c.name + ")" + KeyOptions(random, commentBytesLeft);
+            continue;
+        }
+        if (kind < 35) { // unique over long values: a hash in a hidden column
+            std::vector<const CColumn *> longOnes;
+            for (const CColumn &c : columns) {
+                if (c.kind == Kind::Text || c.kind == Kind::Blob || (c.kind == Kind::VarChar && c.RowBytes() > 1000))
+                    longOnes.push_back(&c);
+            }
+            if (longOnes.empty())
+                continue;
+            QStringList parts{longOnes[random.Next() % longOnes.size()]->name};
+            if (random.Chance(30)) {
+                const CColumn &other = columns[random.Next() % columns.size()];
+                if (Indexable(other) && !parts.contains(other.name))
+                    parts << other.name;
+            }
+            keys << "UNIQUE" + name + " (" + parts.join(',') + ")" + KeyOptions(random, commentBytesLeft);
+            hashKey = true;
+            continue;
+        }
+        // A plain or unique key of one to four parts, NULLable ones too.
+        const bool unique = random.Chance(35);
+        QStringList parts;
+        int bytesLeft = 900;
+        for (int tries = 0, want = int(random.Range(1, 4)); tries < 12 && parts.size() < want; ++tries) {
+            const CColumn &c = columns[random.Next() % columns.size()];
+            if (!Indexable(c))
+                continue;
+            int bytes = 0;
+            const QString part = KeyPart(random, c, bytesLeft, bytes);
+            if (part.isEmpty() || bytes > bytesLeft || parts.contains(part))
+                continue;
+            bool sameColumn = false;
+            for (const QString &p : parts)
+                sameColumn = sameColumn || p.section('(', 0, 0) == c.name;
+            if (sameColumn)
+                continue;
+            bytesLeft -= bytes;
+            parts << part;
+        }
+        if (parts.isEmpty())
+            continue;
+        const QString hash = unique && random.Chance(20) ? QStringLiteral(" USING HASH") : QString();
+        hashKey = hashKey || !hash.isEmpty();
+        keys << QString(unique ? "UNIQUE" : "INDEX") + name + " (" + parts.join(',') + ")" + hash +
+                    KeyOptions(random, commentBytesLeft);
+    }
+    return keys;
+}
+
 QString ColumnDefinition(const CColumn &c, const QString &comment)
 {
     QString text = c.name + " " + c.type;
@@ -630,11 +814,11 @@ QString RandomDelete(CRandom &random, const QString &table)
            QString::number(random.Range(1, 6));
 }
 
-CRandomTable RandomTable(CRandom &random, int number)
+CRandomTable RandomTable(CRandom &random, int number, bool withKeys)
 {
     CRandomTable table;
     table.name = "t" + QString::number(number);
-    const bool wide = random.Chance(12);
+    const bool wide = random.Chance(withKeys ? 25 : 12);
     const int columnCount = wide ? int(random.Range(200, 300)) : int(random.Range(1, 40));
     int64_t bytesLeft = 60000;
     int commentBytesLeft = wide ? 12000 : 8000;
@@ -660,6 +844,11 @@ CRandomTable RandomTable(CRandom &random, int number)
         }
     }
 
+    QStringList keys;
+    bool hashKey = false;
+    if (withKeys)
+        keys = RandomKeys(random, columns, !key.isEmpty(), commentBytesLeft, hashKey);
+
     bool anyLong = false;
     for (const CColumn &c : columns) {
         const QString comment =
@@ -672,6 +861,7 @@ CRandomTable RandomTable(CRandom &random, int number)
     }
     if (!key.isEmpty())
         table.columns << "PRIMARY KEY (" + key.join(',') + ")";
+    table.columns << keys;
 
     QStringList options;
     if (!anyLong && random.Chance(40))
@@ -680,7 +870,7 @@ CRandomTable RandomTable(CRandom &random, int number)
         options << "ROW_FORMAT=DYNAMIC";
     if (random.Chance(30))
         options << "CHECKSUM=1";
-    if (random.Chance(25))
+    if (random.Chance(withKeys ? 60 : 25))
         options << (random.Chance(50) ? "PACK_KEYS=1" : "PACK_KEYS=0");
     if (random.Chance(20)) {
         static const std::array<const char *, 4> maxRows{{"1000", "100000000", "4294967296", "1099511627776"}};
@@ -696,10 +886,14 @@ CRandomTable RandomTable(CRandom &random, int number)
                                                           RandomTableState::MyiMissing, RandomTableState::Compressed,
                                                           RandomTableState::CompressedMyiMissing}};
     table.state = random.Pick(states);
+    // myisampack refuses a table whose key is on a hidden hash column.
+    if (hashKey && IsCompressedState(table.state))
+        table.state = table.state == RandomTableState::Compressed ? RandomTableState::DeletedRows : RandomTableState::MyiMissing;
     bool fixedBinary = false;
     for (const CColumn &c : columns)
         fixedBinary = fixedBinary || c.kind == Kind::Inet6 || c.kind == Kind::Uuid;
-    table.classicFrm = !fixedBinary && random.Chance(50);
+    // MySQL 5, whose layout the classic copy has, never made hidden hash columns.
+    table.classicFrm = !fixedBinary && random.Chance(50) && !hashKey;
 
     const int rows = wide ? int(random.Range(0, 8)) : random.Chance(5) ? int(random.Range(150, 300))
                                                                        : int(random.Range(0, 40));
@@ -751,11 +945,16 @@ QString CRandomTable::CreateStatement() const
     return "SET NAMES utf8mb4; CREATE TABLE " + name + " (" + columns.join(", ") + ") ENGINE=MyISAM " + options;
 }
 
+bool IsKeysSeed(uint64_t seed)
+{
+    return seed >= kFirstKeysSeed;
+}
+
 std::vector<CRandomTable> MakeRandomTables(uint64_t seed)
 {
     CRandom random(seed);
     std::vector<CRandomTable> tables;
     for (int i = 1, count = int(random.Range(1, 3)); i <= count; ++i)
-        tables.push_back(RandomTable(random, i));
+        tables.push_back(RandomTable(random, i, IsKeysSeed(seed)));
     return tables;
 }

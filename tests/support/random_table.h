@@ -31,4 +31,10 @@ struct CRandomTable
     QString CreateStatement() const;
 };
 
+// Seeds from this one on also give the tables secondary keys of every kind: plain, unique,
+// prefix, FULLTEXT, SPATIAL and unique keys on long values, up to 63 of them, with comments
+// and names that need quoting; the seeds below it give a primary key at most.
+inline constexpr uint64_t kFirstKeysSeed = 1000000;
+bool IsKeysSeed(uint64_t seed);
+
 std::vector<CRandomTable> MakeRandomTables(uint64_t seed);

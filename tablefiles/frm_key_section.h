@@ -1,0 +1,41 @@
+#pragma once
+// The keys of a table .frm, read as the server reads its key section: the section's counts,
+// each key's header and parts, then the key names, each opened by 0xFF.
+//
+// A key part gives its 1-based field number in the low 14 bits of a 16-bit number (the high
+// bit is always set), so a table of more than 255 columns has parts whose second byte is not
+// 0x80. The names follow the last key's parts; the first key is the primary key exactly when
+// its name is PRIMARY (a later key's name or comment may hold the word as well). MariaDB
+// keeps a unique key on long values (algorithm 5) as a hash in a hidden column of its own:
+// one per such key, the last columns of the table.
+#include <QByteArray>
+#include <QtGlobal>
+
+#include <vector>
+
+class QIODevice;
+struct FrmSections;
+
+inline constexpr int kFrmKeyAlgorithmLongHash = 5;
+
+struct FrmKey
+{
+    int algorithm = 0;
+    std::vector<int> fields; // 1-based field numbers of its parts, in key order
+    QByteArray name;
+};
+
+struct FrmKeySection
+{
+    // False when the section counts no key, or its counts, parts and names do not hold
+    // together (a damaged section, or one made without its counts): nothing is then known.
+    bool read = false;
+    std::vector<FrmKey> keys;
+
+    bool FirstKeyIsPrimary() const { return !keys.empty() && keys.front().name == "PRIMARY"; }
+    int LongHashKeyCount() const;
+};
+
+// The key section of the .frm image bytes[0, size), or of an open file.
+FrmKeySection ReadFrmKeySection(const unsigned char *bytes, qint64 size, const FrmSections &sections);
+FrmKeySection ReadFrmKeySection(QIODevice &file, const FrmSections &sections);
