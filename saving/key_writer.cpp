@@ -10,6 +10,8 @@
 #include "saving/save_settings.h"
 #include "tablefiles/run_state.h"
 
+#include <algorithm>
+
 QString KeyTableFromNodeName(const QString &keyNodeName)
 {
     const int at = keyNodeName.lastIndexOf(QLatin1Char('_'));
@@ -50,9 +52,20 @@ BOOL SavePrimaryKey(const QString &databasePath, const QString &keyNodeName, CTa
     }
     const bool script = SaveModeNow() == SaveMode::Script;
     const QString statement = BuildPrimaryKeyStatement(table, *definition, script);
+    // A table whose first key is not its primary key (the tree's "FK"), or whose definition
+    // cannot be read, gives a statement that names no column: no server takes it, so it is
+    // neither written as a script nor sent, and the key is reported not saved with the reason.
+    const bool anyKeyColumn = std::any_of(definition->m_columns.begin(), definition->m_columns.end(),
+                                          [](const COLUMNINFO &c) { return c.nKeyFlag == 2; });
 
-    WriteObjectScriptFile(ScriptFilePath(g_strSaveFolder, table, QStringLiteral("_PK.ksql")), script, statement,
-                          errorLog);
+    WriteObjectScriptFile(ScriptFilePath(g_strSaveFolder, table, QStringLiteral("_PK.ksql")), script && anyKeyColumn,
+                          statement, errorLog);
+    if (!anyKeyColumn) {
+        if (errorLog)
+            errorLog->AppendFailure(table + QStringLiteral(" : no primary key column could be read from the table's "
+                                                           "definition; the key was not saved"));
+        return FALSE;
+    }
     if (script)
         return TRUE;
     CADORecordset recordset(connection);

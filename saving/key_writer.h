@@ -13,7 +13,7 @@ QString KeyTableFromNodeName(const QString &keyNodeName);
 // "Alter Table `t`  DROP PRIMARY KEY , ADD PRIMARY KEY(a,b);" over the key columns.
 QString BuildPrimaryKeyStatement(const QString &tableName, const CTableDefinition &definition, bool forScript);
 
-// Loads the table's definition into the holder and writes or sends the statement. FALSE only
-// when the server refused it.
+// Loads the table's definition into the holder and writes or sends the statement. FALSE when
+// the server refused it, or when no primary-key column was read (logged; nothing written).
 BOOL SavePrimaryKey(const QString &databasePath, const QString &keyNodeName, CTableDefinition *definition,
                     CADOConnection *connection, CErrorLog *errorLog);

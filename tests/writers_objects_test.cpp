@@ -480,6 +480,36 @@ TEST(KeyWriter, StatementAndFile)
     EXPECT_EQ(BuildPrimaryKeyStatement("t", holder, true), "Alter Table `t`  DROP PRIMARY KEY , ADD PRIMARY KEY);");
 }
 
+// A table whose only key is UNIQUE has a key leaf but no primary key: its key is reported
+// not saved, with the reason, and its script holds no statement that no server takes.
+TEST(KeyWriter, TableWithoutAPrimaryKeyColumnIsNotSaved)
+{
+    REQUIRE_SERVER();
+    const TestServer server = TestServer::FromEnvironment();
+    ASSERT_TRUE(SourceScript(server, "drop database if exists wr_keyonly; create database wr_keyonly; use wr_keyonly;\n"
+                                     "create table u (a int not null, b int, unique key ua (a)) engine=myisam;\n"
+                                     "create table p (a int not null, b int, primary key (b, a)) engine=myisam;\n"
+                                     "flush tables;\n"));
+    const QString dbPath = server.dataDir + "/wr_keyonly";
+    ScopedTempDir out;
+    CErrorLog log;
+    ASSERT_TRUE(log.Open(out.path() + "/ErrorLog.txt"));
+    {
+        ScriptRun run(out.path());
+        CTableDefinition definition;
+        EXPECT_EQ(SavePrimaryKey(dbPath, "u_PK(2)", &definition, nullptr, &log), FALSE);
+        EXPECT_EQ(SavePrimaryKey(dbPath, "p_PK(2)", &definition, nullptr, &log), TRUE);
+    }
+    log.Close();
+    EXPECT_EQ(ReadFileBytesOrMissing(out.path() + "/u_PK.ksql"), QByteArray());
+    EXPECT_EQ(ReadFileBytesOrMissing(out.path() + "/p_PK.ksql").trimmed(),
+              QByteArray("Alter Table `p`  DROP PRIMARY KEY , ADD PRIMARY KEY(a,b);"));
+    const QString text = ReadErrorLog(out.path() + "/ErrorLog.txt");
+    EXPECT_EQ(text.count("\r\n"), 1) << text.toStdString();
+    EXPECT_TRUE(text.startsWith("u : no primary key column")) << text.toStdString();
+    server.Exec("drop database if exists wr_keyonly;");
+}
+
 // The real server's own trigger and view files, saved as scripts and loaded into another
 // database through the client: the triggers and the view come back as they were.
 TEST(ObjectWriters, ServerFilesRoundTrip)
