@@ -410,6 +410,36 @@ TEST_F(EndToEndServer, PreviewRowsMatchTheServersSelect)
 
 // A lost .MYI leaves the rows in the .MYD: the save reads them by the definition alone
 // instead of recreating an empty table.
+// A table whose only key is UNIQUE has a key leaf (the "FK" key string) but no primary key to
+// recreate: both saves report its key not saved, and the table itself saved.
+TEST_F(EndToEndServer, KeyOfATableWithoutAPrimaryKeyIsReportedNotSaved)
+{
+    QString error;
+    ASSERT_TRUE(server.Exec("CREATE TABLE uniq (a INT NOT NULL, b TEXT, UNIQUE KEY ua (a)) ENGINE=MyISAM;"
+                            "INSERT INTO uniq VALUES (1, 'p'), (2, 'q'); FLUSH TABLES;",
+                            m_db, &error))
+        << error.toStdString();
+    ASSERT_TRUE(CopyFolder(server.dataDir + "/" + m_db, folder, {"orders.frm", "items.frm", "pairs.frm"}));
+    ScopedTempDir out;
+    const DriverRun script = RunDriver({"--folder", folder, "--tick", "all", "--save", "script", "--out", out.path()});
+    ASSERT_EQ(script.exitCode, 0) << script.error.toStdString();
+    const QStringList lines = script.Lines("summary: ");
+    EXPECT_TRUE(lines.contains("summary: uniq_PK(2)\tKyes Not Saved")) << lines.join("\n").toStdString();
+    EXPECT_TRUE(lines.contains("summary: uniq\tTable Script Saved")) << lines.join("\n").toStdString();
+    EXPECT_TRUE(lines.contains("summary: pairs_PK(2)\tKyes Script Saved")) << lines.join("\n").toStdString();
+
+    const QString target = m_db.left(50) + "_fk";
+    DropAfterCase(target);
+    const DriverRun saved = RunDriver({"--folder", folder, "--tick", "all", "--save", "server", "--host", server.host,
+                                       "--port", QString::number(server.port), "--user", server.user,
+                                       "--new-database", target},
+                                      server.password);
+    ASSERT_EQ(saved.exitCode, 0) << saved.error.toStdString();
+    EXPECT_TRUE(saved.Lines("summary: ").contains("summary: uniq_PK(2)\tKyes Not Saved"))
+        << saved.Lines("summary: ").join("\n").toStdString();
+    EXPECT_EQ(server.Query("SELECT a, b FROM uniq ORDER BY a", target), (QStringList{"1\tp", "2\tq"}));
+}
+
 TEST_F(EndToEndServer, TablesWithoutTheirIndexFileAreSavedWithEveryRow)
 {
     const QStringList tables{"items", "orders", "pairs"};
