@@ -745,7 +745,20 @@ TEST_F(MariaDbColumnTypes, DamagedTypeNamesFallBackToCharColumns)
     ASSERT_NO_FATAL_FAILURE(MakeTables());
     const QByteArray frm = ReadFileBytes(server.dataDir + "/" + kMariaSrc + "/fb_fix.frm");
     const int sectionLength = int(uint8_t(frm[4])) | (int(uint8_t(frm[5])) << 8);
-    const int typeInfo = int(frm.indexOf(QByteArray("\x82", 1), 64));
+    // Walk the entries: the table's version entry that comes first is a random UUID, which
+    // may itself hold the byte 130.
+    int typeInfo = -1;
+    for (int p = 64; p + 2 <= 64 + sectionLength && typeInfo < 0;) {
+        int entry = uint8_t(frm[p + 1]);
+        int data = p + 2;
+        if (entry == 0) {
+            entry = int(uint8_t(frm[p + 2])) | (int(uint8_t(frm[p + 3])) << 8);
+            data = p + 4;
+        }
+        if (uint8_t(frm[p]) == 0x82)
+            typeInfo = p;
+        p = data + entry;
+    }
     ASSERT_GT(typeInfo, 64);
     ASSERT_LT(typeInfo, 64 + sectionLength);
 
