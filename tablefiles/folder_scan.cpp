@@ -377,9 +377,10 @@ void CFolderScan::CheckFrmType(const QString &title)
         }
         next = ViewBaseName(folder, database, nextData);
     }
-    if (baseTable.isEmpty())
-        return; // no base table in this folder: the view is not listed
-
+    // A view whose query names no table of this folder (a table of another database, a
+    // table whose files are lost, no table at all) is a view all the same: its definition
+    // is all that is left of it. It is listed without a base table, and its leaf goes where
+    // a leaf without a table node goes, the top level of the tree.
     m_viewNames << title;
     m_viewBaseTables << baseTable;
     m_sink.AddScanListEntry(ScanList::Views, title, baseTable);
@@ -510,7 +511,10 @@ void CFolderScan::AddLeaves(const QStringList &tables, const QStringList &texts,
     for (qsizetype i = 0; i < n; ++i) {
         if (m_stop)
             return;
-        const int parent = m_catalogue.FindObjectNode(m_databaseNode, tables.at(i), group);
+        // No table at all (a view over nothing of this folder) is never a table node's name,
+        // even of a table whose file name has nothing before its extension.
+        const int parent =
+            tables.at(i).isEmpty() ? 0 : m_catalogue.FindObjectNode(m_databaseNode, tables.at(i), group);
         const QString text = keyLeaves ? KeyLeafText(tables.at(i), texts.at(i)) : texts.at(i);
         InsertNode(parent, text, image, image);
     }

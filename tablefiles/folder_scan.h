@@ -84,7 +84,8 @@ public:
     // is passed over; triggers that a table's .TRG file defines without a .TRN file are
     // listed after those of the .TRN files.
     int ScanTriggers();
-    // A .frm without data files: a view (listed with its base table) or a table node.
+    // A .frm without data files: a view (listed with its base table, or with "" when its
+    // query names no table of the folder) or a table node.
     void CheckFrmType(const QString &title);
     void AddTableNode(const QString &name, int parentId, int itemData);
     QString ReadTablePrimaryKey(const QString &table);

@@ -216,27 +216,33 @@ TEST_F(ScanFolderTest, ViewBaseTableRules)
     Add("overstray.frm", ViewFrm("select `shop`.`stray`.`id` AS `id` from `shop`.`stray`"));
     Add("ping.frm", ViewFrm("select `shop`.`pong`.`id` AS `id` from `shop`.`pong`"));
     Add("pong.frm", ViewFrm("select `shop`.`ping`.`id` AS `id` from `shop`.`ping`"));
-    // Over a table of another folder: not listed, not counted.
+    // Over a table of another folder: listed without a base table, at the top level.
     Add("elsewhere.frm", ViewFrm("select `x`.`id` AS `id` from `other`.`missing` `x`"));
     // Upper-case FROM and a join in brackets: the first table of the join.
     Add("upper.frm", ViewFrm("SELECT * FROM (`shop`.`orders` join `shop`.`items`) WHERE 1"));
-    // No "md5": an empty query; the rest from character 3 names nothing.
+    // No "md5": an empty query; the rest from character 3 names nothing, so it is listed
+    // without a base table too.
     Add("broken.frm", QByteArray("TYPE=VIEW\nquery=select 1 from orders\n"));
     // A query over MD5(): the query runs to the md5= line, not to the function's name.
     Add("hashed.frm", ViewFrm("select md5(`shop`.`orders`.`id`) AS `h` from `shop`.`orders`"));
     auto r = RunScan(Folder());
-    EXPECT_EQ(r->viewNames, (QStringList{"hashed", "latest", "newest", "overstray", "ping", "pong", "recent", "upper"}));
-    EXPECT_EQ(r->viewBases,
-              (QStringList{"orders", "orders", "orders", "stray", "pong", "ping", "orders", "orders"}));
+    EXPECT_EQ(r->viewNames, (QStringList{"broken", "elsewhere", "hashed", "latest", "newest", "overstray", "ping",
+                                         "pong", "recent", "stray", "upper"}));
+    EXPECT_EQ(r->viewBases, (QStringList{"", "", "orders", "orders", "orders", "stray", "pong", "ping", "orders", "",
+                                         "orders"}));
     EXPECT_TRUE(r->paths.contains("orders/Views/hashed"));
     EXPECT_TRUE(r->paths.contains("orders/Views/latest"));
     EXPECT_TRUE(r->paths.contains("orders/Views/newest"));
     EXPECT_TRUE(r->paths.contains("^/overstray"));
     EXPECT_TRUE(r->paths.contains("^/ping"));
+    EXPECT_TRUE(r->paths.contains("^/stray"));
+    EXPECT_TRUE(r->paths.contains("^/elsewhere"));
+    EXPECT_TRUE(r->paths.contains("^/broken"));
     EXPECT_TRUE(r->paths.contains("orders/Views/recent"));
     EXPECT_TRUE(r->paths.contains("orders/Views/upper"));
     EXPECT_EQ(r->tableCount, 1);
-    EXPECT_TRUE(r->sink.attributes.contains("Total View(s)= 8"));
+    EXPECT_TRUE(r->sink.attributes.contains("Total View(s)= 11"));
+    EXPECT_EQ(r->sink.viewCount, "11");
 }
 
 // Views whose first word after FROM is no table of the folder, as the server stores them:
@@ -252,11 +258,12 @@ TEST_F(ScanFolderTest, ViewsThatDoNotStartFromATable)
     Add("subsel.frm", ViewFrm("select (select max(`shop`.`ord`.`a`) from `shop`.`ord`) AS `m`,`shop`.`cust`.`name` "
                               "AS `name` from `shop`.`cust`"));
     Add("litfrom.frm", ViewFrm("select \\'x FROM y.z\\' AS `s`,`shop`.`cust`.`id` AS `id` from `shop`.`cust`"));
-    // A view that names no table at all is still not listed.
+    // A view that names no table at all is listed without one, at the top level.
     Add("nofrom.frm", ViewFrm("select 1 AS `one`,\\'x\\' AS `two`"));
     auto r = RunScan(Folder());
-    EXPECT_EQ(r->viewNames, (QStringList{"derived", "litfrom", "subsel"}));
-    EXPECT_EQ(r->viewBases, (QStringList{"cust", "cust", "ord"}));
+    EXPECT_EQ(r->viewNames, (QStringList{"derived", "litfrom", "nofrom", "subsel"}));
+    EXPECT_EQ(r->viewBases, (QStringList{"cust", "cust", "", "ord"}));
+    EXPECT_TRUE(r->paths.contains("^/nofrom"));
     EXPECT_TRUE(r->paths.contains("cust/Views/derived"));
     EXPECT_TRUE(r->paths.contains("ord/Views/subsel"));
 }
@@ -480,9 +487,13 @@ TEST(ScanRealFolders, ViewsAndTriggers)
     EXPECT_EQ(triggers->triggerTables, QStringList(9, "t1"));
     EXPECT_TRUE(triggers->paths.contains("t1/Triggers/trg1"));
 
-    // A view over a table that is not in the folder, and a trigger of a missing table.
+    // A view over a table that is not in the folder (listed at the top level), and a trigger
+    // of a missing table.
     auto std = RunScan(FixturesDir() + "/std/test");
-    EXPECT_TRUE(std->viewNames.isEmpty());
+    EXPECT_EQ(std->viewNames, QStringList{"bug48449_view"});
+    EXPECT_EQ(std->viewBases, QStringList{""});
+    EXPECT_TRUE(std->paths.contains("^/bug48449_view"));
+    EXPECT_TRUE(std->sink.attributes.contains("Total View(s)= 1"));
     EXPECT_TRUE(std->triggerNames.isEmpty());
     EXPECT_EQ(std->tableCount, 7);
 }
