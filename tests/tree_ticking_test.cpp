@@ -216,6 +216,54 @@ TEST_F(TreeTicking, KeysGroupUntickHandlesItsFirstLeaf)
     EXPECT_EQ(g_arrSelectedTriggers.size(), 2); // other groups untouched
 }
 
+// Views over no table of the folder hang at the top level beside the root, where no table
+// tick reaches them: each is ticked on its own, and ticking the whole database takes them
+// along, so that they can be saved.
+TEST_F(TreeTicking, TopLevelViewLeavesAreTickedOnTheirOwnAndWithTheDatabase)
+{
+    auto topLevel = [this](const QString &text) {
+        auto *item = new QTreeWidgetItem(QStringList{text});
+        item->setData(0, Qt::UserRole, 5);
+        item->setCheckState(0, Qt::Unchecked);
+        tree.addTopLevelItem(item);
+        return item;
+    };
+    QTreeWidgetItem *other = topLevel("over_other");
+    QTreeWidgetItem *one = topLevel("one");
+    QTreeWidgetItem *named = topLevel("Views"); // a view named like a group is still a view
+
+    {
+        CScriptedMessageBoxes boxes;
+        Click(one); // no table to wait for: no refusal
+        EXPECT_TRUE(boxes.boxes().empty());
+    }
+    EXPECT_TRUE(Ticked(one));
+    EXPECT_EQ(g_arrSelectedViews, QStringList{"one"});
+    EXPECT_TRUE(g_arrSelectedTables.isEmpty());
+    Click(named);
+    EXPECT_EQ(g_arrSelectedViews, (QStringList{"one", "Views"}));
+    Click(one);
+    Click(named);
+    EXPECT_FALSE(Ticked(one));
+    EXPECT_TRUE(g_arrSelectedViews.isEmpty());
+
+    // The database node: its views in tree order, then the top-level ones.
+    Click(one);
+    Click(database);
+    EXPECT_EQ(g_arrSelectedViews, (QStringList{"recent", "v2", "v3", "over_other", "one", "Views"}));
+    EXPECT_TRUE(Ticked(other) && Ticked(named));
+    Click(database);
+    EXPECT_TRUE(g_arrSelectedViews.isEmpty());
+    EXPECT_FALSE(Ticked(other) || Ticked(one) || Ticked(named));
+
+    // The root, for the whole tree.
+    Click(root);
+    EXPECT_EQ(g_arrSelectedViews, (QStringList{"recent", "v2", "v3", "over_other", "one", "Views"}));
+    Click(root);
+    EXPECT_TRUE(g_arrSelectedViews.isEmpty());
+    EXPECT_FALSE(Ticked(one));
+}
+
 TEST_F(TreeTicking, MouseOnTheBoxTicksAndOnTheLabelDoesNot)
 {
     tree.resize(400, 400);

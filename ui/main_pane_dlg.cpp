@@ -798,7 +798,11 @@ void CMainPaneDlg::OnSave()
                        MsgButtons::Ok);
         return;
     }
-    if (g_arrSelectedTables.isEmpty()) {
+    // A leaf of a table is ticked only with its table; a view without a table node (one over
+    // no table of the folder) is ticked on its own, and is worth a save by itself: a folder
+    // may hold nothing else.
+    if (g_arrSelectedTables.isEmpty() && g_arrSelectedViews.isEmpty() && g_arrSelectedTriggers.isEmpty() &&
+        g_arrSelectedKeys.isEmpty()) {
         ShowMessageBox(QStringLiteral("Please select Object(s) to save."), MsgIcon::Error, MsgButtons::Ok);
         return;
     }

@@ -144,6 +144,39 @@ bool CObjectTreeCtrl::IsLeaf(const QTreeWidgetItem *item)
     return item != nullptr && item->parent() != nullptr && IsGroupText(item->parent()->text(0));
 }
 
+bool CObjectTreeCtrl::IsTopLevelLeaf(const QTreeWidgetItem *item) const
+{
+    return item != nullptr && item->parent() == nullptr && !IsRoot(item) && TopLevelLeafList(item) != nullptr;
+}
+
+QStringList *CObjectTreeCtrl::TopLevelLeafList(const QTreeWidgetItem *leaf)
+{
+    switch (leaf->data(0, Qt::UserRole).toInt()) {
+    case kItemKey:
+        return &g_arrSelectedKeys;
+    case kItemTrigger:
+        return &g_arrSelectedTriggers;
+    case kItemView:
+        return &g_arrSelectedViews;
+    default:
+        return nullptr;
+    }
+}
+
+void CObjectTreeCtrl::SetTopLevelLeaves(bool checked)
+{
+    for (int i = 0; i < topLevelItemCount(); ++i) {
+        QTreeWidgetItem *item = topLevelItem(i);
+        if (!IsTopLevelLeaf(item))
+            continue;
+        SetChecked(item, checked);
+        if (checked)
+            *TopLevelLeafList(item) << item->text(0);
+        else
+            RemoveAll(*TopLevelLeafList(item), item->text(0));
+    }
+}
+
 // ---------------------------------------------------------------------------------------
 // Hit test and input
 
@@ -300,6 +333,16 @@ void CObjectTreeCtrl::ApplyTickRules(QTreeWidgetItem *item)
     const QString parentText = parent != nullptr ? parent->text(0) : QString();
     const QString text = item->text(0);
 
+    // A leaf without a table node has no table whose tick it must wait for: its own tick
+    // lists it, or it could never be saved.
+    if (IsTopLevelLeaf(item)) {
+        if (IsChecked(item))
+            *TopLevelLeafList(item) << text;
+        else
+            RemoveAll(*TopLevelLeafList(item), text);
+        return;
+    }
+
     if (IsChecked(item)) {
         if (IsTableNode(item)) {
             SelectTable(item);
@@ -332,6 +375,10 @@ void CObjectTreeCtrl::ApplyTickRules(QTreeWidgetItem *item)
         if (IsRoot(item) || IsDatabaseNode(item))
             ClearSelectionLists();
         CheckSubtree(item);
+        // The leaves without a table node belong to the same database: ticking all of it
+        // ticks them too.
+        if (IsRoot(item) || IsDatabaseNode(item))
+            SetTopLevelLeaves(true);
         if (IsGroupNode(item) || IsRoot(item) || IsDatabaseNode(item))
             ShowSaveButton();
         return;
@@ -356,6 +403,8 @@ void CObjectTreeCtrl::ApplyTickRules(QTreeWidgetItem *item)
     if (IsRoot(item) || IsDatabaseNode(item))
         ClearSelectionLists();
     UncheckSubtree(item);
+    if (IsRoot(item) || IsDatabaseNode(item))
+        SetTopLevelLeaves(false);
 }
 
 void CObjectTreeCtrl::SelectTable(QTreeWidgetItem *table)

@@ -6,7 +6,9 @@
 // The kinds of node are told by their texts and places, never by item data: the root
 // "MySQL DB Objects"; the database node, whose text is the database folder; a table node,
 // whose parent is the database node; the groups "Keys", "Triggers" and "Views"; a leaf,
-// whose parent is a group.
+// whose parent is a group. A leaf whose table node the scan did not find (a view over no
+// table of the folder) lies at the top level beside the root; there only its item data
+// tells which kind of leaf it is.
 #include <QTreeWidget>
 #include <functional>
 
@@ -62,6 +64,7 @@ public:
     bool IsTableNode(const QTreeWidgetItem *item) const;
     static bool IsGroupNode(const QTreeWidgetItem *item);
     static bool IsLeaf(const QTreeWidgetItem *item);
+    bool IsTopLevelLeaf(const QTreeWidgetItem *item) const;
 
     // Makes the column as wide as the widest label in view (at least the viewport), so a
     // long name scrolls into view sideways rather than being cut short.
@@ -83,6 +86,10 @@ private:
     bool RefuseGroup(QTreeWidgetItem *group);
     // Unticks a group's leaves (or the one leaf given) and takes them out of list.
     void DeselectLeaves(QTreeWidgetItem *node, QStringList &list);
+    // The selection list of a top-level leaf's kind, or null.
+    static QStringList *TopLevelLeafList(const QTreeWidgetItem *leaf);
+    // Ticks or unticks every top-level leaf, listing those it ticks.
+    void SetTopLevelLeaves(bool checked);
     // The style option the view paints item's row with; false when the item is not shown.
     bool RowStyleOption(QTreeWidgetItem *item, QStyleOptionViewItem *opt) const;
 
