@@ -6,6 +6,7 @@
 #include "support/frm_builder.h"
 #include "support/frm_server_check.h"
 #include "support/row_capture.h"
+#include "support/save_runner.h"
 #include "support/saved_scripts_load.h"
 #include "support/qstring_printer.h"
 #include "support/server_databases_fixture.h"
@@ -18,6 +19,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 namespace {
 
@@ -616,6 +618,190 @@ TEST_F(EndToEndServer, TriggersWithoutTheirNameFilesAreListedAndSaved)
         EXPECT_EQ(server.Query("SELECT name, qty, note FROM orders WHERE id = 9", db), (QStringList{"n-b\t2\tlate+LATE"}))
             << db.toStdString();
     }
+}
+
+namespace {
+
+// The views of a database as the server reads them: name and definition, with the
+// database's own qualifier written as DB so that a copy in another database compares equal.
+QStringList ServerViews(const TestServer &server, const QString &db)
+{
+    QStringList views;
+    for (const QString &row : server.Query(QString("SELECT TABLE_NAME, VIEW_DEFINITION, CHECK_OPTION, SECURITY_TYPE "
+                                                   "FROM information_schema.VIEWS WHERE TABLE_SCHEMA='%1' ORDER BY "
+                                                   "TABLE_NAME")
+                                               .arg(db)))
+        views << QString(row).replace("`" + db + "`.", "`DB`.");
+    return views;
+}
+
+// The summary rows of the views, in the order the save made them.
+QStringList ViewSummaryRows(const DriverRun &run)
+{
+    QStringList rows;
+    for (const QString &line : run.Lines("summary: "))
+        if (line.contains("\tView "))
+            rows << line.mid(9);
+    return rows;
+}
+
+} // namespace
+
+// Views whose query names no table of the folder: over another database's table, over no
+// table at all, over a derived table, over a table whose files are lost, and a view over one
+// of those. Each is listed at the top level of the tree, shown, and saved both ways; the one
+// the target cannot make is reported not saved, with the server's reason in the error log.
+TEST_F(EndToEndServer, ViewsOverNoTableOfTheFolderAreListedAndSaved)
+{
+    const QString other = m_db.left(50) + "_oth";
+    DropAfterCase(other);
+    ASSERT_TRUE(RecreateDatabase(server, other));
+    QString error;
+    ASSERT_TRUE(server.Exec("CREATE TABLE t (a INT, b VARCHAR(10)) ENGINE=MyISAM; INSERT INTO t VALUES (1, 'x'), (2, 'y');",
+                            other, &error))
+        << error.toStdString();
+    ASSERT_TRUE(server.Exec(QString("CREATE TABLE gone (g INT) ENGINE=MyISAM;"
+                                    "CREATE VIEW over_other AS SELECT a, b FROM `%1`.t WHERE a > 1;"
+                                    "CREATE VIEW one AS SELECT 1 AS x;"
+                                    "CREATE VIEW now_v AS SELECT NOW() AS n;"
+                                    "CREATE VIEW derived AS SELECT d.a FROM (SELECT 1 AS a UNION SELECT 2) d;"
+                                    "CREATE VIEW lostbase AS SELECT g FROM gone;"
+                                    "CREATE VIEW a_over_one AS SELECT x + 1 AS y FROM one;"
+                                    "FLUSH TABLES;")
+                                .arg(other),
+                            m_db, &error))
+        << error.toStdString();
+    ASSERT_TRUE(CopyFolder(server.dataDir + "/" + m_db, folder, {"orders.frm", "items.frm", "pairs.frm"}));
+    // The base table's files are lost; the server's own copy goes too, so that it reads as
+    // the folder does.
+    for (const char *lost : {"gone.frm", "gone.MYD", "gone.MYI"})
+        ASSERT_TRUE(QFile::remove(folder + "/" + lost)) << lost;
+    ASSERT_TRUE(server.Exec("DROP TABLE gone;", m_db, &error)) << error.toStdString();
+    const QStringList original = ServerViews(server, m_db);
+    ASSERT_EQ(original.size(), 8);
+
+    // The tree: the tables as before, the views over their tables under them, every other
+    // view of the server at the top level beside the root.
+    const DriverRun tree = RunDriver({"--folder", folder});
+    ASSERT_EQ(tree.exitCode, 0) << tree.error.toStdString();
+    const QStringList expected = ExpectedTree();
+    ASSERT_TRUE(expected.contains("tree: 4: recent"));
+    const QStringList lines = tree.Lines("tree: ");
+    ASSERT_GE(lines.size(), expected.size());
+    EXPECT_EQ(lines.mid(0, expected.size()).join("\n").toStdString(), expected.join("\n").toStdString());
+    QStringList topLevel;
+    for (const QString &line : lines.mid(expected.size()))
+        topLevel << line;
+    topLevel.sort();
+    QStringList expectedTop;
+    for (const QString &view : original) {
+        const QString name = view.section('\t', 0, 0);
+        if (!expected.contains("tree: 4: " + name))
+            expectedTop << "tree: 0: " + name;
+    }
+    EXPECT_EQ(expectedTop, (QStringList{"tree: 0: a_over_one", "tree: 0: derived", "tree: 0: lostbase",
+                                        "tree: 0: now_v", "tree: 0: one", "tree: 0: over_other"}));
+    EXPECT_EQ(topLevel, expectedTop);
+    EXPECT_TRUE(tree.Lines("box: ").isEmpty());
+
+    // The preview shows the server's definition.
+    const QString dumpPath = dir.path() + "/view.txt";
+    for (const QString &view : {QString("over_other"), QString("one")}) {
+        const DriverRun run = RunDriver({"--folder", folder, "--preview", view, "--dump", dumpPath});
+        ASSERT_EQ(run.exitCode, 0) << run.error.toStdString();
+        EXPECT_EQ(run.Value("info: "), "Selected View:  " + view);
+        const QString definition =
+            server.Query(QString("SELECT VIEW_DEFINITION FROM information_schema.VIEWS WHERE TABLE_SCHEMA='%1' AND "
+                                 "TABLE_NAME='%2'")
+                             .arg(m_db, view))
+                .value(0);
+        ASSERT_FALSE(definition.isEmpty());
+        EXPECT_EQ(QString::fromLatin1(ReadFileBytes(dumpPath)),
+                  QString("Drop VIEW IF EXISTS %2\r\n\r\ncreate VIEW `%1`. `%2 `\r\n%3;\r\n").arg(m_db, view, definition));
+    }
+
+    // Script mode: every view has its script; loaded in the order of the save, each one the
+    // target can make comes back as the server had it.
+    ScopedTempDir out;
+    const DriverRun script = RunDriver({"--folder", folder, "--tick", "all", "--save", "script", "--out", out.path()});
+    ASSERT_EQ(script.exitCode, 0) << script.error.toStdString();
+    const QStringList scriptRows = ViewSummaryRows(script);
+    EXPECT_EQ(scriptRows.size(), 8) << scriptRows.join("\n").toStdString();
+    for (const QString &row : scriptRows)
+        EXPECT_TRUE(row.endsWith("\tView Script Saved")) << row.toStdString();
+    const auto before = [](const QStringList &rows, const QString &first, const QString &second) {
+        qsizetype a = -1, b = -1;
+        for (qsizetype i = 0; i < rows.size(); ++i) {
+            if (rows[i].startsWith(first + "\t"))
+                a = i;
+            if (rows[i].startsWith(second + "\t"))
+                b = i;
+        }
+        return a >= 0 && b >= 0 && a < b;
+    };
+    EXPECT_TRUE(before(scriptRows, "one", "a_over_one")) << scriptRows.join("\n").toStdString();
+    const QString loaded = m_db.left(50) + "_vls";
+    DropAfterCase(loaded);
+    ASSERT_TRUE(RecreateDatabase(server, loaded));
+    ASSERT_NO_FATAL_FAILURE(LoadSavedScripts(server, out.path(), loaded, {"items", "orders", "pairs"}));
+    for (const QString &row : scriptRows) {
+        const QString view = row.section('\t', 0, 0);
+        // The script itself, not a "source" of it: the client ends a sourced file's refusal
+        // with success.
+        const QString text = QString::fromLatin1(ReadFileBytes(out.path() + "/" + view + "_View.vsql"));
+        ASSERT_FALSE(text.isEmpty()) << view.toStdString();
+        const bool made = server.Exec(text, loaded, &error);
+        EXPECT_EQ(made, view != "lostbase") << view.toStdString() << " " << error.toStdString();
+    }
+    QStringList makeable = original;
+    makeable.removeIf([](const QString &v) { return v.startsWith("lostbase\t"); });
+    EXPECT_EQ(ServerViews(server, loaded), makeable);
+    EXPECT_EQ(server.Query("SELECT * FROM over_other", loaded), (QStringList{"2\ty"}));
+    EXPECT_EQ(server.Query("SELECT * FROM a_over_one", loaded), (QStringList{"2"}));
+
+    // Server mode: the same views made, the one over the lost table refused and logged.
+    ScopedTempDir tmp;
+    const QByteArray previousTmp = qgetenv("TMPDIR");
+    qputenv("TMPDIR", tmp.path().toLocal8Bit());
+    const QString sent = m_db.left(50) + "_vsv";
+    DropAfterCase(sent);
+    server.Exec("DROP DATABASE IF EXISTS `" + sent + "`");
+    const DriverRun toServer =
+        RunDriver({"--folder", folder, "--tick", "all", "--save", "server", "--host", server.host, "--port",
+                   QString::number(server.port), "--user", server.user, "--new-database", sent},
+                  server.password);
+    if (previousTmp.isNull())
+        qunsetenv("TMPDIR");
+    else
+        qputenv("TMPDIR", previousTmp);
+    ASSERT_EQ(toServer.exitCode, 0) << toServer.error.toStdString();
+    const QStringList serverRows = ViewSummaryRows(toServer);
+    EXPECT_EQ(serverRows.size(), 8) << serverRows.join("\n").toStdString();
+    for (const QString &row : serverRows)
+        EXPECT_EQ(row.section('\t', 1), row.startsWith("lostbase\t") ? "View Not Saved" : "View Saved")
+            << row.toStdString();
+    EXPECT_TRUE(before(serverRows, "one", "a_over_one")) << serverRows.join("\n").toStdString();
+    EXPECT_EQ(ServerViews(server, sent), makeable);
+    const QString logPath = tmp.path() + QString("/dravolin-%1/Dravolin for MySQL Database/ErrorLog.txt").arg(geteuid());
+    const QString log = ReadErrorLog(logPath);
+    EXPECT_TRUE(log.contains("gone") && log.contains("doesn't exist")) << log.toStdString();
+
+    // A folder that holds nothing but such views is saved too.
+    const QString onlyViews = dir.path() + "/only_views";
+    ASSERT_TRUE(QDir().mkpath(onlyViews));
+    for (const char *file : {"over_other.frm", "one.frm", "a_over_one.frm"})
+        ASSERT_TRUE(QFile::copy(folder + "/" + file, onlyViews + "/" + file)) << file;
+    const QString alone = m_db.left(50) + "_vao";
+    DropAfterCase(alone);
+    server.Exec("DROP DATABASE IF EXISTS `" + alone + "`");
+    const DriverRun onlyRun =
+        RunDriver({"--folder", onlyViews, "--tick", "all", "--save", "server", "--host", server.host, "--port",
+                   QString::number(server.port), "--user", server.user, "--new-database", alone},
+                  server.password);
+    ASSERT_EQ(onlyRun.exitCode, 0) << onlyRun.error.toStdString();
+    EXPECT_TRUE(onlyRun.Lines("box: ").isEmpty()) << onlyRun.Lines("box: ").join("\n").toStdString();
+    EXPECT_EQ(ViewSummaryRows(onlyRun), (QStringList{"one\tView Saved", "a_over_one\tView Saved", "over_other\tView Saved"}));
+    EXPECT_EQ(server.Query("SELECT y FROM a_over_one", alone), (QStringList{"2"}));
 }
 
 TEST_F(EndToEndServer, TickAndAnswerScripting)
