@@ -94,12 +94,13 @@ BOOL SaveView(const QString &databasePath, const QString &viewName, CADOConnecti
     bool found = false;
     const QByteArray frm = ReadObjectFile(databasePath, viewName + QStringLiteral(".FRM"), &found);
     const bool script = SaveModeNow() == SaveMode::Script;
-    // Without its file there is no query: a view made of nothing would only be refused.
+    // Without its file there is no query: a view made of nothing would only be refused, and
+    // no script is written, so the view is not saved in either mode.
     if (!found) {
         if (errorLog)
             errorLog->AppendFailure(QStringLiteral("Cannot read the view file ") +
                                     PathJoin(databasePath, viewName + QStringLiteral(".FRM")));
-        return script ? TRUE : FALSE;
+        return FALSE;
     }
     const QString query = ViewQueryFromFrm(frm, PathFileName(databasePath));
     if (query.isEmpty() && errorLog)
@@ -120,8 +121,10 @@ BOOL SaveView(const QString &databasePath, const QString &viewName, CADOConnecti
                          (closing.isEmpty() ? QString() : QStringLiteral("\r\n") + closing);
     WriteObjectScriptFile(ScriptFilePath(g_strSaveFolder, viewName, QStringLiteral("_View.vsql")), script, text,
                           errorLog);
+    // A script without a query recreates nothing (a server refuses " AS ;"): the view is
+    // not saved, and the log says why.
     if (script)
-        return TRUE;
+        return query.isEmpty() ? FALSE : TRUE;
 
     CADORecordset recordset(connection);
     recordset.Open(QStringLiteral("DROP VIEW IF EXISTS ") + QuoteObjectName(viewName) + QStringLiteral(";"), 1);

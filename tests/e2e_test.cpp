@@ -791,6 +791,16 @@ TEST_F(EndToEndServer, ViewsOverNoTableOfTheFolderAreListedAndSaved)
     ASSERT_TRUE(QDir().mkpath(onlyViews));
     for (const char *file : {"over_other.frm", "one.frm", "a_over_one.frm"})
         ASSERT_TRUE(QFile::copy(folder + "/" + file, onlyViews + "/" + file)) << file;
+    // A view file cut short before its query ends recreates nothing: never reported saved.
+    ASSERT_TRUE(WriteFileBytes(onlyViews + "/cut.frm", ReadFileBytes(folder + "/one.frm").left(20)));
+    ScopedTempDir outAlone;
+    const DriverRun aloneScript =
+        RunDriver({"--folder", onlyViews, "--tick", "all", "--save", "script", "--out", outAlone.path()});
+    ASSERT_EQ(aloneScript.exitCode, 0) << aloneScript.error.toStdString();
+    EXPECT_EQ(ViewSummaryRows(aloneScript), (QStringList{"cut\tView Not Saved", "one\tView Script Saved",
+                                                         "a_over_one\tView Script Saved", "over_other\tView Script Saved"}));
+    EXPECT_TRUE(ReadErrorLog(outAlone.path() + "/ErrorLog.txt").contains("The query of view cut cannot be read"));
+    ASSERT_TRUE(QFile::remove(onlyViews + "/cut.frm"));
     const QString alone = m_db.left(50) + "_vao";
     DropAfterCase(alone);
     server.Exec("DROP DATABASE IF EXISTS `" + alone + "`");

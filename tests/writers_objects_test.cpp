@@ -106,7 +106,8 @@ TEST(ViewWriter, ScriptBytesAndAnEmptyFileInServerMode)
     {
         ScriptRun run(out.path());
         EXPECT_EQ(SaveView(dbPath, "v1", nullptr, nullptr), TRUE);
-        EXPECT_EQ(SaveView(dbPath, "nomd5", nullptr, nullptr), TRUE);
+        // Its script is written, but recreates nothing: the view is not saved.
+        EXPECT_EQ(SaveView(dbPath, "nomd5", nullptr, nullptr), FALSE);
     }
     const QString dbName = PathFileName(dbPath);
     // The qualifier of the source database is only removed when it is the folder's name.
@@ -126,7 +127,7 @@ TEST(ViewWriter, ScriptBytesAndAnEmptyFileInServerMode)
     ASSERT_TRUE(log.Open(out.path() + "/ErrorLog.txt"));
     {
         ScriptRun run(out.path());
-        EXPECT_EQ(SaveView(dbPath, "gone", nullptr, &log), TRUE);
+        EXPECT_EQ(SaveView(dbPath, "gone", nullptr, &log), FALSE);
     }
     log.Close();
     EXPECT_FALSE(QFile::exists(out.path() + "/gone_View.vsql"));
