@@ -648,8 +648,8 @@ QStringList ViewSummaryRows(const DriverRun &run)
 } // namespace
 
 // Views whose query names no table of the folder: over another database's table, over no
-// table at all, over a derived table, over a table whose files are lost, and a view over one
-// of those. Each is listed at the top level of the tree, shown, and saved both ways; the one
+// table at all, over a derived table, over a table function, over a table whose files are
+// lost, and a view over one of those. Each is listed at the top level of the tree, shown, and saved both ways; the one
 // the target cannot make is reported not saved, with the server's reason in the error log.
 TEST_F(EndToEndServer, ViewsOverNoTableOfTheFolderAreListedAndSaved)
 {
@@ -667,6 +667,8 @@ TEST_F(EndToEndServer, ViewsOverNoTableOfTheFolderAreListedAndSaved)
                                     "CREATE VIEW derived AS SELECT d.a FROM (SELECT 1 AS a UNION SELECT 2) d;"
                                     "CREATE VIEW lostbase AS SELECT g FROM gone;"
                                     "CREATE VIEW a_over_one AS SELECT x + 1 AS y FROM one;"
+                                    "CREATE VIEW fromfn AS SELECT j.v FROM JSON_TABLE('[1,2]', '$[*]' COLUMNS (v INT "
+                                    "PATH '$')) j;"
                                     "FLUSH TABLES;")
                                 .arg(other),
                             m_db, &error))
@@ -678,7 +680,7 @@ TEST_F(EndToEndServer, ViewsOverNoTableOfTheFolderAreListedAndSaved)
         ASSERT_TRUE(QFile::remove(folder + "/" + lost)) << lost;
     ASSERT_TRUE(server.Exec("DROP TABLE gone;", m_db, &error)) << error.toStdString();
     const QStringList original = ServerViews(server, m_db);
-    ASSERT_EQ(original.size(), 8);
+    ASSERT_EQ(original.size(), 9);
 
     // The tree: the tables as before, the views over their tables under them, every other
     // view of the server at the top level beside the root.
@@ -699,7 +701,7 @@ TEST_F(EndToEndServer, ViewsOverNoTableOfTheFolderAreListedAndSaved)
         if (!expected.contains("tree: 4: " + name))
             expectedTop << "tree: 0: " + name;
     }
-    EXPECT_EQ(expectedTop, (QStringList{"tree: 0: a_over_one", "tree: 0: derived", "tree: 0: lostbase",
+    EXPECT_EQ(expectedTop, (QStringList{"tree: 0: a_over_one", "tree: 0: derived", "tree: 0: fromfn", "tree: 0: lostbase",
                                         "tree: 0: now_v", "tree: 0: one", "tree: 0: over_other"}));
     EXPECT_EQ(topLevel, expectedTop);
     EXPECT_TRUE(tree.Lines("box: ").isEmpty());
@@ -726,7 +728,7 @@ TEST_F(EndToEndServer, ViewsOverNoTableOfTheFolderAreListedAndSaved)
     const DriverRun script = RunDriver({"--folder", folder, "--tick", "all", "--save", "script", "--out", out.path()});
     ASSERT_EQ(script.exitCode, 0) << script.error.toStdString();
     const QStringList scriptRows = ViewSummaryRows(script);
-    EXPECT_EQ(scriptRows.size(), 8) << scriptRows.join("\n").toStdString();
+    EXPECT_EQ(scriptRows.size(), 9) << scriptRows.join("\n").toStdString();
     for (const QString &row : scriptRows)
         EXPECT_TRUE(row.endsWith("\tView Script Saved")) << row.toStdString();
     const auto before = [](const QStringList &rows, const QString &first, const QString &second) {
@@ -758,6 +760,7 @@ TEST_F(EndToEndServer, ViewsOverNoTableOfTheFolderAreListedAndSaved)
     EXPECT_EQ(ServerViews(server, loaded), makeable);
     EXPECT_EQ(server.Query("SELECT * FROM over_other", loaded), (QStringList{"2\ty"}));
     EXPECT_EQ(server.Query("SELECT * FROM a_over_one", loaded), (QStringList{"2"}));
+    EXPECT_EQ(server.Query("SELECT * FROM fromfn", loaded), (QStringList{"1", "2"}));
 
     // Server mode: the same views made, the one over the lost table refused and logged.
     ScopedTempDir tmp;
@@ -776,7 +779,7 @@ TEST_F(EndToEndServer, ViewsOverNoTableOfTheFolderAreListedAndSaved)
         qputenv("TMPDIR", previousTmp);
     ASSERT_EQ(toServer.exitCode, 0) << toServer.error.toStdString();
     const QStringList serverRows = ViewSummaryRows(toServer);
-    EXPECT_EQ(serverRows.size(), 8) << serverRows.join("\n").toStdString();
+    EXPECT_EQ(serverRows.size(), 9) << serverRows.join("\n").toStdString();
     for (const QString &row : serverRows)
         EXPECT_EQ(row.section('\t', 1), row.startsWith("lostbase\t") ? "View Not Saved" : "View Saved")
             << row.toStdString();
