@@ -361,8 +361,7 @@ void CFolderScan::CheckFrmType(const QString &title)
 
     QString baseTable = ViewBaseName(folder, database, data);
     // A view over another view: its leaf goes under the table that view stands on, followed
-    // through as many views as there are. Left at the top level of the tree, it could
-    // never be ticked, and so never saved.
+    // through as many views as there are, so that it is ticked, and saved, with that table.
     QStringList seen{title};
     for (QString next = baseTable; !next.isEmpty() && !seen.contains(next, Qt::CaseInsensitive);) {
         seen << next;
