@@ -118,10 +118,11 @@ BOOL SaveView(const QString &databasePath, const QString &viewName, CADOConnecti
                          QuoteObjectName(viewName) + QStringLiteral("\r\n") + QStringLiteral(" AS ") + query +
                          checkOption + QStringLiteral(";") +
                          (closing.isEmpty() ? QString() : QStringLiteral("\r\n") + closing);
-    WriteObjectScriptFile(ScriptFilePath(g_strSaveFolder, viewName, QStringLiteral("_View.vsql")), script, text,
-                          errorLog);
+    const bool written = WriteObjectScriptFile(ScriptFilePath(g_strSaveFolder, viewName, QStringLiteral("_View.vsql")),
+                                               script, text, errorLog);
+    // A script that did not reach the disk recreates nothing.
     if (script)
-        return TRUE;
+        return written ? TRUE : FALSE;
 
     CADORecordset recordset(connection);
     recordset.Open(QStringLiteral("DROP VIEW IF EXISTS ") + QuoteObjectName(viewName) + QStringLiteral(";"), 1);

@@ -20,6 +20,7 @@ QString ViewQueryFromFrm(const QByteArray &frm, const QString &sourceDatabase);
 QStringList OrderViewsByDependency(const QString &databasePath, const QStringList &views);
 
 // databasePath is the folder being recovered; its last component is the source database.
-// Uses g_nSaveMode, g_strSaveFolder, g_nDatabaseChoice and the database names. FALSE only
-// when the server refused the create statement.
+// Uses g_nSaveMode, g_strSaveFolder, g_nDatabaseChoice and the database names. FALSE when
+// the server refused the create statement, or when the script file cannot be created or
+// written (also when the view file cannot be read, unless saving scripts).
 BOOL SaveView(const QString &databasePath, const QString &viewName, CADOConnection *connection, CErrorLog *errorLog);
