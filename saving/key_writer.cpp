@@ -58,8 +58,8 @@ BOOL SavePrimaryKey(const QString &databasePath, const QString &keyNodeName, CTa
     const bool anyKeyColumn = std::any_of(definition->m_columns.begin(), definition->m_columns.end(),
                                           [](const COLUMNINFO &c) { return c.nKeyFlag == 2; });
 
-    WriteObjectScriptFile(ScriptFilePath(g_strSaveFolder, table, QStringLiteral("_PK.ksql")), script && anyKeyColumn,
-                          statement, errorLog);
+    const bool written = WriteObjectScriptFile(ScriptFilePath(g_strSaveFolder, table, QStringLiteral("_PK.ksql")),
+                                               script && anyKeyColumn, statement, errorLog);
     if (!anyKeyColumn) {
         if (errorLog)
             errorLog->AppendFailure(table + QStringLiteral(" : no primary key column could be read from the table's "
@@ -67,7 +67,7 @@ BOOL SavePrimaryKey(const QString &databasePath, const QString &keyNodeName, CTa
         return FALSE;
     }
     if (script)
-        return TRUE;
+        return written ? TRUE : FALSE;
     CADORecordset recordset(connection);
     return RunStatementOrLog(recordset, statement, errorLog);
 }

@@ -14,6 +14,7 @@ QString KeyTableFromNodeName(const QString &keyNodeName);
 QString BuildPrimaryKeyStatement(const QString &tableName, const CTableDefinition &definition, bool forScript);
 
 // Loads the table's definition into the holder and writes or sends the statement. FALSE when
-// the server refused it, or when no primary-key column was read (logged; nothing written).
+// the server refused it, when no primary-key column was read (logged; nothing written), or
+// when the script file cannot be created or written.
 BOOL SavePrimaryKey(const QString &databasePath, const QString &keyNodeName, CTableDefinition *definition,
                     CADOConnection *connection, CErrorLog *errorLog);

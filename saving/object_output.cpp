@@ -4,18 +4,22 @@
 #include "saving/ado_recordset.h"
 #include "saving/error_log.h"
 
-void WriteObjectScriptFile(const QString &path, bool script, const QString &text, CErrorLog *errorLog)
+bool WriteObjectScriptFile(const QString &path, bool script, const QString &text, CErrorLog *errorLog)
 {
     if (path.isEmpty())
-        return;
+        return true;
     COneByteFile file;
-    if (file.Open(path, COneByteFile::Text)) {
-        if (script)
-            file.WriteString(text);
-        file.Close();
-    } else if (errorLog) {
-        errorLog->AppendFailure(QStringLiteral("Cannot create the file ") + path);
+    if (!file.Open(path, COneByteFile::Text)) {
+        if (errorLog)
+            errorLog->AppendFailure(QStringLiteral("Cannot create the file ") + path);
+        return false;
     }
+    bool written = !script || file.WriteString(text);
+    file.Close();
+    written = written && !file.failed();
+    if (!written && errorLog)
+        errorLog->AppendFailure(QStringLiteral("Cannot write the file ") + path);
+    return written;
 }
 
 BOOL RunStatementOrLog(CADORecordset &recordset, const QString &statement, CErrorLog *errorLog)

@@ -9,8 +9,9 @@ class CADORecordset;
 class CErrorLog;
 
 // Creates path as a text file holding text when script is true and nothing otherwise
-// (nothing at all when path is empty); a file that cannot be created is logged.
-void WriteObjectScriptFile(const QString &path, bool script, const QString &text, CErrorLog *errorLog);
+// (nothing at all when path is empty). False, with the file named in the log, when the file
+// cannot be created or its text did not all reach the disk.
+bool WriteObjectScriptFile(const QString &path, bool script, const QString &text, CErrorLog *errorLog);
 
 // Runs statement through recordset: TRUE when the server takes it, FALSE with the server's
 // message in the log when it does not.

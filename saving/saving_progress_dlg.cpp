@@ -402,8 +402,9 @@ void SaveObjectList(CSavingProgressDlg *dlg, const QStringList &names, int first
 {
     for (int j = 0; j < names.size() && !g_bStopSaving; ++j) {
         const BOOL saved = save(names.at(j));
-        // A script writer answers FALSE only when it wrote nothing that recreates the object
-        // (a key whose table has no primary-key column): that is not a saved script.
+        // A script writer answers FALSE when it wrote nothing that recreates the object (a
+        // key whose table has no primary-key column, a script the disk refused): that is not
+        // a saved script.
         const char *status = !saved ? texts.notSaved : (mode == 1 ? texts.scriptSaved : texts.saved);
         dlg->AddSummaryRow(first + j, names.at(j), QString::fromLatin1(status));
         SetStatusLineText(QString::fromLatin1(texts.progress));

@@ -2,7 +2,6 @@
 
 #include "platform/bytes_text.h"
 #include "platform/file_names.h"
-#include "platform/text_file.h"
 #include "saving/ado_connection.h"
 #include "saving/ado_recordset.h"
 #include "saving/column_sql.h"
@@ -276,22 +275,18 @@ BOOL SaveTrigger(const QString &databasePath, const QString &triggerName, const 
     const CTriggerSqlMode sqlMode = TriggerSqlMode(trg, place);
 
     if (SaveModeNow() == SaveMode::Script) {
-        const QString path = ScriptFilePath(g_strSaveFolder, triggerName, QStringLiteral("_Trigger.tsql"));
-        COneByteFile file;
-        if (!path.isEmpty() && file.Open(path, COneByteFile::Text)) {
-            const QString closing = ClientCharsetScriptClosing(charset) + SqlModeScriptClosing(sqlMode);
-            file.WriteString(ClientCharsetScriptOpening(charset) + SqlModeScriptOpening(sqlMode) +
-                             QStringLiteral("DELIMITER $$ \r\n\r\n") +
-                             QStringLiteral("DROP TRIGGER IF EXISTS  ") + QuoteObjectName(triggerName) +
-                             QStringLiteral("$$ \r\n") + TriggerBodyForScript(body, TriggerBackslashEscapes(trg, place)) +
-                             QStringLiteral("$$ \r\n") +
-                             QStringLiteral("DELIMITER ;") +
-                             (closing.isEmpty() ? QString() : QStringLiteral("\r\n") + closing));
-            file.Close();
-        } else if (errorLog) {
-            errorLog->AppendFailure(QStringLiteral("Cannot create the file ") + path);
-        }
-        return TRUE;
+        const QString closing = ClientCharsetScriptClosing(charset) + SqlModeScriptClosing(sqlMode);
+        const QString text = ClientCharsetScriptOpening(charset) + SqlModeScriptOpening(sqlMode) +
+                             QStringLiteral("DELIMITER $$ \r\n\r\n") + QStringLiteral("DROP TRIGGER IF EXISTS  ") +
+                             QuoteObjectName(triggerName) + QStringLiteral("$$ \r\n") +
+                             TriggerBodyForScript(body, TriggerBackslashEscapes(trg, place)) +
+                             QStringLiteral("$$ \r\n") + QStringLiteral("DELIMITER ;") +
+                             (closing.isEmpty() ? QString() : QStringLiteral("\r\n") + closing);
+        // A script that did not reach the disk recreates nothing.
+        return WriteObjectScriptFile(ScriptFilePath(g_strSaveFolder, triggerName, QStringLiteral("_Trigger.tsql")),
+                                     true, text, errorLog)
+                   ? TRUE
+                   : FALSE;
     }
 
     CADORecordset recordset(connection);

@@ -36,6 +36,7 @@ QString FindTriggerBody(const QByteArray &trg, const QString &triggerName, int *
 // timing and event (a new trigger fires after those made before it).
 QStringList OrderTriggersAsFiled(const QString &databasePath, const QStringList &triggers);
 
-// FALSE only when the server refused the trigger's create statement.
+// FALSE when the server refused the trigger's create statement, or when its script file
+// cannot be created or written.
 BOOL SaveTrigger(const QString &databasePath, const QString &triggerName, const QString &tableName,
                  CADOConnection *connection, CErrorLog *errorLog);

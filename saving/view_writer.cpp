@@ -119,12 +119,12 @@ BOOL SaveView(const QString &databasePath, const QString &viewName, CADOConnecti
                          QuoteObjectName(viewName) + QStringLiteral("\r\n") + QStringLiteral(" AS ") + query +
                          checkOption + QStringLiteral(";") +
                          (closing.isEmpty() ? QString() : QStringLiteral("\r\n") + closing);
-    WriteObjectScriptFile(ScriptFilePath(g_strSaveFolder, viewName, QStringLiteral("_View.vsql")), script, text,
-                          errorLog);
-    // A script without a query recreates nothing (a server refuses " AS ;"): the view is
-    // not saved, and the log says why.
+    const bool written = WriteObjectScriptFile(ScriptFilePath(g_strSaveFolder, viewName, QStringLiteral("_View.vsql")),
+                                               script, text, errorLog);
+    // A script that did not reach the disk, or one without a query (a server refuses
+    // " AS ;"), recreates nothing: the view is not saved, and the log says why.
     if (script)
-        return query.isEmpty() ? FALSE : TRUE;
+        return written && !query.isEmpty() ? TRUE : FALSE;
 
     CADORecordset recordset(connection);
     recordset.Open(QStringLiteral("DROP VIEW IF EXISTS ") + QuoteObjectName(viewName) + QStringLiteral(";"), 1);

@@ -21,6 +21,7 @@ QStringList OrderViewsByDependency(const QString &databasePath, const QStringLis
 
 // databasePath is the folder being recovered; its last component is the source database.
 // Uses g_nSaveMode, g_strSaveFolder, g_nDatabaseChoice and the database names. FALSE when
-// the server refused the create statement, or when the view's file or its query cannot be
-// read (nothing that recreates the view could be written or sent).
+// the server refused the create statement, when the view's file or its query cannot be
+// read, or when the script file cannot be created or written (nothing that recreates the
+// view could be written or sent).
 BOOL SaveView(const QString &databasePath, const QString &viewName, CADOConnection *connection, CErrorLog *errorLog);

@@ -6,6 +6,7 @@
 #include "platform/status_line.h"
 #include "platform/ui_thread.h"
 #include "tablefiles/frm_key_section.h"
+#include "tablefiles/frm_primary_key.h"
 #include "tablefiles/frm_sections.h"
 #include "tablefiles/object_file_name.h"
 #include "tablefiles/run_state.h"
@@ -16,7 +17,6 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <cstring>
 #include <vector>
 
 namespace {
@@ -54,41 +54,11 @@ bool FolderHasFrmFiles(const QString &folder)
 
 QString ReadPrimaryKeyFields(QFile &frmFile)
 {
-    constexpr int kWindow = 512;
-    unsigned char window[kWindow];
-    std::memset(window, 0, sizeof window);
-    // The first key's parts, where the file's header places the key section.
     const FrmSections sections = LocateFrmSections(frmFile, frmFile.size());
-    const FrmKeySection keys = ReadFrmKeySection(frmFile, sections);
-    if (keys.read) {
-        if (!keys.FirstKeyIsPrimary())
-            return QStringLiteral("FK");
-        QString keyString;
-        for (int field : keys.keys.front().fields)
-            keyString += QString::number(field);
-        return keyString;
-    }
-    const int partSize = sections.KeyPartSize();
-    if (!frmFile.seek(sections.KeyPartsOffset()))
+    const FrmPrimaryKey key = ReadFrmPrimaryKey(frmFile, sections, ReadFrmKeySection(frmFile, sections));
+    if (!key.anyKey)
         return QString();
-    frmFile.read(reinterpret_cast<char *>(window), kWindow); // a short file leaves zeros
-    if (window[0] == 0)
-        return QString();
-
-    QString keyString;
-    int pos = 0;
-    while (pos + partSize <= kWindow && window[pos] != 0xFF) {
-        if (window[pos + 1] != 0x80)
-            break;
-        keyString += QString::number(window[pos]);
-        pos += partSize;
-    }
-    static const char kPrimary[] = "PRIMARY";
-    for (int i = pos + 1; i + 7 <= kWindow; ++i) {
-        if (std::memcmp(window + i, kPrimary, 7) == 0)
-            return keyString;
-    }
-    return QStringLiteral("FK");
+    return key.primary ? key.KeyString() : QStringLiteral("FK");
 }
 
 QString KeyLeafText(const QString &table, const QString &keyString)

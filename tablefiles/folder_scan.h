@@ -22,8 +22,8 @@ QString GetDatabaseName(const QString &path);
 bool FolderHasFrmFiles(const QString &folder);
 
 // The scan's key reader: the key string of an open .frm file (the 1-based field numbers of
-// the first key's parts, one after the other). "" when the key section's first byte is 0;
-// "FK" when the key is not named PRIMARY (also when it has no parts).
+// the primary key's parts, one after the other; see frm_primary_key.h). "" when nothing
+// stands where the first key's parts begin; "FK" when the first key is not named PRIMARY.
 QString ReadPrimaryKeyFields(QFile &frmFile);
 
 // The node texts of the scheme.

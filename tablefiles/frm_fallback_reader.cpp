@@ -69,6 +69,11 @@ int CTableDefinition::ParseFieldRecords(const unsigned char *area, int nameCount
 
 int CTableDefinition::ReadFrmFallback(const QString &frmPath)
 {
+    return ReadFrmFallback(frmPath, nullptr);
+}
+
+int CTableDefinition::ReadFrmFallback(const QString &frmPath, const std::vector<int> *knownKeyFields)
+{
     m_columns.clear();
     m_valueListIds.clear();
     QFile file(frmPath);
@@ -77,7 +82,10 @@ int CTableDefinition::ReadFrmFallback(const QString &frmPath)
         return 0;
     }
     std::vector<int> keyFields;
-    ReadPrimaryKeyFields(file, &keyFields);
+    if (knownKeyFields)
+        keyFields = *knownKeyFields;
+    else
+        ReadPrimaryKeyFields(file, &keyFields);
     file.seek(0);
     const QByteArray whole = file.readAll();
     file.close();

@@ -7,6 +7,7 @@
 #include "tablefiles/frm_field_record.h"
 #include "tablefiles/frm_generated_columns.h"
 #include "tablefiles/frm_key_section.h"
+#include "tablefiles/frm_primary_key.h"
 #include "tablefiles/frm_sections.h"
 #include "tablefiles/table_definition.h"
 #include "tablefiles/wide_charset_values.h"
@@ -19,7 +20,6 @@ namespace {
 
 using byte_order::Byte;
 
-const int kKeyWindow = 512;
 using frm::kFirstNameEntry;
 using frm::kNamesSeparator;
 
@@ -41,33 +41,6 @@ qint64 ReadAt(QFile &file, qint64 offset, unsigned char *out, qint64 count)
         return 0;
     const qint64 got = file.read(reinterpret_cast<char *>(out), count);
     return got < 0 ? 0 : got;
-}
-
-// The key string from the 512-byte window at the first key's parts (each partSize bytes).
-QString KeyStringFromWindow(const unsigned char *w, int partSize, std::vector<int> *keyFields)
-{
-    if (keyFields)
-        keyFields->clear();
-    if (w[0] == 0)
-        return QString();
-    QString keyString;
-    std::vector<int> fields;
-    int pos = 0;
-    while (pos + 1 < kKeyWindow && w[pos] != 0xFF) {
-        if (w[pos + 1] != 0x80)
-            break;
-        keyString += QString::number(w[pos]);
-        fields.push_back(w[pos]);
-        pos += partSize;
-    }
-    for (int i = pos + 1; i + 7 <= kKeyWindow; ++i) {
-        if (std::memcmp(w + i, "PRIMARY", 7) == 0) {
-            if (keyFields)
-                *keyFields = fields;
-            return keyString;
-        }
-    }
-    return QString();
 }
 
 // The name of an entry without one: each gets its own number, so that no two columns of
@@ -238,24 +211,10 @@ bool ScanNamesByLength(const unsigned char *b, int L, int fieldCount, QStringLis
 QString CTableDefinition::ReadPrimaryKeyFields(QFile &file, std::vector<int> *keyFields)
 {
     const FrmSections sections = LocateFrmSections(file, file.size());
-    const FrmKeySection keys = ReadFrmKeySection(file, sections);
-    if (keys.read) {
-        // The first key is the primary key only when it is named so, and its parts are
-        // taken whole, however high their field numbers.
-        std::vector<int> fields;
-        QString keyString;
-        if (keys.FirstKeyIsPrimary()) {
-            fields = keys.keys.front().fields;
-            for (int field : fields)
-                keyString += QString::number(field);
-        }
-        if (keyFields)
-            *keyFields = fields;
-        return keyString;
-    }
-    unsigned char window[kKeyWindow];
-    ReadAt(file, sections.KeyPartsOffset(), window, kKeyWindow); // a short file leaves zeros
-    return KeyStringFromWindow(window, sections.KeyPartSize(), keyFields);
+    const FrmPrimaryKey key = ReadFrmPrimaryKey(file, sections, ReadFrmKeySection(file, sections));
+    if (keyFields)
+        *keyFields = key.fields;
+    return key.KeyString();
 }
 
 QString CTableDefinition::ReadPrimaryKeyFields(const QString &frmPath, std::vector<int> *keyFields)
@@ -273,27 +232,30 @@ int CTableDefinition::ReadFrm(const QString &frmPath)
 {
     m_bMySqlGeneratedColumns = false;
     m_nTrailingFlagBits = 0;
-    const int result = ReadFrmColumns(frmPath);
-    if (result == 0) {
-        ReadGeneratedColumns(frmPath, *this);
-        ReadFieldDataTypes(frmPath, *this);
-        DecodeWideCharsetValueLists(*this);
-        LeaveOutLongUniqueHashes(frmPath);
-    }
-    return result;
-}
-
-int CTableDefinition::ReadFrmColumns(const QString &frmPath)
-{
     m_arrColumnNames.clear();
     m_valueListIds.clear();
     QFile file(frmPath);
     if (!file.open(QIODevice::ReadOnly))
         return 1;
-    std::vector<int> keyFields;
-    ReadPrimaryKeyFields(file, &keyFields);
+    // The key section is read once: the field records take their key flags from the primary
+    // key's parts, and the keys tell which last columns are hidden hashes.
+    const FrmSections sections = LocateFrmSections(file, file.size());
+    const FrmKeySection keys = ReadFrmKeySection(file, sections);
+    const std::vector<int> keyFields = ReadFrmPrimaryKey(file, sections, keys).fields;
+    const int result = ReadFrmColumns(frmPath, file, sections, keyFields);
+    if (result == 0) {
+        ReadGeneratedColumns(frmPath, *this);
+        ReadFieldDataTypes(frmPath, *this);
+        DecodeWideCharsetValueLists(*this);
+        LeaveOutLongUniqueHashes(keys);
+    }
+    return result;
+}
+
+int CTableDefinition::ReadFrmColumns(const QString &frmPath, QFile &file, const FrmSections &sections,
+                                     const std::vector<int> &keyFields)
+{
     const qint64 fileSize = file.size();
-    const FrmSections sections = LocateFrmSections(file, fileSize);
 
     if (sections.OldLayout()) {
         // The other readers would take its 11-byte records for 17-byte ones.
@@ -309,7 +271,7 @@ int CTableDefinition::ReadFrmColumns(const QString &frmPath)
         if (ReadPackedFields(file, sections, keyFields) == 0)
             return 0;
         file.close();
-        return ReadFrmFallback(frmPath) != 0 ? 0 : 1;
+        return ReadFrmFallback(frmPath, &keyFields) != 0 ? 0 : 1;
     }
 
     NamesBlock block;
@@ -345,7 +307,7 @@ int CTableDefinition::ReadFrmColumns(const QString &frmPath)
     const int matched = MatchFieldRecords(records, int(m_arrColumnNames.size()), scan.keys, recordsLength, keyFields);
     if (matched == 1 || m_columns.empty()) {
         file.close();
-        return ReadFrmFallback(frmPath) != 0 ? 0 : 1;
+        return ReadFrmFallback(frmPath, &keyFields) != 0 ? 0 : 1;
     }
     int recordsEnd = matched;
     if (int(m_columns.size()) != m_arrColumnNames.size()) {
@@ -513,13 +475,8 @@ void CTableDefinition::ParseEnumSetValues(const unsigned char *area, int length)
     ReplaceEnumChain(byColumn);
 }
 
-void CTableDefinition::LeaveOutLongUniqueHashes(const QString &frmPath)
+void CTableDefinition::LeaveOutLongUniqueHashes(const FrmKeySection &keys)
 {
-    QFile file(frmPath);
-    if (!file.open(QIODevice::ReadOnly))
-        return;
-    const FrmSections sections = LocateFrmSections(file, file.size());
-    const FrmKeySection keys = ReadFrmKeySection(file, sections);
     const int hashes = keys.read ? keys.LongHashKeyCount() : 0;
     if (hashes == 0 || hashes >= int(m_columns.size()) || m_arrColumnNames.size() != qsizetype(m_columns.size()))
         return;

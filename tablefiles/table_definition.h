@@ -13,6 +13,7 @@
 
 class QFile;
 struct FrmSections;
+struct FrmKeySection;
 
 // MySQL field-type numbers as the .frm stores them.
 enum MySqlType : int {
@@ -194,8 +195,9 @@ public:
     QString ReadPrimaryKeyFields(QFile &file, std::vector<int> *keyFields = nullptr);
     QString ReadPrimaryKeyFields(const QString &frmPath, std::vector<int> *keyFields = nullptr);
     // Takes the hidden hash columns of MariaDB's unique keys on long values (the last
-    // columns of the .frm) out of the definition, keeping their null flags as trailing bits.
-    void LeaveOutLongUniqueHashes(const QString &frmPath);
+    // columns of the .frm, counted by its key section) out of the definition, keeping their
+    // null flags as trailing bits.
+    void LeaveOutLongUniqueHashes(const FrmKeySection &keys);
     // Field records matched to the screen entries' (row, name length) keys; the last key is
     // a spare never compared. Returns 1 when a matched record is a cleared one (type 0,
     // length 0), otherwise the offset just after the last record examined.
@@ -220,8 +222,13 @@ public:
     void SetColumnsListener(std::function<void(const QStringList &)> listener) { m_columnsListener = std::move(listener); }
 
 private:
-    // ReadFrm without the generated-column pass.
-    int ReadFrmColumns(const QString &frmPath);
+    // ReadFrm without the generated-column pass, on the open .frm at frmPath whose primary
+    // key has the parts keyFields.
+    int ReadFrmColumns(const QString &frmPath, QFile &file, const FrmSections &sections,
+                       const std::vector<int> &keyFields);
+    // The tolerant reader with the primary key's parts already known (read from the file
+    // when null).
+    int ReadFrmFallback(const QString &frmPath, const std::vector<int> *knownKeyFields);
     // The names, records and value lists of a file whose sections are packed together:
     // 0 read, 1 not.
     int ReadPackedFields(QFile &file, const FrmSections &sections, const std::vector<int> &keyFields);

@@ -14,12 +14,10 @@
 // overwritten at places the seed picks) to the fixed ones, for a run by hand;
 // DRAVOLIN_DAMAGE_ONLY=text runs the cases whose "<case> of <table>" holds text, and
 // DRAVOLIN_DAMAGE_DEBUG=1 prints where the records near each damage lie.
-#include "saving/ado_connection.h"
-#include "saving/save_settings.h"
+#include "support/both_ways_save.h"
 #include "support/file_bytes.h"
 #include "support/record_places.h"
 #include "support/row_capture.h"
-#include "support/save_runner.h"
 #include "support/server_databases_fixture.h"
 #include "support/server_reading.h"
 #include "support/source_tables.h"
@@ -364,18 +362,6 @@ QStringList SavedRows(const TestServer &server, const QString &db, const QString
     return ServerRows(server, db, table, columns);
 }
 
-// Loads what a script-mode save wrote, as the README says, into db made anew.
-void LoadScripts(const TestServer &server, const QString &folder, const QString &db, const QString &table)
-{
-    QString sql = QString("DROP DATABASE IF EXISTS `%1`; CREATE DATABASE `%1`; USE `%1`;").arg(db);
-    if (QFile::exists(folder + "/" + table + "_Create.csql"))
-        sql += "\nsource " + folder + "/" + table + "_Create.csql\n";
-    if (QFile::exists(folder + "/Load.sql"))
-        sql += "\nsource " + folder + "/Load.sql\n";
-    QString error;
-    ASSERT_TRUE(server.Exec(sql, QString(), &error)) << error.toStdString();
-}
-
 // What one reading gave against what was to be expected of it.
 struct Reading
 {
@@ -495,40 +481,11 @@ protected:
         }
         {
             ScopedTempDir out;
-            Reading r{"script", {}, {}, {}};
-            {
-                // The saving thread saves nothing of a table whose definition cannot be read.
-                CTableDefinition definition;
-                CSaveRun run(1, out.path());
-                r.outcome = definition.LoadTableDefinition(index) == 0 ? run.SaveTable(index, definition).join(';')
-                                                                       : QString("no definition");
-                run.Finish();
-                r.log = ReadErrorLog(out.path() + "/ErrorLog.txt");
-            }
-            LoadScripts(server, out.path(), kScript, name);
-            r.rows = SavedRows(server, kScript, name, definitionIntact ? t.columns : QStringList());
-            readings.push_back(r);
-        }
-        {
-            ScopedTempDir logDir;
-            Reading r{"server", {}, {}, {}};
-            EXPECT_TRUE(RecreateDatabase(server, kServer));
-            EXPECT_TRUE(g_connection.Open(server.ConnectionString(), server.user, server.password));
-            g_bUsingNewDatabase = 1;
-            g_strNewDatabase = kServer;
-            {
-                CTableDefinition definition;
-                CSaveRun run(2, logDir.path(), &g_connection);
-                r.outcome = definition.LoadTableDefinition(index) == 0 ? run.SaveTable(index, definition).join(';')
-                                                                       : QString("no definition");
-                run.Finish();
-                r.log = ReadErrorLog(logDir.path() + "/ErrorLog.txt");
-            }
-            g_connection.Close();
-            g_strNewDatabase.clear();
-            g_bUsingNewDatabase = 0;
-            r.rows = SavedRows(server, kServer, name, definitionIntact ? t.columns : QStringList());
-            readings.push_back(r);
+            BothWaysOutcome saved;
+            SaveTablesBothWays(server, folder, folder, {name}, out.path(), kScript, kServer, &saved);
+            const QStringList columns = definitionIntact ? t.columns : QStringList();
+            readings.push_back({"script", SavedRows(server, kScript, name, columns), saved.script.value(0), saved.scriptLog});
+            readings.push_back({"server", SavedRows(server, kServer, name, columns), saved.server.value(0), saved.serverLog});
         }
         return readings;
     }

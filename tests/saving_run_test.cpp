@@ -485,6 +485,61 @@ TEST_F(SavingRunTest, AFolderThatCannotTakeFilesGetsNoneAndTheRunEnds)
     dlg.m_btnOK->click();
 }
 
+// A script the output folder refuses (a folder already at its name, or a full disk) recreates
+// nothing: its object is reported not saved and the log names the file; the others are saved.
+TEST_F(SavingRunTest, AnObjectScriptTheFolderRefusesIsReportedNotSaved)
+{
+    REQUIRE_SERVER();
+    const TestServer server = TestServer::FromEnvironment();
+    ASSERT_TRUE(MakeSourceFolder(server, QStringLiteral("sui_src_refused")));
+    struct Case
+    {
+        const char *file;
+        bool fullDisk; // else a folder stands at the file's name
+        const char *object;
+        const char *notSaved;
+        const char *logLine;
+    };
+    const Case cases[] = {
+        {"v1_View.vsql", false, "v1", "View Not Saved", "Cannot create the file "},
+        {"trg1_Trigger.tsql", false, "trg1", "Trigger Not Saved", "Cannot create the file "},
+        {"t1_PK.ksql", false, "t1_PK(1)", "Kyes Not Saved", "Cannot create the file "},
+        {"v1_View.vsql", true, "v1", "View Not Saved", "Cannot write the file "},
+        {"trg1_Trigger.tsql", true, "trg1", "Trigger Not Saved", "Cannot write the file "},
+        {"t1_PK.ksql", true, "t1_PK(1)", "Kyes Not Saved", "Cannot write the file "},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.file) + (c.fullDisk ? " on a full disk" : " with a folder in its way"));
+        if (c.fullDisk && !QFileInfo::exists(QStringLiteral("/dev/full")))
+            continue;
+        ScopedTempDir out;
+        const QString refused = out.path() + QLatin1Char('/') + QLatin1String(c.file);
+        ASSERT_TRUE(c.fullDisk ? QFile::link(QStringLiteral("/dev/full"), refused) : QDir().mkdir(refused));
+        ResetSelection();
+        g_arrSelectedViews = QStringList{QStringLiteral("v1"), QStringLiteral("v2")};
+        g_arrSelectedTriggers = QStringList{QStringLiteral("trg1")};
+        g_arrSelectedKeys = QStringList{QStringLiteral("t1_PK(1)")};
+        g_nSaveMode = 1;
+        g_strSaveFolder = out.path();
+        const CSavingSource src = MadeSource();
+        CSavingProgressDlg dlg(src);
+        dlg.show();
+        ASSERT_TRUE(WaitFinished(dlg));
+        Rows expected{{"t1_PK(1)", "Kyes Script Saved"},
+                      {"trg1", "Trigger Script Saved"},
+                      {"v1", "View Script Saved"},
+                      {"v2", "View Script Saved"}};
+        for (auto &[name, status] : expected) {
+            if (name == QLatin1String(c.object))
+                status = QLatin1String(c.notSaved);
+        }
+        EXPECT_EQ(SummaryRows(dlg), expected) << Show(SummaryRows(dlg));
+        EXPECT_EQ(ReadErrorLog(out.path() + QStringLiteral("/ErrorLog.txt")),
+                  QLatin1String(c.logLine) + refused + QStringLiteral("\r\n"));
+        dlg.m_btnOK->click();
+    }
+}
+
 TEST_F(SavingRunTest, ServerRunLogsRefusalsInTheTempFolderAndASecondRunReplacesTheLog)
 {
     REQUIRE_SERVER();

@@ -6,18 +6,30 @@
 #include "support/saved_scripts_load.h"
 #include "tablefiles/table_definition.h"
 
+#include <QFile>
+
 #include <gtest/gtest.h>
 
 namespace {
 
+// Saves each table through run: expects savedText of each when outcomes is null, else
+// records what each gave.
 void SaveEach(CSaveRun &run, const QString &definitionFolder, const QString &sourceFolder, const QStringList &tables,
-              const QString &savedText)
+              const QString &savedText, QStringList *outcomes)
 {
     CTableDefinition definition;
     for (const QString &table : tables) {
-        ASSERT_EQ(definition.LoadTableDefinition(definitionFolder + "/" + table + ".MYI"), 0) << table.toStdString();
-        EXPECT_EQ(run.SaveTable(sourceFolder + "/" + table + ".MYI", definition), QStringList{savedText})
-            << table.toStdString();
+        const bool loaded = definition.LoadTableDefinition(definitionFolder + "/" + table + ".MYI") == 0;
+        if (outcomes && !loaded) {
+            *outcomes << QStringLiteral("no definition");
+            continue;
+        }
+        ASSERT_TRUE(loaded) << table.toStdString();
+        const QStringList got = run.SaveTable(sourceFolder + "/" + table + ".MYI", definition);
+        if (outcomes)
+            *outcomes << got.join(QLatin1Char(';'));
+        else
+            EXPECT_EQ(got, QStringList{savedText}) << table.toStdString();
     }
 }
 
@@ -25,15 +37,29 @@ void SaveEach(CSaveRun &run, const QString &definitionFolder, const QString &sou
 
 void SaveTablesBothWays(const TestServer &server, const QString &definitionFolder, const QString &sourceFolder,
                         const QStringList &tables, const QString &scriptFolder, const QString &scriptDb,
-                        const QString &serverDb)
+                        const QString &serverDb, BothWaysOutcome *outcome)
 {
     {
         CSaveRun run(1, scriptFolder);
-        ASSERT_NO_FATAL_FAILURE(SaveEach(run, definitionFolder, sourceFolder, tables, "Table Script Saved"));
+        ASSERT_NO_FATAL_FAILURE(SaveEach(run, definitionFolder, sourceFolder, tables, "Table Script Saved",
+                                         outcome ? &outcome->script : nullptr));
         run.Finish();
-        EXPECT_EQ(ReadErrorLog(scriptFolder + "/ErrorLog.txt"), "");
+        const QString log = ReadErrorLog(scriptFolder + "/ErrorLog.txt");
+        if (outcome)
+            outcome->scriptLog = log;
+        else
+            EXPECT_EQ(log, "");
     }
-    ASSERT_NO_FATAL_FAILURE(LoadSavedScripts(server, scriptFolder, scriptDb, tables));
+    QStringList written = tables;
+    if (outcome) {
+        // A table reported not saved may have no create script.
+        written.clear();
+        for (const QString &table : tables) {
+            if (QFile::exists(scriptFolder + "/" + table + "_Create.csql"))
+                written << table;
+        }
+    }
+    ASSERT_NO_FATAL_FAILURE(LoadSavedScripts(server, scriptFolder, scriptDb, written));
 
     ASSERT_TRUE(RecreateDatabase(server, serverDb));
     ASSERT_TRUE(g_connection.Open(server.ConnectionString(), server.user, server.password));
@@ -42,9 +68,13 @@ void SaveTablesBothWays(const TestServer &server, const QString &definitionFolde
     {
         ScopedTempDir logDir;
         CSaveRun run(2, logDir.path(), &g_connection);
-        SaveEach(run, definitionFolder, sourceFolder, tables, "Table Saved");
+        SaveEach(run, definitionFolder, sourceFolder, tables, "Table Saved", outcome ? &outcome->server : nullptr);
         run.Finish();
-        EXPECT_EQ(ReadErrorLog(logDir.path() + "/ErrorLog.txt"), "");
+        const QString log = ReadErrorLog(logDir.path() + "/ErrorLog.txt");
+        if (outcome)
+            outcome->serverLog = log;
+        else
+            EXPECT_EQ(log, "");
     }
     g_connection.Close();
     g_strNewDatabase.clear();
