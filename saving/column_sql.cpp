@@ -480,17 +480,17 @@ QString BuildColumnLines(const CTableDefinition &definition, bool forScript)
     const int count = static_cast<int>(definition.m_columns.size());
     // Every key column goes into the key, ENUM and SET columns too: a key left without one
     // of its columns (mysql.proc's (db, name, type)) refuses rows that differ only there.
-    int keyColumns = 0;
+    int keyColumnCount = 0;
     bool enumOrSetKey = false;
     for (const COLUMNINFO &c : definition.m_columns) {
         if (c.nKeyFlag != 2)
             continue;
-        ++keyColumns;
+        ++keyColumnCount;
         enumOrSetKey = enumOrSetKey || c.nType == MYSQL_TYPE_ENUM || c.nType == MYSQL_TYPE_SET;
     }
     // The key goes on a line of its own after the columns when it has several columns, or
     // when its one column is an ENUM or SET (whose line takes no attribute).
-    const bool keyLine = keyColumns >= 2 || (keyColumns == 1 && enumOrSetKey);
+    const bool keyLine = keyColumnCount >= 2 || (keyColumnCount == 1 && enumOrSetKey);
 
     // A virtual column whose expression cannot be read is left out (it has no value to
     // keep); the last column written takes no comma.
@@ -508,7 +508,7 @@ QString BuildColumnLines(const CTableDefinition &definition, bool forScript)
     QString out;
     const CEnumValueList *node = definition.m_pEnumLists;
     int enumColumns = 0;
-    QStringList keyNames;
+    QSet<int> keyColumns; // those the key line lists
     int i = 0;
     const int tableDefault = TableDefaultCollation(definition);
     for (const COLUMNINFO &column : definition.m_columns) {
@@ -579,7 +579,7 @@ QString BuildColumnLines(const CTableDefinition &definition, bool forScript)
                 list += QLatin1Char(',');
             line += (forScript ? QStringLiteral("\t\t") : QStringLiteral("\t")) + type + list;
             if (column.nKeyFlag == 2)
-                keyNames << ColumnNameSql(names[i]);
+                keyColumns.insert(i);
         } else {
             line += QLatin1Char(' ') + type;
             if (!ownTypeName && (type != QLatin1String("timestamp") || TemporalFractionDigits(column) > 0))
@@ -608,7 +608,7 @@ QString BuildColumnLines(const CTableDefinition &definition, bool forScript)
                     line += QStringLiteral("  primary key");
                 } else {
                     line += QStringLiteral("  not null");
-                    keyNames << ColumnNameSql(names[i]);
+                    keyColumns.insert(i);
                 }
                 break;
             default:
@@ -620,8 +620,15 @@ QString BuildColumnLines(const CTableDefinition &definition, bool forScript)
         out += line + QStringLiteral("\r\n");
         ++i;
     }
-    if (keyLine)
+    if (keyLine) {
+        // The key's parts in the key's own order: an index on (b, a) is not one on (a, b).
+        QStringList keyNames;
+        for (const int k : definition.PrimaryKeyColumns()) {
+            if (keyColumns.contains(k))
+                keyNames << ColumnNameSql(names[k]);
+        }
         out += QStringLiteral("primary key(") + keyNames.join(QLatin1Char(',')) + QStringLiteral(")\r\n");
+    }
     return out;
 }
 

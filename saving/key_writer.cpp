@@ -24,14 +24,11 @@ QString BuildPrimaryKeyStatement(const QString &tableName, const CTableDefinitio
                         QStringLiteral("  DROP PRIMARY KEY , ADD PRIMARY KEY");
     // The same names as the create statement of the same mode gave the columns.
     const QStringList names = CleanColumnNames(definition, forScript);
+    // The parts in the key's own order: an index on (b, a) is not one on (a, b).
     bool first = true;
-    int i = 0;
-    for (const COLUMNINFO &column : definition.m_columns) {
-        if (column.nKeyFlag == 2) {
-            statement += (first ? QStringLiteral("(") : QStringLiteral(",")) + ColumnNameSql(names[i]);
-            first = false;
-        }
-        ++i;
+    for (const int i : definition.PrimaryKeyColumns()) {
+        statement += (first ? QStringLiteral("(") : QStringLiteral(",")) + ColumnNameSql(names[i]);
+        first = false;
     }
     return statement + QStringLiteral(");");
 }

@@ -269,7 +269,8 @@ BOOL SaveTrigger(const QString &databasePath, const QString &triggerName, const 
         if (found && errorLog)
             errorLog->AppendFailure(QStringLiteral("The definition of trigger ") + triggerName +
                                     QStringLiteral(" is not in the trigger file of table ") + tableName);
-        return TRUE;
+        // Nothing was written or sent that makes the trigger again.
+        return FALSE;
     }
     const CObjectClientCharset charset = ClientCharsetOrGuess(TriggerClientCharset(trg, place), body);
     const CTriggerSqlMode sqlMode = TriggerSqlMode(trg, place);

@@ -36,7 +36,7 @@ QString FindTriggerBody(const QByteArray &trg, const QString &triggerName, int *
 // timing and event (a new trigger fires after those made before it).
 QStringList OrderTriggersAsFiled(const QString &databasePath, const QStringList &triggers);
 
-// FALSE when the server refused the trigger's create statement, or when its script file
-// cannot be created or written.
+// FALSE when the server refused the trigger's create statement, when its script file
+// cannot be created or written, or when its table's trigger file holds no definition of it.
 BOOL SaveTrigger(const QString &databasePath, const QString &triggerName, const QString &tableName,
                  CADOConnection *connection, CErrorLog *errorLog);

@@ -234,6 +234,7 @@ int CTableDefinition::ReadFrm(const QString &frmPath)
     m_nTrailingFlagBits = 0;
     m_arrColumnNames.clear();
     m_valueListIds.clear();
+    m_primaryKeyOrder.clear();
     QFile file(frmPath);
     if (!file.open(QIODevice::ReadOnly))
         return 1;
@@ -248,6 +249,10 @@ int CTableDefinition::ReadFrm(const QString &frmPath)
         ReadFieldDataTypes(frmPath, *this);
         DecodeWideCharsetValueLists(*this);
         LeaveOutLongUniqueHashes(keys);
+        // The hidden hashes come after every column a primary key can name, so the field
+        // numbers still point at the same columns.
+        for (const int field : keyFields)
+            m_primaryKeyOrder.push_back(field - 1);
     }
     return result;
 }

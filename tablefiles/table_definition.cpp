@@ -50,8 +50,29 @@ int CTableDefinition::LoadTableDefinition(const QString &path)
         m_arrColumnNames.clear();
         m_columns.clear();
         m_nNullableCount = 0;
+        m_primaryKeyOrder.clear();
     }
     return result;
+}
+
+std::vector<int> CTableDefinition::PrimaryKeyColumns() const
+{
+    std::vector<bool> key;
+    for (const COLUMNINFO &c : m_columns)
+        key.push_back(c.nKeyFlag == 2);
+    std::vector<int> order;
+    std::vector<bool> taken(key.size(), false);
+    for (const int i : m_primaryKeyOrder) {
+        if (i >= 0 && size_t(i) < key.size() && key[size_t(i)] && !taken[size_t(i)]) {
+            order.push_back(i);
+            taken[size_t(i)] = true;
+        }
+    }
+    for (size_t i = 0; i < key.size(); ++i) {
+        if (key[i] && !taken[i])
+            order.push_back(int(i));
+    }
+    return order;
 }
 
 void CTableDefinition::RebuildColumns()

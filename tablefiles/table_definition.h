@@ -183,6 +183,12 @@ public:
     bool m_bMySqlGeneratedColumns = false;
     // Flag bits after the last column's own (a stored-row definition's; see nFlagBitsBefore).
     int m_nTrailingFlagBits = 0;
+    // The primary key's columns (0-based, into m_columns) in the order of the key's parts,
+    // which need not be the columns' order; empty when the .frm did not tell it.
+    std::vector<int> m_primaryKeyOrder;
+    // The indexes of the primary key's columns (key flag 2) in the key's own order;
+    // columns marked without an order follow in column order.
+    std::vector<int> PrimaryKeyColumns() const;
 
     // 0 when the .frm beside path (any file of the table) was loaded, 1 when not. A failed
     // load leaves no names and no columns.

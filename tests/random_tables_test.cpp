@@ -182,15 +182,12 @@ std::string Difference(const QStringList &want, const QStringList &got, const QS
     return notes.join('\n').toStdString();
 }
 
-// The primary key's columns as the server reports them, in the key's order or, with
-// byPosition, in column order (the recreated key lists them so).
-QStringList PrimaryKeyColumns(const TestServer &server, const QString &db, const QString &table, bool byPosition)
+// The primary key's columns as the server reports them, in the key's order.
+QStringList PrimaryKeyColumns(const TestServer &server, const QString &db, const QString &table)
 {
-    return server.Query(QStringLiteral("SELECT s.column_name FROM information_schema.statistics s JOIN "
-                                       "information_schema.columns c USING (table_schema, table_name, column_name) "
-                                       "WHERE s.table_schema='%1' AND s.table_name='%2' AND s.index_name='PRIMARY' "
-                                       "ORDER BY %3")
-                            .arg(db, table, byPosition ? "c.ordinal_position" : "s.seq_in_index"));
+    return server.Query(QStringLiteral("SELECT column_name FROM information_schema.statistics WHERE table_schema='%1' "
+                                       "AND table_name='%2' AND index_name='PRIMARY' ORDER BY seq_in_index")
+                            .arg(db, table));
 }
 
 // The key string the folder scan must read: the primary key's field numbers in key order,
@@ -213,12 +210,8 @@ QString ExpectedKeyString(const TestServer &server, const QString &db, const QSt
 QStringList KeyColumnsOf(const CTableDefinition &definition)
 {
     QStringList names;
-    int i = 0;
-    for (const COLUMNINFO &c : definition.m_columns) {
-        if (c.nKeyFlag == 2)
-            names << definition.m_arrColumnNames.value(i);
-        ++i;
-    }
+    for (const int i : definition.PrimaryKeyColumns())
+        names << definition.m_arrColumnNames.value(i);
     return names;
 }
 
@@ -310,7 +303,7 @@ void CheckTables(const TestServer &server, const std::vector<CRandomTable> &tabl
         // name the primary key the server reports.
         EXPECT_EQ(list.m_arrColumnNames.join(',').toStdString(), columns.join(',').toStdString());
         EXPECT_EQ(KeyColumnsOf(list).join(',').toStdString(),
-                  PrimaryKeyColumns(server, kSrc, table.name, true).join(',').toStdString());
+                  PrimaryKeyColumns(server, kSrc, table.name).join(',').toStdString());
         QFile frm(frmDirPath + "/" + table.name + ".frm");
         ASSERT_TRUE(frm.open(QIODevice::ReadOnly));
         EXPECT_EQ(ReadPrimaryKeyFields(frm).toStdString(), ExpectedKeyString(server, kSrc, table.name).toStdString());
@@ -333,10 +326,10 @@ void CheckTables(const TestServer &server, const std::vector<CRandomTable> &tabl
         const QStringList types = ColumnDefinitions(server, kSrc, table.name);
         EXPECT_EQ(Difference(types, ColumnDefinitions(server, kScript, table.name), {}, {}), "") << "script";
         EXPECT_EQ(Difference(types, ColumnDefinitions(server, kServer, table.name), {}, {}), "") << "server";
-        const QStringList key = PrimaryKeyColumns(server, kSrc, table.name, true);
-        EXPECT_EQ(PrimaryKeyColumns(server, kScript, table.name, true).join(',').toStdString(), key.join(',').toStdString())
+        const QStringList key = PrimaryKeyColumns(server, kSrc, table.name);
+        EXPECT_EQ(PrimaryKeyColumns(server, kScript, table.name).join(',').toStdString(), key.join(',').toStdString())
             << "script";
-        EXPECT_EQ(PrimaryKeyColumns(server, kServer, table.name, true).join(',').toStdString(), key.join(',').toStdString())
+        EXPECT_EQ(PrimaryKeyColumns(server, kServer, table.name).join(',').toStdString(), key.join(',').toStdString())
             << "server";
     }
 }

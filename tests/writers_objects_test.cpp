@@ -188,11 +188,11 @@ TEST(TriggerWriter, ScriptBytesAndTheTriggersTable)
               "DELIMITER $$ \r\r\n\r\r\nDROP TRIGGER IF EXISTS  `t1`$$ \r\r\nCREATE \r\r\ntrigger t1 before update on t "
               "for each row begin\r\r\nset new.a = 1;\r\r\nend$$ \r\r\nDELIMITER ;\r\r\n"
               "SET sql_mode = @saved_sql_mode;\r\r\n");
-    // A trigger that no definition belongs to writes nothing; a table name with separators
-    // reads no file outside the folder.
-    EXPECT_EQ(SaveTrigger(db.path(), "zz", "t", nullptr, nullptr), TRUE);
+    // A trigger that no definition belongs to writes nothing and is not saved; a table name
+    // with separators reads no file outside the folder.
+    EXPECT_EQ(SaveTrigger(db.path(), "zz", "t", nullptr, nullptr), FALSE);
     EXPECT_FALSE(QFile::exists(out.path() + "/zz_Trigger.tsql"));
-    EXPECT_EQ(SaveTrigger(db.path(), "t1", "../t", nullptr, nullptr), TRUE);
+    EXPECT_EQ(SaveTrigger(db.path(), "t1", "../t", nullptr, nullptr), FALSE);
 }
 
 // The modes a stored sql_mode number is recreated under: those that change how a trigger
@@ -504,7 +504,7 @@ TEST(KeyWriter, TableWithoutAPrimaryKeyColumnIsNotSaved)
     log.Close();
     EXPECT_EQ(ReadFileBytesOrMissing(out.path() + "/u_PK.ksql"), QByteArray());
     EXPECT_EQ(ReadFileBytesOrMissing(out.path() + "/p_PK.ksql").trimmed(),
-              QByteArray("Alter Table `p`  DROP PRIMARY KEY , ADD PRIMARY KEY(a,b);"));
+              QByteArray("Alter Table `p`  DROP PRIMARY KEY , ADD PRIMARY KEY(b,a);"));
     const QString text = ReadErrorLog(out.path() + "/ErrorLog.txt");
     EXPECT_EQ(text.count("\r\n"), 1) << text.toStdString();
     EXPECT_TRUE(text.startsWith("u : no primary key column")) << text.toStdString();

@@ -65,20 +65,13 @@ QString CleanKeyColumnName(const QString &name, int index)
 QString BuildKeysText(const CTableDefinition &definition, const QString &table)
 {
     QString line = QStringLiteral(" Alter Table ") + table + QStringLiteral("  DROP PRIMARY KEY,ADD PRIMARY KEY");
-    int index = 0;
+    // The parts in the key's own order, as the saved key has them.
     bool first = true;
-    auto name = definition.m_arrColumnNames.cbegin();
-    for (const COLUMNINFO &column : definition.m_columns) {
-        const QString raw = name != definition.m_arrColumnNames.cend() ? *name : QString();
-        if (name != definition.m_arrColumnNames.cend())
-            ++name;
-        if (column.nKeyFlag == 2) {
-            const QString cleaned = CleanKeyColumnName(raw, index);
-            line += first ? QStringLiteral("(' ") + cleaned + QLatin1Char('\'')
-                          : QStringLiteral(",'") + cleaned + QLatin1Char('\'');
-            first = false;
-        }
-        ++index;
+    for (const int index : definition.PrimaryKeyColumns()) {
+        const QString raw = index < definition.m_arrColumnNames.size() ? definition.m_arrColumnNames[index] : QString();
+        const QString cleaned = CleanKeyColumnName(raw, index);
+        line += first ? QStringLiteral("(' ") + cleaned + QLatin1Char('\'') : QStringLiteral(",'") + cleaned + QLatin1Char('\'');
+        first = false;
     }
     line += QStringLiteral(");");
     return line;
