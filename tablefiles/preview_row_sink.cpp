@@ -101,7 +101,11 @@ void CPreviewRowSink::FinishRow()
 
 void CPreviewRowSink::RowEnded()
 {
-    m_nLongestRowBytes = std::max(m_nLongestRowBytes, m_batch.bytes.size() - m_nRowStartBytes);
+    // A row longer than a whole batch fits with no other however the batches are cut: taken
+    // as the guess, it would send every later row alone, each with a batch's buffers.
+    const size_t rowBytes = m_batch.bytes.size() - m_nRowStartBytes;
+    if (rowBytes <= kBatchBytes)
+        m_nLongestRowBytes = std::max(m_nLongestRowBytes, rowBytes);
     if (NextRowMayNotFit()) {
         Flush();
         return;

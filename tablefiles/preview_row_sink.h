@@ -52,7 +52,8 @@ private:
     QPointer<CPreviewRowModel> m_model;
     CPreviewRowBatch m_batch;
     bool m_bInRow = false;
-    // Where the open row starts in the batch, and the size of the longest row ended.
+    // Where the open row starts in the batch, and the size of the longest row ended that a
+    // batch can hold.
     size_t m_nRowStartBytes = 0;
     size_t m_nLongestRowBytes = 0;
     size_t m_nRowsPerBatch;

@@ -509,8 +509,12 @@ TEST_F(AdoServerTest, OpeningAgainReplacesTheSession)
     const QString second = sessionId(rs);
     ASSERT_FALSE(second.isEmpty()) << rs.m_strLastError.toStdString();
     EXPECT_NE(first, second);
+    // The server ends the session on its own thread after the close reaches it, which a
+    // loaded machine can delay by seconds: the bound only keeps a session never ended from
+    // hanging the test.
     bool firstGone = false;
-    for (int i = 0; i < 50 && !firstGone; ++i) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!firstGone && std::chrono::steady_clock::now() < deadline) {
         firstGone = server.Query(QStringLiteral("select id from information_schema.processlist where id = %1").arg(first))
                         .isEmpty();
         if (!firstGone)

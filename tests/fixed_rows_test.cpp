@@ -490,7 +490,8 @@ QByteArray RunSqlBytes(const TestServer &server, const QString &db, const QByteA
 {
     QProcess p;
     QStringList args{"--default-character-set=binary", "--protocol=TCP", "-h", server.host, "-P",
-                     QString::number(server.port), "-u", server.user, "-B", "-N", "--local-infile=1"};
+                     QString::number(server.port), "-u", server.user, "-B", "-N", "--local-infile=1",
+                     ClientSessionZone()};
     if (!db.isEmpty())
         args << "-D" << db;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -698,7 +699,7 @@ void CompareWithServer(const TestServer &server, const QString &db, const QStrin
     }
     QString error;
     const QByteArray raw = RunSqlBytes(server, db,
-                                       ("SET time_zone='SYSTEM'; SELECT " + select.join(",") + " FROM `" + table + "`;").toUtf8(),
+                                       ("SELECT " + select.join(",") + " FROM `" + table + "`;").toUtf8(),
                                        &error);
     ASSERT_TRUE(error.isEmpty()) << error.toStdString();
     const auto rows = SplitRows(raw);

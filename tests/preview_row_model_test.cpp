@@ -223,31 +223,44 @@ TEST(PreviewRowSink, RowsOfEverySizeArriveWholeAndInOrder)
         return std::to_string(row * 7 + column) + std::string(size_t((row + column) % 90), ' ');
     };
     const int rows = 300000, columns = 3;
-    CPreviewRowModel model;
-    model.SetColumnNames({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")});
-    {
-        CPreviewRowSink sink(&model);
-        for (int r = 0; r < rows; ++r) {
-            sink.BeginRow(r);
-            const int filled = r % 1000 == 999 ? 1 : columns; // given up after its first cell
-            for (int c = 0; c < filled; ++c) {
-                const std::string text = cell(r, c);
-                sink.Value(text, text, CellKind::Text);
+    // The sink as the preview makes it (cut by size and by the clock), and one cut by size
+    // alone, whose count of batches is then the same on any machine.
+    for (const bool clocked : {true, false}) {
+        SCOPED_TRACE(clocked ? "cut by size and clock" : "cut by size");
+        CPreviewRowModel model;
+        model.SetColumnNames({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")});
+        int batches = 0;
+        QObject::connect(&model, &QAbstractItemModel::rowsInserted, [&batches] { ++batches; });
+        {
+            CPreviewRowSink sink(&model, 4096, clocked ? std::chrono::milliseconds(50) : std::chrono::hours(1));
+            for (int r = 0; r < rows; ++r) {
+                sink.BeginRow(r);
+                const int filled = r % 1000 == 999 ? 1 : columns; // given up after its first cell
+                for (int c = 0; c < filled; ++c) {
+                    const std::string text = cell(r, c);
+                    sink.Value(text, text, CellKind::Text);
+                }
+                if (filled < columns)
+                    sink.AbandonRow();
+                else
+                    sink.EndRow();
             }
-            if (filled < columns)
-                sink.AbandonRow();
-            else
-                sink.EndRow();
         }
-    }
-    QCoreApplication::processEvents();
-    ASSERT_EQ(model.rowCount(), rows);
-    for (int r = 0; r < rows; ++r) {
-        const int filled = r % 1000 == 999 ? 1 : columns;
-        ASSERT_EQ(model.CellCount(r), filled) << "row " << r;
-        for (int c = 0; c < filled; ++c) {
-            const std::string want = cell(r, c);
-            ASSERT_EQ(model.CellBytes(r, c), QByteArray(want.data(), qsizetype(want.size()))) << "row " << r << " column " << c;
+        QCoreApplication::processEvents();
+        ASSERT_EQ(model.rowCount(), rows);
+        // The rows after the 20 MiB one still share batches: not one batch, with a whole
+        // batch's buffers, for each of them.
+        if (!clocked) {
+            EXPECT_LT(batches, 100);
+        }
+        for (int r = 0; r < rows; ++r) {
+            const int filled = r % 1000 == 999 ? 1 : columns;
+            ASSERT_EQ(model.CellCount(r), filled) << "row " << r;
+            for (int c = 0; c < filled; ++c) {
+                const std::string want = cell(r, c);
+                ASSERT_EQ(model.CellBytes(r, c), QByteArray(want.data(), qsizetype(want.size())))
+                    << "row " << r << " column " << c;
+            }
         }
     }
 }

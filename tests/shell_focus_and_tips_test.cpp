@@ -20,6 +20,10 @@
 
 namespace {
 
+// A hidden tip goes on a short timer of the tip's own; the bound only keeps a tip that never
+// goes from hanging the test, and is far above what a loaded machine takes.
+constexpr int kTipGoneMs = 20000;
+
 std::string NameOf(const QWidget *w)
 {
     return w ? w->objectName().toStdString() : std::string("none");
@@ -110,7 +114,7 @@ TEST(PreviewInfoTip, ACutOffCellShowsItsWholeTextAndAFullOneNone)
 
     auto tipAt = [&list](int column) {
         QToolTip::hideText();
-        EXPECT_TRUE(QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 2000));
+        EXPECT_TRUE(QTest::qWaitFor([] { return !QToolTip::isVisible(); }, kTipGoneMs));
         const QRect cell = list.visualRect(list.model()->index(0, column));
         const QPoint pos = cell.center();
         QHelpEvent tip(QEvent::ToolTip, pos, list.viewport()->mapToGlobal(pos));
@@ -158,7 +162,7 @@ TEST(ToolTipStyle, BoldLabelSeparatorAndDescriptionAtMost200Wide)
 
     auto hover = [](QWidget *w) {
         QToolTip::hideText();
-        EXPECT_TRUE(QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 2000));
+        EXPECT_TRUE(QTest::qWaitFor([] { return !QToolTip::isVisible(); }, kTipGoneMs));
         QHelpEvent tip(QEvent::ToolTip, QPoint(3, 3), w->mapToGlobal(QPoint(3, 3)));
         QCoreApplication::sendEvent(w, &tip);
         return QToolTip::text();

@@ -41,13 +41,21 @@ TestServer TestServer::FromEnvironment()
     return s;
 }
 
+QString ClientSessionZone()
+{
+    // The program reads and writes TIMESTAMP values as UTC texts; a session in the server's
+    // own zone (the machine's, unless the server was told otherwise) would show and store
+    // them shifted, so the server's answers would match the program's only on a UTC machine.
+    return QStringLiteral("--init-command=SET time_zone='+00:00'");
+}
+
 QByteArray TestServer::QueryRaw(const QString &sql, const QString &database, QString *error) const
 {
     QProcess p;
     // The binary character set passes the stored bytes through unconverted both ways.
     QStringList args{QStringLiteral("--default-character-set=binary"), QStringLiteral("--protocol=TCP"), QStringLiteral("-h"), host, QStringLiteral("-P"),
                      QString::number(port), QStringLiteral("-u"), user, QStringLiteral("-B"), QStringLiteral("-N"),
-                     QStringLiteral("--local-infile=1")};
+                     QStringLiteral("--local-infile=1"), ClientSessionZone()};
     if (!database.isEmpty())
         args << QStringLiteral("-D") << database;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();

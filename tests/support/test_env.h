@@ -43,6 +43,9 @@ struct TestServer
     QByteArray QueryRaw(const QString &sql, const QString &database = QString(), QString *error = nullptr) const;
 };
 
+// The mariadb client's option that starts each session in UTC, as the program's own are.
+QString ClientSessionZone();
+
 // Drops db and creates it empty; false, with a test failure that carries the server's
 // message, when the server refuses.
 bool RecreateDatabase(const TestServer &server, const QString &db);
