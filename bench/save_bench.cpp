@@ -11,8 +11,10 @@
 //   run) and against SELECT ... INTO OUTFILE.
 //   rows     default 1000000
 //   mode     one mode only; anything else measures both
-//   repeats  each measurement alternates with its reference this many times (default 3) and
-//            the best time of each side counts, so a busy machine weighs on neither alone
+//   repeats  each measurement alternates with its reference this many times (default 3), so
+//            a busy machine weighs on neither alone; in script mode the best time of each side
+//            counts, in server mode the median (the best is printed beside it), and which side
+//            goes first alternates
 //   table    fixed1m or dynamic1m only (for profiling)
 // DRAVOLIN_BENCH_DB names the database to use (default perf_bench; it is dropped and made anew).
 // Needs the test server's environment (scripts/test-server, or . /tmp/dravolin-dev.env).
@@ -72,13 +74,59 @@ std::vector<BenchTable> Tables()
     };
 }
 
-// CPU seconds this process (or its waited-for children) has used so far, user and system.
+// CPU seconds this process (or its waited-for children, or the calling thread) has used so
+// far, user and system.
 double CpuSeconds(int who = RUSAGE_SELF)
 {
     rusage usage{};
     getrusage(who, &usage);
     return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
            double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// CPU seconds, user and system, of another process of this machine (the test server), from
+// /proc; 0 when it cannot be read.
+double ProcessCpuSeconds(long long pid)
+{
+    if (pid <= 0)
+        return 0;
+    QFile stat(QString("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray text = stat.readAll();
+    // The fields after the command name, which is in parentheses and may hold blanks.
+    const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+    if (fields.size() < 13)
+        return 0;
+    const double ticks = static_cast<double>(sysconf(_SC_CLK_TCK));
+    return (fields[11].toDouble() + fields[12].toDouble()) / ticks;
+}
+
+// The test server's process id, read from its pid file; 0 when it is not on this machine.
+long long ServerPid(const TestServer &server)
+{
+    QString path = server.Query("SELECT @@pid_file").value(0);
+    if (QFileInfo(path).isRelative())
+        path = server.dataDir + "/" + path;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return 0;
+    const long long pid = file.readAll().trimmed().toLongLong();
+    return QFile::exists(QString("/proc/%1/stat").arg(pid)) ? pid : 0;
+}
+
+double Median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+double Best(const std::vector<double> &values)
+{
+    return values.empty() ? 0 : *std::min_element(values.begin(), values.end());
 }
 
 double Seconds(const QElapsedTimer &t)
@@ -302,7 +350,9 @@ int main(int argc, char **argv)
             continue;
 
         // Server mode, alternating with the client replaying one-row INSERT statements of
-        // the same rows; the best time of each counts.
+        // the same rows. Which side goes first alternates too, so neither always meets the
+        // server just after the other's writes. The medians count; the best of each side is
+        // printed beside them.
         const QString dump = work.path() + "/" + t.name + ".sql";
         if (!RunClient(server,
                        {"--dump", "--skip-extended-insert", "--no-create-info", "--skip-lock-tables",
@@ -311,15 +361,16 @@ int main(int argc, char **argv)
             std::fprintf(stderr, "dump: %s\n", qPrintable(error));
             return 1;
         }
-        double oursServer = 1e300, replay = 1e300, oursServerCpu = 1e300, replayCpu = 1e300;
-        for (int r = 0; r < repeats; ++r) {
+        const long long serverPid = ServerPid(server);
+        std::vector<double> oursWall, oursCpu, oursThreadCpu, oursServerCpu, replayWall, replayCpu, replayServerCpu;
+        auto saveOnce = [&]() -> bool {
             CErrorLog serverLog;
             serverLog.Open(work.path() + "/ServerErrorLog.txt");
             context.errorLog = &serverLog;
             server.Exec("DROP DATABASE IF EXISTS perf_bench_dst; CREATE DATABASE perf_bench_dst;");
             if (!g_connection.Open(connection, server.user, server.password)) {
                 std::fprintf(stderr, "the ODBC connection does not open\n");
-                return 1;
+                return false;
             }
             g_nSaveMode = 2;
             g_bSaving = 1;
@@ -327,45 +378,67 @@ int main(int argc, char **argv)
             g_bUsingNewDatabase = 1;
             g_strNewDatabase = "perf_bench_dst";
             context.connection = &g_connection;
+            const double serverBefore = ProcessCpuSeconds(serverPid);
             const double cpuBefore = CpuSeconds();
+            const double threadCpuBefore = CpuSeconds(RUSAGE_THREAD);
             timer.start();
             SaveTableData(indexPath, 2, 0x20, 0, context);
-            oursServer = std::min(oursServer, Seconds(timer));
-            oursServerCpu = std::min(oursServerCpu, CpuSeconds() - cpuBefore);
+            oursWall.push_back(Seconds(timer));
+            oursCpu.push_back(CpuSeconds() - cpuBefore);
+            oursThreadCpu.push_back(CpuSeconds(RUSAGE_THREAD) - threadCpuBefore);
+            oursServerCpu.push_back(ProcessCpuSeconds(serverPid) - serverBefore);
             g_connection.Close();
+            context.errorLog = nullptr;
             // A save that lost rows would measure nothing: the rows must all be there.
             const QStringList saved = server.Query(QString("SELECT COUNT(*) FROM perf_bench_dst.`%1`").arg(t.name));
-            if (saved.value(0).toLongLong() != rows) {
-                std::fprintf(stderr, "server mode %s: %s rows saved of %lld\n", t.name, qPrintable(saved.value(0)),
-                             rows);
-                serverLog.Close();
-                QFile logFile(work.path() + "/ServerErrorLog.txt");
-                if (logFile.open(QIODevice::ReadOnly)) {
-                    const QByteArray units = logFile.read(4000);
-                    std::fprintf(stderr, "%s\n",
-                                 qPrintable(QString::fromUtf16(reinterpret_cast<const char16_t *>(units.constData()),
-                                                               units.size() / 2)));
-                }
-                return 1;
+            if (saved.value(0).toLongLong() == rows)
+                return true;
+            std::fprintf(stderr, "server mode %s: %s rows saved of %lld\n", t.name, qPrintable(saved.value(0)), rows);
+            serverLog.Close();
+            QFile logFile(work.path() + "/ServerErrorLog.txt");
+            if (logFile.open(QIODevice::ReadOnly)) {
+                const QByteArray units = logFile.read(4000);
+                std::fprintf(stderr, "%s\n",
+                             qPrintable(QString::fromUtf16(reinterpret_cast<const char16_t *>(units.constData()),
+                                                           units.size() / 2)));
             }
-
+            return false;
+        };
+        auto replayOnce = [&]() -> bool {
             server.Exec(QString("DROP DATABASE IF EXISTS perf_bench_rep; CREATE DATABASE perf_bench_rep; "
                                 "CREATE TABLE perf_bench_rep.`%1` LIKE %2.`%1`;")
                             .arg(t.name, kDb));
+            const double serverBefore = ProcessCpuSeconds(serverPid);
             const double childCpuBefore = CpuSeconds(RUSAGE_CHILDREN);
             timer.start();
             if (!RunClient(server, {"perf_bench_rep"}, dump, &error)) {
                 std::fprintf(stderr, "replay: %s\n", qPrintable(error));
-                return 1;
+                return false;
             }
-            replay = std::min(replay, Seconds(timer));
-            replayCpu = std::min(replayCpu, CpuSeconds(RUSAGE_CHILDREN) - childCpuBefore);
+            replayWall.push_back(Seconds(timer));
+            replayCpu.push_back(CpuSeconds(RUSAGE_CHILDREN) - childCpuBefore);
+            replayServerCpu.push_back(ProcessCpuSeconds(serverPid) - serverBefore);
+            return true;
+        };
+        for (int r = 0; r < repeats; ++r) {
+            const bool oursFirst = r % 2 == 0;
+            if (!(oursFirst ? saveOnce() : replayOnce()) || !(oursFirst ? replayOnce() : saveOnce()))
+                return 1;
         }
-        const double serverRatio = replay / oursServer;
+        const double serverRatio = Median(replayWall) / Median(oursWall);
         allMet = allMet && serverRatio >= 1.0;
-        std::printf("server mode  %-10s rows %lld: save %.3f s (%.3f s of it on this process's CPU), client replay "
-                    "%.3f s (%.3f s CPU), ratio %.2f (goal 1.00)\n",
-                    t.name, rows, oursServer, oursServerCpu, replay, replayCpu, serverRatio);
+        const double perRow = 1e6 / static_cast<double>(std::max(1LL, rows));
+        std::printf("server mode  %-10s rows %lld, median of %d alternating runs: save %.3f s, client replay %.3f s, "
+                    "ratio %.2f (goal 1.00); best %.3f s and %.3f s, ratio %.2f\n",
+                    t.name, rows, repeats, Median(oursWall), Median(replayWall), serverRatio, Best(oursWall),
+                    Best(replayWall), Best(replayWall) / Best(oursWall));
+        std::printf("             CPU per row (medians): this process %.1f us (%.1f us on the thread that sends), the "
+                    "client %.1f us; the server %s\n",
+                    Median(oursCpu) * perRow, Median(oursThreadCpu) * perRow, Median(replayCpu) * perRow,
+                    serverPid > 0 ? qPrintable(QString("%1 us for the save, %2 us for the replay")
+                                                   .arg(Median(oursServerCpu) * perRow, 0, 'f', 1)
+                                                   .arg(Median(replayServerCpu) * perRow, 0, 'f', 1))
+                                  : "not measured (its process is not readable here)");
         std::fflush(stdout);
         g_nSaveMode = 0;
         g_bSaving = 0;
