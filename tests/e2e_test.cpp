@@ -381,6 +381,18 @@ protected:
         return lines;
     }
 
+    // Saves every object of source in server mode into a new database named after the
+    // case's with suffix (dropped first, and again after the case).
+    DriverRun SaveToNewDatabase(const QString &source, const QString &suffix, QString *target)
+    {
+        *target = m_db.left(50) + suffix;
+        DropAfterCase(*target);
+        server.Exec("DROP DATABASE IF EXISTS `" + *target + "`");
+        return RunDriver({"--folder", source, "--tick", "all", "--save", "server", "--host", server.host, "--port",
+                          QString::number(server.port), "--user", server.user, "--new-database", *target},
+                         server.password);
+    }
+
     QString m_db;
     ScopedTempDir dir;
     QString folder;
@@ -430,12 +442,8 @@ TEST_F(EndToEndServer, KeyOfATableWithoutAPrimaryKeyIsReportedNotSaved)
     EXPECT_TRUE(lines.contains("summary: uniq\tTable Script Saved")) << lines.join("\n").toStdString();
     EXPECT_TRUE(lines.contains("summary: pairs_PK(2)\tKyes Script Saved")) << lines.join("\n").toStdString();
 
-    const QString target = m_db.left(50) + "_fk";
-    DropAfterCase(target);
-    const DriverRun saved = RunDriver({"--folder", folder, "--tick", "all", "--save", "server", "--host", server.host,
-                                       "--port", QString::number(server.port), "--user", server.user,
-                                       "--new-database", target},
-                                      server.password);
+    QString target;
+    const DriverRun saved = SaveToNewDatabase(folder, "_fk", &target);
     ASSERT_EQ(saved.exitCode, 0) << saved.error.toStdString();
     EXPECT_TRUE(saved.Lines("summary: ").contains("summary: uniq_PK(2)\tKyes Not Saved"))
         << saved.Lines("summary: ").join("\n").toStdString();
@@ -599,13 +607,8 @@ TEST_F(EndToEndServer, TriggersWithoutTheirNameFilesAreListedAndSaved)
     EXPECT_EQ(ServerTriggers(server, loaded), original);
 
     // Server mode, into a new database.
-    const QString sent = m_db.left(50) + "_trv";
-    DropAfterCase(sent);
-    server.Exec("DROP DATABASE IF EXISTS `" + sent + "`");
-    const DriverRun toServer =
-        RunDriver({"--folder", folder, "--tick", "all", "--save", "server", "--host", server.host, "--port",
-                   QString::number(server.port), "--user", server.user, "--new-database", sent},
-                  server.password);
+    QString sent;
+    const DriverRun toServer = SaveToNewDatabase(folder, "_trv", &sent);
     ASSERT_EQ(toServer.exitCode, 0) << toServer.error.toStdString();
     for (const QString &trigger : triggers)
         EXPECT_TRUE(toServer.Lines("summary: ").contains("summary: " + trigger + "\tTrigger Saved"))
@@ -766,13 +769,8 @@ TEST_F(EndToEndServer, ViewsOverNoTableOfTheFolderAreListedAndSaved)
     ScopedTempDir tmp;
     const QByteArray previousTmp = qgetenv("TMPDIR");
     qputenv("TMPDIR", tmp.path().toLocal8Bit());
-    const QString sent = m_db.left(50) + "_vsv";
-    DropAfterCase(sent);
-    server.Exec("DROP DATABASE IF EXISTS `" + sent + "`");
-    const DriverRun toServer =
-        RunDriver({"--folder", folder, "--tick", "all", "--save", "server", "--host", server.host, "--port",
-                   QString::number(server.port), "--user", server.user, "--new-database", sent},
-                  server.password);
+    QString sent;
+    const DriverRun toServer = SaveToNewDatabase(folder, "_vsv", &sent);
     if (previousTmp.isNull())
         qunsetenv("TMPDIR");
     else
@@ -804,13 +802,8 @@ TEST_F(EndToEndServer, ViewsOverNoTableOfTheFolderAreListedAndSaved)
                                                          "a_over_one\tView Script Saved", "over_other\tView Script Saved"}));
     EXPECT_TRUE(ReadErrorLog(outAlone.path() + "/ErrorLog.txt").contains("The query of view cut cannot be read"));
     ASSERT_TRUE(QFile::remove(onlyViews + "/cut.frm"));
-    const QString alone = m_db.left(50) + "_vao";
-    DropAfterCase(alone);
-    server.Exec("DROP DATABASE IF EXISTS `" + alone + "`");
-    const DriverRun onlyRun =
-        RunDriver({"--folder", onlyViews, "--tick", "all", "--save", "server", "--host", server.host, "--port",
-                   QString::number(server.port), "--user", server.user, "--new-database", alone},
-                  server.password);
+    QString alone;
+    const DriverRun onlyRun = SaveToNewDatabase(onlyViews, "_vao", &alone);
     ASSERT_EQ(onlyRun.exitCode, 0) << onlyRun.error.toStdString();
     EXPECT_TRUE(onlyRun.Lines("box: ").isEmpty()) << onlyRun.Lines("box: ").join("\n").toStdString();
     EXPECT_EQ(ViewSummaryRows(onlyRun), (QStringList{"one\tView Saved", "a_over_one\tView Saved", "over_other\tView Saved"}));
