@@ -602,7 +602,7 @@ TEST_F(EndToEndServer, TriggersWithoutTheirNameFilesAreListedAndSaved)
     ASSERT_TRUE(RecreateDatabase(server, loaded));
     ASSERT_NO_FATAL_FAILURE(LoadSavedScripts(server, out.path(), loaded, tables));
     for (const QString &trigger : saved)
-        ASSERT_TRUE(server.Exec("source " + out.path() + "/" + trigger + "_Trigger.tsql", loaded, &error))
+        ASSERT_TRUE(server.ExecScript(ReadFileBytes(out.path() + "/" + trigger + "_Trigger.tsql"), loaded, &error))
             << trigger.toStdString() << error.toStdString();
     EXPECT_EQ(ServerTriggers(server, loaded), original);
 
@@ -753,9 +753,9 @@ TEST_F(EndToEndServer, ViewsOverNoTableOfTheFolderAreListedAndSaved)
         const QString view = row.section('\t', 0, 0);
         // The script itself, not a "source" of it: the client ends a sourced file's refusal
         // with success.
-        const QString text = QString::fromLatin1(ReadFileBytes(out.path() + "/" + view + "_View.vsql"));
+        const QByteArray text = ReadFileBytes(out.path() + "/" + view + "_View.vsql");
         ASSERT_FALSE(text.isEmpty()) << view.toStdString();
-        const bool made = server.Exec(text, loaded, &error);
+        const bool made = server.ExecScript(text, loaded, &error);
         EXPECT_EQ(made, view != "lostbase") << view.toStdString() << " " << error.toStdString();
     }
     QStringList makeable = original;

@@ -51,6 +51,11 @@ QString ClientSessionZone()
 
 QByteArray TestServer::QueryRaw(const QString &sql, const QString &database, QString *error) const
 {
+    return RunClient(sql.toUtf8(), database, error);
+}
+
+QByteArray TestServer::RunClient(const QByteArray &input, const QString &database, QString *error) const
+{
     QProcess p;
     // The binary character set passes the stored bytes through unconverted both ways.
     QStringList args{QStringLiteral("--default-character-set=binary"), QStringLiteral("--protocol=TCP"), QStringLiteral("-h"), host, QStringLiteral("-P"),
@@ -67,13 +72,17 @@ QByteArray TestServer::QueryRaw(const QString &sql, const QString &database, QSt
             *error = QStringLiteral("cannot start the mariadb client");
         return QByteArray();
     }
-    p.write(sql.toUtf8());
+    p.write(input);
     p.closeWriteChannel();
     p.waitForFinished(600000);
     const QByteArray out = p.readAllStandardOutput();
-    if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+    const QByteArray stderrText = p.readAllStandardError();
+    // A statement refused inside a "source"d file ends the client with success: only its
+    // message on standard error tells.
+    const bool refused = stderrText.startsWith("ERROR ") || stderrText.contains("\nERROR ");
+    if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0 || refused) {
         if (error)
-            *error = QString::fromUtf8(p.readAllStandardError()).trimmed();
+            *error = QString::fromUtf8(stderrText).trimmed();
         return QByteArray();
     }
     if (error)
@@ -94,6 +103,15 @@ bool TestServer::Exec(const QString &sql, const QString &database, QString *erro
 {
     QString err;
     QueryRaw(sql, database, &err);
+    if (error)
+        *error = err;
+    return err.isEmpty();
+}
+
+bool TestServer::ExecScript(const QByteArray &script, const QString &database, QString *error) const
+{
+    QString err;
+    RunClient(script, database, &err);
     if (error)
         *error = err;
     return err.isEmpty();

@@ -39,8 +39,14 @@ struct TestServer
     QStringList Query(const QString &sql, const QString &database = QString(), QString *error = nullptr) const;
     // Runs statements; false with *error on failure.
     bool Exec(const QString &sql, const QString &database = QString(), QString *error = nullptr) const;
+    // Runs a script's bytes as they are (a saved script need not be UTF-8), the way a user
+    // feeds it to the client: the first refused statement ends it with false.
+    bool ExecScript(const QByteArray &script, const QString &database = QString(), QString *error = nullptr) const;
     // The raw bytes of a query's output (for byte-exact comparisons).
     QByteArray QueryRaw(const QString &sql, const QString &database = QString(), QString *error = nullptr) const;
+
+private:
+    QByteArray RunClient(const QByteArray &input, const QString &database, QString *error) const;
 };
 
 // The mariadb client's option that starts each session in UTC, as the program's own are.
