@@ -16,7 +16,75 @@
 
 #include <vector>
 
-QString ViewQueryFromFrm(const QByteArray &frm, const QString &sourceDatabase)
+namespace {
+
+// A name as a stored query spells it: its UTF-8 bytes (one char each), a backquote doubled.
+QString NameInQuery(const QString &fileStem)
+{
+    QString name = QString::fromLatin1(ObjectNameFromFileName(fileStem).toUtf8());
+    name.replace(QLatin1Char('`'), QStringLiteral("``"));
+    return name;
+}
+
+// The databases a query puts before one of names, as in `db`.`table`: every quoted name
+// that starts a dotted chain and is followed by a name of the list. String literals are
+// passed over, so a backquote inside one starts nothing.
+QStringList QualifiersOf(const QString &query, const QStringList &names)
+{
+    QStringList found;
+    const qsizetype n = query.size();
+    auto readQuoted = [&](qsizetype at, QString &name) -> qsizetype {
+        // at is on the opening backquote; returns the index after the closing one, or -1.
+        name.clear();
+        for (qsizetype i = at + 1; i < n; ++i) {
+            if (query[i] != QLatin1Char('`')) {
+                name += query[i];
+                continue;
+            }
+            if (i + 1 < n && query[i + 1] == QLatin1Char('`')) {
+                name += QStringLiteral("``");
+                ++i;
+                continue;
+            }
+            return i + 1;
+        }
+        return -1;
+    };
+    bool afterDot = false;
+    for (qsizetype i = 0; i < n;) {
+        const QChar c = query[i];
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            for (++i; i < n && query[i] != c; ++i)
+                if (query[i] == QLatin1Char('\\'))
+                    ++i;
+            ++i;
+            afterDot = false;
+            continue;
+        }
+        if (c != QLatin1Char('`')) {
+            afterDot = c == QLatin1Char('.');
+            ++i;
+            continue;
+        }
+        QString first;
+        const qsizetype end = readQuoted(i, first);
+        if (end < 0)
+            break;
+        if (!afterDot && end + 1 < n && query[end] == QLatin1Char('.') && query[end + 1] == QLatin1Char('`')) {
+            QString second;
+            if (readQuoted(end + 1, second) > 0 && names.contains(second, Qt::CaseInsensitive) &&
+                !found.contains(first, Qt::CaseInsensitive))
+                found << first;
+        }
+        afterDot = false;
+        i = end;
+    }
+    return found;
+}
+
+} // namespace
+
+QString ViewQueryFromFrm(const QByteArray &frm, const QString &sourceDatabase, const QStringList &folderObjects)
 {
     const QByteArray queryBytes = ViewQueryBytes(frm);
     QString query = BytesToString(queryBytes.constData(), static_cast<int>(queryBytes.size()));
@@ -25,9 +93,21 @@ QString ViewQueryFromFrm(const QByteArray &frm, const QString &sourceDatabase)
     query = UnescapeObjectFileText(query);
     // The query names the database as the server does (its UTF-8 bytes, a backquote
     // doubled), not by its folder's file-name form ("my@002ddb" is `my-db`).
-    QString database = QString::fromLatin1(ObjectNameFromFileName(sourceDatabase).toUtf8());
-    database.replace(QLatin1Char('`'), QStringLiteral("``"));
-    query.remove(QLatin1Char('`') + database + QStringLiteral("`."));
+    QString database = NameInQuery(sourceDatabase);
+    // A folder copied under another name: the query still names the database the view was
+    // made in, and a view recreated with it would select from that database, not from the
+    // tables saved beside it.
+    if (!query.contains(QLatin1Char('`') + database + QStringLiteral("`."), Qt::CaseInsensitive) &&
+        !folderObjects.isEmpty()) {
+        QStringList names;
+        for (const QString &object : folderObjects)
+            names << NameInQuery(object);
+        const QStringList home = QualifiersOf(query, names);
+        if (home.size() == 1)
+            database = home.first();
+    }
+    // Database names compare without case, as the folder's file name does.
+    query.remove(QLatin1Char('`') + database + QStringLiteral("`."), Qt::CaseInsensitive);
     return query;
 }
 
@@ -102,7 +182,10 @@ BOOL SaveView(const QString &databasePath, const QString &viewName, CADOConnecti
                                     PathJoin(databasePath, viewName + QStringLiteral(".FRM")));
         return FALSE;
     }
-    const QString query = ViewQueryFromFrm(frm, PathFileName(databasePath));
+    QStringList folderObjects;
+    for (const QString &file : ListFilesNoCase(databasePath, QStringLiteral("*.frm")))
+        folderObjects << file.chopped(4);
+    const QString query = ViewQueryFromFrm(frm, PathFileName(databasePath), folderObjects);
     if (query.isEmpty() && errorLog)
         errorLog->AppendFailure(QStringLiteral("The query of view ") + viewName + QStringLiteral(" cannot be read"));
 

@@ -11,8 +11,12 @@ class CADOConnection;
 class CErrorLog;
 
 // The query of a view .frm file: the text from offset 16 up to the byte before the first
-// "md5", with every `<database>`. qualifier of the source database removed.
-QString ViewQueryFromFrm(const QByteArray &frm, const QString &sourceDatabase);
+// "md5", with every `<database>`. qualifier of the source database removed. The source
+// database is the folder's name; when the folder was renamed (the query never names it),
+// it is the one database the query puts before the names of folderObjects (the folder's
+// tables and views, by their file names), if there is exactly one.
+QString ViewQueryFromFrm(const QByteArray &frm, const QString &sourceDatabase,
+                         const QStringList &folderObjects = QStringList());
 
 // The views in the order in which they can be created: a view that selects from another of
 // the list comes after it (the server refuses a view over one that does not exist yet);

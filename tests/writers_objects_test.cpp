@@ -72,6 +72,40 @@ TEST(ViewWriter, QueryFromTheViewFile)
               "select md5(`t`.`b`) AS `md5(b)` from `t`");
 }
 
+// A folder copied under another name: the query still names the database the view was made
+// in. Its qualifier goes when it is the only one before the folder's own tables and views.
+TEST(ViewWriter, QueryOfARenamedFolder)
+{
+    const auto query = [](const QByteArray &text) { return "TYPE=VIEW\nquery=" + text + "\nmd5=0123\n"; };
+    const QStringList objects{"t", "v2", "my@002dt"};
+    struct Case
+    {
+        const char *text;
+        const char *folder;
+        QStringList objects;
+        const char *expected;
+    };
+    const Case cases[] = {
+        // Renamed: the one database before the folder's tables goes; other databases stay.
+        {"select `shop`.`t`.`a` AS `a` from `shop`.`t` join `other`.`u` where `shop`.`t`.`b` = '`x`.`t`'",
+         "shop_copy", objects, "select `t`.`a` AS `a` from `t` join `other`.`u` where `t`.`b` = '`x`.`t`'"},
+        {"select `shop`.`my-t`.`a` AS `a` from `shop`.`my-t` join `shop`.`v2`", "copy", objects,
+         "select `my-t`.`a` AS `a` from `my-t` join `v2`"},
+        // Two databases before the folder's names: which one was home is not known.
+        {"select `a`.`t`.`x` AS `x` from `a`.`t` join `b`.`t`", "copy", objects,
+         "select `a`.`t`.`x` AS `x` from `a`.`t` join `b`.`t`"},
+        // Over other databases' tables only, or without the folder's objects: unchanged.
+        {"select `other`.`u`.`a` AS `a` from `other`.`u`", "copy", objects,
+         "select `other`.`u`.`a` AS `a` from `other`.`u`"},
+        {"select `shop`.`t`.`a` AS `a` from `shop`.`t`", "copy", {}, "select `shop`.`t`.`a` AS `a` from `shop`.`t`"},
+        // The folder's own name is the home database whenever the query uses it, in any case.
+        {"select `shop`.`t`.`a` AS `a` from `shop`.`t` join `old`.`t`", "Shop", objects,
+         "select `t`.`a` AS `a` from `t` join `old`.`t`"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(ViewQueryFromFrm(query(c.text), c.folder, c.objects), QString::fromUtf8(c.expected)) << c.text;
+}
+
 // The client character set and collation a view or trigger file records, for the statements
 // around the object's own; names that are not plain names are not used.
 TEST(ObjectCharset, ReadFromViewAndTriggerFiles)
@@ -464,6 +498,36 @@ TEST(ObjectWriters, ViewsOverViewsAreMadeAfterThem)
     g_connection.Close();
     EXPECT_EQ(server.Query("select * from m_top", "wr_vorderdst"), QStringList{"y"});
     server.Exec("drop database if exists wr_vorder; drop database if exists wr_vorderdst;");
+}
+
+// Saved from a copy of the folder under another name, a view selects from the tables of the
+// database it is saved into, not from the database the copy came from.
+TEST(ObjectWriters, AViewOfARenamedFolderSelectsFromTheTablesSavedBesideIt)
+{
+    REQUIRE_SERVER();
+    const TestServer server = TestServer::FromEnvironment();
+    ASSERT_TRUE(SourceScript(server, "drop database if exists wr_vhome; create database wr_vhome; use wr_vhome;\n"
+                                     "create table t (a int) engine=myisam; insert into t values (1), (2);\n"
+                                     "create view v as select a from t where a > 1;\n"
+                                     "drop database if exists wr_vhomedst; create database wr_vhomedst;\n"
+                                     "create table wr_vhomedst.t (a int) engine=myisam;\n"
+                                     "insert into wr_vhomedst.t values (5), (6);\n"));
+    ScopedTempDir copy;
+    const QString dbPath = copy.path() + "/wr_vhome_backup";
+    ASSERT_TRUE(QDir().mkpath(dbPath));
+    for (const char *file : {"t.frm", "t.MYD", "t.MYI", "v.frm"})
+        ASSERT_TRUE(QFile::copy(server.dataDir + "/wr_vhome/" + file, dbPath + "/" + file)) << file;
+    ASSERT_TRUE(g_connection.Open(server.ConnectionString(), server.user, server.password));
+    ScopedTempDir out;
+    {
+        ScriptRun run(out.path(), 2);
+        g_strExistingDatabase = "wr_vhomedst";
+        CADORecordset(&g_connection).Open("use `wr_vhomedst`;", 1);
+        EXPECT_EQ(SaveView(dbPath, "v", &g_connection, nullptr), TRUE);
+    }
+    g_connection.Close();
+    EXPECT_EQ(server.Query("select a from v order by a", "wr_vhomedst"), (QStringList{"5", "6"}));
+    server.Exec("drop database if exists wr_vhome; drop database if exists wr_vhomedst;");
 }
 
 TEST(KeyWriter, StatementAndFile)
