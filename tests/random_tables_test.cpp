@@ -272,7 +272,9 @@ void CheckTables(const TestServer &server, const std::vector<CRandomTable> &tabl
         }
         for (const QString &sql : table.statements) {
             ASSERT_TRUE(server.Exec("SET sql_mode=''; SET NAMES utf8mb4; " + sql, kSrc, &error))
-                << "seed " << seed << ": " << error.right(300).toStdString() << "\n" << sql.left(2000).toStdString();
+                << "seed " << seed << ": " << error.right(300).toStdString() << "\n" << sql.left(2000).toStdString()
+                << "\n" << table.CreateStatement().toStdString() << "\nold temporal format: "
+                << table.oldTemporalColumns.join(',').toStdString();
         }
         // myisampack wants rows to pack.
         if (IsCompressedState(table.state) &&
@@ -575,7 +577,7 @@ CRandomTable TemporalTable(const char *name, RandomTableState state)
 
 // TIME, DATETIME and TIMESTAMP columns in MySQL 5.6's format, as MariaDB writes them by
 // default and MySQL 5.6 and later always do, in both row formats and every state of the
-// files; and a table that holds columns of both formats.
+// files, beside columns of MariaDB's own format in the same table.
 TEST_F(RandomTablesFound, TemporalFormatsAreTheServers)
 {
     REQUIRE_SERVER();
@@ -583,14 +585,14 @@ TEST_F(RandomTablesFound, TemporalFormatsAreTheServers)
          {RandomTableState::Usable, RandomTableState::DeletedRows, RandomTableState::MyiMissing,
           RandomTableState::Compressed, RandomTableState::CompressedMyiMissing}) {
         SCOPED_TRACE(StateName(state));
+        // Columns of MariaDB's own format beside MySQL 5.6's, where both take the same bytes.
         std::vector<CRandomTable> tables;
         tables.push_back(TemporalTable("temporal_f", state));
         tables.back().options = "ROW_FORMAT=FIXED";
+        tables.back().oldTemporalColumns = QStringList{"t0", "s0", "t1", "d1", "t3", "s3", "d4", "s5", "t6", "d6"};
         tables.push_back(TemporalTable("temporal_d", state));
         tables.back().options = "ROW_FORMAT=DYNAMIC";
-        // Columns of MariaDB's own format beside MySQL 5.6's, where both take the same bytes.
-        tables.push_back(TemporalTable("temporal_mixed", state));
-        tables.back().oldTemporalColumns = QStringList{"t0", "s0", "t1", "d1", "t3", "s3", "d4", "s5", "t6", "d6"};
+        tables.back().oldTemporalColumns = QStringList{"t0", "d2", "t4", "d6"};
         ASSERT_NO_FATAL_FAILURE(CheckTables(server, tables, 0, frmDir.path(), copies.path(), out.path()));
     }
 }

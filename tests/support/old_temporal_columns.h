@@ -5,8 +5,10 @@
 // into the format its mysql56_temporal_format names. So the table is made in MySQL 5.6's
 // format and its .frm then names MariaDB's own format for the columns asked for; where the
 // two formats take the same bytes (TIME and DATETIME of 1 to 4 or 6 digits, TIME of none,
-// TIMESTAMP of any), the record layout is unchanged and, after FLUSH TABLES, the server
-// writes and reads each column in the format its .frm names.
+// TIMESTAMP of any) and the .MYI describes them alike (no key on the column, and a TIMESTAMP
+// only in fixed rows: packed rows pack its two formats differently), the record layout is
+// unchanged and, after FLUSH TABLES, the server writes and reads each column in the format
+// its .frm names.
 #include <QString>
 #include <QStringList>
 

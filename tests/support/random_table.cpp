@@ -1,5 +1,7 @@
 #include "support/random_table.h"
 
+#include <QRegularExpression>
+
 #include <algorithm>
 #include <array>
 
@@ -929,12 +931,20 @@ CRandomTable RandomTable(CRandom &random, int number, bool withKeys, bool tempor
     table.classicFrm = !fixedBinary && random.Chance(50) && !hashKey;
 
     // Some tables of MySQL 5.6's format keep columns of the old one, where both take the same
-    // bytes.
+    // bytes and the .MYI describes them alike: no key has the column (a key's type is the
+    // format's own), and a TIMESTAMP only in fixed rows (packed rows pack the two formats of
+    // it differently).
+    const bool fixedRows = options.contains("ROW_FORMAT=FIXED");
     if (temporal56 && random.Chance(25)) {
+        QStringList keyParts;
+        for (const QString &k : keys)
+            keyParts << k.section('(', 1);
+        const QString keyed = key.join(',') + "," + keyParts.join(',');
         for (const CColumn &c : columns) {
-            const bool sameBytes = c.kind == Kind::Timestamp || (c.kind == Kind::Time && c.length != 5) ||
+            const bool sameBytes = (c.kind == Kind::Timestamp && fixedRows) || (c.kind == Kind::Time && c.length != 5) ||
                                    (c.kind == Kind::DateTime && c.length != 0 && c.length != 5);
-            if (sameBytes && random.Chance(50))
+            const bool inKey = keyed.contains(QRegularExpression("\\b" + c.name + "\\b"));
+            if (sameBytes && !inKey && random.Chance(50))
                 table.oldTemporalColumns << c.name;
         }
     }
