@@ -1006,7 +1006,7 @@ bool IsKeysSeed(uint64_t seed)
 
 bool IsTemporal56Seed(uint64_t seed)
 {
-    // A stream of its own, so that a seed's tables draw the same numbers as ever.
+    // A stream of its own, so that the seeds of MariaDB's format make the tables they always made.
     return CRandom(~seed).Chance(50);
 }
 
