@@ -52,6 +52,8 @@ std::vector<uint64_t> SeedsToRun()
     // a SET's comma is of the column's character set).
     // From kFirstKeysSeed on, tables with keys: 1000004 has two hidden hash columns and
     // deleted rows.
+    // 6, 11 and 1000009 make their tables in MySQL 5.6's temporal format; 11's compressed
+    // table keeps columns of MariaDB's own format beside them.
     return {1, 2, 3, 6, 9, 11, kFirstKeysSeed + 4, kFirstKeysSeed + 9, kFirstKeysSeed + 14};
 }
 
@@ -576,14 +578,15 @@ CRandomTable TemporalTable(const char *name, RandomTableState state)
 } // namespace
 
 // TIME, DATETIME and TIMESTAMP columns in MySQL 5.6's format, as MariaDB writes them by
-// default and MySQL 5.6 and later always do, in both row formats and every state of the
-// files, beside columns of MariaDB's own format in the same table.
+// default and MySQL 5.6 and later always do, in both row formats, beside columns of
+// MariaDB's own format in the same table.
 TEST_F(RandomTablesFound, TemporalFormatsAreTheServers)
 {
     REQUIRE_SERVER();
+    // The seeds try every state; these are the ones whose widths come from the .frm alone or
+    // whose walk passes deleted rows.
     for (const RandomTableState state :
-         {RandomTableState::Usable, RandomTableState::DeletedRows, RandomTableState::MyiMissing,
-          RandomTableState::Compressed, RandomTableState::CompressedMyiMissing}) {
+         {RandomTableState::DeletedRows, RandomTableState::MyiMissing, RandomTableState::CompressedMyiMissing}) {
         SCOPED_TRACE(StateName(state));
         // Columns of MariaDB's own format beside MySQL 5.6's, where both take the same bytes.
         std::vector<CRandomTable> tables;
