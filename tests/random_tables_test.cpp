@@ -9,11 +9,13 @@
 // DRAVOLIN_RANDOM_TABLES_KEEP=1 leaves the databases on the server for reading by hand.
 #include "support/both_ways_save.h"
 #include "support/frm_builder.h"
+#include "support/old_temporal_columns.h"
 #include "support/random_table.h"
 #include "support/row_capture.h"
 #include "support/server_databases_fixture.h"
 #include "support/server_reading.h"
 #include "support/source_tables.h"
+#include "support/temporal_format_setting.h"
 #include "support/test_env.h"
 #include "tablefiles/folder_scan.h"
 #include "tablefiles/record_retrieval.h"
@@ -23,6 +25,7 @@
 #include <QDir>
 #include <QFile>
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -49,6 +52,8 @@ std::vector<uint64_t> SeedsToRun()
     // a SET's comma is of the column's character set).
     // From kFirstKeysSeed on, tables with keys: 1000004 has two hidden hash columns and
     // deleted rows.
+    // 6, 11 and 1000009 make their tables in MySQL 5.6's temporal format; 11's compressed
+    // table keeps columns of MariaDB's own format beside them.
     return {1, 2, 3, 6, 9, 11, kFirstKeysSeed + 4, kFirstKeysSeed + 9, kFirstKeysSeed + 14};
 }
 
@@ -58,12 +63,27 @@ QStringList DataTypes(const TestServer &server, const QString &db, const QString
                         "' AND table_name='" + table + "' ORDER BY ordinal_position");
 }
 
-// Each column's name, full type, character set, collation and nullability.
+// How the server marks a TIME, DATETIME or TIMESTAMP column stored in MariaDB's own format
+// rather than MySQL 5.6's.
+const char *const kOldTemporalMark = " /* mariadb-5.3 */";
+
+// Each column's name, full type, character set, collation and nullability. A recreated
+// temporal column takes the format the target server's setting names, whatever the source
+// had (no SQL names the format), so the type is compared without the server's mark of it.
 QStringList ColumnDefinitions(const TestServer &server, const QString &db, const QString &table)
 {
-    return server.Query("SELECT column_name, column_type, IFNULL(character_set_name,'-'), "
+    return server.Query(QStringLiteral("SELECT column_name, REPLACE(column_type,'%1',''), IFNULL(character_set_name,'-'), ")
+                            .arg(QString::fromLatin1(kOldTemporalMark)) +
                         "IFNULL(collation_name,'-'), is_nullable FROM information_schema.columns WHERE table_schema='" +
                         db + "' AND table_name='" + table + "' ORDER BY ordinal_position");
+}
+
+// The table's columns that the server keeps in MariaDB's own temporal format.
+QStringList OldFormatTemporals(const TestServer &server, const QString &db, const QString &table)
+{
+    return server.Query(QStringLiteral("SELECT column_name FROM information_schema.columns WHERE table_schema='%1' "
+                                       "AND table_name='%2' AND column_type LIKE '%%3' ORDER BY ordinal_position")
+                            .arg(db, table, QString::fromLatin1(kOldTemporalMark)));
 }
 
 QByteArray NumberText(const QByteArray &text, const QString &dataType);
@@ -240,17 +260,33 @@ void CheckTables(const TestServer &server, const std::vector<CRandomTable> &tabl
     const QString serverFolder = server.dataDir + "/" + kSrc;
     QStringList names;
     for (const CRandomTable &table : tables) {
+        // The server takes the format of a new table's temporal columns from its global
+        // setting; the rows are written in the format the .frm names.
+        const CTemporalFormatSetting format(server, table.temporal56);
+        ASSERT_TRUE(format.Ok()) << format.Error().toStdString();
         QString error;
         ASSERT_TRUE(server.Exec("SET sql_mode=''; " + table.CreateStatement(), kSrc, &error))
             << "seed " << seed << ": " << error.toStdString() << "\n" << table.CreateStatement().toStdString();
+        if (!table.oldTemporalColumns.isEmpty()) {
+            ASSERT_TRUE(SwitchToOldTemporalFormat(serverFolder + "/" + table.name + ".frm", table.oldTemporalColumns, &error))
+                << error.toStdString();
+            ASSERT_TRUE(FlushSourceTables(server, kSrc));
+        }
         for (const QString &sql : table.statements) {
             ASSERT_TRUE(server.Exec("SET sql_mode=''; SET NAMES utf8mb4; " + sql, kSrc, &error))
-                << "seed " << seed << ": " << error.right(300).toStdString() << "\n" << sql.left(2000).toStdString();
+                << "seed " << seed << ": " << error.right(300).toStdString() << "\n" << sql.left(2000).toStdString()
+                << "\n" << table.CreateStatement().toStdString() << "\nold temporal format: "
+                << table.oldTemporalColumns.join(',').toStdString();
         }
         // myisampack wants rows to pack.
         if (IsCompressedState(table.state) &&
             server.Query("SELECT COUNT(*) FROM `" + table.name + "`", kSrc) == QStringList{"0"}) {
             ASSERT_TRUE(server.Exec("SET sql_mode=''; SET NAMES utf8mb4; " + table.fallbackRow, kSrc, &error)) << error.toStdString();
+        }
+        if (table.temporal56) {
+            EXPECT_EQ(OldFormatTemporals(server, kSrc, table.name).join(',').toStdString(),
+                      table.oldTemporalColumns.join(',').toStdString())
+                << table.name.toStdString();
         }
         names << table.name;
     }
@@ -489,6 +525,77 @@ TEST_F(RandomTablesFound, KeysAreTheServers)
             tables.push_back(Table("many_keys", many, "",
                                    {"INSERT INTO many_keys VALUES (1,1,'a','2000-01-01'),(2,NULL,NULL,NULL)"}, state));
         }
+        ASSERT_NO_FATAL_FAILURE(CheckTables(server, tables, 0, frmDir.path(), copies.path(), out.path()));
+    }
+}
+
+namespace {
+
+// TIME, DATETIME and TIMESTAMP of every number of fraction digits, and rows at their edges
+// (the same text in every column of a type; the server cuts the digits a column has no room
+// for): limits, negative times under a second and under an hour, times past a day, zero
+// dates and parts, fractions of zeros, NULLs.
+CRandomTable TemporalTable(const char *name, RandomTableState state)
+{
+    QStringList columns{"id INT"};
+    QStringList times, dateTimes, timestamps;
+    for (int digits = 0; digits <= 6; ++digits) {
+        columns << QString("t%1 TIME(%1)").arg(digits) << QString("d%1 DATETIME(%1)").arg(digits)
+                << QString("s%1 TIMESTAMP(%1) NULL DEFAULT NULL").arg(digits);
+    }
+    const QList<std::array<const char *, 3>> edges{
+        {"-838:59:59", "0000-00-00 00:00:00", "1970-01-01 00:00:01"},
+        {"838:59:59.999999", "9999-12-31 23:59:59.999999", "2038-01-19 03:14:07.999999"},
+        {"-00:00:00.5", "1000-01-01 00:00:00", "0000-00-00 00:00:00"},
+        {"-00:00:01.000001", "0000-00-00 12:34:56.5", "2001-09-09 01:46:40.5"},
+        {nullptr, nullptr, nullptr},
+        {"24:00:00.000000", "2000-00-00 00:00:00.000001", "2000-01-01 00:00:00.000000"},
+        {"-1:00:00.123456", "2020-02-29 23:59:59.9", "1999-12-31 23:59:59.99"},
+        {"-838:59:58.999999", "1000-01-01 00:00:00.000001", "1970-01-01 00:00:01.000001"},
+    };
+    QStringList rows;
+    int id = 0;
+    for (const auto &edge : edges) {
+        QStringList values{QString::number(++id)};
+        for (int digits = 0; digits <= 6; ++digits) {
+            for (const char *value : edge)
+                values << (value ? QString("'%1'").arg(value) : QString("NULL"));
+        }
+        rows << "(" + values.join(',') + ")";
+    }
+    CRandomTable table;
+    table.name = QString::fromLatin1(name);
+    table.columns = columns;
+    table.statements << "INSERT INTO " + table.name + " VALUES " + rows.join(',');
+    if (state == RandomTableState::DeletedRows)
+        table.statements << "DELETE FROM " + table.name + " WHERE id IN (2, 5)";
+    table.fallbackRow = table.statements.value(0);
+    table.state = state;
+    table.temporal56 = true;
+    return table;
+}
+
+} // namespace
+
+// TIME, DATETIME and TIMESTAMP columns in MySQL 5.6's format, as MariaDB writes them by
+// default and MySQL 5.6 and later always do, in both row formats, beside columns of
+// MariaDB's own format in the same table.
+TEST_F(RandomTablesFound, TemporalFormatsAreTheServers)
+{
+    REQUIRE_SERVER();
+    // The seeds try every state; these are the ones whose widths come from the .frm alone or
+    // whose walk passes deleted rows.
+    for (const RandomTableState state :
+         {RandomTableState::DeletedRows, RandomTableState::MyiMissing, RandomTableState::CompressedMyiMissing}) {
+        SCOPED_TRACE(StateName(state));
+        // Columns of MariaDB's own format beside MySQL 5.6's, where both take the same bytes.
+        std::vector<CRandomTable> tables;
+        tables.push_back(TemporalTable("temporal_f", state));
+        tables.back().options = "ROW_FORMAT=FIXED";
+        tables.back().oldTemporalColumns = QStringList{"t0", "s0", "t1", "d1", "t3", "s3", "d4", "s5", "t6", "d6"};
+        tables.push_back(TemporalTable("temporal_d", state));
+        tables.back().options = "ROW_FORMAT=DYNAMIC";
+        tables.back().oldTemporalColumns = QStringList{"t0", "d2", "t4", "d6"};
         ASSERT_NO_FATAL_FAILURE(CheckTables(server, tables, 0, frmDir.path(), copies.path(), out.path()));
     }
 }

@@ -1,5 +1,7 @@
 #include "support/random_table.h"
 
+#include <QRegularExpression>
+
 #include <algorithm>
 #include <array>
 
@@ -95,6 +97,7 @@ struct CColumn
     int members = 0;       // ENUM, SET
     bool nullable = true;
     bool inKey = false;
+    bool edgeTemporals = false; // a temporal column of a MySQL 5.6-format table: more edges
 
     bool IsLong() const
     {
@@ -260,8 +263,34 @@ QString ClockText(CRandom &random)
     return TwoDigits(random.Range(0, 23)) + ":" + TwoDigits(random.Range(0, 59)) + ":" + TwoDigits(random.Range(0, 59));
 }
 
+// A value at an edge of TIME, DATETIME or TIMESTAMP, of up to six fraction digits (the
+// server cuts those the column has no room for): the limits, negative times under one hour
+// (a MySQL 5.6 TIME keeps the fraction of a negative time apart from its whole seconds),
+// times past a day, zero dates and parts, and fractions that are all zeros.
+QString TemporalEdgeValue(CRandom &random, const CColumn &c)
+{
+    static const std::array<const char *, 14> times{
+        {"-838:59:59", "838:59:59", "-838:59:58.999999", "838:59:58.999999", "-00:00:00.5", "-00:00:00.000001",
+         "-00:00:01.000001", "-00:59:59.99", "00:00:00.000000", "24:00:00", "-24:00:00.5", "100:00:00.000001",
+         "12:34:56.000", "-1:00:00.123456"}};
+    static const std::array<const char *, 12> dateTimes{
+        {"0000-00-00 00:00:00", "1000-01-01 00:00:00", "1000-01-01 00:00:00.000000", "9999-12-31 23:59:59.999999",
+         "9999-12-31 23:59:59", "0000-00-00 12:34:56.5", "2000-00-00 00:00:00.000001", "2000-01-00 23:59:59.9",
+         "0001-01-01 00:00:00.000001", "2020-02-29 23:59:59.000", "1970-01-01 00:00:00", "0000-00-00 00:00:00.000001"}};
+    static const std::array<const char *, 8> timestamps{
+        {"1970-01-01 00:00:01", "1970-01-01 00:00:01.000001", "2038-01-19 03:14:07.999999", "2038-01-19 03:14:07",
+         "0000-00-00 00:00:00", "2000-01-01 00:00:00.000000", "2001-09-09 01:46:40.5", "1999-12-31 23:59:59.99"}};
+    switch (c.kind) {
+    case Kind::Time: return Quoted(random.Pick(times));
+    case Kind::DateTime: return Quoted(random.Pick(dateTimes));
+    default: return Quoted(random.Pick(timestamps));
+    }
+}
+
 QString TemporalValue(CRandom &random, const CColumn &c)
 {
+    if (c.edgeTemporals && c.kind != Kind::Year && c.kind != Kind::Date && random.Chance(40))
+        return TemporalEdgeValue(random, c);
     switch (c.kind) {
     case Kind::Year: {
         static const std::array<const char *, 6> years{{"0", "1901", "2155", "1970", "2000", "'0000'"}};
@@ -455,10 +484,11 @@ QString Comment(CRandom &random, int maxLength)
     return text;
 }
 
-CColumn RandomColumn(CRandom &random, int index, int64_t bytesLeft)
+CColumn RandomColumn(CRandom &random, int index, int64_t bytesLeft, bool temporal56)
 {
     CColumn c;
     c.name = "c" + QString::number(index);
+    c.edgeTemporals = temporal56;
     static const std::array<Kind, 22> kinds{{Kind::Integer, Kind::Float, Kind::Double, Kind::Decimal, Kind::Bit,
                                              Kind::Year, Kind::Date, Kind::Time, Kind::DateTime, Kind::Timestamp,
                                              Kind::Char, Kind::VarChar, Kind::Binary, Kind::VarBinary, Kind::Text,
@@ -466,6 +496,10 @@ CColumn RandomColumn(CRandom &random, int index, int64_t bytesLeft)
                                              Kind::Inet6, Kind::Uuid}};
     // Integers and strings are the common columns.
     c.kind = random.Chance(20) ? Kind::Integer : random.Chance(15) ? Kind::VarChar : random.Pick(kinds);
+    if (temporal56 && random.Chance(30)) {
+        static const std::array<Kind, 3> temporals{{Kind::Time, Kind::DateTime, Kind::Timestamp}};
+        c.kind = random.Pick(temporals);
+    }
     const int textCharsetIndex = int(random.Range(0, int(kCharsets.size()) - 1));
     c.charset = kCharsets[size_t(textCharsetIndex)];
     const auto charsetClause = [&] { return QStringLiteral(" CHARACTER SET ") + c.charset.name; };
@@ -814,17 +848,18 @@ QString RandomDelete(CRandom &random, const QString &table)
            QString::number(random.Range(1, 6));
 }
 
-CRandomTable RandomTable(CRandom &random, int number, bool withKeys)
+CRandomTable RandomTable(CRandom &random, int number, bool withKeys, bool temporal56)
 {
     CRandomTable table;
     table.name = "t" + QString::number(number);
+    table.temporal56 = temporal56;
     const bool wide = random.Chance(withKeys ? 25 : 12);
     const int columnCount = wide ? int(random.Range(200, 300)) : int(random.Range(1, 40));
     int64_t bytesLeft = 60000;
     int commentBytesLeft = wide ? 12000 : 8000;
     std::vector<CColumn> columns;
     for (int i = 1; i <= columnCount; ++i) {
-        CColumn c = RandomColumn(random, i, bytesLeft);
+        CColumn c = RandomColumn(random, i, bytesLeft, temporal56);
         bytesLeft -= c.RowBytes() + 1;
         columns.push_back(c);
     }
@@ -895,6 +930,25 @@ CRandomTable RandomTable(CRandom &random, int number, bool withKeys)
     // MySQL 5, whose layout the classic copy has, never made hidden hash columns.
     table.classicFrm = !fixedBinary && random.Chance(50) && !hashKey;
 
+    // Some tables of MySQL 5.6's format keep columns of the old one, where both take the same
+    // bytes and the .MYI describes them alike: no key has the column (a key's type is the
+    // format's own), and a TIMESTAMP only in fixed rows (packed rows pack the two formats of
+    // it differently).
+    const bool fixedRows = options.contains("ROW_FORMAT=FIXED");
+    if (temporal56 && random.Chance(25)) {
+        QStringList keyParts;
+        for (const QString &k : keys)
+            keyParts << k.section('(', 1);
+        const QString keyed = key.join(',') + "," + keyParts.join(',');
+        for (const CColumn &c : columns) {
+            const bool sameBytes = (c.kind == Kind::Timestamp && fixedRows) || (c.kind == Kind::Time && c.length != 5) ||
+                                   (c.kind == Kind::DateTime && c.length != 0 && c.length != 5);
+            const bool inKey = keyed.contains(QRegularExpression("\\b" + c.name + "\\b"));
+            if (sameBytes && !inKey && random.Chance(50))
+                table.oldTemporalColumns << c.name;
+        }
+    }
+
     const int rows = wide ? int(random.Range(0, 8)) : random.Chance(5) ? int(random.Range(150, 300))
                                                                        : int(random.Range(0, 40));
     for (int i = 0; i < rows; ++i)
@@ -950,11 +1004,17 @@ bool IsKeysSeed(uint64_t seed)
     return seed >= kFirstKeysSeed;
 }
 
+bool IsTemporal56Seed(uint64_t seed)
+{
+    // A stream of its own, so that the seeds of MariaDB's format make the tables they always made.
+    return CRandom(~seed).Chance(50);
+}
+
 std::vector<CRandomTable> MakeRandomTables(uint64_t seed)
 {
     CRandom random(seed);
     std::vector<CRandomTable> tables;
     for (int i = 1, count = int(random.Range(1, 3)); i <= count; ++i)
-        tables.push_back(RandomTable(random, i, IsKeysSeed(seed)));
+        tables.push_back(RandomTable(random, i, IsKeysSeed(seed), IsTemporal56Seed(seed)));
     return tables;
 }

@@ -27,6 +27,12 @@ struct CRandomTable
     QString fallbackRow;    // one insert, for a table that the churn left empty
     RandomTableState state = RandomTableState::Usable;
     bool classicFrm = false; // read with the classic-layout copy of its .frm
+    // Made while the server writes TIME, DATETIME and TIMESTAMP in MySQL 5.6's format
+    // (mysql56_temporal_format ON) rather than MariaDB's own.
+    bool temporal56 = false;
+    // Columns of such a table that are then kept in MariaDB's own format, as in a table of
+    // MySQL 5.6 that grew from one of MySQL 5.5 (see support/old_temporal_columns.h).
+    QStringList oldTemporalColumns;
 
     QString CreateStatement() const;
 };
@@ -36,5 +42,9 @@ struct CRandomTable
 // and names that need quoting; the seeds below it give a primary key at most.
 inline constexpr uint64_t kFirstKeysSeed = 1000000;
 bool IsKeysSeed(uint64_t seed);
+// About half the seeds make their tables in MySQL 5.6's temporal format, with more TIME,
+// DATETIME and TIMESTAMP columns and more of their edge values; the others make them as
+// before, in MariaDB's own format.
+bool IsTemporal56Seed(uint64_t seed);
 
 std::vector<CRandomTable> MakeRandomTables(uint64_t seed);
