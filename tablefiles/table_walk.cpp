@@ -179,6 +179,7 @@ CTableWalkResult CTableWalk::Run(ITableWalkHooks *hooks)
 {
     m_result = CTableWalkResult();
     m_llRowsCutByFileEnd = 0;
+    m_llSplitRowsLost = 0;
     if (Compressed())
         return RunCompressed(hooks);
     CCountingSink sink(m_pSink);
@@ -192,7 +193,7 @@ CTableWalkResult CTableWalk::Run(ITableWalkHooks *hooks)
     if (RunRanges(rangeEnded, rangeAbandoned))
         WalkRows(kWalkEnded);
     m_result.rowsDelivered = rangeEnded + sink.ended;
-    m_result.rowsDropped = rangeAbandoned + sink.abandoned + m_llRowsCutByFileEnd;
+    m_result.rowsDropped = rangeAbandoned + sink.abandoned + m_llRowsCutByFileEnd + m_llSplitRowsLost;
     m_pContext = nullptr;
     m_pCounting = nullptr;
     m_pHooks = nullptr;
@@ -250,6 +251,10 @@ CTableWalk::WalkEnd CTableWalk::WalkRows(int64_t limit)
         if (row.cutByFileEnd) {
             ++m_llRowsCutByFileEnd;
             dropped(QStringLiteral("The data file ends inside the row"), blockStart);
+        }
+        if (row.splitPartsMissing) {
+            ++m_llSplitRowsLost;
+            dropped(QStringLiteral("The row is split over several blocks and a part of it is missing"), blockStart);
         }
         if (row.fixedFailed) {
             m_result.fixedRowFailed = true;
