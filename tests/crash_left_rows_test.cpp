@@ -158,3 +158,78 @@ TEST_F(CrashLeftRows, RowWhoseLaterPartNeverReachedTheFileIsReportedLost)
         ASSERT_TRUE(RecreateDatabase(server, kDst));
     }
 }
+
+namespace {
+
+// Tables with deleted rows, as a REPAIR or OPTIMIZE TABLE finds them.
+std::vector<CSourceTableSpec> RepairedTables()
+{
+    return {{"packed",
+             {"id INT NOT NULL", "v VARCHAR(120)", "PRIMARY KEY (id)"},
+             "",
+             {"INSERT INTO packed SELECT seq, REPEAT(CHAR(97 + seq % 26), seq % 110) FROM seq_1_to_3000",
+              "DELETE FROM packed WHERE id % 4 = 0"}},
+            {"fixed",
+             {"id INT NOT NULL", "c CHAR(20)", "PRIMARY KEY (id)"},
+             "ROW_FORMAT=FIXED",
+             {"INSERT INTO fixed SELECT seq, CONCAT('f', seq) FROM seq_1_to_3000", "DELETE FROM fixed WHERE id % 4 = 0"}}};
+}
+
+} // namespace
+
+// REPAIR and OPTIMIZE TABLE write a table's rows afresh into t.TMD, remove t.MYD and then
+// rename t.TMD to t.MYD. A server killed between the two leaves the folder with t.TMD, the
+// index as it was before (deleted rows and all) and no t.MYD: every row is in the .TMD,
+// and is saved from it. A .TMD beside a .MYD is a copy the crash cut short, and the rows
+// are the .MYD's.
+TEST_F(CrashLeftRows, RowsOfARepairThatDiedBeforeRenamingItsDataFile)
+{
+    REQUIRE_SERVER();
+    ScopedTempDir frmDir;
+    ASSERT_TRUE(MakeSourceTables(server, kSrc, RepairedTables(), frmDir.path()));
+    QString error;
+    for (const CSourceTableSpec &spec : RepairedTables()) {
+        SCOPED_TRACE(spec.name);
+        const QString source = server.dataDir + "/" + kSrc + "/" + spec.name;
+        const QByteArray indexBefore = ReadFileBytes(source + ".MYI");
+        const QByteArray dataBefore = ReadFileBytes(source + ".MYD");
+        ASSERT_TRUE(server.Exec(QString("REPAIR TABLE %1; FLUSH TABLES").arg(spec.name), kSrc, &error))
+            << error.toStdString();
+        const QByteArray repaired = ReadFileBytes(source + ".MYD");
+        // The repair left out the deleted rows.
+        ASSERT_LT(repaired.size(), dataBefore.size());
+        const QStringList expected = SortedRows(server, kSrc, spec.name);
+        ASSERT_EQ(expected.size(), 2250);
+        CTableDefinition definition;
+        ASSERT_EQ(definition.LoadTableDefinition(frmDir.path() + "/" + spec.name + ".MYI"), 0);
+
+        struct Files
+        {
+            const char *what;
+            QByteArray data;     // t.MYD (none when null)
+            QByteArray repaired; // t.TMD
+        };
+        const Files cases[] = {
+            {"the data file removed, its rows in the repair's file", QByteArray(), repaired},
+            {"the repair's file cut short beside the data file", dataBefore, repaired.left(repaired.size() / 3)},
+        };
+        for (const Files &files : cases) {
+            SCOPED_TRACE(files.what);
+            ScopedTempDir copy, out;
+            const QString stem = copy.path() + "/" + spec.name;
+            ASSERT_TRUE(WriteFileBytes(stem + ".MYI", indexBefore));
+            ASSERT_TRUE(WriteFileBytes(stem + ".TMD", files.repaired));
+            if (!files.data.isNull()) {
+                ASSERT_TRUE(WriteFileBytes(stem + ".MYD", files.data));
+            }
+            {
+                CSaveRun run(1, out.path());
+                EXPECT_EQ(run.SaveTable(stem + ".MYI", definition), QStringList{"Table Script Saved"});
+                run.Finish();
+                EXPECT_EQ(ReadErrorLog(out.path() + "/ErrorLog.txt").toStdString(), "");
+            }
+            ASSERT_NO_FATAL_FAILURE(LoadSavedScripts(server, out.path(), kDst, {spec.name}));
+            EXPECT_EQ(SortedRows(server, kDst, spec.name), expected);
+        }
+    }
+}
