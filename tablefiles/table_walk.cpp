@@ -1,7 +1,6 @@
 #include "tablefiles/table_walk.h"
 
 #include "platform/byte_order.h"
-#include "platform/file_names.h"
 #include "tablefiles/block_row_ranges.h"
 #include "tablefiles/compressed_row_ranges.h"
 #include "tablefiles/compressed_row_walk.h"
@@ -61,20 +60,6 @@ bool LayoutFitsDefinition(const unsigned char *bytes, int64_t length, const CTab
     return stored == columns + 1;
 }
 
-// The file that holds the rows of the table of indexPath: its .MYD or, when there is none,
-// the .TMD a REPAIR or OPTIMIZE TABLE left. The server writes the rows afresh into the
-// .TMD, removes the .MYD and then gives the .TMD its name; a server that died between the
-// two left every row in the .TMD alone. Beside a .MYD, a .TMD is a half-written copy and
-// is never read.
-QString RowsFilePath(const QString &indexPath)
-{
-    const QString data = DataFilePathFromIndexPath(indexPath);
-    if (!FindFileNoCase(data).isEmpty())
-        return data;
-    const QString repaired = FindFileNoCase(PathWithExtension(indexPath, QStringLiteral(".TMD")));
-    return repaired.isEmpty() ? data : repaired;
-}
-
 } // namespace
 
 CTableWalk::CTableWalk(const CTableDefinition &previewList, const CTableDefinition &definition, RowUse use, IRowSink *sink)
@@ -105,14 +90,14 @@ void CTableWalk::ReadHeader(const QString &indexPath)
     bool fits = length <= 0 || LayoutFitsDefinition(bytes.data(), length, definition);
     bool usable = length > 0 && IsMyiHeaderUsable(bytes.data()) && fits;
     m_format = DecideRowFormat(usable ? bytes.data() : nullptr, FrmPathBeside(indexPath), definition.m_columns);
-    const CRowFormat confirmed = ConfirmCompression(m_format, RowsFilePath(indexPath));
+    const CRowFormat confirmed = ConfirmCompression(m_format, RowsFilePathFromIndexPath(indexPath));
     if (usable && m_format.format != RowFormat::Compressed && confirmed.format == RowFormat::Compressed) {
         // myisampack rewrites the index of the table it compresses: an index that does not
         // say so over a compressed data file is not this data file's.
         fits = false;
         usable = false;
         m_format = ConfirmCompression(DecideRowFormat(nullptr, FrmPathBeside(indexPath), definition.m_columns),
-                                      RowsFilePath(indexPath));
+                                      RowsFilePathFromIndexPath(indexPath));
     } else {
         m_format = confirmed;
     }
@@ -148,7 +133,7 @@ void CTableWalk::ReadHeader(const QString &indexPath)
 
 bool CTableWalk::OpenDataFile(const QString &indexPath)
 {
-    m_dataPath = RowsFilePath(indexPath);
+    m_dataPath = RowsFilePathFromIndexPath(indexPath);
     if (!m_walker.OpenDataFile(m_dataPath))
         return false;
     g_llDataFileSize = m_walker.m_llFileSize;
