@@ -207,25 +207,38 @@ TEST_F(CrashLeftRows, RowsOfARepairThatDiedBeforeRenamingItsDataFile)
         {
             const char *what;
             QByteArray data;     // t.MYD (none when null)
-            QByteArray repaired; // t.TMD
+            QByteArray repaired; // t.TMD (none when null)
+            const char *status;
         };
         const Files cases[] = {
-            {"the data file removed, its rows in the repair's file", QByteArray(), repaired},
-            {"the repair's file cut short beside the data file", dataBefore, repaired.left(repaired.size() / 3)},
+            {"the data file removed, its rows in the repair's file", QByteArray(), repaired, "Table Script Saved"},
+            {"the repair's file cut short beside the data file", dataBefore, repaired.left(repaired.size() / 3),
+             "Table Script Saved"},
+            // The index, deleted rows and all, still counts the live rows that are lost.
+            {"neither file left", QByteArray(), QByteArray(), "Table not Saved"},
         };
         for (const Files &files : cases) {
             SCOPED_TRACE(files.what);
             ScopedTempDir copy, out;
             const QString stem = copy.path() + "/" + spec.name;
             ASSERT_TRUE(WriteFileBytes(stem + ".MYI", indexBefore));
-            ASSERT_TRUE(WriteFileBytes(stem + ".TMD", files.repaired));
+            if (!files.repaired.isNull()) {
+                ASSERT_TRUE(WriteFileBytes(stem + ".TMD", files.repaired));
+            }
             if (!files.data.isNull()) {
                 ASSERT_TRUE(WriteFileBytes(stem + ".MYD", files.data));
             }
             {
                 CSaveRun run(1, out.path());
-                EXPECT_EQ(run.SaveTable(stem + ".MYI", definition), QStringList{"Table Script Saved"});
+                EXPECT_EQ(run.SaveTable(stem + ".MYI", definition), QStringList{files.status});
                 run.Finish();
+                if (files.repaired.isNull()) {
+                    EXPECT_EQ(ReadErrorLog(out.path() + "/ErrorLog.txt"),
+                              QString("%1 : the index counts 2250 rows, but the data file is missing; no row was "
+                                      "saved\r\n")
+                                  .arg(spec.name));
+                    continue;
+                }
                 EXPECT_EQ(ReadErrorLog(out.path() + "/ErrorLog.txt").toStdString(), "");
             }
             ASSERT_NO_FATAL_FAILURE(LoadSavedScripts(server, out.path(), kDst, {spec.name}));
