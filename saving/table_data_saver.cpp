@@ -284,14 +284,16 @@ private:
 
     // A data file whose rows were not read although its index counts some (a missing or
     // unreadable .MYD, or one emptied) is logged; the table is then not reported saved,
-    // as the structure alone is not the table. A plain table's loss is only known from a
-    // usable index: without one nothing says it had rows.
+    // as the structure alone is not the table. A plain table's loss is only known from an
+    // index whose count can be trusted: without one nothing says it had rows. An index
+    // that also records deleted rows (a REPAIR the server did not finish leaves one beside
+    // no .MYD) still counts the live ones.
     void PassOver(const CTableWalk &walk, const QString &indexPath, const QString &why)
     {
         CountHeader(walk);
         const QString dataFile = FindFileNoCase(PathWithExtension(indexPath, QStringLiteral(".MYD")));
         if (!m_bPartitioned) {
-            if (!walk.Header().bUsable || walk.Header().nRecordCount == 0)
+            if (!walk.Header().bCountKnown || walk.Header().nRecordCount == 0)
                 return;
             ++m_nUnreadDataFiles;
             const QString state = dataFile.isEmpty()                   ? QStringLiteral("is missing")

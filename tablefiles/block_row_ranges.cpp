@@ -90,7 +90,9 @@ public:
                 return;
             }
             const int64_t ended = sink.ended - endedBefore;
-            if (row.fixedFailed || ended > 1) {
+            // A split record whose parts cannot be followed is a lost row: the walk's own
+            // thread reads it again and reports it.
+            if (row.fixedFailed || row.splitPartsMissing || ended > 1) {
                 if (sink.open())
                     sink.AbandonRow();
                 rows.irregularAt = resting;

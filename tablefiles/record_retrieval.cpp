@@ -33,6 +33,20 @@ QString DataFilePathFromIndexPath(const QString &indexPath)
     return PathWithExtension(indexPath, QStringLiteral(".MYD"));
 }
 
+QString RowsFilePathFromIndexPath(const QString &indexPath)
+{
+    const QString data = DataFilePathFromIndexPath(indexPath);
+    if (!FindFileNoCase(data).isEmpty())
+        return data;
+    const QString repaired = FindFileNoCase(PathWithExtension(indexPath, QStringLiteral(".TMD")));
+    return repaired.isEmpty() ? data : repaired;
+}
+
+bool TableHasRowsFiles(const QString &indexPath)
+{
+    return !FindFileNoCase(RowsFilePathFromIndexPath(indexPath)).isEmpty() || !PartitionIndexPaths(indexPath).isEmpty();
+}
+
 namespace {
 
 // The count label is the user's progress display; it follows the rows at a pace a label can

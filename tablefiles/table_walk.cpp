@@ -90,14 +90,14 @@ void CTableWalk::ReadHeader(const QString &indexPath)
     bool fits = length <= 0 || LayoutFitsDefinition(bytes.data(), length, definition);
     bool usable = length > 0 && IsMyiHeaderUsable(bytes.data()) && fits;
     m_format = DecideRowFormat(usable ? bytes.data() : nullptr, FrmPathBeside(indexPath), definition.m_columns);
-    const CRowFormat confirmed = ConfirmCompression(m_format, DataFilePathFromIndexPath(indexPath));
+    const CRowFormat confirmed = ConfirmCompression(m_format, RowsFilePathFromIndexPath(indexPath));
     if (usable && m_format.format != RowFormat::Compressed && confirmed.format == RowFormat::Compressed) {
         // myisampack rewrites the index of the table it compresses: an index that does not
         // say so over a compressed data file is not this data file's.
         fits = false;
         usable = false;
         m_format = ConfirmCompression(DecideRowFormat(nullptr, FrmPathBeside(indexPath), definition.m_columns),
-                                      DataFilePathFromIndexPath(indexPath));
+                                      RowsFilePathFromIndexPath(indexPath));
     } else {
         m_format = confirmed;
     }
@@ -133,7 +133,7 @@ void CTableWalk::ReadHeader(const QString &indexPath)
 
 bool CTableWalk::OpenDataFile(const QString &indexPath)
 {
-    m_dataPath = DataFilePathFromIndexPath(indexPath);
+    m_dataPath = RowsFilePathFromIndexPath(indexPath);
     if (!m_walker.OpenDataFile(m_dataPath))
         return false;
     g_llDataFileSize = m_walker.m_llFileSize;
@@ -179,6 +179,7 @@ CTableWalkResult CTableWalk::Run(ITableWalkHooks *hooks)
 {
     m_result = CTableWalkResult();
     m_llRowsCutByFileEnd = 0;
+    m_llSplitRowsLost = 0;
     if (Compressed())
         return RunCompressed(hooks);
     CCountingSink sink(m_pSink);
@@ -192,7 +193,7 @@ CTableWalkResult CTableWalk::Run(ITableWalkHooks *hooks)
     if (RunRanges(rangeEnded, rangeAbandoned))
         WalkRows(kWalkEnded);
     m_result.rowsDelivered = rangeEnded + sink.ended;
-    m_result.rowsDropped = rangeAbandoned + sink.abandoned + m_llRowsCutByFileEnd;
+    m_result.rowsDropped = rangeAbandoned + sink.abandoned + m_llRowsCutByFileEnd + m_llSplitRowsLost;
     m_pContext = nullptr;
     m_pCounting = nullptr;
     m_pHooks = nullptr;
@@ -250,6 +251,10 @@ CTableWalk::WalkEnd CTableWalk::WalkRows(int64_t limit)
         if (row.cutByFileEnd) {
             ++m_llRowsCutByFileEnd;
             dropped(QStringLiteral("The data file ends inside the row"), blockStart);
+        }
+        if (row.splitPartsMissing) {
+            ++m_llSplitRowsLost;
+            dropped(QStringLiteral("The row is split over several blocks and a part of it is missing"), blockStart);
         }
         if (row.fixedFailed) {
             m_result.fixedRowFailed = true;

@@ -126,5 +126,6 @@ private:
     int64_t m_llRecordedDataLength = -1;
     // Fixed rows the end of the data file cut short (lost; see CWalkedRow).
     int64_t m_llRowsCutByFileEnd = 0;
+    int64_t m_llSplitRowsLost = 0;
 
 };

@@ -14,23 +14,25 @@ namespace {
 
 // A record split over several blocks: its parts are joined and decoded as one row; a broken
 // chain leaves the row out. A record too long to be held whole is read as its decoder walks
-// it.
-void DecodeSplitRow(const CRowDecodeContext &context, const CRowBlockWalker &walker, RowDecoderKind kind,
+// it. False when the chain of parts does not hold.
+bool DecodeSplitRow(const CRowDecodeContext &context, const CRowBlockWalker &walker, RowDecoderKind kind,
                     int64_t blockStart)
 {
     const CColumnLayout &layout = context.PackedLayout(kind == RowDecoderKind::ByDefinition);
     if (walker.m_header.llRowLength > kLongRowBytes) {
         std::vector<CRowPiece> pieces;
-        if (walker.SplitRowPieces(pieces)) {
-            CLongRowSource source(walker.m_file, std::move(pieces));
-            DecodeLongPackedRow(context, layout, source, blockStart);
-        }
-        return;
+        if (!walker.SplitRowPieces(pieces))
+            return false;
+        CLongRowSource source(walker.m_file, std::move(pieces));
+        DecodeLongPackedRow(context, layout, source, blockStart);
+        return true;
     }
     std::string record;
-    if (walker.AssembleSplitRow(record))
-        DecodePackedRow(context, layout, reinterpret_cast<const unsigned char *>(record.data()),
-                        static_cast<int64_t>(record.size()), blockStart);
+    if (!walker.AssembleSplitRow(record))
+        return false;
+    DecodePackedRow(context, layout, reinterpret_cast<const unsigned char *>(record.data()),
+                    static_cast<int64_t>(record.size()), blockStart);
+    return true;
 }
 
 // Where a decoder that reads through the window left off becomes the walker's position.
@@ -62,7 +64,7 @@ CWalkedRow DecodeWalkedRow(const CRowDecodeContext &context, CRowBlockWalker &wa
     row.kind = kind;
     if (walker.m_header.bSplit) {
         // The next row starts after this first block, as after any block.
-        DecodeSplitRow(context, walker, kind, blockStart);
+        row.splitPartsMissing = !DecodeSplitRow(context, walker, kind, blockStart);
         row.kind = RowDecoderKind::Dynamic;
         return row;
     }

@@ -19,6 +19,10 @@ struct CWalkedRow
     // A fixed row the end of the data file cuts short: it holds only some of its columns,
     // so it is lost rather than saved with values it does not have.
     bool cutByFileEnd = false;
+    // A record split over several blocks whose later parts cannot be followed: a server that
+    // died while it grew or wrote the row left a link to a part it never wrote (often past
+    // the end of the file). The row is lost, and the walk must say so.
+    bool splitPartsMissing = false;
 };
 
 // Decodes the row starting at blockStart (the walker's current position). Exceptions of the

@@ -5,6 +5,7 @@
 #include "saving/ado_connection.h"
 #include "saving/save_settings.h"
 #include "support/file_bytes.h"
+#include "support/pane_harness.h"
 #include "support/qstring_printer.h"
 #include "support/row_capture.h"
 #include "support/save_runner.h"
@@ -16,6 +17,8 @@
 #include "tablefiles/record_retrieval.h"
 #include "tablefiles/run_state.h"
 #include "tablefiles/table_definition.h"
+#include "tablefiles/preview_row_model.h"
+#include "ui/main_pane_dlg.h"
 
 #include <QFile>
 
@@ -211,4 +214,21 @@ TEST_F(PartitionedTable, PreviewShowsEveryPartitionsRows)
                   QString("Selected table :\t   ") + c.table + "\r\n" + c.total + "Retrieved records : \t");
         EXPECT_EQ(pane.countText, c.count) << c.table;
     }
+}
+
+// A click on the table in the tree previews it: the table has no .MYI or .MYD of its own
+// name, only its partitions' files, which the pane must not take for a table without data.
+TEST_F(PartitionedTable, TreeClickPreviewsThePartitionsRows)
+{
+    REQUIRE_SERVER();
+    if (!HasPartitioning(server))
+        GTEST_SKIP() << "the test server has no partitioning";
+    CPaneHarness h;
+    CMainPaneDlg &p = h.pane();
+    h.Recover(server.dataDir + "/" + kSrc);
+    h.ClickLabel(h.Item("ph"));
+    EXPECT_EQ(p.InfoText(), "Selected table :\t   ph\r\nTotal records :\t   5\r\nRetrieved records : \t");
+    EXPECT_EQ(p.m_listTable.previewModel()->rowCount(), 5);
+    EXPECT_EQ(p.RecordCountText(), "5");
+    p.OnBack();
 }

@@ -313,8 +313,9 @@ void CMainPaneDlg::OnObjectSelected(const QString &text, QTreeWidgetItem *item)
         return;
     }
     // Without its index file a table's rows are still in its data file, read by the
-    // definition alone (as the save reads them).
-    if (!FindFileNoCase(PathWithExtension(g_strSelectedIndexPath, QStringLiteral(".MYD"))).isEmpty()) {
+    // definition alone (as the save reads them). A partitioned table has neither file
+    // under its own name: its rows are in its partitions' files.
+    if (TableHasRowsFiles(g_strSelectedIndexPath)) {
         StartRecordWorker();
         return;
     }
