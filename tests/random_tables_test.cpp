@@ -194,16 +194,22 @@ QStringList PrimaryKeyColumns(const TestServer &server, const QString &db, const
 // "FK" for a table whose first key is another one, nothing for a table without keys.
 QString ExpectedKeyString(const TestServer &server, const QString &db, const QString &table)
 {
+    // A query that failed would read as a table without a primary key.
+    QString error;
     const QStringList positions = server.Query(
         QStringLiteral("SELECT c.ordinal_position FROM information_schema.statistics s JOIN information_schema.columns c "
                        "USING (table_schema, table_name, column_name) WHERE s.table_schema='%1' AND s.table_name='%2' "
                        "AND s.index_name='PRIMARY' ORDER BY s.seq_in_index")
-            .arg(db, table));
+            .arg(db, table),
+        QString(), &error);
+    EXPECT_EQ(error.toStdString(), "");
     if (!positions.isEmpty())
         return positions.join(QString());
     const QStringList keys = server.Query(QStringLiteral("SELECT COUNT(*) FROM information_schema.statistics WHERE "
                                                          "table_schema='%1' AND table_name='%2'")
-                                              .arg(db, table));
+                                              .arg(db, table),
+                                          QString(), &error);
+    EXPECT_EQ(error.toStdString(), "");
     return keys == QStringList{"0"} ? QString() : QStringLiteral("FK");
 }
 
