@@ -98,6 +98,7 @@ struct CColumn
     bool inKey = false;
     bool invisible = false;
     bool autoIncrement = false;
+    QString collation;     // a collation other than the character set's default, if any
 
     bool IsLong() const
     {
@@ -733,7 +734,8 @@ QStringList RandomKeys(CRandom &random, std::vector<CColumn> &columns, bool hasP
             const CColumn &first = *text[random.Next() % text.size()];
             QStringList parts{first.name};
             for (const CColumn *c : text) {
-                if (parts.size() < 3 && c != &first && QString(c->charset.name) == first.charset.name && random.Chance(40))
+                if (parts.size() < 3 && c != &first && QString(c->charset.name) == first.charset.name &&
+                    random.Chance(40) && c->collation == first.collation)
                     parts << c->name;
             }
             keys << "FULLTEXT" + name + " (" + parts.join(',') + ")" + KeyOptions(random, commentBytesLeft);
@@ -849,6 +851,36 @@ QString RandomDelete(CRandom &random, const QString &table)
            QString::number(random.Range(1, 6));
 }
 
+// Collations other than the default: binary, case-sensitive, of a language, of newer UCA
+// rules, and NO PAD ones (those of numbers past 255 keep their high byte apart in the .frm).
+void PickCollations(CRandom &more, std::vector<CColumn> &columns)
+{
+    static const std::array<std::pair<const char *, const char *>, 11> collations{
+        {{"latin1", "latin1_bin latin1_general_cs latin1_german2_ci latin1_nopad_bin"},
+         {"utf8mb3", "utf8mb3_bin utf8mb3_unicode_ci utf8mb3_croatian_ci utf8mb3_general_nopad_ci"},
+         {"utf8mb4", "utf8mb4_bin utf8mb4_unicode_520_ci utf8mb4_croatian_ci utf8mb4_nopad_bin"},
+         {"ucs2", "ucs2_bin ucs2_unicode_ci ucs2_croatian_ci ucs2_general_nopad_ci"},
+         {"utf16", "utf16_bin utf16_unicode_520_ci utf16_croatian_ci"},
+         {"utf32", "utf32_bin utf32_unicode_ci"},
+         {"cp1251", "cp1251_bin cp1251_ukrainian_ci"},
+         {"sjis", "sjis_bin"},
+         {"gbk", "gbk_bin"},
+         {"big5", "big5_bin"},
+         {"binary", ""}}};
+    for (CColumn &c : columns) {
+        const QString clause = QStringLiteral(" CHARACTER SET ") + c.charset.name;
+        if (!c.type.endsWith(clause) || !more.Chance(25))
+            continue;
+        for (const auto &[charset, names] : collations) {
+            const QStringList choices = QString::fromLatin1(names).split(' ', Qt::SkipEmptyParts);
+            if (QString(charset) == c.charset.name && !choices.isEmpty()) {
+                c.collation = choices[qsizetype(more.Next() % uint64_t(choices.size()))];
+                c.type += " COLLATE " + c.collation;
+            }
+        }
+    }
+}
+
 // What real tables have and the first tables made here lacked: AUTO_INCREMENT in a key of
 // more than one column, INVISIBLE columns, ENUM/SET members holding the byte 0xFF. They are
 // drawn from more, so random draws what it drew before.
@@ -926,6 +958,7 @@ CRandomTable RandomTable(CRandom &random, CRandom &more, int number, bool withKe
         }
     }
 
+    PickCollations(more, columns);
     QStringList keys;
     bool hashKey = false;
     if (withKeys)
