@@ -379,8 +379,9 @@ protected:
 // a SET's members are joined by a comma of the column's character set); CHAR columns of those
 // character sets, whose trailing spaces are whole characters (a packed row drops trailing
 // 0x20 bytes, which can cut one: U+4E20 ends in 0x20); DOUBLE(M,D) and FLOAT(M,D) with M
-// equal to D; CHAR columns of collations numbered past 255; narrow rows of fixed length whose MAX_ROWS gives a short row pointer; packed
-// rows with one field left out when zero past a multiple of eight.
+// equal to D; CHAR columns of collations numbered past 255 (their padding is dropped as
+// any other's); narrow rows of fixed length whose MAX_ROWS gives a short row pointer;
+// packed rows with one field left out when zero past a multiple of eight.
 TEST_F(RandomTablesFound, EveryReadingIsTheServers)
 {
     REQUIRE_SERVER();
