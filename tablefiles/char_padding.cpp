@@ -1,5 +1,8 @@
 #include "tablefiles/char_padding.h"
 
+#include "tablefiles/collation_table.h"
+
+#include <cstring>
 #include <string>
 
 namespace {
@@ -11,8 +14,26 @@ struct CWideSpace
     const char *bytes = "";
 };
 
+// The character set of a collation numbered past 255 (MariaDB's language, NO PAD and newer
+// UCA ones), by name; empty for a number the list does not hold.
+const char *CharsetOfHighNumber(uint16_t charset)
+{
+    const CCollationInfo *info = charset > 255 ? FindCollation(charset) : nullptr;
+    return info ? info->charset : "";
+}
+
 CWideSpace WideSpace(uint16_t charset)
 {
+    if (charset > 255) {
+        const char *name = CharsetOfHighNumber(charset);
+        if (std::strcmp(name, "ucs2") == 0 || std::strcmp(name, "utf16") == 0)
+            return {2, "\0 "};
+        if (std::strcmp(name, "utf16le") == 0)
+            return {2, " \0"};
+        if (std::strcmp(name, "utf32") == 0)
+            return {4, "\0\0\0 "};
+        return {};
+    }
     switch (charset) {
     case 35: case 90: case 54: case 55: return {2, "\0 "}; // ucs2, utf16
     case 56: case 62: return {2, " \0"};                     // utf16le
@@ -49,10 +70,18 @@ std::string_view WithoutTrailingWideSpaces(std::string_view value, uint16_t char
 
 bool CharPaddingIsSpaceBytes(uint16_t charset)
 {
-    // Collation numbers above 255 are not told apart here: keeping the padding of such a
-    // column costs size only, never a byte of data.
-    if (charset == 0 || charset > 255)
+    if (charset == 0)
         return false;
+    // Past 255 the list names the character set; a number it does not hold keeps its
+    // padding, which costs size only, never a byte of data.
+    if (charset > 255) {
+        const char *name = CharsetOfHighNumber(charset);
+        for (const char *kept : {"", "binary", "ucs2", "utf16", "utf16le", "utf32"}) {
+            if (std::strcmp(name, kept) == 0)
+                return false;
+        }
+        return true;
+    }
     switch (charset) {
     case 63: // binary
     case 35: // ucs2_general_ci

@@ -214,16 +214,22 @@ QStringList PrimaryKeyColumns(const TestServer &server, const QString &db, const
 // "FK" for a table whose first key is another one, nothing for a table without keys.
 QString ExpectedKeyString(const TestServer &server, const QString &db, const QString &table)
 {
+    // A query that failed would read as a table without a primary key.
+    QString error;
     const QStringList positions = server.Query(
         QStringLiteral("SELECT c.ordinal_position FROM information_schema.statistics s JOIN information_schema.columns c "
                        "USING (table_schema, table_name, column_name) WHERE s.table_schema='%1' AND s.table_name='%2' "
                        "AND s.index_name='PRIMARY' ORDER BY s.seq_in_index")
-            .arg(db, table));
+            .arg(db, table),
+        QString(), &error);
+    EXPECT_EQ(error.toStdString(), "");
     if (!positions.isEmpty())
         return positions.join(QString());
     const QStringList keys = server.Query(QStringLiteral("SELECT COUNT(*) FROM information_schema.statistics WHERE "
                                                          "table_schema='%1' AND table_name='%2'")
-                                              .arg(db, table));
+                                              .arg(db, table),
+                                          QString(), &error);
+    EXPECT_EQ(error.toStdString(), "");
     return keys == QStringList{"0"} ? QString() : QStringLiteral("FK");
 }
 
@@ -409,8 +415,9 @@ protected:
 // a SET's members are joined by a comma of the column's character set); CHAR columns of those
 // character sets, whose trailing spaces are whole characters (a packed row drops trailing
 // 0x20 bytes, which can cut one: U+4E20 ends in 0x20); DOUBLE(M,D) and FLOAT(M,D) with M
-// equal to D; narrow rows of fixed length whose MAX_ROWS gives a short row pointer; packed
-// rows with one field left out when zero past a multiple of eight.
+// equal to D; CHAR columns of collations numbered past 255 (their padding is dropped as
+// any other's); narrow rows of fixed length whose MAX_ROWS gives a short row pointer;
+// packed rows with one field left out when zero past a multiple of eight.
 TEST_F(RandomTablesFound, EveryReadingIsTheServers)
 {
     REQUIRE_SERVER();
@@ -456,6 +463,18 @@ TEST_F(RandomTablesFound, EveryReadingIsTheServers)
                                "",
                                {"INSERT INTO nine_zero_packed VALUES (1,2,3,4,5,6,7,8,9,'x'),(2,0,0,0,0,0,0,0,0,''),"
                                 "(3,1,NULL,1,NULL,1,NULL,1,NULL,NULL),(4,0,0,0,0,0,0,0,-1,'y'),(5,9,9,9,9,9,9,0,0,'z')"},
+                               state));
+        // Collations numbered past 255 (language and NO PAD ones): their CHAR values lose
+        // their trailing spaces as any other's do, whole characters in UCS-2 and UTF-16.
+        tables.push_back(Table("high_collations",
+                               {"id INT", "a CHAR(5) CHARACTER SET latin1 COLLATE latin1_nopad_bin",
+                                "b CHAR(4) CHARACTER SET utf8mb4 COLLATE utf8mb4_croatian_ci",
+                                "c CHAR(4) CHARACTER SET ucs2 COLLATE ucs2_general_nopad_ci",
+                                "d CHAR(3) CHARACTER SET utf16 COLLATE utf16_croatian_ci", "v VARCHAR(3)"},
+                               "",
+                               {"INSERT INTO high_collations VALUES (1,'ab ','x  ','c ','d  ','v '),"
+                                "(2,'','',' ','',NULL),(3,NULL,NULL,NULL,NULL,''),(4,' a','\u00e9','\u00e9 ','q','w'),"
+                                "(5,'z','z','z','z','z')"},
                                state));
         tables.push_back(Table("same_decimals", {"id INT", "d DOUBLE(5,5)", "f FLOAT(3,3)", "n VARCHAR(2)"}, "",
                                {"INSERT INTO same_decimals VALUES (1,0.12345,0.123,'a'),(2,-0.5,0.999,NULL),"

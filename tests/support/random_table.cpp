@@ -95,9 +95,13 @@ struct CColumn
     CCharset charset{"latin1", 1};
     int64_t maxBytes = 0;  // TEXT, BLOB: the longest value
     int members = 0;       // ENUM, SET
+    bool oddMember = false; // ENUM, SET: one member holds the byte 0xFF in latin1 or cp1251
     bool nullable = true;
     bool inKey = false;
     bool edgeTemporals = false; // a temporal column of a MySQL 5.6-format table: more edges
+    bool invisible = false;
+    bool autoIncrement = false;
+    QString collation;     // a collation other than the character set's default, if any
 
     bool IsLong() const
     {
@@ -380,13 +384,22 @@ QString MemberName(int index)
     return "m" + QString::number(index);
 }
 
+// The .frm separates a column's members by 0xFF unless a member holds that byte: then by
+// another byte that none holds. U+00FF is 0xFF in latin1, U+044F in cp1251.
+const QString kOddMember = QStringLiteral("\u00ff\u044f");
+
+QString MemberName(const CColumn &c, int index)
+{
+    return c.oddMember && index == 4 ? kOddMember : MemberName(index);
+}
+
 QString ChoiceValue(CRandom &random, const CColumn &c)
 {
     if (c.kind == Kind::Enum) {
         if (random.Chance(5))
             return "''";
         const int index = int(random.Range(1, c.members));
-        return random.Chance(30) ? QString::number(index) : Quoted(MemberName(index));
+        return random.Chance(30) ? QString::number(index) : Quoted(MemberName(c, index));
     }
     if (random.Chance(10))
         return "''";
@@ -397,7 +410,7 @@ QString ChoiceValue(CRandom &random, const CColumn &c)
     QStringList names;
     for (int i = 1; i <= c.members; ++i) {
         if (random.Chance(30))
-            names << MemberName(i);
+            names << MemberName(c, i);
     }
     return Quoted(names.join(','));
 }
@@ -475,12 +488,28 @@ QString Value(CRandom &random, const CColumn &c)
     }
 }
 
+// Letters and spaces, with quotes, a backslash and letters outside ASCII (of two and three
+// bytes in UTF-8) among them; each of those stands for one letter, so a comment takes the
+// draws a plain one would.
 QString Comment(CRandom &random, int maxLength)
 {
     QString text;
     const int length = int(random.Range(1, maxLength));
-    while (text.size() < length)
-        text += random.Chance(15) ? QStringLiteral(" ") : QString(QChar('a' + int(random.Range(0, 25))));
+    for (int i = 0; i < length; ++i) {
+        if (random.Chance(15)) {
+            text += QLatin1Char(' ');
+            continue;
+        }
+        const char letter = char('a' + int(random.Range(0, 25)));
+        switch (letter) {
+        case 'q': text += QStringLiteral("''"); break;
+        case 'j': text += QLatin1Char('"'); break;
+        case 'k': text += QStringLiteral("\\\\"); break;
+        case 'x': text += QChar(0xE9); break;
+        case 'z': text += QChar(0x65E5); break;
+        default: text += QLatin1Char(letter);
+        }
+    }
     return text;
 }
 
@@ -739,7 +768,8 @@ QStringList RandomKeys(CRandom &random, std::vector<CColumn> &columns, bool hasP
             const CColumn &first = *text[random.Next() % text.size()];
             QStringList parts{first.name};
             for (const CColumn *c : text) {
-                if (parts.size() < 3 && c != &first && QString(c->charset.name) == first.charset.name && random.Chance(40))
+                if (parts.size() < 3 && c != &first && QString(c->charset.name) == first.charset.name &&
+                    random.Chance(40) && c->collation == first.collation)
                     parts << c->name;
             }
             keys << "FULLTEXT" + name + " (" + parts.join(',') + ")" + KeyOptions(random, commentBytesLeft);
@@ -813,6 +843,10 @@ QString ColumnDefinition(const CColumn &c, const QString &comment)
         text += " NULL DEFAULT NULL";
     else if (!c.nullable)
         text += " NOT NULL";
+    if (c.autoIncrement)
+        text += " AUTO_INCREMENT";
+    if (c.invisible)
+        text += " INVISIBLE";
     if (!comment.isEmpty())
         text += " COMMENT '" + comment + "'";
     return text;
@@ -820,10 +854,13 @@ QString ColumnDefinition(const CColumn &c, const QString &comment)
 
 QString InsertStatement(CRandom &random, const QString &table, const std::vector<CColumn> &columns)
 {
-    QStringList values;
-    for (const CColumn &c : columns)
+    // The columns are named: an INVISIBLE one takes no value otherwise.
+    QStringList names, values;
+    for (const CColumn &c : columns) {
+        names << c.name;
         values << Value(random, c);
-    return "INSERT IGNORE INTO " + table + " VALUES (" + values.join(',') + ")";
+    }
+    return "INSERT IGNORE INTO " + table + " (" + names.join(',') + ") VALUES (" + values.join(',') + ")";
 }
 
 // An update that lengthens rows: a variable column gets a longer value.
@@ -848,7 +885,84 @@ QString RandomDelete(CRandom &random, const QString &table)
            QString::number(random.Range(1, 6));
 }
 
-CRandomTable RandomTable(CRandom &random, int number, bool withKeys, bool temporal56)
+// Collations other than the default: binary, case-sensitive, of a language, of newer UCA
+// rules, and NO PAD ones (those of numbers past 255 keep their high byte apart in the .frm).
+void PickCollations(CRandom &more, std::vector<CColumn> &columns)
+{
+    static const std::array<std::pair<const char *, const char *>, 11> collations{
+        {{"latin1", "latin1_bin latin1_general_cs latin1_german2_ci latin1_nopad_bin"},
+         {"utf8mb3", "utf8mb3_bin utf8mb3_unicode_ci utf8mb3_croatian_ci utf8mb3_general_nopad_ci"},
+         {"utf8mb4", "utf8mb4_bin utf8mb4_unicode_520_ci utf8mb4_croatian_ci utf8mb4_nopad_bin"},
+         {"ucs2", "ucs2_bin ucs2_unicode_ci ucs2_croatian_ci ucs2_general_nopad_ci"},
+         {"utf16", "utf16_bin utf16_unicode_520_ci utf16_croatian_ci"},
+         {"utf32", "utf32_bin utf32_unicode_ci"},
+         {"cp1251", "cp1251_bin cp1251_ukrainian_ci"},
+         {"sjis", "sjis_bin"},
+         {"gbk", "gbk_bin"},
+         {"big5", "big5_bin"},
+         {"binary", ""}}};
+    for (CColumn &c : columns) {
+        const QString clause = QStringLiteral(" CHARACTER SET ") + c.charset.name;
+        if (!c.type.endsWith(clause) || !more.Chance(25))
+            continue;
+        for (const auto &[charset, names] : collations) {
+            const QStringList choices = QString::fromLatin1(names).split(' ', Qt::SkipEmptyParts);
+            if (QString(charset) == c.charset.name && !choices.isEmpty()) {
+                c.collation = choices[qsizetype(more.Next() % uint64_t(choices.size()))];
+                c.type += " COLLATE " + c.collation;
+            }
+        }
+    }
+}
+
+// What real tables have and the first tables made here lacked: AUTO_INCREMENT in a key of
+// more than one column, INVISIBLE columns, ENUM/SET members holding the byte 0xFF. They are
+// drawn from more, so random draws what it drew before.
+void AddLaterFeatures(CRandom &more, std::vector<CColumn> &columns, const QStringList &key, QStringList &keys,
+                      bool withKeys, bool hashKey)
+{
+    for (CColumn &c : columns) {
+        if ((c.kind == Kind::Enum || c.kind == Kind::Set) && c.members >= 4 && more.Chance(25)) {
+            c.oddMember = true;
+            c.type.replace(Quoted(MemberName(4)), Quoted(kOddMember));
+        }
+    }
+    // MyISAM counts an AUTO_INCREMENT that is not a key's first part within each group of
+    // the parts before it. The server refuses one in a key kept as a hash.
+    if (more.Chance(25) && !hashKey) {
+        if (withKeys && keys.size() + (key.isEmpty() ? 0 : 1) < 63) {
+            for (int tries = 0; tries < 10; ++tries) {
+                CColumn &c = columns[more.Next() % columns.size()];
+                const CColumn &first = columns[more.Next() % columns.size()];
+                if (c.kind != Kind::Integer || &c == &first || !KeyWorthy(first))
+                    continue;
+                c.autoIncrement = true;
+                c.nullable = false;
+                keys << "INDEX (" + first.name + "," + c.name + ")";
+                break;
+            }
+        } else {
+            for (CColumn &c : columns) {
+                if (c.kind == Kind::Integer && c.inKey && key.size() > 1 && key.first() != c.name) {
+                    c.autoIncrement = true;
+                    break;
+                }
+            }
+        }
+    }
+    if (columns.size() > 1 && more.Chance(15)) {
+        int visible = int(columns.size());
+        for (int i = 0, n = int(more.Range(1, 3)); i < n && visible > 1; ++i) {
+            CColumn &c = columns[more.Next() % columns.size()];
+            if (c.nullable && !c.inKey && !c.invisible) {
+                c.invisible = true;
+                --visible;
+            }
+        }
+    }
+}
+
+CRandomTable RandomTable(CRandom &random, CRandom &more, int number, bool withKeys, bool temporal56)
 {
     CRandomTable table;
     table.name = "t" + QString::number(number);
@@ -879,10 +993,12 @@ CRandomTable RandomTable(CRandom &random, int number, bool withKeys, bool tempor
         }
     }
 
+    PickCollations(more, columns);
     QStringList keys;
     bool hashKey = false;
     if (withKeys)
         keys = RandomKeys(random, columns, !key.isEmpty(), commentBytesLeft, hashKey);
+    AddLaterFeatures(more, columns, key, keys, withKeys, hashKey);
 
     bool anyLong = false;
     for (const CColumn &c : columns) {
@@ -915,6 +1031,9 @@ CRandomTable RandomTable(CRandom &random, int number, bool withKeys, bool tempor
     }
     if (random.Chance(30))
         options << QString("DEFAULT CHARSET=") + random.Pick(kCharsets).name;
+    // A table comment past 180 bytes is kept apart from the short ones in the .frm.
+    if (more.Chance(25))
+        options << "COMMENT='" + Comment(more, more.Chance(50) ? 60 : 2048) + "'";
     table.options = options.join(' ');
 
     static const std::array<RandomTableState, 5> states{{RandomTableState::Usable, RandomTableState::DeletedRows,
@@ -1013,8 +1132,10 @@ bool IsTemporal56Seed(uint64_t seed)
 std::vector<CRandomTable> MakeRandomTables(uint64_t seed)
 {
     CRandom random(seed);
+    // Consecutive seeds start the generator one step apart; the other draws start apart.
+    CRandom more(CRandom(seed ^ 0xD1B54A32D192ED03ull).Next());
     std::vector<CRandomTable> tables;
     for (int i = 1, count = int(random.Range(1, 3)); i <= count; ++i)
-        tables.push_back(RandomTable(random, i, IsKeysSeed(seed), IsTemporal56Seed(seed)));
+        tables.push_back(RandomTable(random, more, i, IsKeysSeed(seed), IsTemporal56Seed(seed)));
     return tables;
 }
