@@ -113,12 +113,10 @@ QString ViewQueryFromFrm(const QByteArray &frm, const QString &sourceDatabase, c
 
 namespace {
 
-// A view's name as its query spells it: `name`, in the server's bytes, a backquote doubled.
+// A view's name as its query spells it, in its backquotes.
 QString QuotedNameInQuery(const QString &viewName)
 {
-    QString name = QString::fromLatin1(ObjectNameFromFileName(viewName).toUtf8());
-    name.replace(QLatin1Char('`'), QStringLiteral("``"));
-    return QLatin1Char('`') + name + QLatin1Char('`');
+    return QLatin1Char('`') + NameInQuery(viewName) + QLatin1Char('`');
 }
 
 } // namespace
