@@ -9,10 +9,10 @@
 
 #include "platform/text_file.h"
 #include "saving/data_line_sink.h"
-#include "tablefiles/record_retrieval.h"
-#include "tablefiles/retrieval_pane.h"
+#include "tablefiles/definition/table_definition.h"
+#include "tablefiles/preview/record_retrieval.h"
+#include "tablefiles/preview/retrieval_pane.h"
 #include "tablefiles/run_state.h"
-#include "tablefiles/table_definition.h"
 
 #include <QApplication>
 #include <QDir>

@@ -10,7 +10,7 @@
 #include "bench/bench_pane.h"
 #include "bench/process_memory.h"
 #include "support/test_env.h"
-#include "tablefiles/preview_row_model.h"
+#include "tablefiles/preview/preview_row_model.h"
 #include "ui/main_pane_dlg.h"
 #include "ui/object_tree_ctrl.h"
 #include "ui/record_worker.h"

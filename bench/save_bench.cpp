@@ -27,8 +27,8 @@
 #include "saving/table_data_saver.h"
 #include "support/frm_builder.h"
 #include "support/test_env.h"
+#include "tablefiles/definition/table_definition.h"
 #include "tablefiles/run_state.h"
-#include "tablefiles/table_definition.h"
 
 #include <QApplication>
 #include <QDir>

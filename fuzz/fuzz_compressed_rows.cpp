@@ -4,9 +4,9 @@
 // byte, 1 to 32), n field widths (16-bit little-endian, below 1,024), then the data file.
 #include "fuzz_support.h"
 
-#include "tablefiles/compressed_data_header.h"
-#include "tablefiles/compressed_record.h"
-#include "tablefiles/raw_file.h"
+#include "tablefiles/compressed/compressed_data_header.h"
+#include "tablefiles/compressed/compressed_record.h"
+#include "tablefiles/datafile/raw_file.h"
 
 #include <vector>
 

@@ -1,7 +1,7 @@
 // The .frm readers (the classic reader and the tolerant one behind it) over arbitrary bytes.
 #include "fuzz_support.h"
 
-#include "tablefiles/table_definition.h"
+#include "tablefiles/definition/table_definition.h"
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {

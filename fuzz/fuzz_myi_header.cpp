@@ -2,7 +2,7 @@
 // column count and SET count, the rest is the file.
 #include "fuzz_support.h"
 
-#include "tablefiles/myi_header.h"
+#include "tablefiles/datafile/myi_header.h"
 
 #include <cstring>
 #include <vector>

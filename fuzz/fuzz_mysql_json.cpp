@@ -1,6 +1,6 @@
 // MySQL binary JSON turned into text, over arbitrary bytes: every input is either refused,
 // leaving the text as it was, or converted without a read outside the value.
-#include "tablefiles/mysql_json_text.h"
+#include "tablefiles/values/mysql_json_text.h"
 
 #include <cstdlib>
 #include <string>

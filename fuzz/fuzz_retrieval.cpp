@@ -2,11 +2,11 @@
 // the .MYI's length as two 32-bit little-endian numbers, then the three files back to back.
 #include "fuzz_support.h"
 
-#include "tablefiles/record_retrieval.h"
-#include "tablefiles/retrieval_pane.h"
-#include "tablefiles/row_sink.h"
+#include "tablefiles/decode/row_sink.h"
+#include "tablefiles/definition/table_definition.h"
+#include "tablefiles/preview/record_retrieval.h"
+#include "tablefiles/preview/retrieval_pane.h"
 #include "tablefiles/run_state.h"
-#include "tablefiles/table_definition.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
 #include "saving/column_sql.h"
 
-#include "tablefiles/char_padding.h"
-#include "tablefiles/collation_table.h"
-#include "tablefiles/frm_data_types.h"
-#include "tablefiles/object_file_name.h"
-#include "tablefiles/stored_value_output.h"
-#include "tablefiles/value_texts.h"
+#include "tablefiles/decode/stored_value_output.h"
+#include "tablefiles/definition/collation_table.h"
+#include "tablefiles/definition/frm_data_types.h"
+#include "tablefiles/folder/object_file_name.h"
+#include "tablefiles/values/char_padding.h"
+#include "tablefiles/values/value_texts.h"
 
 #include <QSet>
 #include <algorithm>

@@ -4,7 +4,7 @@
 // (the "_Create.csql" file) and the server's create statement differ in two places only:
 // the script also drops digits after the last E/e of a name, and separates an ENUM/SET
 // column's name from its type by two tabs instead of one.
-#include "tablefiles/table_definition.h"
+#include "tablefiles/definition/table_definition.h"
 
 #include <QString>
 #include <QStringList>

@@ -2,7 +2,7 @@
 // The table structure writers: the "_Create.csql" script and the server's drop, use and
 // create statements for the table named by g_strCurrentObject.
 #include "saving/ado_types.h"
-#include "tablefiles/table_definition.h"
+#include "tablefiles/definition/table_definition.h"
 
 #include <QString>
 

@@ -5,8 +5,8 @@
 // Every byte of a value survives: NULL is \N; a comma, CR, LF, backslash or zero byte
 // inside a value is escaped with a backslash.
 #include "platform/text_file.h"
-#include "tablefiles/kept_row_sink.h"
-#include "tablefiles/row_sink.h"
+#include "tablefiles/decode/kept_row_sink.h"
+#include "tablefiles/decode/row_sink.h"
 
 #include <memory>
 #include <string>

@@ -9,7 +9,7 @@
 // ASCII. A
 // refused statement sets g_bInsertFailed (the recordset keeps the server's message).
 #include "saving/ado_types.h"
-#include "tablefiles/row_sink.h"
+#include "tablefiles/decode/row_sink.h"
 
 #include <QString>
 #include <functional>

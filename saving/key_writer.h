@@ -1,7 +1,7 @@
 #pragma once
 // Saves a table's primary key: the "_PK.ksql" script or the server's alter statement.
 #include "saving/ado_types.h"
-#include "tablefiles/table_definition.h"
+#include "tablefiles/definition/table_definition.h"
 
 #include <QString>
 

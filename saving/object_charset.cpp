@@ -2,7 +2,7 @@
 
 #include "platform/bytes_text.h"
 #include "saving/ado_recordset.h"
-#include "tablefiles/view_file.h"
+#include "tablefiles/folder/view_file.h"
 
 #include <QStringList>
 

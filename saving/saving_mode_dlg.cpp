@@ -12,8 +12,8 @@
 #include "saving/save_settings.h"
 #include "saving/saving_progress_dlg.h"
 #include "saving/shell_open.h"
+#include "tablefiles/definition/table_definition.h"
 #include "tablefiles/run_state.h"
-#include "tablefiles/table_definition.h"
 
 #include <QComboBox>
 #include <QDir>

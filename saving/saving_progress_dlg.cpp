@@ -10,8 +10,8 @@
 #include "saving/batch_file_writer.h"
 #include "saving/column_sql.h"
 #include "saving/connection_string.h"
-#include "saving/dialog_controls.h"
 #include "saving/create_table_script.h"
+#include "saving/dialog_controls.h"
 #include "saving/key_writer.h"
 #include "saving/no_paste_edit.h"
 #include "saving/progress_animation.h"
@@ -20,9 +20,9 @@
 #include "saving/table_data_saver.h"
 #include "saving/trigger_writer.h"
 #include "saving/view_writer.h"
-#include "tablefiles/partition_files.h"
+#include "tablefiles/definition/table_definition.h"
+#include "tablefiles/folder/partition_files.h"
 #include "tablefiles/run_state.h"
-#include "tablefiles/table_definition.h"
 
 #include <QCloseEvent>
 #include <QDir>

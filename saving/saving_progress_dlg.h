@@ -7,7 +7,7 @@
 #include "saving/ado_types.h"
 #include "saving/error_log.h"
 #include "saving/saving_source.h"
-#include "tablefiles/table_definition.h"
+#include "tablefiles/definition/table_definition.h"
 
 #include <QDialog>
 #include <QString>

@@ -2,7 +2,7 @@
 // Saves one table: its structure first, then every row of its .MYD through the row decoders,
 // into numbered data files with one Load.sql line each (script mode) or as INSERT statements
 // (server mode); guards the free disk space, polls Stop per row and reports one summary row.
-#include "tablefiles/table_walk.h"
+#include "tablefiles/walk/table_walk.h"
 
 #include <QString>
 #include <cstdint>

@@ -1,7 +1,7 @@
 #include "saving/trigger_sql_mode.h"
 
 #include "saving/ado_recordset.h"
-#include "tablefiles/view_file.h"
+#include "tablefiles/folder/view_file.h"
 
 #include <QList>
 #include <QStringList>

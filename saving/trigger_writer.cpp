@@ -11,9 +11,9 @@
 #include "saving/object_output.h"
 #include "saving/save_settings.h"
 #include "saving/trigger_sql_mode.h"
-#include "tablefiles/object_file_name.h"
+#include "tablefiles/folder/object_file_name.h"
+#include "tablefiles/folder/view_file.h"
 #include "tablefiles/run_state.h"
-#include "tablefiles/view_file.h"
 
 #include <QHash>
 #include <QSet>

@@ -3,7 +3,7 @@
 // that defines it), its definition from the table's .TRG file, written as the
 // "_Trigger.tsql" script or sent to the server.
 #include "saving/ado_types.h"
-#include "tablefiles/trigger_file.h"
+#include "tablefiles/folder/trigger_file.h"
 
 #include <QByteArray>
 #include <QString>

@@ -10,9 +10,9 @@
 #include "saving/object_file.h"
 #include "saving/object_output.h"
 #include "saving/save_settings.h"
-#include "tablefiles/object_file_name.h"
+#include "tablefiles/folder/object_file_name.h"
+#include "tablefiles/folder/view_file.h"
 #include "tablefiles/run_state.h"
-#include "tablefiles/view_file.h"
 
 #include <vector>
 

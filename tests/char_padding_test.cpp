@@ -8,8 +8,8 @@
 #include "support/save_runner.h"
 #include "support/server_databases_fixture.h"
 #include "support/test_env.h"
-#include "tablefiles/char_padding.h"
-#include "tablefiles/table_definition.h"
+#include "tablefiles/definition/table_definition.h"
+#include "tablefiles/values/char_padding.h"
 
 #include <QFile>
 

@@ -7,8 +7,8 @@
 #include "support/server_databases_fixture.h"
 #include "support/source_tables.h"
 #include "support/test_env.h"
-#include "tablefiles/collation_table.h"
-#include "tablefiles/table_definition.h"
+#include "tablefiles/definition/collation_table.h"
+#include "tablefiles/definition/table_definition.h"
 
 #include <gtest/gtest.h>
 

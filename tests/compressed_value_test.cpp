@@ -2,7 +2,7 @@
 // bytes and wrapper bit, and the bound a stream must inflate within (exactly its stated
 // length is sound, one byte more is damage, as is a stream cut short or a length past the
 // column's maximum). Values the real server wrote are in column_types_diff_test.
-#include "tablefiles/compressed_value.h"
+#include "tablefiles/values/compressed_value.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>

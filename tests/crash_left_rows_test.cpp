@@ -11,7 +11,7 @@
 #include "support/server_databases_fixture.h"
 #include "support/source_tables.h"
 #include "support/test_env.h"
-#include "tablefiles/table_definition.h"
+#include "tablefiles/definition/table_definition.h"
 
 #include <QFile>
 

@@ -6,7 +6,7 @@
 #include "support/frm_builder.h"
 #include "support/save_runner.h"
 #include "support/test_env.h"
-#include "tablefiles/table_definition.h"
+#include "tablefiles/definition/table_definition.h"
 
 #include <QFile>
 #include <QFileInfo>

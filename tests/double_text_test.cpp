@@ -1,6 +1,6 @@
 // The DOUBLE value text: the fast integer route must give exactly the text of the general
 // route (fixed-point text to ten decimals, checked by reading it back) for every value.
-#include "tablefiles/value_texts.h"
+#include "tablefiles/values/value_texts.h"
 
 #include <gtest/gtest.h>
 

@@ -8,9 +8,9 @@
 #include "platform/status_line.h"
 #include "platform/text_file.h"
 #include "saving/data_line_sink.h"
-#include "tablefiles/record_retrieval.h"
+#include "tablefiles/definition/table_definition.h"
+#include "tablefiles/preview/record_retrieval.h"
 #include "tablefiles/run_state.h"
-#include "tablefiles/table_definition.h"
 
 #include <QDir>
 #include <QFile>

@@ -8,12 +8,12 @@
 #include "support/frm_builder.h"
 #include "support/server_databases_fixture.h"
 #include "support/test_env.h"
-#include "tablefiles/fixed_row_decoder.h"
-#include "tablefiles/myi_header.h"
-#include "tablefiles/preview_row_model.h"
-#include "tablefiles/preview_row_sink.h"
+#include "tablefiles/datafile/myi_header.h"
+#include "tablefiles/decode/fixed_row_decoder.h"
+#include "tablefiles/definition/table_definition.h"
+#include "tablefiles/preview/preview_row_model.h"
+#include "tablefiles/preview/preview_row_sink.h"
 #include "tablefiles/run_state.h"
-#include "tablefiles/table_definition.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -5,12 +5,12 @@
 #include "support/frm_builder.h"
 #include "support/server_databases_fixture.h"
 #include "support/test_env.h"
-#include "tablefiles/table_definition.h"
+#include "tablefiles/definition/table_definition.h"
 #include "ui/table_list_ctrl.h"
 
 #include <QDirIterator>
 #include <QFile>
-#include "tablefiles/preview_row_model.h"
+#include "tablefiles/preview/preview_row_model.h"
 
 namespace {
 

@@ -13,10 +13,10 @@
 #include "support/server_reading.h"
 #include "support/source_tables.h"
 #include "support/test_env.h"
-#include "tablefiles/folder_scan.h"
-#include "tablefiles/record_retrieval.h"
+#include "tablefiles/definition/table_definition.h"
+#include "tablefiles/folder/folder_scan.h"
+#include "tablefiles/preview/record_retrieval.h"
 #include "tablefiles/run_state.h"
-#include "tablefiles/table_definition.h"
 
 #include <QFile>
 

@@ -7,9 +7,9 @@
 #include "support/frm_server_check.h"
 #include "support/server_databases_fixture.h"
 #include "support/test_env.h"
-#include "tablefiles/folder_scan.h"
-#include "tablefiles/frm_sections.h"
-#include "tablefiles/table_definition.h"
+#include "tablefiles/definition/frm_sections.h"
+#include "tablefiles/definition/table_definition.h"
+#include "tablefiles/folder/folder_scan.h"
 
 #include <QFile>
 #include <QRegularExpression>

@@ -8,8 +8,8 @@
 #include "support/frm_server_check.h"
 #include "support/server_databases_fixture.h"
 #include "support/test_env.h"
-#include "tablefiles/preview_row_model.h"
-#include "tablefiles/table_definition.h"
+#include "tablefiles/definition/table_definition.h"
+#include "tablefiles/preview/preview_row_model.h"
 #include "ui/table_list_ctrl.h"
 
 #include <QDir>

@@ -15,11 +15,11 @@
 #include "support/server_databases_fixture.h"
 #include "support/source_tables.h"
 #include "support/test_env.h"
-#include "tablefiles/record_retrieval.h"
-#include "tablefiles/row_layout.h"
-#include "tablefiles/stored_row_definition.h"
+#include "tablefiles/decode/row_layout.h"
+#include "tablefiles/definition/stored_row_definition.h"
+#include "tablefiles/definition/table_definition.h"
+#include "tablefiles/preview/record_retrieval.h"
 #include "tablefiles/run_state.h"
-#include "tablefiles/table_definition.h"
 
 #include <QFile>
 

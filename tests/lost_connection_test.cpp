@@ -13,7 +13,7 @@
 #include "support/save_runner.h"
 #include "support/server_databases_fixture.h"
 #include "support/test_env.h"
-#include "tablefiles/table_definition.h"
+#include "tablefiles/definition/table_definition.h"
 
 #include <QStringList>
 

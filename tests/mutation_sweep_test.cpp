@@ -8,9 +8,9 @@
 
 #include "platform/file_names.h"
 #include "platform/message_box.h"
-#include "tablefiles/record_retrieval.h"
+#include "tablefiles/definition/table_definition.h"
+#include "tablefiles/preview/record_retrieval.h"
 #include "tablefiles/run_state.h"
-#include "tablefiles/table_definition.h"
 
 #include <QDir>
 #include <QDirIterator>

@@ -1,7 +1,7 @@
 // The .MYI header: the usable test, the record count, the base information and the
 // column-layout entries, on byte-built headers and on index files the server wrote.
 #include "support/test_env.h"
-#include "tablefiles/myi_header.h"
+#include "tablefiles/datafile/myi_header.h"
 
 #include <QDir>
 #include <QFile>

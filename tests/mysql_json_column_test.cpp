@@ -14,10 +14,10 @@
 #include "support/server_databases_fixture.h"
 #include "support/source_tables.h"
 #include "support/test_env.h"
-#include "tablefiles/mysql_json_text.h"
-#include "tablefiles/record_retrieval.h"
+#include "tablefiles/definition/table_definition.h"
+#include "tablefiles/preview/record_retrieval.h"
 #include "tablefiles/run_state.h"
-#include "tablefiles/table_definition.h"
+#include "tablefiles/values/mysql_json_text.h"
 
 #include <QFile>
 

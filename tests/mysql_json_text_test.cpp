@@ -1,6 +1,6 @@
 // MySQL's binary JSON turned into JSON text: the text of every kind of value, and damaged
 // values refused without a read outside them.
-#include "tablefiles/mysql_json_text.h"
+#include "tablefiles/values/mysql_json_text.h"
 
 #include "support/mysql_json_builder.h"
 

@@ -13,9 +13,9 @@
 #include "support/server_databases_fixture.h"
 #include "support/source_tables.h"
 #include "support/test_env.h"
-#include "tablefiles/object_file_name.h"
+#include "tablefiles/definition/table_definition.h"
+#include "tablefiles/folder/object_file_name.h"
 #include "tablefiles/run_state.h"
-#include "tablefiles/table_definition.h"
 
 #include <QDir>
 #include <QFile>

@@ -2,7 +2,7 @@
 // retrieval at a time, Stop, and a click on another item ending the running one.
 #include "platform/status_line.h"
 #include "support/pane_harness.h"
-#include "tablefiles/preview_row_model.h"
+#include "tablefiles/preview/preview_row_model.h"
 #include "tablefiles/run_state.h"
 #include "ui/color_edit.h"
 #include "ui/object_preview.h"

@@ -13,11 +13,11 @@
 #include "support/server_databases_fixture.h"
 #include "support/source_tables.h"
 #include "support/test_env.h"
-#include "tablefiles/partition_files.h"
-#include "tablefiles/record_retrieval.h"
+#include "tablefiles/definition/table_definition.h"
+#include "tablefiles/folder/partition_files.h"
+#include "tablefiles/preview/preview_row_model.h"
+#include "tablefiles/preview/record_retrieval.h"
 #include "tablefiles/run_state.h"
-#include "tablefiles/table_definition.h"
-#include "tablefiles/preview_row_model.h"
 #include "ui/main_pane_dlg.h"
 
 #include <QFile>

@@ -1,8 +1,8 @@
 // The preview list's rows: batches appended from workers, stored as bytes, shown as
 // ISO-8859-1 text; and the list's headings, which a worker's load changes on the UI thread.
-#include "tablefiles/preview_row_model.h"
-#include "tablefiles/preview_row_sink.h"
-#include "tablefiles/table_definition.h"
+#include "tablefiles/definition/table_definition.h"
+#include "tablefiles/preview/preview_row_model.h"
+#include "tablefiles/preview/preview_row_sink.h"
 #include "ui/table_list_ctrl.h"
 
 #include <QCoreApplication>

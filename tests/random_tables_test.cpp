@@ -17,10 +17,10 @@
 #include "support/source_tables.h"
 #include "support/temporal_format_setting.h"
 #include "support/test_env.h"
-#include "tablefiles/folder_scan.h"
-#include "tablefiles/record_retrieval.h"
+#include "tablefiles/definition/table_definition.h"
+#include "tablefiles/folder/folder_scan.h"
+#include "tablefiles/preview/record_retrieval.h"
 #include "tablefiles/run_state.h"
-#include "tablefiles/table_definition.h"
 
 #include <QDir>
 #include <QFile>

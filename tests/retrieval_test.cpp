@@ -8,10 +8,10 @@
 #include "support/test_env.h"
 
 #include "platform/status_line.h"
-#include "tablefiles/record_retrieval.h"
-#include "tablefiles/row_block.h"
+#include "tablefiles/datafile/row_block.h"
+#include "tablefiles/definition/table_definition.h"
+#include "tablefiles/preview/record_retrieval.h"
 #include "tablefiles/run_state.h"
-#include "tablefiles/table_definition.h"
 
 #include <QDir>
 #include <QFile>

@@ -16,13 +16,13 @@
 #include "support/server_databases_fixture.h"
 #include "support/source_tables.h"
 #include "support/test_env.h"
-#include "tablefiles/myi_header.h"
-#include "tablefiles/preview_row_model.h"
-#include "tablefiles/preview_row_sink.h"
-#include "tablefiles/record_retrieval.h"
-#include "tablefiles/retrieval_pane.h"
+#include "tablefiles/datafile/myi_header.h"
+#include "tablefiles/definition/table_definition.h"
+#include "tablefiles/preview/preview_row_model.h"
+#include "tablefiles/preview/preview_row_sink.h"
+#include "tablefiles/preview/record_retrieval.h"
+#include "tablefiles/preview/retrieval_pane.h"
 #include "tablefiles/run_state.h"
-#include "tablefiles/table_definition.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -8,7 +8,7 @@
 #include "support/saved_scripts_load.h"
 #include "support/server_databases_fixture.h"
 #include "support/test_env.h"
-#include "tablefiles/table_definition.h"
+#include "tablefiles/definition/table_definition.h"
 
 #include <QFile>
 

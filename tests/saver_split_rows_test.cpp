@@ -11,10 +11,10 @@
 #include "support/server_databases_fixture.h"
 #include "support/source_tables.h"
 #include "support/test_env.h"
-#include "tablefiles/myi_header.h"
-#include "tablefiles/row_block.h"
+#include "tablefiles/datafile/myi_header.h"
+#include "tablefiles/datafile/row_block.h"
+#include "tablefiles/definition/table_definition.h"
 #include "tablefiles/run_state.h"
-#include "tablefiles/table_definition.h"
 
 #include <QFile>
 

@@ -4,8 +4,8 @@
 #include "platform/status_line.h"
 #include "support/file_bytes.h"
 #include "support/test_env.h"
-#include "tablefiles/folder_scan.h"
-#include "tablefiles/object_file_name.h"
+#include "tablefiles/folder/folder_scan.h"
+#include "tablefiles/folder/object_file_name.h"
 #include "tablefiles/run_state.h"
 
 #include <QDir>

@@ -7,7 +7,7 @@
 #include "support/qstring_printer.h"
 #include "support/save_runner.h"
 #include "support/test_env.h"
-#include "tablefiles/table_definition.h"
+#include "tablefiles/definition/table_definition.h"
 
 #include <QDir>
 #include <ostream>

@@ -3,7 +3,7 @@
 // of the program's tooltips.
 #include "app/tooltip_style.h"
 #include "support/pane_harness.h"
-#include "tablefiles/preview_row_model.h"
+#include "tablefiles/preview/preview_row_model.h"
 #include "ui/color_edit.h"
 #include "ui/object_tree_ctrl.h"
 

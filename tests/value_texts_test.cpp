@@ -1,7 +1,7 @@
 // The column value texts: the renderings of single stored values, checked against the bytes
 // MySQL's formats give them, including the values whose texts must survive a save exactly.
 #include "tablefiles/run_state.h"
-#include "tablefiles/value_texts.h"
+#include "tablefiles/values/value_texts.h"
 
 #include <gtest/gtest.h>
 

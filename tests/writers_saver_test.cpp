@@ -14,8 +14,8 @@
 #include "support/save_runner.h"
 #include "support/server_databases_fixture.h"
 #include "support/test_env.h"
+#include "tablefiles/definition/table_definition.h"
 #include "tablefiles/run_state.h"
-#include "tablefiles/table_definition.h"
 
 #include <QDir>
 #include <QFile>

@@ -2,7 +2,7 @@
 
 #include "platform/message_box.h"
 #include "saving/save_settings.h"
-#include "tablefiles/folder_scan.h"
+#include "tablefiles/folder/folder_scan.h"
 #include "tablefiles/run_state.h"
 #include "ui/main_pane_dlg.h"
 #include "ui/ui_state.h"

@@ -2,13 +2,13 @@
 
 #include "platform/status_line.h"
 #include "platform/ui_thread.h"
-#include "tablefiles/preview_row_sink.h"
-#include "tablefiles/record_retrieval.h"
-#include "tablefiles/retrieval_pane.h"
+#include "tablefiles/preview/preview_row_sink.h"
+#include "tablefiles/preview/record_retrieval.h"
+#include "tablefiles/preview/retrieval_pane.h"
 #include "tablefiles/run_state.h"
-#include "ui/rich_label.h"
 #include "ui/main_pane_dlg.h"
 #include "ui/object_tree_ctrl.h"
+#include "ui/rich_label.h"
 
 #include <QCoreApplication>
 #include <QPointer>

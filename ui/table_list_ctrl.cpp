@@ -1,10 +1,10 @@
 #include "ui/table_list_ctrl.h"
 
-#include "tablefiles/cell_info_tip.h"
+#include "tablefiles/preview/cell_info_tip.h"
 #include <QHelpEvent>
 
 #include "platform/ui_thread.h"
-#include "tablefiles/preview_row_model.h"
+#include "tablefiles/preview/preview_row_model.h"
 
 #include <QHeaderView>
 #include <QPointer>

@@ -1,7 +1,7 @@
 #pragma once
 // The preview list: the table view that shows a table definition's columns as headings and
 // the preview rows of its data file (CPreviewRowModel, appended in batches).
-#include "tablefiles/table_definition.h"
+#include "tablefiles/definition/table_definition.h"
 
 #include <QTableView>
 

@@ -4,7 +4,7 @@
 #include "saving/save_settings.h"
 #include "support/save_runner.h"
 #include "support/saved_scripts_load.h"
-#include "tablefiles/table_definition.h"
+#include "tablefiles/definition/table_definition.h"
 
 #include <QFile>
 

@@ -1,7 +1,7 @@
 #pragma once
 // One property of every column of a loaded definition, in column order, for comparing a
 // reader's result with what a table was made with.
-#include "tablefiles/table_definition.h"
+#include "tablefiles/definition/table_definition.h"
 
 #include <vector>
 

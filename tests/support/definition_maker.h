@@ -1,7 +1,7 @@
 #pragma once
 // Builds table definitions by hand for the writers' and decoders' tests: columns with
 // names, type codes, lengths and key flags, and the ENUM/SET value lists they read.
-#include "tablefiles/table_definition.h"
+#include "tablefiles/definition/table_definition.h"
 
 #include <QStringList>
 #include <vector>

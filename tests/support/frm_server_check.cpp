@@ -2,7 +2,7 @@
 
 #include "saving/column_sql.h"
 #include "support/test_env.h"
-#include "tablefiles/table_definition.h"
+#include "tablefiles/definition/table_definition.h"
 
 #include <QRegularExpression>
 #include <set>

@@ -2,9 +2,9 @@
 // Test doubles for the row decoders and the retrieval: a row sink that keeps every row's
 // cells (the saved bytes and the preview text), a pane that records what the retrieval
 // shows, and a definition made from a server table's own column list.
-#include "tablefiles/retrieval_pane.h"
-#include "tablefiles/row_sink.h"
-#include "tablefiles/table_definition.h"
+#include "tablefiles/decode/row_sink.h"
+#include "tablefiles/definition/table_definition.h"
+#include "tablefiles/preview/retrieval_pane.h"
 
 #include "support/definition_maker.h"
 

@@ -12,7 +12,7 @@
 
 #include "platform/message_box.h"
 #include "platform/status_line.h"
-#include "tablefiles/preview_row_model.h"
+#include "tablefiles/preview/preview_row_model.h"
 #include "ui/folder_dialog.h"
 #include "ui/main_pane_dlg.h"
 #include "ui/object_tree_ctrl.h"

@@ -1,0 +1,239 @@
+#pragma once
+// The data-file layer shared by the preview's retrieval and the table-data saver: the
+// 64 KB window over a .MYD file, the dynamic block headers, the resynchronisation after a
+// deleted or damaged block, and the walk from one row start to the next.
+//
+// Window discipline. The window holds at most 65,536 bytes of the file starting at
+// m_llStart; only its first m_llValid bytes are data (a refill near the end of the file
+// reads fewer). The current row start is kept as a file position and a window offset that
+// always satisfy filePosition == m_llStart + windowOffset; every read of the window is
+// bounded by m_llValid, never by the buffer's size.
+#include "tablefiles/datafile/long_row_source.h"
+#include "tablefiles/datafile/raw_file.h"
+#include "tablefiles/definition/table_definition.h"
+
+#include <atomic>
+#include <cstdint>
+#include <list>
+#include <string>
+#include <vector>
+
+inline constexpr int64_t kWindowCapacity = 65536;
+// A row start past this window offset triggers a refill at the row start, so a row that
+// starts at or before it has at least 4,096 bytes of window unless the file ends first.
+inline constexpr int64_t kRefillOffset = 61440;
+
+class CDataWindow
+{
+public:
+    // Allocates min(fileSize, 65,536) zeroed bytes and fills them from position 0.
+    void Allocate(CRawFile *file, int64_t fileSize);
+    void Free();
+    // Seeks to position and reads window-size bytes from there; the window then starts at
+    // position. Bytes the read does not reach are not data (m_llValid says how many are).
+    void Refill(int64_t position);
+
+    unsigned char *data() { return m_buffer.data(); }
+    const unsigned char *data() const { return m_buffer.data(); }
+    int64_t size() const { return static_cast<int64_t>(m_buffer.size()); }
+    int64_t start() const { return m_llStart; }
+    int64_t valid() const { return m_llValid; }
+    int64_t fileSize() const { return m_llFileSize; }
+    CRawFile *file() const { return m_pFile; }
+    // Bytes of data from window offset on (0 outside the valid bytes).
+    int64_t Available(int64_t offset) const
+    {
+        return (offset < 0 || offset >= m_llValid) ? 0 : m_llValid - offset;
+    }
+    // The byte at a window offset, or 0 for an offset outside the valid bytes.
+    unsigned char ByteAt(int64_t offset) const
+    {
+        return (offset < 0 || offset >= m_llValid) ? 0 : m_buffer[static_cast<size_t>(offset)];
+    }
+    // True when the valid bytes reach the end of the data file.
+    bool ReachesFileEnd() const { return m_llStart + m_llValid >= m_llFileSize; }
+
+    // Copies count bytes of the file at position into out: from the window when they are
+    // all in its valid bytes, otherwise straight from the file (the window is left as it
+    // is). False when the file does not hold them all.
+    bool CopyBytes(int64_t position, int64_t count, std::string &out) const;
+
+private:
+    std::vector<unsigned char> m_buffer;
+    CRawFile *m_pFile = nullptr;
+    int64_t m_llFileSize = 0;
+    int64_t m_llStart = 0;
+    int64_t m_llValid = 0;
+};
+
+// A dynamic block header as the walk reads it at a row start.
+struct CBlockHeader
+{
+    int nType = 0;         // the first byte
+    int nHeaderLength = 0; // 3, 4 or 5 (0 for type 1 in static mode)
+    int nBlockLength = 0;  // bytes of row data
+    int nTailLength = 0;   // unused bytes after the row data
+    bool bKnownType = false; // first byte 1 to 4
+    // The first block of a row whose record was split over several blocks (first byte 5,
+    // 6 or 13): nBlockLength is this block's part; AssembleSplitRow joins the parts.
+    bool bSplit = false;
+    int64_t llRowLength = 0; // the whole record's length (split rows)
+};
+
+// Reads the header at window offset o. Bytes past the window's valid bytes read as 0 (a
+// header cut by the end of the file then describes a block that the decoders bound by
+// the valid bytes).
+CBlockHeader ReadBlockHeader(const CDataWindow &window, int64_t offset, bool staticMode);
+
+// The plausibility scan: from window offset w, the first offset where a plausible block
+// header starts. Only reads window[0 .. validBytes). Returns the offset found, or 1 when
+// the valid bytes ran out before a plausible candidate was found (see FindPlausibleBlock
+// for the richer answer the walk uses).
+int FindNextRowBlock(const unsigned char *window, int64_t validBytes, int64_t windowOffset, int64_t dataFileSize,
+                     int64_t windowStart = 0);
+
+struct CBlockScanResult
+{
+    enum Kind {
+        Found,      // offset is a plausible block start (or the last byte of the file)
+        NeedRefill, // the valid bytes ended before a judgement; offset is where to go on
+        NotFound    // the file ends without a plausible block
+    } kind = NotFound;
+    int64_t offset = 0;
+};
+CBlockScanResult FindPlausibleBlock(const unsigned char *window, int64_t validBytes, int64_t windowOffset,
+                                    int64_t dataFileSize, int64_t windowStart);
+
+// Which decoder the walk chose for the row at the current start.
+enum class RowDecoderKind { Fixed, Dynamic, ByDefinition };
+
+// One walk over a data file. The retrieval driver and the table-data saver each run one;
+// they differ in the flag they poll and the record-count limit.
+class CRowBlockWalker
+{
+public:
+    // Run state of one walk (all clear at the start).
+    bool m_bHeaderUsable = false;
+    int64_t m_llRecordCount = 0;
+    bool m_bDynamicTable = false;
+    bool m_bStaticMode = false;
+    // Fixed rows read by the definition alone end at least this far from their start (see
+    // FixedRowStride): the row-pointer size + 1, plus the checksum byte.
+    int m_nStaticMinimumRow = 0;
+    int m_nStaticChecksumBytes = 0;
+    bool m_bResynchronising = false;
+    bool m_bAllOneByteColumns = false;
+    int m_nColumnCount = 0;
+    unsigned char m_nStartByte = 0;
+    unsigned char m_nDispatchByte = 0;
+    CBlockHeader m_header;
+
+    CRawFile m_file;
+    CDataWindow m_window;
+    int64_t m_llFileSize = 0;
+    int64_t m_llFilePosition = 0; // the current row start
+    int64_t m_llWindowOffset = 0; // the same byte in the window
+
+    // With a usable header the preview ends after the header's record count (the saver
+    // walks to the end of the file): the limit is g_nRecordIndex above the count.
+    bool m_bLimitByRecordCount = false;
+    // Polled by the scans; null polls nothing (the saver's walk).
+    const std::atomic<int> *m_pPollFlag = nullptr;
+    // Rows whose record was split over several blocks (after an update that made them
+    // longer, or when they filled the holes of deleted rows) are joined from their parts
+    // and decoded (NextRowStart then stops at them with m_header.bSplit set); when clear,
+    // they are passed over like the parts that continue them.
+    bool m_bFollowSplitRows = false;
+    // When set, a walk that meets damage does not scan for the next block: NextRowStart
+    // returns false there with m_bResynchronising set (a reader that leaves damaged
+    // stretches to another walk).
+    bool m_bStopAtDamage = false;
+
+    // The definition pass: dynamic table, static mode, all one-byte columns, and the SET
+    // columns before the first variable-length one (added to g_nSetColumns).
+    void DefinitionPass(const std::list<COLUMNINFO> &columns);
+    // Opens the data file; false when it is missing, unreadable or empty.
+    bool OpenDataFile(const QString &path);
+    // Allocates the window and finds the first row start.
+    void Start();
+    // Moves to the next row start and reads its block header. False when the walk ends
+    // here (end of the file, a row start five bytes before its end, or the poll flag).
+    bool NextRowStart();
+    // The decoder for the row at the current start.
+    RowDecoderKind ChooseDecoder() const;
+    // Before a fixed row of width bytes: brings the whole row into the window, and says
+    // whether the row is a deleted one (its deleted mark, bit 0 of its first byte, clear),
+    // which the caller passes over by its width without decoding it.
+    bool PrepareFixedRow(int64_t width);
+    // After a decoder: blockStart is where the row started (file position), rowLength the
+    // fixed decoder's reported length. Always leaves the row start past blockStart (or
+    // ends the walk at the end of the file).
+    void Advance(RowDecoderKind kind, int64_t blockStart, int64_t rowLength);
+    // For a row start with m_header.bSplit: the whole record, joined from its blocks by
+    // their links. False when the chain is broken (a link out of the file, a part of the
+    // wrong kind, more bytes than the record's length): the row is then passed over.
+    bool AssembleSplitRow(std::string &out) const;
+    // The same chain as the stretches of the file that hold the record's bytes, in order,
+    // without reading them (for a record too long to be held whole). Also false when the
+    // poll flag is cleared while the chain is followed.
+    bool SplitRowPieces(std::vector<CRowPiece> &out) const;
+    // True when the current row start was found by the damage scans rather than reached
+    // from a sound header: its block is only a guess until its row reads.
+    bool FoundByScan() const { return m_bFoundByScan; }
+    // For a row start the scans found whose row cannot be read: the guess was wrong (bytes
+    // inside a damaged row that looked like a header), so its length is not to be trusted.
+    // The scans go on from the byte after blockStart instead of stepping over the block,
+    // which would land inside the next row and lose it.
+    void PassFoundBlock(int64_t blockStart);
+    // True when the walk has reached its end (set by Advance when nothing is left).
+    bool Finished() const { return m_bFinished; }
+    // True when the walk is to end before its next row whatever the file holds: its poll
+    // flag is cleared, or (the preview) the rows passed the usable header's record count.
+    bool EndRequested() const;
+    // Takes the settings of another walker over the same file (the header figures, the
+    // table's kind, the row-start bytes, what the walk follows and polls), not its place.
+    void AdoptSettings(const CRowBlockWalker &model);
+    // Puts the walk at a position between two rows, as a walk that reached it from sound
+    // headers stands there (no resynchronisation under way); at or past the end of the
+    // file the walk is over.
+    void ResumeAt(int64_t position);
+    // Ends the walk where it stands.
+    void MarkFinished() { m_bFinished = true; }
+    void Close();
+
+    // Brings the window in line with m_llFilePosition: refills when the offset is out of
+    // the window's valid bytes or past the refill offset.
+    void SyncWindow(bool force = false);
+
+private:
+    bool Polled() const { return m_pPollFlag == nullptr || m_pPollFlag->load() != 0; }
+    // Puts the row start at position, or ends the walk at or past the end of the file
+    // (false).
+    bool MoveTo(int64_t position);
+    void MoveBy(int64_t n)
+    {
+        m_llFilePosition += n;
+        m_llWindowOffset += n;
+    }
+    // The byte at the current row start + k, refilling first when it lies past the valid
+    // bytes of a window that does not reach the end of the file; -1 past the end of the file.
+    int PeekByte(int64_t k);
+    // At an aligned row start of a dynamic table whose byte is not 1 to 4: when the byte
+    // opens a deleted block or a block of a split row and its header describes a block that
+    // fits in the file, moves past that block and returns true.
+    bool TrySkipBlock();
+    // At an aligned row start whose byte is 5, 6 or 13: reads the first block's header
+    // into m_header (bSplit set). False when it does not fit the file.
+    bool ReadSplitHeader();
+    // At a row start the damage scans reached whose byte is 5, 6 or 13: true, with the
+    // first block's header in m_header, when the whole chain of the record's parts holds
+    // (every link in the file, every part of the right kind, the lengths adding up to the
+    // record's). Such a record is taken as a row like a plausible block.
+    bool SplitRecordHolds();
+    // The first split record that holds from the current row start up to window offset
+    // windowLimit: true with the row start there; false with the row start unmoved.
+    bool SplitRecordBefore(int64_t windowLimit);
+
+    bool m_bFinished = false;
+    bool m_bFoundByScan = false;
+};

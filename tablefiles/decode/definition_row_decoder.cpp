@@ -1,0 +1,396 @@
+#include "tablefiles/decode/definition_row_decoder.h"
+
+#include "tablefiles/datafile/long_row_source.h"
+#include "tablefiles/datafile/row_block.h"
+#include "tablefiles/decode/dynamic_row_decoder.h"
+#include "tablefiles/decode/row_frame.h"
+#include "tablefiles/decode/row_layout.h"
+#include "tablefiles/decode/stored_value_output.h"
+#include "tablefiles/run_state.h"
+#include "tablefiles/values/value_texts.h"
+
+#include <algorithm>
+#include <string>
+
+namespace {
+
+int BlobLengthBytes(int type)
+{
+    switch (type) {
+    case MYSQL_TYPE_TINY_BLOB: return 1;
+    case MYSQL_TYPE_BLOB: return 2;
+    case MYSQL_TYPE_MEDIUM_BLOB: return 3;
+    case MYSQL_TYPE_LONG_BLOB:
+    case MYSQL_TYPE_GEOMETRY:
+    case MYSQL_TYPE_JSON: return 4;
+    default: return 0;
+    }
+}
+
+// Reads count bytes at a file position: from the window when they are in it, else from the
+// file. Null past the end of the file.
+const unsigned char *Fetch(const CDataWindow &window, int64_t position, int64_t count, std::string &scratch)
+{
+    if (count < 0 || position < 0 || position > window.fileSize() || count > window.fileSize() - position)
+        return nullptr;
+    static const unsigned char none = 0;
+    if (count == 0)
+        return &none;
+    const int64_t o = position - window.start();
+    if (o >= 0 && o + count <= window.valid())
+        return window.data() + o;
+    if (!window.CopyBytes(position, count, scratch))
+        return nullptr;
+    return reinterpret_cast<const unsigned char *>(scratch.data());
+}
+
+} // namespace
+
+std::vector<int> EnumSetSizes(const CTableDefinition &definition)
+{
+    std::vector<int> sizes;
+    const CEnumValueList *node = definition.m_pEnumLists;
+    bool first = true;
+    for (const COLUMNINFO &c : definition.m_columns) {
+        if (c.nType != MYSQL_TYPE_ENUM && c.nType != MYSQL_TYPE_SET)
+            continue;
+        if (!first && node)
+            node = node->m_pNext;
+        first = false;
+        int size = 1;
+        if (node) {
+            const int count = static_cast<int>(node->m_arrValues.size());
+            if (c.nType == MYSQL_TYPE_ENUM)
+                size = count > 255 ? 2 : 1;
+            else {
+                size = std::max(1, (count + 7) / 8);
+                if (size > 4)
+                    size = 8;
+            }
+        }
+        sizes.push_back(size);
+    }
+    return sizes;
+}
+
+int DefinitionFieldSize(const COLUMNINFO &column, int enumSetBytes)
+{
+    switch (column.nType) {
+    case MYSQL_TYPE_TINY: return 1;
+    case MYSQL_TYPE_SHORT: return 2;
+    case MYSQL_TYPE_LONG: return 4;
+    case MYSQL_TYPE_INT24: return 3;
+    case MYSQL_TYPE_YEAR: return 1;
+    case MYSQL_TYPE_TIME:
+    case MYSQL_TYPE_DATETIME:
+    case MYSQL_TYPE_TIMESTAMP:
+    case MYSQL_TYPE_TIME2:
+    case MYSQL_TYPE_DATETIME2:
+    case MYSQL_TYPE_TIMESTAMP2: return TemporalStoredSize(column.nType, TemporalFractionDigits(column));
+    case MYSQL_TYPE_BIT: return BitFieldBytes(column);
+    case MYSQL_TYPE_LONGLONG: return 8;
+    case MYSQL_TYPE_FLOAT: return 4;
+    case MYSQL_TYPE_DOUBLE: return 8;
+    case MYSQL_TYPE_NEWDATE: return 3;
+    case MYSQL_TYPE_NEWDECIMAL: return std::max(0, DecimalBinarySize(column.nLength));
+    case MYSQL_TYPE_STRING: return std::max(0, column.nLength);
+    case MYSQL_TYPE_DECIMAL: return std::max(0, OldDecimalWidth(column));
+    case MYSQL_TYPE_ENUM:
+    case MYSQL_TYPE_SET: return enumSetBytes;
+    default:
+        // A type this program does not know: its .frm length is the best guess of its width.
+        return IsKnownType(column.nType) ? 0 : std::max(0, column.nLength);
+    }
+}
+
+std::vector<MYICOLUMNINFO> DeriveDynamicLayout(const CTableDefinition &definition, int &packBytes)
+{
+    std::vector<MYICOLUMNINFO> entries;
+    const int flagBytes = FlagBytes(definition, 0);
+    if (flagBytes > 0) {
+        MYICOLUMNINFO e;
+        e.type = MYI_FIELD_NORMAL;
+        e.length = static_cast<uint16_t>(std::min(65535, flagBytes));
+        entries.push_back(e);
+    }
+    const std::vector<int> enumSet = EnumSetSizes(definition);
+    size_t enumSetIndex = 0;
+    int flagged = 0;
+    for (const COLUMNINFO &c : definition.m_columns) {
+        MYICOLUMNINFO e;
+        int width = 0;
+        const int t = c.nType;
+        if (t == MYSQL_TYPE_BIT && BitFieldBytes(c) == 0)
+            continue; // kept in the flag bytes alone
+        if (BlobLengthBytes(t)) {
+            e.type = MYI_FIELD_BLOB;
+            width = BlobLengthBytes(t) + 8;
+        } else if (t == MYSQL_TYPE_VARCHAR) {
+            e.type = MYI_FIELD_VARCHAR;
+            width = c.nLength + (c.nLength > 255 ? 2 : 1);
+        } else if (t == MYSQL_TYPE_ENUM || t == MYSQL_TYPE_SET) {
+            // An empty SET is left out like a zero number; an ENUM is always stored.
+            e.type = t == MYSQL_TYPE_SET ? MYI_FIELD_SKIP_ZERO : MYI_FIELD_NORMAL;
+            width = enumSetIndex < enumSet.size() ? enumSet[enumSetIndex] : 1;
+            ++enumSetIndex;
+        } else if (t == MYSQL_TYPE_TIMESTAMP) {
+            e.type = MYI_FIELD_NORMAL;
+            width = DefinitionFieldSize(c, 1);
+        } else if (t == MYSQL_TYPE_TIMESTAMP2) {
+            // Never packed as a zero; its leading zero bytes are left out like a number's
+            // leading spaces.
+            width = DefinitionFieldSize(c, 1);
+            e.type = width <= 3 ? MYI_FIELD_NORMAL : MYI_FIELD_SKIP_PRESPACE;
+        } else if (c.nFixedBinary != FixedBinaryNone) {
+            // Stored as a number is: whole, or left out (pack flag set) when all its bytes are 0.
+            e.type = MYI_FIELD_SKIP_ZERO;
+            width = std::max(0, c.nLength);
+        } else if (!IsKnownType(t)) {
+            e.type = MYI_FIELD_NORMAL;
+            width = std::max(0, c.nLength);
+        } else if (t == MYSQL_TYPE_STRING || t == MYSQL_TYPE_VAR_STRING || t == MYSQL_TYPE_NEWDECIMAL ||
+                   t == MYSQL_TYPE_DECIMAL) {
+            width = t == MYSQL_TYPE_NEWDECIMAL ? DecimalBinarySize(c.nLength)
+                    : t == MYSQL_TYPE_DECIMAL  ? OldDecimalWidth(c)
+                                               : c.nLength;
+            // Short fields are stored whole; longer text drops its trailing spaces, a longer
+            // number its leading ones.
+            e.type = width <= 3 ? MYI_FIELD_NORMAL
+                                : (t == MYSQL_TYPE_NEWDECIMAL || t == MYSQL_TYPE_DECIMAL ? MYI_FIELD_SKIP_PRESPACE
+                                                                                         : MYI_FIELD_SKIP_ENDSPACE);
+        } else {
+            width = DefinitionFieldSize(c, 1);
+            e.type = width > 0 ? MYI_FIELD_SKIP_ZERO : MYI_FIELD_NORMAL;
+            if (width == 0)
+                width = std::max(0, c.nLength);
+        }
+        e.length = static_cast<uint16_t>(std::clamp(width, 0, 65535));
+        if (e.type != MYI_FIELD_NORMAL && e.type != MYI_FIELD_VARCHAR && e.type != MYI_FIELD_CHECK)
+            ++flagged;
+        entries.push_back(e);
+    }
+    // MyISAM will not start a pack-flag byte for one flag: when the count is one past a
+    // multiple of 8, the last one-byte field that would be left out when zero is stored whole
+    // instead (mi_create).
+    if ((flagged & 7) == 1) {
+        for (auto e = entries.rbegin(); e != entries.rend(); ++e) {
+            if (e->type == MYI_FIELD_SKIP_ZERO && e->length == 1) {
+                e->type = MYI_FIELD_NORMAL;
+                --flagged;
+                break;
+            }
+        }
+    }
+    packBytes = (flagged + 7) / 8;
+    return entries;
+}
+
+namespace {
+
+// A row of fixed length read by the definition alone: the null-flag bytes (bit 0 of the
+// first is the deleted mark; the nullable columns own bits 1, 2, ...), then every column at
+// its built-in size. A deleted row is passed over column by column without output.
+class CFixedRowByDefinition
+{
+public:
+    CFixedRowByDefinition(const CRowDecodeContext &context, const CDataWindow &window, int64_t rowStart)
+        : m_context(context), m_definition(context.Definition()), m_window(window), m_frame(context), m_pos(rowStart)
+    {
+    }
+
+    // filePosition: where the row starts (the row index; the result's length runs from it).
+    CDecodedRow Decode(int64_t filePosition);
+
+private:
+    // Where a column's value lies from the current position.
+    struct CColumnBytes
+    {
+        int lengthBytes = 0;    // VARCHAR, BLOB and TEXT: the length before the value
+        int64_t size = 0;       // the value's bytes
+        int64_t unusedTail = 0; // VARCHAR: the rest of its full width
+    };
+    enum class Step { Next, EndRow, GiveUp };
+
+    bool StartRow(int64_t filePosition, RowDecodeResult &notRead);
+    bool MeasureColumn(const COLUMNINFO &column, CColumnBytes &bytes);
+    Step PassLongValue(const COLUMNINFO &column, bool isNull, const CColumnBytes &bytes);
+    Step PassValue(const COLUMNINFO &column, const CColumnSlot &slot, bool isNull, const CColumnBytes &bytes);
+    Step PassColumn(const COLUMNINFO &column, const CColumnSlot &slot);
+
+    const CRowDecodeContext &m_context;
+    const CTableDefinition &m_definition;
+    const CDataWindow &m_window;
+    CRowFrame m_frame;
+    int64_t m_pos;
+    bool m_deleted = false;
+    size_t m_enumSetIndex = 0;
+    std::string m_scratch;
+};
+
+// Reads the flag bytes and starts the frame of a row that is not deleted. False when the row
+// is not read: not even the flag bytes are left (GivenUp: the row reaches the end of the
+// file), or the preview was stopped (NotStarted).
+bool CFixedRowByDefinition::StartRow(int64_t filePosition, RowDecodeResult &notRead)
+{
+    const int64_t nullBytes = FlagBytes(m_definition, 1);
+    const unsigned char *flags = Fetch(m_window, m_pos, nullBytes, m_scratch);
+    if (!flags) {
+        m_pos = m_context.dataFileSize;
+        notRead = RowDecodeResult::GivenUp;
+        return false;
+    }
+    m_deleted = (flags[0] & 1) == 0;
+    if (!m_deleted) {
+        if (!m_frame.MayStart()) {
+            notRead = RowDecodeResult::NotStarted;
+            return false;
+        }
+        m_frame.Begin(filePosition);
+        m_frame.SetNullFlags(flags, static_cast<int>(std::min<int64_t>(nullBytes, 520)));
+    }
+    m_pos += nullBytes;
+    return true;
+}
+
+// False when the column's length cannot be read, or is one no data file of this size holds:
+// the row ends there.
+bool CFixedRowByDefinition::MeasureColumn(const COLUMNINFO &column, CColumnBytes &bytes)
+{
+    // A VARCHAR of a row of fixed length takes its whole width (one length byte, two above
+    // 255 bytes); only the first L bytes after the length are its value.
+    const bool varchar = column.nType == MYSQL_TYPE_VARCHAR;
+    bytes.lengthBytes = varchar ? (column.nLength > 255 ? 2 : 1) : BlobLengthBytes(column.nType);
+    if (bytes.lengthBytes == 0) {
+        int enumSetBytes = 1;
+        if (column.nType == MYSQL_TYPE_ENUM || column.nType == MYSQL_TYPE_SET) {
+            const std::vector<int> &sizes = m_context.enumSetBytes;
+            if (m_enumSetIndex < sizes.size())
+                enumSetBytes = sizes[m_enumSetIndex];
+            ++m_enumSetIndex;
+        }
+        bytes.size = DefinitionFieldSize(column, enumSetBytes);
+        return true;
+    }
+    const unsigned char *lengthAt = Fetch(m_window, m_pos, bytes.lengthBytes, m_scratch);
+    if (!lengthAt)
+        return false;
+    const int64_t length = ReadLittleEndianInt(bytes.lengthBytes, lengthAt);
+    if (varchar) {
+        // The field's width is fixed whatever its length bytes say: a deleted row holds the
+        // link to the next deleted one there, and a damaged length bounds only the value.
+        bytes.size = std::min<int64_t>(length, std::max(0, column.nLength));
+        bytes.unusedTail = std::max(0, column.nLength) - bytes.size;
+        return true;
+    }
+    if (length > m_context.dataFileSize)
+        return false;
+    bytes.size = length;
+    return true;
+}
+
+// A long value is not read whole: it is handed on in chunks from the file.
+CFixedRowByDefinition::Step CFixedRowByDefinition::PassLongValue(const COLUMNINFO &column, bool isNull,
+                                                                 const CColumnBytes &bytes)
+{
+    const int64_t at = m_pos + bytes.lengthBytes;
+    if (bytes.size > m_context.dataFileSize - at) {
+        m_pos = m_context.dataFileSize;
+        return Step::EndRow;
+    }
+    m_pos = at + bytes.size;
+    if (m_deleted)
+        return Step::Next;
+    if (isNull) {
+        m_frame.Null("NULL");
+        return Step::Next;
+    }
+    CLongRowSource source(*m_window.file(), {CRowPiece{at, bytes.size}});
+    return OutputLongStoredValue(m_frame, column, source, 0, bytes.size) ? Step::Next : Step::GiveUp;
+}
+
+CFixedRowByDefinition::Step CFixedRowByDefinition::PassValue(const COLUMNINFO &column, const CColumnSlot &slot,
+                                                             bool isNull, const CColumnBytes &bytes)
+{
+    const unsigned char *value = Fetch(m_window, m_pos + bytes.lengthBytes, bytes.size, m_scratch);
+    if (!value) {
+        // The row runs past the end of the file: it ends with what it has.
+        m_pos = m_context.dataFileSize;
+        return Step::EndRow;
+    }
+    m_pos += bytes.lengthBytes + bytes.size + bytes.unusedTail;
+    if (m_deleted)
+        return Step::Next;
+    if (isNull) {
+        m_frame.Null("NULL");
+        return Step::Next;
+    }
+    const int type = column.nType;
+    const BlobPreview preview = (type == MYSQL_TYPE_MEDIUM_BLOB || type == MYSQL_TYPE_LONG_BLOB ||
+                                 type == MYSQL_TYPE_GEOMETRY || type == MYSQL_TYPE_JSON)
+                                    ? BlobPreview::SizeTextAbove255
+                                    : BlobPreview::AlwaysText;
+    return OutputStoredValue(m_frame, column, value, bytes.size, false, preview, &slot) ? Step::Next : Step::EndRow;
+}
+
+CFixedRowByDefinition::Step CFixedRowByDefinition::PassColumn(const COLUMNINFO &column, const CColumnSlot &slot)
+{
+    const bool isNull = !m_deleted && slot.nullBit >= 0 && m_frame.NullFlag(slot.nullBit);
+    CColumnBytes bytes;
+    if (!MeasureColumn(column, bytes))
+        return Step::EndRow;
+    if (bytes.lengthBytes > 0 && bytes.size > kLongRowBytes && m_window.file() != nullptr)
+        return PassLongValue(column, isNull, bytes);
+    return PassValue(column, slot, isNull, bytes);
+}
+
+CDecodedRow CFixedRowByDefinition::Decode(int64_t filePosition)
+{
+    CDecodedRow decoded;
+    auto finish = [&](RowDecodeResult result) {
+        decoded.result = result;
+        decoded.length = m_pos - filePosition;
+        return decoded;
+    };
+    RowDecodeResult notRead = RowDecodeResult::NotStarted;
+    if (!StartRow(filePosition, notRead))
+        return notRead == RowDecodeResult::NotStarted ? decoded : finish(notRead);
+
+    thread_local std::vector<CColumnSlot> columnSlots;
+    DeriveColumnSlots(m_definition, 1, columnSlots);
+    try {
+        size_t columnIndex = 0;
+        for (const COLUMNINFO &column : m_definition.m_columns) {
+            if (!m_deleted && !m_frame.KeepGoing())
+                break;
+            const Step step = PassColumn(column, columnSlots[columnIndex++]);
+            if (step == Step::GiveUp) {
+                m_frame.Abandon();
+                return finish(RowDecodeResult::GivenUp);
+            }
+            if (step == Step::EndRow)
+                break;
+        }
+        if (!m_deleted)
+            m_frame.End();
+    } catch (...) {
+        if (!m_deleted)
+            m_frame.Abandon();
+        return finish(RowDecodeResult::GivenUp);
+    }
+    return finish(RowDecodeResult::Ended);
+}
+
+} // namespace
+
+CDecodedRow DecodeRowByDefinition(const CRowDecodeContext &context, CDataWindow &window, int64_t filePosition,
+                                  int64_t windowOffset, int headerLength, int blockLength, bool staticMode)
+{
+    if (!staticMode) {
+        // A packed row: its layout is the one a MyISAM server derives from the same column
+        // list, so the dynamic decoder reads it with that layout.
+        return DecodeDynamicRow(context, context.derived, window, filePosition, windowOffset, headerLength,
+                                blockLength);
+    }
+
+    return CFixedRowByDefinition(context, window, filePosition + std::max(0, headerLength)).Decode(filePosition);
+}

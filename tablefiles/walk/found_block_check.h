@@ -1,0 +1,15 @@
+#pragma once
+// The check a row walk makes at a block the damage scans found, before it reads the row
+// for real: bytes inside a damaged row can look like a block header, and a row read there
+// would be garbage, and stepping over the length that header claims would lose the rows
+// behind it.
+#include "tablefiles/datafile/row_block.h"
+
+struct CRowDecodeContext;
+
+// False when the walker's current row start was found by the scans and the row its block
+// would hold cannot be read (the decoder gives it up): the caller then passes the block
+// with CRowBlockWalker::PassFoundBlock. True for every other start, for a row that reads,
+// and for one that cannot be judged on the window's bytes (it is read as usual). Leaves
+// the walker, the row index and the sinks untouched.
+bool FoundBlockHoldsRow(const CRowDecodeContext &context, const CRowBlockWalker &walker, RowDecoderKind kind);
