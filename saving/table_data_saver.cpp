@@ -20,7 +20,7 @@
 #include "tablefiles/definition/table_definition.h"
 #include "tablefiles/folder/object_file_name.h"
 #include "tablefiles/folder/partition_files.h"
-#include "tablefiles/preview/record_retrieval.h"
+#include "tablefiles/folder/table_file_paths.h"
 #include "tablefiles/run_state.h"
 #include "tablefiles/walk/row_ranges.h"
 #include "tablefiles/walk/table_walk.h"

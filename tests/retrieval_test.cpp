@@ -10,6 +10,7 @@
 #include "platform/status_line.h"
 #include "tablefiles/datafile/row_block.h"
 #include "tablefiles/definition/table_definition.h"
+#include "tablefiles/folder/table_file_paths.h"
 #include "tablefiles/preview/record_retrieval.h"
 #include "tablefiles/run_state.h"
 

@@ -4,6 +4,7 @@
 // column's storage size built in. Works for rows of fixed length (static mode) and for the
 // packed rows of dynamic blocks.
 #include "tablefiles/datafile/myi_header.h"
+#include "tablefiles/decode/derived_layout.h"
 #include "tablefiles/decode/row_decode_context.h"
 #include "tablefiles/definition/table_definition.h"
 
@@ -20,17 +21,3 @@ class CDataWindow;
 // bytes cannot hold its columns.
 CDecodedRow DecodeRowByDefinition(const CRowDecodeContext &context, CDataWindow &window, int64_t filePosition,
                                   int64_t windowOffset, int headerLength, int blockLength, bool staticMode);
-
-// Bytes of the ENUM and SET columns, in column order, from the value lists of the chain:
-// an ENUM of up to 255 values takes one byte, more take two; a SET takes one byte per eight
-// members (five to eight bytes: eight). Columns past the chain take one byte.
-std::vector<int> EnumSetSizes(const CTableDefinition &definition);
-
-// The built-in storage size of a column in a row of fixed length (0 for the variable-length
-// types, whose size depends on their stored length, and for unknown codes).
-int DefinitionFieldSize(const COLUMNINFO &column, int enumSetBytes);
-
-// The column-layout entries a MyISAM server gives a table with dynamic rows, derived from
-// the definition (entry 0 the null-flag bytes when there are nullable columns), and the
-// number of pack-flag bytes they need.
-std::vector<MYICOLUMNINFO> DeriveDynamicLayout(const CTableDefinition &definition, int &packBytes);

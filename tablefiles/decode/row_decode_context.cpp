@@ -1,6 +1,6 @@
 #include "tablefiles/decode/row_decode_context.h"
 
-#include "tablefiles/decode/definition_row_decoder.h"
+#include "tablefiles/decode/derived_layout.h"
 #include "tablefiles/definition/table_definition.h"
 
 #include <utility>

@@ -2,7 +2,7 @@
 
 #include "tablefiles/compressed/compressed_record.h"
 #include "tablefiles/datafile/raw_file.h"
-#include "tablefiles/decode/definition_row_decoder.h"
+#include "tablefiles/decode/derived_layout.h"
 #include "tablefiles/decode/fixed_row_decoder.h"
 #include "tablefiles/decode/row_layout.h"
 #include "tablefiles/walk/row_ranges.h"

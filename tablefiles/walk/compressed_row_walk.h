@@ -10,7 +10,7 @@
 #include "tablefiles/decode/fixed_row_decoder.h"
 #include "tablefiles/decode/row_decode_context.h"
 #include "tablefiles/walk/row_ranges.h"
-#include "tablefiles/walk/table_walk.h"
+#include "tablefiles/walk/walk_hooks.h"
 
 #include <cstdint>
 #include <functional>

@@ -1,7 +1,7 @@
 #include "tablefiles/walk/row_ranges.h"
 
 #include "tablefiles/run_state.h"
-#include "tablefiles/walk/table_walk.h"
+#include "tablefiles/walk/walk_hooks.h"
 
 #include <QtGlobal>
 

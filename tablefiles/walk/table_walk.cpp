@@ -6,7 +6,7 @@
 #include "tablefiles/decode/walked_row_decoder.h"
 #include "tablefiles/definition/stored_row_definition.h"
 #include "tablefiles/definition/table_definition.h"
-#include "tablefiles/preview/record_retrieval.h"
+#include "tablefiles/folder/table_file_paths.h"
 #include "tablefiles/run_state.h"
 #include "tablefiles/walk/block_row_ranges.h"
 #include "tablefiles/walk/compressed_row_ranges.h"

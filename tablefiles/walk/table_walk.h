@@ -12,6 +12,7 @@
 #include "tablefiles/decode/row_decode_context.h"
 #include "tablefiles/decode/row_sink.h"
 #include "tablefiles/walk/row_format.h"
+#include "tablefiles/walk/walk_hooks.h"
 
 #include <QString>
 #include <atomic>
@@ -21,30 +22,6 @@
 
 class CTableDefinition;
 class CGeneratedColumnsSink;
-
-// What one walk did with the table's rows.
-struct CTableWalkResult
-{
-    int64_t rowsFound = 0;     // row starts handed to a decoder
-    int64_t rowsDelivered = 0; // rows the sink received whole (its row end)
-    int64_t rowsDropped = 0;   // rows a decoder gave up or failed on (nothing of them saved)
-    QString firstError;        // what happened to the first dropped row
-    bool stoppedByHook = false;
-    bool fixedRowFailed = false; // the fixed-row decoder gave up on the table's layout
-};
-
-class ITableWalkHooks
-{
-public:
-    virtual ~ITableWalkHooks() = default;
-    // Before each row start is looked for; false ends the walk here.
-    virtual bool BeforeRow() { return true; }
-    // After each row a decoder was given.
-    virtual void AfterRow() {}
-    // Asked now and then during a long search for the next row (through a damaged stretch
-    // of a compressed table); false ends the walk there.
-    virtual bool KeepSearching() { return true; }
-};
 
 class CTableWalk
 {
