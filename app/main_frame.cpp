@@ -112,7 +112,8 @@ CMainFrame::~CMainFrame()
     // The view goes first: the pane ends its workers while the bars they write to exist.
     delete m_pView;
     m_pView = nullptr;
-    g_fnCloseMainWindowWithoutPrompt = nullptr;
+    if (g_pMainWnd == this)
+        g_pMainWnd = nullptr;
     SetStatusLineSink({});
     if (g_pStatusBar == m_statusBar)
         g_pStatusBar = nullptr;
@@ -271,7 +272,7 @@ void CMainFrame::PublishBars()
             message->setText(text);
     });
     // The pane's Cancel asks its own question, then closes the window through this.
-    g_fnCloseMainWindowWithoutPrompt = [this] { CloseWithoutPrompt(); };
+    g_pMainWnd = this;
     qApp->installEventFilter(this);
 }
 

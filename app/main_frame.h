@@ -2,6 +2,8 @@
 // The main window: the menu bar, one toolbar, the status line that every subsystem writes
 // to, the File and Help commands, the keyboard shortcuts, the guards on closing, the
 // minimum size, the help file and the choice of look ("ApplicationLook").
+#include "ui/ui_state.h"
+
 #include <QMainWindow>
 #include <QPointer>
 #include <QString>
@@ -25,7 +27,7 @@ enum FrameCommandId : int {
     ID_APP_EXIT_FRAMEWORK = 57665,
 };
 
-class CMainFrame : public QMainWindow
+class CMainFrame : public QMainWindow, public CMainWndCommands
 {
     Q_OBJECT
 public:
@@ -65,7 +67,7 @@ public:
     void UpdateCommandUI();
 
     // Closes the window without any question.
-    void CloseWithoutPrompt();
+    void CloseWithoutPrompt() override;
 
     // The frame's key filter: false when the key does nothing in this state.
     static KeyAction DecideKeyAction(int key, Qt::KeyboardModifiers modifiers, bool databaseLoaded,

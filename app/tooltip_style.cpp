@@ -1,30 +1,46 @@
 #include "app/tooltip_style.h"
 
 #include <QApplication>
+#include <QFont>
 #include <QFontMetrics>
 #include <QHelpEvent>
 #include <QTextDocument>
 #include <QToolTip>
 #include <QWidget>
 
-QString CToolTipStyle::Compose(const QString &label, const QString &description, const QFontMetrics &metrics)
+namespace {
+
+// One part of a tip, already as markup, laid out at the width its text needs up to the
+// description width, where it wraps. The tip window would otherwise choose a width of its
+// own for rich text, a fraction of a line, and wrap even a short label into several lines.
+QString WithinDescriptionWidth(const QString &markup, int naturalWidth)
+{
+    if (naturalWidth <= CToolTipStyle::kDescriptionWidth)
+        return QStringLiteral("<nobr>") + markup + QStringLiteral("</nobr>");
+    return QStringLiteral("<table cellspacing='0' cellpadding='0'><tr><td width='%1'>%2</td></tr></table>")
+        .arg(CToolTipStyle::kDescriptionWidth)
+        .arg(markup);
+}
+
+} // namespace
+
+QString CToolTipStyle::Compose(const QString &label, const QString &description, const QFont &font)
 {
     QString html;
     const QString shownLabel = label.trimmed();
-    if (!shownLabel.isEmpty())
-        html += QStringLiteral("<b>") + shownLabel.toHtmlEscaped() + QStringLiteral("</b>");
+    if (!shownLabel.isEmpty()) {
+        QFont bold = font;
+        bold.setBold(true);
+        html += WithinDescriptionWidth(QStringLiteral("<b>") + shownLabel.toHtmlEscaped() + QStringLiteral("</b>"),
+                                       QFontMetrics(bold).horizontalAdvance(shownLabel));
+    }
     const QString shownDescription = description.trimmed();
     if (shownDescription.isEmpty() || shownDescription == shownLabel)
         return html;
     if (!html.isEmpty())
         html += QStringLiteral("<hr/>");
-    // A description wider than the limit wraps inside a cell of exactly that width.
-    if (metrics.horizontalAdvance(shownDescription) > kDescriptionWidth)
-        html += QStringLiteral("<table cellspacing='0' cellpadding='0'><tr><td width='%1'>%2</td></tr></table>")
-                    .arg(kDescriptionWidth)
-                    .arg(shownDescription.toHtmlEscaped());
-    else
-        html += shownDescription.toHtmlEscaped();
+    html += WithinDescriptionWidth(shownDescription.toHtmlEscaped(),
+                                   QFontMetrics(font).horizontalAdvance(shownDescription));
     return html;
 }
 
@@ -41,7 +57,7 @@ bool CToolTipStyle::eventFilter(QObject *watched, QEvent *event)
     auto *help = static_cast<QHelpEvent *>(event);
     QToolTip::setPalette(QApplication::palette());
     const QString statusTip = widget->statusTip();
-    QToolTip::showText(help->globalPos(), Compose(tip, statusTip, QFontMetrics(QToolTip::font())), widget, QRect(),
+    QToolTip::showText(help->globalPos(), Compose(tip, statusTip, QToolTip::font()), widget, QRect(),
                        widget->toolTipDuration());
     return true;
 }

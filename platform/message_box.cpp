@@ -3,6 +3,8 @@
 #include "platform/ui_thread.h"
 
 #include <QApplication>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QMessageBox>
 
 namespace {
@@ -25,7 +27,29 @@ int ShowRealBox(const MessageBoxRequest &request)
     });
     return result;
 }
+// A box is as wide as its text needs, and a short text makes a box whose title bar is too
+// narrow for the program's name: the window manager then cuts the title in the middle. The
+// box is kept at least as wide as its title needs in a bold title font, with room for the
+// title bar's icon and buttons. (The box sizes itself from its layout each time it is
+// shown, so the width goes in as a spacer of the layout, after the box is set up.)
+void KeepTitleWhole(QMessageBox &box)
+{
+    auto *grid = qobject_cast<QGridLayout *>(box.layout());
+    if (grid == nullptr)
+        return;
+    grid->addItem(new QSpacerItem(MessageBoxTitleWidth(box.windowTitle()), 0, QSizePolicy::Minimum,
+                                  QSizePolicy::Fixed),
+                  grid->rowCount(), 0, 1, grid->columnCount());
+}
+
 } // namespace
+
+int MessageBoxTitleWidth(const QString &title)
+{
+    QFont font = QApplication::font();
+    font.setBold(true);
+    return QFontMetrics(font).horizontalAdvance(title) + kTitleBarControlsWidth;
+}
 
 std::unique_ptr<QMessageBox> BuildMessageBox(const MessageBoxRequest &request)
 {
@@ -50,6 +74,7 @@ std::unique_ptr<QMessageBox> BuildMessageBox(const MessageBoxRequest &request)
         box->setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
         break;
     }
+    KeepTitleWhole(*box);
     return box;
 }
 

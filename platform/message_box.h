@@ -37,6 +37,12 @@ MessageBoxResponder SetMessageBoxResponder(MessageBoxResponder responder);
 // shown. Needs a QApplication.
 std::unique_ptr<QMessageBox> BuildMessageBox(const MessageBoxRequest &request);
 
+// The width a box's title bar needs to show the title whole: the title in a bold font and
+// the title bar's icon and buttons. Every real box is at least this wide. Needs a
+// QApplication.
+inline constexpr int kTitleBarControlsWidth = 140;
+int MessageBoxTitleWidth(const QString &title);
+
 const char *MsgIconName(MsgIcon icon); // "none", "error", "warning", "information", "question"
 
 // A responder for tests and the headless driver: records every box, answers a box whose

@@ -3,10 +3,9 @@
 #include <QFont>
 #include <QWidget>
 
-void PlaceControl(QWidget *control, const char *name, int id, int x, int y, int cx, int cy)
+void PlaceControl(QWidget *control, const char *name, int x, int y, int cx, int cy)
 {
     control->setObjectName(QLatin1String(name));
-    control->setProperty("controlId", id);
     control->setGeometry(x, y, cx, cy);
 }
 

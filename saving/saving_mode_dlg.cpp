@@ -71,73 +71,73 @@ CSavingModeDlg::CSavingModeDlg(QWidget *parent, const CSavingSource &source) : Q
     setFixedSize(440, 470);
 
     m_stcHeading = new QLabel(QStringLiteral("Please select the saving mode and click Save button"), this);
-    PlaceControl(m_stcHeading, "m_stcHeading", 1046, 15, 10, 410, 22);
+    PlaceControl(m_stcHeading, "m_stcHeading", 15, 10, 410, 22);
 
     m_grpServer = new QGroupBox(this);
-    PlaceControl(m_grpServer, "m_grpServer", 1036, 10, 45, 420, 230);
+    PlaceControl(m_grpServer, "m_grpServer", 10, 45, 420, 230);
     m_radioMySQLSettings = new QRadioButton(QStringLiteral("MySQL Settings"), this);
-    PlaceControl(m_radioMySQLSettings, "m_radioMySQLSettings", 1028, 20, 37, 150, 18);
+    PlaceControl(m_radioMySQLSettings, "m_radioMySQLSettings", 20, 37, 150, 18);
 
     m_stcHost = new QLabel(QStringLiteral("Server Host:"), this);
-    PlaceControl(m_stcHost, "m_stcHost", 1059, 25, 70, 90, 22);
+    PlaceControl(m_stcHost, "m_stcHost", 25, 70, 90, 22);
     m_cmbHost = new QComboBox(this);
     m_cmbHost->setEditable(true);
-    PlaceControl(m_cmbHost, "m_cmbHost", 1058, 120, 70, 150, 22);
+    PlaceControl(m_cmbHost, "m_cmbHost", 120, 70, 150, 22);
     m_stcPort = new QLabel(QStringLiteral("Port:"), this);
-    PlaceControl(m_stcPort, "m_stcPort", 1107, 285, 70, 40, 22);
+    PlaceControl(m_stcPort, "m_stcPort", 285, 70, 40, 22);
     m_editPort = new QLineEdit(QStringLiteral("3306"), this);
-    PlaceControl(m_editPort, "m_editPort", 1097, 325, 70, 90, 22);
+    PlaceControl(m_editPort, "m_editPort", 325, 70, 90, 22);
     m_stcUser = new QLabel(QStringLiteral("User:"), this);
-    PlaceControl(m_stcUser, "m_stcUser", 1037, 25, 100, 90, 22);
+    PlaceControl(m_stcUser, "m_stcUser", 25, 100, 90, 22);
     m_editUser = new QLineEdit(QStringLiteral("root"), this);
-    PlaceControl(m_editUser, "m_editUser", 1031, 120, 100, 150, 22);
+    PlaceControl(m_editUser, "m_editUser", 120, 100, 150, 22);
     m_stcPassword = new QLabel(QStringLiteral("Password:"), this);
-    PlaceControl(m_stcPassword, "m_stcPassword", 1038, 25, 130, 90, 22);
+    PlaceControl(m_stcPassword, "m_stcPassword", 25, 130, 90, 22);
     m_editPassword = new QLineEdit(this);
     m_editPassword->setEchoMode(QLineEdit::Password);
-    PlaceControl(m_editPassword, "m_editPassword", 1032, 120, 130, 150, 22);
+    PlaceControl(m_editPassword, "m_editPassword", 120, 130, 150, 22);
     m_btnTestConnection = new QPushButton(QStringLiteral("&Test Connection"), this);
     m_btnTestConnection->setAutoDefault(false);
-    PlaceControl(m_btnTestConnection, "m_btnTestConnection", 4, 285, 128, 130, 26);
+    PlaceControl(m_btnTestConnection, "m_btnTestConnection", 285, 128, 130, 26);
 
     m_radioCreateNew = new QRadioButton(this);
-    PlaceControl(m_radioCreateNew, "m_radioCreateNew", 1078, 25, 170, 18, 18);
+    PlaceControl(m_radioCreateNew, "m_radioCreateNew", 25, 170, 18, 18);
     m_stcCreateNew = new CClickableLabel(QStringLiteral("Create New Database"), this);
-    PlaceControl(m_stcCreateNew, "m_stcCreateNew", 1080, 45, 168, 205, 22);
+    PlaceControl(m_stcCreateNew, "m_stcCreateNew", 45, 168, 205, 22);
     m_editNewDatabase = new QLineEdit(this);
-    PlaceControl(m_editNewDatabase, "m_editNewDatabase", 1074, 255, 168, 160, 22);
+    PlaceControl(m_editNewDatabase, "m_editNewDatabase", 255, 168, 160, 22);
     m_radioExisting = new QRadioButton(this);
-    PlaceControl(m_radioExisting, "m_radioExisting", 1079, 25, 205, 18, 18);
+    PlaceControl(m_radioExisting, "m_radioExisting", 25, 205, 18, 18);
     m_stcExisting = new CClickableLabel(QStringLiteral("Save Data Into Existing Database"), this);
-    PlaceControl(m_stcExisting, "m_stcExisting", 1081, 45, 203, 205, 22);
+    PlaceControl(m_stcExisting, "m_stcExisting", 45, 203, 205, 22);
     m_cmbDatabases = new QComboBox(this);
-    PlaceControl(m_cmbDatabases, "m_cmbDatabases", 1083, 255, 203, 160, 22);
+    PlaceControl(m_cmbDatabases, "m_cmbDatabases", 255, 203, 160, 22);
 
     m_grpFolder = new QGroupBox(this);
-    PlaceControl(m_grpFolder, "m_grpFolder", 1042, 10, 295, 420, 70);
+    PlaceControl(m_grpFolder, "m_grpFolder", 10, 295, 420, 70);
     m_radioBatchFileMode = new QRadioButton(QStringLiteral("Batch File Mode"), this);
-    PlaceControl(m_radioBatchFileMode, "m_radioBatchFileMode", 1029, 20, 287, 150, 18);
+    PlaceControl(m_radioBatchFileMode, "m_radioBatchFileMode", 20, 287, 150, 18);
     m_stcSavingFolder = new QLabel(QStringLiteral("Saving Folder:"), this);
-    PlaceControl(m_stcSavingFolder, "m_stcSavingFolder", 1035, 25, 325, 90, 22);
+    PlaceControl(m_stcSavingFolder, "m_stcSavingFolder", 25, 325, 90, 22);
     m_editFolder = new QLineEdit(this);
-    PlaceControl(m_editFolder, "m_editFolder", 1030, 120, 325, 200, 22);
+    PlaceControl(m_editFolder, "m_editFolder", 120, 325, 200, 22);
     m_btnBrowse = new QPushButton(QStringLiteral("&Browse"), this);
     m_btnBrowse->setAutoDefault(false);
-    PlaceControl(m_btnBrowse, "m_btnBrowse", 3, 330, 323, 85, 26);
+    PlaceControl(m_btnBrowse, "m_btnBrowse", 330, 323, 85, 26);
 
     m_lnkHelp = new QPushButton(QStringLiteral("To Know More About This Step Please Click here"), this);
     m_lnkHelp->setFlat(true);
     m_lnkHelp->setAutoDefault(false);
     m_lnkHelp->setCursor(Qt::PointingHandCursor);
     m_lnkHelp->setStyleSheet(QStringLiteral("QPushButton { color: #0033cc; text-decoration: underline; border: none; }"));
-    PlaceControl(m_lnkHelp, "m_lnkHelp", 1045, 15, 380, 330, 22);
+    PlaceControl(m_lnkHelp, "m_lnkHelp", 15, 380, 330, 22);
 
     m_btnSave = new QPushButton(QStringLiteral("Save"), this);
     m_btnSave->setAutoDefault(false);
-    PlaceControl(m_btnSave, "m_btnSave", 1, 230, 425, 90, 28);
+    PlaceControl(m_btnSave, "m_btnSave", 230, 425, 90, 28);
     m_btnCancel = new QPushButton(QStringLiteral("Cancel"), this);
     m_btnCancel->setAutoDefault(false);
-    PlaceControl(m_btnCancel, "m_btnCancel", 2, 330, 425, 90, 28);
+    PlaceControl(m_btnCancel, "m_btnCancel", 330, 425, 90, 28);
 
 
     // The mode and database radios are exclusive by code, not by the toolkit.

@@ -30,6 +30,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -72,47 +73,54 @@ CSavingProgressDlg::CSavingProgressDlg(const CSavingSource &source, QWidget *par
 {
     setObjectName(QStringLiteral("CSavingProgressDlg"));
     setWindowTitle(QStringLiteral("Please wait while current  process finishes."));
-    resize(620, 440);
+    resize(kStartSize);
 
     m_stcHeading = new QLabel(this);
     m_stcHeading->setAlignment(Qt::AlignCenter);
-    PlaceControl(m_stcHeading, "m_stcHeading", 1046, 10, 8, 570, 22);
+    PlaceControl(m_stcHeading, "m_stcHeading", 10, 8, 570, 22);
     m_animate = new CProgressAnimation(this);
-    PlaceControl(m_animate, "m_animate", 1044, 195, 34, 200, 90);
+    PlaceControl(m_animate, "m_animate", 195, 34, 200, 90);
     m_btnStop = new QPushButton(QStringLiteral("&Stop"), this);
     m_btnStop->setAutoDefault(false);
-    PlaceControl(m_btnStop, "m_btnStop", 1085, 490, 130, 90, 28);
+    PlaceControl(m_btnStop, "m_btnStop", 490, 130, 90, 28);
 
     m_stcSummary = new QLabel(QStringLiteral("Summary:"), this);
-    PlaceControl(m_stcSummary, "m_stcSummary", 1091, 15, 175, 200, 20);
+    PlaceControl(m_stcSummary, "m_stcSummary", 15, 175, 200, 20);
     m_stcSummary->hide();
     m_listSummary = new QTreeWidget(this);
     m_listSummary->setRootIsDecorated(false);
     m_listSummary->setUniformRowHeights(true);
     m_listSummary->setSelectionMode(QAbstractItemView::SingleSelection);
-    PlaceControl(m_listSummary, "m_listSummary", 1099, 15, 197, 590, 170);
+    PlaceControl(m_listSummary, "m_listSummary", 15, 197, 590, 170);
 
     m_stcSavedPath = new QLabel(QStringLiteral("Saved File Path:"), this);
-    PlaceControl(m_stcSavedPath, "m_stcSavedPath", 1087, 15, 375, 110, 22);
+    PlaceControl(m_stcSavedPath, "m_stcSavedPath", 15, 375, 110, 22);
     m_stcSavedPath->hide();
     m_stcServerNote = new QLabel(this);
-    PlaceControl(m_stcServerNote, "m_stcServerNote", 1088, 15, 375, 420, 22);
+    PlaceControl(m_stcServerNote, "m_stcServerNote", 15, 375, 420, 22);
     m_stcServerNote->hide();
     m_lnkSaveFolder = MakeLinkButton(QString(), this);
-    PlaceControl(m_lnkSaveFolder, "m_lnkSaveFolder", 1045, 125, 375, 380, 22);
+    PlaceControl(m_lnkSaveFolder, "m_lnkSaveFolder", 125, 375, 380, 22);
     m_lnkErrorLog = MakeLinkButton(QStringLiteral("Error log"), this);
-    PlaceControl(m_lnkErrorLog, "m_lnkErrorLog", 1102, 515, 375, 90, 22);
+    PlaceControl(m_lnkErrorLog, "m_lnkErrorLog", 515, 375, 90, 22);
     m_lnkErrorLog->hide();
     m_lnkErrorLog->setEnabled(false);
+
+    m_editOpenFailure = new QLineEdit(this);
+    m_editOpenFailure->setReadOnly(true);
+    m_editOpenFailure->setFrame(false);
+    m_editOpenFailure->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; }"));
+    PlaceControl(m_editOpenFailure, "m_editOpenFailure", 15, 405, 490, 28);
+    m_editOpenFailure->hide();
 
     m_btnOK = new QPushButton(QStringLiteral("OK"), this);
     m_btnOK->setAutoDefault(false);
     m_btnOK->setDefault(true);
-    PlaceControl(m_btnOK, "m_btnOK", 1, 515, 405, 90, 28);
+    PlaceControl(m_btnOK, "m_btnOK", 515, 405, 90, 28);
 
     m_editHidden = new CNoPasteEdit(this);
     m_editHidden->setReadOnly(true);
-    PlaceControl(m_editHidden, "m_editHidden", 1090, 0, 0, 10, 10);
+    PlaceControl(m_editHidden, "m_editHidden", 0, 0, 10, 10);
     m_editHidden->hide();
 
     connect(m_btnStop, &QPushButton::clicked, this, [this] { OnStop(); });
@@ -239,18 +247,17 @@ void CSavingProgressDlg::AddSummaryRow(int position, const QString &name, const 
 
 void CSavingProgressDlg::ShrinkForProgress()
 {
-    const QSize frameExtra = frameGeometry().size() - size();
-    const QSize outer = frameGeometry().size() - QSize(30, 270);
-    resize(outer - frameExtra);
+    resize(kProgressSize);
 }
 
 void CSavingProgressDlg::GrowForSummary()
 {
-    for (QWidget *w : std::initializer_list<QWidget *>{m_stcSummary, m_listSummary, m_stcSavedPath, m_stcServerNote,
-                                                       m_lnkSaveFolder, m_lnkErrorLog, m_btnOK})
-        w->move(w->x(), w->y() - kSummaryLift);
-    const QSize frameExtra = frameGeometry().size() - size();
-    resize(size() + QSize(30, 290 - kSummaryLift) - frameExtra);
+    if (!m_bSummaryPlaced) {
+        m_bSummaryPlaced = true;
+        for (QWidget *w : SummaryControls())
+            w->move(w->x(), w->y() - kSummaryLift);
+    }
+    resize(kSummarySize);
 }
 
 void CSavingProgressDlg::EnableCloseCommand()
@@ -330,12 +337,30 @@ void CSavingProgressDlg::keyPressEvent(QKeyEvent *event)
 
 void CSavingProgressDlg::OnOpenSavedFolder()
 {
-    ShellOpen(g_strSaveFolder);
+    OpenOrShowWhere(g_strSaveFolder, QStringLiteral("the saved files' folder"));
 }
 
 void CSavingProgressDlg::OnErrorLog()
 {
-    ShellOpen(g_strErrorLogPath);
+    OpenOrShowWhere(g_strErrorLogPath, QStringLiteral("the error log"));
+}
+
+void CSavingProgressDlg::OpenOrShowWhere(const QString &path, const QString &what)
+{
+    if (ShellOpen(path)) {
+        m_editOpenFailure->hide();
+        return;
+    }
+    m_editOpenFailure->setText(QStringLiteral("No program could open ") + what + QStringLiteral(". It is at: ") + path);
+    m_editOpenFailure->setToolTip(path);
+    m_editOpenFailure->setCursorPosition(0);
+    m_editOpenFailure->show();
+}
+
+QList<QWidget *> CSavingProgressDlg::SummaryControls() const
+{
+    return {m_stcSummary,    m_listSummary,  m_stcSavedPath,    m_stcServerNote,
+            m_lnkSaveFolder, m_lnkErrorLog,  m_editOpenFailure, m_btnOK};
 }
 
 // ---- the writers ---------------------------------------------------------------------------

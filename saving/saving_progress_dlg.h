@@ -10,12 +10,14 @@
 #include "tablefiles/definition/table_definition.h"
 
 #include <QDialog>
+#include <QSize>
 #include <QString>
 #include <atomic>
 #include <functional>
 #include <thread>
 
 class QLabel;
+class QLineEdit;
 class CNoPasteEdit;
 class QPushButton;
 class QTreeWidget;
@@ -41,11 +43,21 @@ public:
     // Any thread: the row goes in at position (at the end when the list is shorter), then the
     // status goes into the second column of the row at that position.
     void AddSummaryRow(int position, const QString &name, const QString &status);
-    void ShrinkForProgress();
+    // The dialog's size as built, and its sizes for the run and for the summary. Both
+    // changes give a fixed size rather than one counted from the size the window has at
+    // that moment: a window system applies a resize later than it is asked for, so a size
+    // read back between the two can still be the one from before the first (a fast run
+    // then ended far too high) or one less the window's frame (a slow one too low).
+    static constexpr QSize kStartSize{620, 440};
+    // 30 narrower and 270 lower than the dialog as built.
+    static constexpr QSize kProgressSize{kStartSize.width() - 30, kStartSize.height() - 270};
     // The summary takes the place of the heading, the animation and Stop, which are all
-    // hidden by then: its controls move up by kSummaryLift, and the dialog grows by that
-    // much less, so no empty band is left above the summary.
+    // hidden by then: its controls move up by kSummaryLift, and the dialog is the progress
+    // size plus 30 x 290 less that lift, so no empty band is left above the summary and OK
+    // keeps its margin below.
     static constexpr int kSummaryLift = 165;
+    static constexpr QSize kSummarySize{kProgressSize.width() + 30, kProgressSize.height() + 290 - kSummaryLift};
+    void ShrinkForProgress();
     void GrowForSummary();
     void EnableCloseCommand();
 
@@ -81,6 +93,10 @@ public:
     QTreeWidget *m_listSummary = nullptr;  // 1099
     QPushButton *m_btnOK = nullptr;        // 1
     QPushButton *m_lnkErrorLog = nullptr;  // 1102
+    // Where the error log or the saved folder is, when no program could open it (a link
+    // that opened nothing would otherwise leave the user with no answer). Read-only, so
+    // the path can be copied.
+    QLineEdit *m_editOpenFailure = nullptr;
     // The definition of the table being saved, loaded by the saving thread.
     CTableDefinition m_listTable;
     CNoPasteEdit *m_editHidden = nullptr; // 1090, never shown
@@ -105,6 +121,12 @@ private:
     // OK and Close: while saving, the stop question; once the thread is done, closes the
     // dialog with result.
     void FinishOrAskToStop(int result);
+    // Opens path with the desktop's handler; when nothing opens it, says in the dialog
+    // where it is.
+    void OpenOrShowWhere(const QString &path, const QString &what);
+    // The controls of the summary form, which move up into the progress form's place.
+    QList<QWidget *> SummaryControls() const;
+    bool m_bSummaryPlaced = false;
     CSavingSource m_source;
     bool m_bInitialised = false;
     std::thread m_thread;

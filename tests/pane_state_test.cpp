@@ -238,18 +238,23 @@ TEST(PaneState, KeyFilterWithoutADatabase)
 
     // Escape is the exit question; No keeps the program running.
     h.boxes().Answer("Do you really want to exit ?", IDNO);
-    bool closed = false;
-    g_fnCloseMainWindowWithoutPrompt = [&] { closed = true; };
+    struct : CMainWndCommands
+    {
+        bool closed = false;
+        void CloseWithoutPrompt() override { closed = true; }
+    } mainWnd;
+    const bool &closed = mainWnd.closed;
+    g_pMainWnd = &mainWnd;
     QTest::keyClick(target, Qt::Key_Escape);
     ASSERT_EQ(h.boxes().texts(), QStringList{"Do you really want to exit ?"});
     EXPECT_EQ(h.boxes().boxes()[0].icon, MsgIcon::Question);
     EXPECT_EQ(h.boxes().boxes()[0].buttons, MsgButtons::YesNo);
     EXPECT_FALSE(closed);
-    // Alt+C with Yes closes through the frame's hook.
+    // Alt+C with Yes closes the main window without its own question.
     h.boxes().Answer("Do you really want to exit ?", IDYES);
     QTest::keyClick(target, Qt::Key_C, Qt::AltModifier);
     EXPECT_TRUE(closed);
-    g_fnCloseMainWindowWithoutPrompt = nullptr;
+    g_pMainWnd = nullptr;
 }
 
 TEST(PaneState, KeyFilterWithADatabase)

@@ -7,8 +7,11 @@
 #include "platform/text_file.h"
 #include "support/test_env.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFont>
+#include <QFontMetrics>
 #include <QMessageBox>
 #include <QTextDocument>
 #include <cstdlib>
@@ -143,6 +146,25 @@ TEST(MessageBoxLayer, RealBoxShowsItsTextAsWritten)
         BuildMessageBox({QStringLiteral("Do you really want to exit ?"), MsgIcon::Question, MsgButtons::YesNo, QString()});
     EXPECT_EQ(question->standardButtons(), QMessageBox::Yes | QMessageBox::No);
     EXPECT_EQ(question->icon(), QMessageBox::Question);
+}
+
+TEST(MessageBoxLayer, ABoxIsWideEnoughToShowItsTitleWhole)
+{
+    // A window manager cuts a title its title bar cannot hold; the bar also holds the
+    // window's icon and buttons.
+    QFont titleFont = QApplication::font();
+    titleFont.setBold(true);
+    const QFontMetrics metrics(titleFont);
+    for (const char *text : {"Please give portno", "Ready", "Do you really want to exit ?"}) {
+        for (const QString &caption : {QString(), QStringLiteral("Saving Mode of Dravolin for MySQL Database")}) {
+            const std::unique_ptr<QMessageBox> box =
+                BuildMessageBox({QLatin1String(text), MsgIcon::Error, MsgButtons::Ok, caption});
+            box->show();
+            EXPECT_GE(box->width(), metrics.horizontalAdvance(box->windowTitle()) + 100)
+                << text << " | " << box->windowTitle().toStdString() << ": " << box->width();
+            box->close();
+        }
+    }
 }
 
 TEST(AutoResetEvent, LetsOneWaiterThroughPerSet)

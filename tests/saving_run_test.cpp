@@ -14,6 +14,7 @@
 #include "support/file_bytes.h"
 #include "support/frm_builder.h"
 #include "support/qstring_printer.h"
+#include "support/pane_harness.h"
 #include "support/save_runner.h"
 #include "support/test_env.h"
 #include "tablefiles/run_state.h"
@@ -311,10 +312,10 @@ TEST_F(SavingRunTest, ScriptRunGivesTablesKeysTriggersViewsAndAnEmptyLog)
     const QString longest = SaveFolderDisplayText(QStringLiteral("/home/operator/recovered/") + QString(60, QLatin1Char('x')));
     EXPECT_GE(dlg.m_lnkSaveFolder->width(), dlg.m_lnkSaveFolder->fontMetrics().horizontalAdvance(longest));
     EXPECT_LE(dlg.m_lnkSaveFolder->geometry().right(), dlg.width());
-    // Shrunk by 30 x 270 (outer size) for the run, then the outer size set to the client size
-    // plus 30 x 290 for the summary, less the height the summary moved up into.
-    EXPECT_EQ(dlg.frameGeometry().size(),
-              startSize - QSize(30, 270) + QSize(30, 290 - CSavingProgressDlg::kSummaryLift));
+    // Shrunk by 30 x 270 for the run, then the size of the run plus 30 x 290 for the
+    // summary, less the height the summary moved up into.
+    EXPECT_EQ(startSize, CSavingProgressDlg::kStartSize);
+    EXPECT_EQ(dlg.size(), startSize - QSize(30, 270) + QSize(30, 290 - CSavingProgressDlg::kSummaryLift));
     // Nothing is left above the summary, and its last control still fits.
     EXPECT_LE(dlg.m_stcSummary->y(), 12);
     EXPECT_LE(dlg.m_btnOK->geometry().bottom(), dlg.height());
@@ -328,6 +329,94 @@ TEST_F(SavingRunTest, ScriptRunGivesTablesKeysTriggersViewsAndAnEmptyLog)
     EXPECT_FALSE(dlg.isVisible());
     EXPECT_EQ(dlg.result(), QDialog::Accepted);
     EXPECT_TRUE(m_boxes.texts().isEmpty());
+}
+
+namespace {
+
+// The finished window: every control of the summary inside it, and no empty band below OK.
+void ExpectSummaryGeometry(const CSavingProgressDlg &dlg, const char *run)
+{
+    SCOPED_TRACE(run);
+    EXPECT_EQ(dlg.size(), CSavingProgressDlg::kSummarySize);
+    const QRect window = dlg.rect();
+    for (const QWidget *w : std::initializer_list<const QWidget *>{dlg.m_stcSummary, dlg.m_listSummary,
+                                                                   dlg.m_stcSavedPath, dlg.m_lnkSaveFolder, dlg.m_btnOK})
+        EXPECT_TRUE(window.contains(w->geometry())) << w->objectName().toStdString();
+    EXPECT_LE(window.bottom() - dlg.m_btnOK->geometry().bottom(), 30);
+    EXPECT_LE(dlg.m_stcSummary->y(), 12);
+}
+
+} // namespace
+
+TEST_F(SavingRunTest, TheFinishedWindowHasOneSizeAfterAFastAndASlowRun)
+{
+    REQUIRE_FIXTURES();
+    ScopedTempDir out;
+    g_strSaveFolder = out.path();
+    CSavingSource src;
+    src.strDatabasePath = MySqlFolder();
+
+    // Fast: nothing ticked, so the run is over as soon as the window shows.
+    g_nSaveMode = 1;
+    {
+        CSavingProgressDlg dlg(src);
+        dlg.show();
+        ASSERT_TRUE(WaitFinished(dlg));
+        ExpectSummaryGeometry(dlg, "fast");
+    }
+
+    // Slow: tables to save, and a window system that reports a size of its own while the run
+    // goes on (one that applies a resize later than it was asked for reports the size from
+    // before it): the finished window does not depend on the size it had on the way.
+    g_nSaveMode = 1;
+    g_arrSelectedTables = QStringList{QStringLiteral("help_category"), QStringLiteral("help_keyword")};
+    CSavingProgressDlg dlg(src);
+    CSavingProgressDlg::s_onBeforeTable = [&dlg](int i) {
+        RunOnUiThreadBlocking([&dlg, i] {
+            dlg.resize(i == 0 ? CSavingProgressDlg::kStartSize : CSavingProgressDlg::kProgressSize - QSize(0, 25));
+        });
+    };
+    dlg.show();
+    ASSERT_TRUE(WaitFinished(dlg));
+    ASSERT_EQ(SummaryRows(dlg).size(), 2u) << Show(SummaryRows(dlg));
+    ExpectSummaryGeometry(dlg, "slow");
+}
+
+TEST_F(SavingRunTest, ALinkThatNothingOpensSaysInTheWindowWhereItsFileIs)
+{
+    REQUIRE_FIXTURES();
+    ScopedTempDir out;
+    g_strSaveFolder = out.path();
+    CSavingSource src;
+    src.strDatabasePath = MySqlFolder();
+    g_nSaveMode = 1;
+    CSavingProgressDlg dlg(src);
+    dlg.show();
+    ASSERT_TRUE(WaitFinished(dlg));
+    EXPECT_FALSE(dlg.m_editOpenFailure->isVisible());
+
+    // No program opens anything.
+    SetShellOpener([this](const QString &target, const QString &) {
+        m_opened << target;
+        return false;
+    });
+    dlg.OnErrorLog();
+    EXPECT_EQ(m_opened, QStringList{g_strErrorLogPath});
+    ASSERT_TRUE(dlg.m_editOpenFailure->isVisible());
+    EXPECT_TRUE(dlg.m_editOpenFailure->text().contains(QStringLiteral("error log"))) << dlg.m_editOpenFailure->text().toStdString();
+    EXPECT_TRUE(dlg.m_editOpenFailure->text().endsWith(g_strErrorLogPath));
+    EXPECT_TRUE(dlg.rect().contains(dlg.m_editOpenFailure->geometry()));
+    EXPECT_FALSE(dlg.m_editOpenFailure->geometry().intersects(dlg.m_btnOK->geometry()));
+    EXPECT_FALSE(dlg.m_editOpenFailure->geometry().intersects(dlg.m_lnkSaveFolder->geometry()));
+    EXPECT_TRUE(m_boxes.texts().isEmpty());
+
+    dlg.m_lnkSaveFolder->click();
+    EXPECT_TRUE(dlg.m_editOpenFailure->text().endsWith(out.path()));
+
+    // Once something opens it, the note goes.
+    SetShellOpener([](const QString &, const QString &) { return true; });
+    dlg.m_lnkSaveFolder->click();
+    EXPECT_FALSE(dlg.m_editOpenFailure->isVisible());
 }
 
 TEST_F(SavingRunTest, StopBeforeTheSecondOfThreeTables)

@@ -1,15 +1,23 @@
 // What keyboard and mouse users meet in the main pane: where the focus starts and where
-// Tab takes it in both states, the preview list's info tips on cut-off cells, and the look
-// of the program's tooltips.
+// Tab takes it in both states, that every Tab stop shows the focus, that a click in the tree
+// leaves the focus there, the preview list's info tips on cut-off cells and their fit on the
+// screen, and the look and width of the program's tooltips.
 #include "app/tooltip_style.h"
 #include "support/pane_harness.h"
+#include "tablefiles/preview/cell_info_tip.h"
 #include "tablefiles/preview/preview_row_model.h"
 #include "ui/color_edit.h"
 #include "ui/object_tree_ctrl.h"
+#include "ui/task_panel.h"
 
 #include <QApplication>
 #include <QHeaderView>
 #include <QHelpEvent>
+#include <QImage>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QTextDocument>
+#include <QTextLayout>
 #include <QLineEdit>
 #include <QPalette>
 #include <QPushButton>
@@ -56,6 +64,37 @@ QWidget *ShownTipLabel()
     return nullptr;
 }
 
+// Asks w for its tooltip at a point, as resting the mouse there does, after the previous tip
+// has gone; returns the tip's text.
+QString HoverText(QWidget *w, const QPoint &at = QPoint(3, 3))
+{
+    QToolTip::hideText();
+    EXPECT_TRUE(QTest::qWaitFor([] { return !QToolTip::isVisible(); }, kTipGoneMs));
+    QHelpEvent tip(QEvent::ToolTip, at, w->mapToGlobal(at));
+    QCoreApplication::sendEvent(w, &tip);
+    return QToolTip::isVisible() ? QToolTip::text() : QString();
+}
+
+// Presses Tab through every stop once, from the focused control round to it again, and for
+// each stop compares its picture while it has the focus with its picture after the focus has
+// moved on: a stop that looks the same either way shows no focus.
+void ExpectEveryTabStopShowsFocus(const char *state)
+{
+    QWidget *first = QApplication::focusWidget();
+    ASSERT_NE(first, nullptr) << state;
+    QWidget *w = first;
+    int stops = 0;
+    do {
+        const QImage focused = w->grab().toImage();
+        QTest::keyClick(w, Qt::Key_Tab);
+        QWidget *next = QApplication::focusWidget();
+        ASSERT_NE(next, w) << state << ": Tab did not move from " << NameOf(w);
+        EXPECT_NE(w->grab().toImage(), focused) << state << ": " << NameOf(w) << " shows no focus";
+        w = next;
+        ASSERT_LT(++stops, 20) << state << ": Tab never came back to " << NameOf(first);
+    } while (w != first);
+}
+
 } // namespace
 
 TEST(PaneFocus, StartsOnTheFolderFieldAndTabsInTheDialogsOrder)
@@ -95,6 +134,59 @@ TEST(PaneFocus, LoadedStateStartsOnTheTreeAndBackReturnsToTheFolderField)
     EXPECT_EQ(QApplication::focusWidget(), p.m_editFolder) << NameOf(QApplication::focusWidget());
 }
 
+TEST(PaneFocus, EveryTabStopShowsTheFocus)
+{
+    REQUIRE_FIXTURES();
+    CPaneHarness h;
+    CMainPaneDlg &p = h.pane();
+    Activate(p);
+    ExpectEveryTabStopShowsFocus("no database");
+
+    // The text pane and the "Attributes" caption are stops too once a database is loaded.
+    h.Recover(MySqlFolder());
+    ASSERT_TRUE(p.m_editText->isVisible());
+    ASSERT_EQ(QApplication::focusWidget(), p.m_tree);
+    ExpectEveryTabStopShowsFocus("loaded");
+
+    // With a table's rows in the list.
+    h.ClickLabel(h.Item(QStringLiteral("db")));
+    ASSERT_TRUE(p.m_listTable.isVisible());
+    p.m_tree->setFocus();
+    ExpectEveryTabStopShowsFocus("previewing");
+}
+
+TEST(PaneFocus, AClickOnATableLeavesTheFocusInTheTree)
+{
+    REQUIRE_FIXTURES();
+    CPaneHarness h;
+    CMainPaneDlg &p = h.pane();
+    Activate(p);
+    h.Recover(MySqlFolder());
+    QTreeWidgetItem *table = h.Item(QStringLiteral("db"));
+    ASSERT_NE(table, nullptr);
+    // Clicked as a user does: the tree is emptied and disabled for the new rows, and the
+    // worker waits for its turn with the tree disabled.
+    QTest::mouseClick(p.m_tree->viewport(), Qt::LeftButton, {}, p.m_tree->LabelRect(table).center());
+    ASSERT_TRUE(CPaneHarness::WaitFor([&p] { return !p.IsWorkerRunning(); }));
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(p.m_listTable.isVisible());
+    ASSERT_GT(p.m_listTable.model()->rowCount(), 1);
+    EXPECT_EQ(QApplication::focusWidget(), p.m_tree) << NameOf(QApplication::focusWidget());
+
+    // Down moves in the tree, not in the preview's rows.
+    const QModelIndex listCurrent = p.m_listTable.currentIndex();
+    ASSERT_EQ(p.m_tree->currentItem(), table);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    EXPECT_NE(p.m_tree->currentItem(), table);
+    EXPECT_EQ(p.m_listTable.currentIndex(), listCurrent);
+
+    // A control the user chose while the tree was disabled keeps the focus.
+    p.DisableTree();
+    p.m_btnBack->setFocus();
+    p.EnableTree();
+    EXPECT_EQ(QApplication::focusWidget(), p.m_btnBack) << NameOf(QApplication::focusWidget());
+}
+
 TEST(PreviewInfoTip, ACutOffCellShowsItsWholeTextAndAFullOneNone)
 {
     CTableListCtrl list;
@@ -132,14 +224,16 @@ TEST(PreviewInfoTip, ACutOffCellShowsItsWholeTextAndAFullOneNone)
 
 TEST(ToolTipStyle, BoldLabelSeparatorAndDescriptionAtMost200Wide)
 {
-    const QFontMetrics metrics(QToolTip::font());
-    EXPECT_EQ(CToolTipStyle::Compose(QStringLiteral("Back... "), QString(), metrics), QStringLiteral("<b>Back...</b>"));
+    const QFont font = QToolTip::font();
+    EXPECT_EQ(CToolTipStyle::Compose(QStringLiteral("Back... "), QString(), font),
+              QStringLiteral("<nobr><b>Back...</b></nobr>"));
     const QString withDescription =
-        CToolTipStyle::Compose(QStringLiteral("Save(Ctrl+S) "), QStringLiteral("Save MySQL Database Object(s)"), metrics);
-    EXPECT_TRUE(withDescription.startsWith(QStringLiteral("<b>Save(Ctrl+S)</b><hr/>"))) << withDescription.toStdString();
+        CToolTipStyle::Compose(QStringLiteral("Save(Ctrl+S) "), QStringLiteral("Save MySQL Database Object(s)"), font);
+    EXPECT_TRUE(withDescription.startsWith(QStringLiteral("<nobr><b>Save(Ctrl+S)</b></nobr><hr/>")))
+        << withDescription.toStdString();
     EXPECT_TRUE(withDescription.contains(QStringLiteral("Save MySQL Database Object(s)")));
     // Markup in a label is text.
-    EXPECT_EQ(CToolTipStyle::Compose(QStringLiteral("a<b"), QString(), metrics), QStringLiteral("<b>a&lt;b</b>"));
+    EXPECT_EQ(CToolTipStyle::Compose(QStringLiteral("a<b"), QString(), font), QStringLiteral("<nobr><b>a&lt;b</b></nobr>"));
 
     // On screen: a button's tip and a tool button with a long description.
     InstallToolTipStyle();
@@ -167,9 +261,9 @@ TEST(ToolTipStyle, BoldLabelSeparatorAndDescriptionAtMost200Wide)
         QCoreApplication::sendEvent(w, &tip);
         return QToolTip::text();
     };
-    EXPECT_EQ(hover(button), QStringLiteral("<b>Back...</b>"));
+    EXPECT_EQ(hover(button), QStringLiteral("<nobr><b>Back...</b></nobr>"));
     const QString toolTip = hover(tool);
-    EXPECT_TRUE(toolTip.startsWith(QStringLiteral("<b>Software Help</b><hr/>"))) << toolTip.toStdString();
+    EXPECT_TRUE(toolTip.startsWith(QStringLiteral("<nobr><b>Software Help</b></nobr><hr/>"))) << toolTip.toStdString();
     QWidget *label = ShownTipLabel();
     ASSERT_NE(label, nullptr);
     // The description wraps at 200 pixels; the tip adds only its frame and margins.
@@ -180,4 +274,143 @@ TEST(ToolTipStyle, BoldLabelSeparatorAndDescriptionAtMost200Wide)
     EXPECT_EQ(label->palette().color(QPalette::ToolTipText), QColor(10, 20, 90));
     QToolTip::hideText();
     QApplication::setPalette(previous);
+}
+
+namespace {
+
+// How many lines a text takes in this font laid out at this width.
+int LinesAtWidth(const QString &text, const QFont &font, int width)
+{
+    QTextLayout layout(text, font);
+    layout.beginLayout();
+    int lines = 0;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        ++lines;
+    }
+    layout.endLayout();
+    return lines;
+}
+
+} // namespace
+
+TEST(ToolTipStyle, ATipTakesTheDescriptionWidthAndWrapsOnlyBeyondIt)
+{
+    InstallToolTipStyle();
+    CPaneHarness h;
+    CMainPaneDlg &p = h.pane();
+    p.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&p));
+    QFont bold = QToolTip::font();
+    bold.setBold(true);
+    const QFontMetrics metrics(bold);
+    const int limit = CToolTipStyle::kDescriptionWidth;
+
+    // The pane's Browse, and a label far wider than the limit: each as wide as its text up
+    // to the limit, and in as many lines as the text takes at the limit (one, where the
+    // text is narrower), not in the narrow column a tip window picks for itself.
+    QPushButton longer(QStringLiteral("x"), &p);
+    longer.setToolTip(QStringLiteral("Please browse the folder that the recovered tables and their data files go to"));
+    longer.show();
+    for (QWidget *w : {static_cast<QWidget *>(p.m_btnBrowse), static_cast<QWidget *>(&longer)}) {
+        const QString text = w->toolTip().trimmed();
+        SCOPED_TRACE(text.toStdString());
+        EXPECT_TRUE(HoverText(w).contains(text));
+        QWidget *label = ShownTipLabel();
+        ASSERT_NE(label, nullptr);
+        const int natural = metrics.horizontalAdvance(text);
+        const int lines = LinesAtWidth(text, bold, limit);
+        EXPECT_GE(label->width(), std::min(natural, limit) - metrics.maxWidth()) << label->width();
+        EXPECT_LE(label->width(), std::min(natural, limit) + 30) << label->width();
+        EXPECT_LT(label->height(), (lines + 1) * metrics.lineSpacing()) << label->height() << " for " << lines;
+        EXPECT_GE(label->height(), lines * metrics.lineSpacing()) << label->height() << " for " << lines;
+    }
+    QToolTip::hideText();
+}
+
+TEST(PreviewInfoTip, TipLinesFitTheRoomAndKeepEveryCharacter)
+{
+    const QFont font = QToolTip::font();
+    const QFontMetrics metrics(font);
+    const int line = metrics.lineSpacing();
+    QString hex;
+    for (int i = 0; i < 400; ++i)
+        hex += QStringLiteral("0123456789abcdef");
+    const QString words = QStringLiteral("a few words, then ") + hex.left(900) + QStringLiteral(" and words again");
+    const QString lines = QStringLiteral("first line\r\nsecond ") + hex.left(300) + QStringLiteral("\n\nafter an empty line");
+    struct Case
+    {
+        const char *name;
+        QString text;
+        QSize room;
+    };
+    const Case cases[] = {
+        {"unbroken run, narrow screen", hex, QSize(300, 100000)},
+        {"words around a long run", words, QSize(200, 100000)},
+        {"the value's own lines", lines, QSize(400, 100000)},
+        {"a wide screen keeps reading lines", hex, QSize(4000, 100000)},
+        {"taller than the screen", hex, QSize(300, 6 * line)},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QStringList shown = CellTipLines(c.text, font, c.room);
+        ASSERT_FALSE(shown.isEmpty());
+        for (const QString &l : shown) {
+            EXPECT_LE(metrics.horizontalAdvance(l.trimmed()), c.room.width()) << l.toStdString();
+            EXPECT_LE(metrics.horizontalAdvance(l.trimmed()), metrics.averageCharWidth() * 80 + metrics.maxWidth());
+        }
+        EXPECT_LE(int(shown.size()) * line, c.room.height());
+        const QString flat = QString(c.text).remove(QRegularExpression(QStringLiteral("\r\n|\r|\n")));
+        QString joined = shown.join(QString());
+        if (joined.endsWith(QStringLiteral("...")) && !flat.endsWith(QStringLiteral("..."))) {
+            joined.chop(3);
+            EXPECT_TRUE(flat.startsWith(joined)) << "no character lost before the cut";
+            EXPECT_GT(joined.size(), 0);
+        } else {
+            EXPECT_EQ(joined, flat) << "no character lost";
+        }
+    }
+    // The value's own line ends stay line ends, the empty line too.
+    const QStringList own = CellTipLines(lines, font, QSize(4000, 100000));
+    ASSERT_GE(own.size(), 4);
+    EXPECT_EQ(own.first(), QStringLiteral("first line"));
+    EXPECT_EQ(own.last(), QStringLiteral("after an empty line"));
+    EXPECT_TRUE(own.contains(QString()));
+}
+
+TEST(PreviewInfoTip, ALongValueWithoutSpacesWrapsAndStaysOnTheScreen)
+{
+    QString value;
+    for (int i = 0; i < 150; ++i)
+        value += QStringLiteral("0123456789abcdef");
+    CTableListCtrl list;
+    list.resize(400, 200);
+    list.previewModel()->Clear();
+    list.previewModel()->SetColumnNames({QStringLiteral("hash")});
+    CPreviewRowBatch batch;
+    batch.AddCell(value.toStdString());
+    batch.EndRow();
+    list.previewModel()->AppendRows(std::move(batch));
+    list.horizontalHeader()->resizeSection(0, 120);
+    list.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+
+    const QPoint pos = list.visualRect(list.model()->index(0, 0)).center();
+    const QString tip = HoverText(list.viewport(), pos);
+    ASSERT_FALSE(tip.isEmpty());
+    QWidget *label = ShownTipLabel();
+    ASSERT_NE(label, nullptr);
+    const QRect screen = label->screen()->geometry();
+    EXPECT_TRUE(screen.contains(label->frameGeometry()))
+        << "tip " << label->frameGeometry().x() << "," << label->frameGeometry().y() << " "
+        << label->frameGeometry().width() << "x" << label->frameGeometry().height() << " on a screen "
+        << screen.width() << "x" << screen.height();
+    EXPECT_GT(label->height(), 3 * QFontMetrics(QToolTip::font()).height()) << "the value wraps";
+    // Every character is in the tip, in its order.
+    QTextDocument shown;
+    shown.setHtml(tip);
+    QString text = shown.toPlainText();
+    text.remove(QLatin1Char('\n')).remove(QChar(0x2028));
+    EXPECT_EQ(text, value);
+    QToolTip::hideText();
 }

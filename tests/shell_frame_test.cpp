@@ -168,8 +168,8 @@ TEST_F(ShellFrame, CloseWithoutPromptAsksNothing)
     CScriptedMessageBoxes boxes;
     CMainFrame &frame = MakeFrame();
     frame.show();
-    ASSERT_TRUE(bool(g_fnCloseMainWindowWithoutPrompt));
-    g_fnCloseMainWindowWithoutPrompt(); // the pane's Cancel, after its own question
+    ASSERT_EQ(g_pMainWnd, static_cast<CMainWndCommands *>(&frame));
+    g_pMainWnd->CloseWithoutPrompt(); // the pane's Cancel, after its own question
     EXPECT_FALSE(frame.isVisible());
     EXPECT_TRUE(boxes.boxes().empty());
 }

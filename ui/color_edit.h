@@ -1,6 +1,8 @@
 #pragma once
 // The read-only text pane of the main pane: black text on a background colour chosen by the
-// owner. A right-button press is swallowed, so the pane has no context menu.
+// owner. A right-button press is swallowed, so the pane has no context menu. Read-only, it
+// shows no text cursor, so its frame shows in the selection colour while it has the
+// keyboard focus.
 #include <QColor>
 #include <QPlainTextEdit>
 
@@ -16,6 +18,9 @@ public:
     bool hasBackColour() const { return m_bHasBack; }
 
 protected:
+    bool event(QEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;

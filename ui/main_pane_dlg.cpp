@@ -416,13 +416,13 @@ void CMainPaneDlg::paintEvent(QPaintEvent *)
     const int h = height();
     const bool loaded = m_nRecoverCount != 0;
     if (!loaded)
-        DrawPaneLogoBanner(painter, QPoint(0, 0));
+        DrawBitmapAt(painter, kBitmapLogoBanner, QPoint(0, 0));
     else
-        DrawPaneTopLeftCorner(painter, QPoint(0, 0));
-    DrawPaneTopRightCorner(painter, QPoint(w - 104, 0));
+        DrawBitmapAt(painter, kBitmapTopLeftCorner, QPoint(0, 0));
+    DrawBitmapAt(painter, kBitmapTopRightCorner, QPoint(w - 104, 0));
     if (!loaded) {
-        DrawPaneBottomLeftCorner(painter, QPoint(0, h - 35));
-        DrawPaneBottomRightCorner(painter, QPoint(w - 52, h - 35));
+        DrawBitmapAt(painter, kBitmapBottomLeftCorner, QPoint(0, h - 35));
+        DrawBitmapAt(painter, kBitmapBottomRightCorner, QPoint(w - 52, h - 35));
     }
     painter.fillRect(QRect(QPoint(w - 10, 100), QPoint(w - 1, h - 1)), kBandColour);
     painter.fillRect(QRect(QPoint(0, 105), QPoint(9, h - 1)), kBandColour);
@@ -432,9 +432,9 @@ void CMainPaneDlg::paintEvent(QPaintEvent *)
     // Without the logo banner the top edge starts where the plain corner piece ends, so no
     // white box is left between the two above the tree.
     if (!loaded)
-        DrawPaneTopEdge(painter, QRect(425, 0, w - 500, 132));
+        StretchBitmapAt(painter, kBitmapTopEdge, QPoint(425, 0), w - 500);
     else
-        DrawPaneTopEdge(painter, QRect(104, 0, w - 208, 132));
+        StretchBitmapAt(painter, kBitmapTopEdge, QPoint(104, 0), w - 208);
     if (!loaded)
         painter.fillRect(QRect(QPoint(0, h - 57), QPoint(w - 1, h - 56)), kBandColour);
 }
@@ -491,6 +491,29 @@ bool CMainPaneDlg::focusNextPrevChild(bool next)
         }
     }
     return true;
+}
+
+void CMainPaneDlg::DisableTree()
+{
+    const QWidget *focus = QApplication::focusWidget();
+    const bool hadFocus = focus != nullptr && (focus == m_tree || m_tree->isAncestorOf(focus));
+    m_tree->setEnabled(false);
+    if (hadFocus) {
+        m_bTreeLostFocus = true;
+        m_focusWhileTreeDisabled = QApplication::focusWidget();
+    }
+}
+
+void CMainPaneDlg::EnableTree()
+{
+    m_tree->setEnabled(true);
+    if (!m_bTreeLostFocus)
+        return;
+    m_bTreeLostFocus = false;
+    // Only where the focus went then: a control the user chose since keeps it.
+    if (QApplication::focusWidget() == m_focusWhileTreeDisabled.data() && m_tree->isVisible())
+        m_tree->setFocus(Qt::OtherFocusReason);
+    m_focusWhileTreeDisabled = nullptr;
 }
 
 // ---------------------------------------------------------------------------------------
@@ -848,8 +871,8 @@ void CMainPaneDlg::OnCancel()
     }
     if (ShowMessageBox(QStringLiteral("Do you really want to exit ?"), MsgIcon::Question, MsgButtons::YesNo) != IDYES)
         return;
-    if (g_fnCloseMainWindowWithoutPrompt)
-        g_fnCloseMainWindowWithoutPrompt();
+    if (CMainWndCommands *mainWnd = g_pMainWnd)
+        mainWnd->CloseWithoutPrompt();
     else if (QWidget *top = window())
         top->close();
 }

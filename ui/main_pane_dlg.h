@@ -93,6 +93,13 @@ public:
     // running meanwhile); the preview list is then the UI thread's alone again.
     void StopAndWaitForWorker();
 
+    // The tree is disabled while the preview list is emptied and while a record worker
+    // waits for its turn. A control that is disabled loses the keyboard focus to the next
+    // one (the preview list), so the focus comes back to the tree when it is enabled again,
+    // unless the user has put it elsewhere meanwhile.
+    void DisableTree();
+    void EnableTree();
+
     // The tree asks for this after a group, database or root tick: Save shows unless a
     // retrieval runs.
     void ShowSaveAfterTick();
@@ -195,6 +202,9 @@ private:
 
     QString m_strTextPane;
     bool m_bWaitingForWorker = false;
+    // Set when disabling the tree took the focus from it: the control the focus went to.
+    bool m_bTreeLostFocus = false;
+    QPointer<QWidget> m_focusWhileTreeDisabled;
 };
 
 // The record worker: retrieves the rows of the table at the pane's table path. Returns 1.

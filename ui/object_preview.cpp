@@ -292,9 +292,9 @@ void CMainPaneDlg::OnObjectSelected(const QString &text, QTreeWidgetItem *item)
 
     // A table.
     SetStatusLineText(QStringLiteral("Please wait..."));
-    m_tree->setEnabled(false);
+    DisableTree();
     m_listTable.previewModel()->Clear();
-    m_tree->setEnabled(true);
+    EnableTree();
     m_editText->hide();
     m_listTable.show();
     SetStatusLineText(QStringLiteral("Ready"));

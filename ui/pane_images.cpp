@@ -149,6 +149,8 @@ QIcon PaneTreeImage(int index)
     return icon;
 }
 
+namespace {
+
 void DrawPaneLogoBanner(QPainter &painter, const QPoint &at)
 {
     const QRect rect(at, QSize(425, 132));
@@ -187,7 +189,6 @@ void DrawPaneTopRightCorner(QPainter &painter, const QPoint &at)
     FillGradient(painter, QRect(at, QSize(104, 132)));
 }
 
-namespace {
 // A bottom corner piece (52 x 35): the side band (10 wide) and the bottom band (8 high)
 // meeting in a rounded inner corner, so the pieces continue the bands around the footer
 // instead of standing out as blocks. left: the piece of the left corner.
@@ -210,7 +211,6 @@ void DrawBottomCorner(QPainter &painter, const QPoint &at, bool left)
     painter.fillPath(fillet, kBand);
     painter.restore();
 }
-} // namespace
 
 void DrawPaneBottomLeftCorner(QPainter &painter, const QPoint &at)
 {
@@ -222,8 +222,52 @@ void DrawPaneBottomRightCorner(QPainter &painter, const QPoint &at)
     DrawBottomCorner(painter, at, false);
 }
 
-void DrawPaneTopEdge(QPainter &painter, const QRect &rect)
+void DrawPaneTopEdge(QPainter &painter, const QPoint &at)
 {
-    if (rect.width() > 0)
-        FillGradient(painter, rect);
+    FillGradient(painter, QRect(at, QSize(225, 132)));
 }
+
+struct PaneBitmapPiece
+{
+    int bitmap;
+    QSize size;
+    void (*draw)(QPainter &, const QPoint &);
+};
+
+const PaneBitmapPiece kPieces[] = {
+    {kBitmapLogoBanner, QSize(425, 132), DrawPaneLogoBanner},
+    {kBitmapTopRightCorner, QSize(104, 132), DrawPaneTopRightCorner},
+    {kBitmapTopEdge, QSize(225, 132), DrawPaneTopEdge},
+    {kBitmapBottomRightCorner, QSize(52, 35), DrawPaneBottomRightCorner},
+    {kBitmapBottomLeftCorner, QSize(52, 35), DrawPaneBottomLeftCorner},
+    {kBitmapTopLeftCorner, QSize(104, 132), DrawPaneTopLeftCorner},
+};
+
+const PaneBitmapPiece *FindPiece(int bitmap)
+{
+    for (const PaneBitmapPiece &piece : kPieces)
+        if (piece.bitmap == bitmap)
+            return &piece;
+    return nullptr;
+}
+
+} // namespace
+
+void DrawBitmapAt(QPainter &painter, int bitmap, const QPoint &at)
+{
+    if (const PaneBitmapPiece *piece = FindPiece(bitmap))
+        piece->draw(painter, at);
+}
+
+void StretchBitmapAt(QPainter &painter, int bitmap, const QPoint &at, int width)
+{
+    const PaneBitmapPiece *piece = FindPiece(bitmap);
+    if (piece == nullptr || width < 1)
+        return;
+    painter.save();
+    painter.translate(at);
+    painter.scale(qreal(width) / piece->size.width(), 1.0);
+    piece->draw(painter, QPoint(0, 0));
+    painter.restore();
+}
+

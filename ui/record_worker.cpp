@@ -49,9 +49,9 @@ int RetrieveRecordsThreadProc(CMainPaneDlg *pane)
     }
 
     // Wait for the turn, with the tree disabled meanwhile.
-    OnPane(pane, [](CMainPaneDlg *p) { p->m_tree->setEnabled(false); });
+    OnPane(pane, [](CMainPaneDlg *p) { p->DisableTree(); });
     pane->m_evtWorker.Wait();
-    OnPane(pane, [](CMainPaneDlg *p) { p->m_tree->setEnabled(true); });
+    OnPane(pane, [](CMainPaneDlg *p) { p->EnableTree(); });
 
     bool run = false;
     {

@@ -19,8 +19,11 @@ CTaskPanelGroup::CTaskPanelGroup(int id, const QString &caption, QWidget *parent
     QFont bold = m_header->font();
     bold.setBold(true);
     m_header->setFont(bold);
+    // The caption is a Tab stop: with the keyboard focus it shows a dotted frame (the frame
+    // is there in the caption's own colour otherwise, so the text does not move).
     m_header->setStyleSheet(QStringLiteral("QToolButton { background: rgb(214, 232, 250); color: rgb(33, 66, 132);"
-                                           " border: none; padding: 3px; text-align: left; }"));
+                                           " border: 1px solid rgb(214, 232, 250); padding: 2px; text-align: left; }"
+                                           "QToolButton:focus { border: 1px dotted rgb(33, 66, 132); }"));
     layout->addWidget(m_header);
     m_body = new QWidget(this);
     m_bodyLayout = new QVBoxLayout(m_body);

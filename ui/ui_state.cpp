@@ -6,4 +6,4 @@ QString g_strLastFolderFile;
 int g_bAttributesGroupRemoved = 0;
 QString g_strTreeDatabasePath;
 QString g_strSelectedIndexPath;
-std::function<void()> g_fnCloseMainWindowWithoutPrompt;
+CMainWndCommands *g_pMainWnd = nullptr;

@@ -3,7 +3,6 @@
 // the "Attributes" group flag, the tree's copy of the database folder and the index path
 // of the item shown last.
 #include <QString>
-#include <functional>
 
 class CMainPaneDlg;
 
@@ -21,6 +20,17 @@ extern QString g_strTreeDatabasePath;
 // The .MYI path of the item shown last.
 extern QString g_strSelectedIndexPath;
 
-// Closes the main window without asking again (the pane's Cancel has asked already). The
-// main frame installs it; without one the pane closes its own top-level window.
-extern std::function<void()> g_fnCloseMainWindowWithoutPrompt;
+// What the pane's Cancel needs of the main window: closing it without asking again (the
+// pane has asked already).
+class CMainWndCommands
+{
+public:
+    virtual void CloseWithoutPrompt() = 0;
+
+protected:
+    ~CMainWndCommands() = default;
+};
+
+// The main window (null before the main frame exists and after it is gone); the pane's
+// Cancel closes it through this. Without one the pane closes its own top-level window.
+extern CMainWndCommands *g_pMainWnd;
