@@ -8,6 +8,7 @@
 CColorEdit::CColorEdit(QWidget *parent) : QPlainTextEdit(parent)
 {
     setContextMenuPolicy(Qt::PreventContextMenu);
+    setViewportMargins(kFocusBand, kFocusBand, kFocusBand, kFocusBand);
     QPalette pal = palette();
     pal.setColor(QPalette::Text, m_crText);
     setPalette(pal);
@@ -24,16 +25,33 @@ void CColorEdit::SetBkColor(const QColor &colour)
     viewport()->update();
 }
 
+namespace {
+
+// Fills the band of the given thickness just inside the rectangle's edge.
+void FillRing(QPainter &painter, const QRect &outer, int thickness, const QColor &colour)
+{
+    const QRect inner = outer.adjusted(thickness, thickness, -thickness, -thickness);
+    painter.fillRect(QRect(outer.topLeft(), QPoint(outer.right(), inner.top() - 1)), colour);
+    painter.fillRect(QRect(QPoint(outer.left(), inner.bottom() + 1), outer.bottomRight()), colour);
+    painter.fillRect(QRect(QPoint(outer.left(), inner.top()), QPoint(inner.left() - 1, inner.bottom())), colour);
+    painter.fillRect(QRect(QPoint(inner.right() + 1, inner.top()), QPoint(outer.right(), inner.bottom())), colour);
+}
+
+} // namespace
+
 bool CColorEdit::event(QEvent *event)
 {
     const bool handled = QPlainTextEdit::event(event);
     // The frame is the scroll area's own paint (the text is its viewport's), so the focus
-    // mark goes on top of it here.
-    if (event->type() == QEvent::Paint && hasFocus()) {
+    // mark goes on top of it here: the frame and the band of kFocusBand inside it in the
+    // selection colour, or that band in the text's background while the focus is elsewhere.
+    if (event->type() == QEvent::Paint) {
         QPainter painter(this);
-        painter.setPen(QPen(palette().color(QPalette::Active, QPalette::Highlight), 2));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRect(QRectF(rect()).adjusted(1, 1, -1, -1));
+        const int frame = frameWidth();
+        if (hasFocus())
+            FillRing(painter, rect(), frame + kFocusBand, palette().color(QPalette::Active, QPalette::Highlight));
+        else
+            FillRing(painter, rect().adjusted(frame, frame, -frame, -frame), kFocusBand, palette().color(QPalette::Base));
     }
     return handled;
 }

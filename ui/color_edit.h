@@ -12,6 +12,9 @@ class CColorEdit : public QPlainTextEdit
 public:
     explicit CColorEdit(QWidget *parent = nullptr);
 
+    // The band between the frame and the text that the focus mark takes with the frame.
+    static constexpr int kFocusBand = 1;
+
     void SetBkColor(const QColor &colour);
     QColor textColour() const { return m_crText; }
     QColor backColour() const { return m_crBack; }
