@@ -47,7 +47,7 @@ public:
     // changes give a fixed size rather than one counted from the size the window has at
     // that moment: a window system applies a resize later than it is asked for, so a size
     // read back between the two can still be the one from before the first (a fast run
-    // then ended far too high) or one less the window's frame (a slow one too low).
+    // then ended far too tall) or one less the window's frame (a slow one too short).
     static constexpr QSize kStartSize{620, 440};
     // 30 narrower and 270 lower than the dialog as built.
     static constexpr QSize kProgressSize{kStartSize.width() - 30, kStartSize.height() - 270};

@@ -346,20 +346,26 @@ void ExpectSummaryGeometry(const CSavingProgressDlg &dlg, const char *run)
     EXPECT_LE(dlg.m_stcSummary->y(), 12);
 }
 
+// Sets up a script-mode run of the fixtures' "mysql" database folder into saveFolder.
+CSavingSource ScriptRunOfTheFixtureFolder(const QString &saveFolder)
+{
+    g_strSaveFolder = saveFolder;
+    g_nSaveMode = 1;
+    CSavingSource src;
+    src.strDatabasePath = MySqlFolder();
+    return src;
+}
+
 } // namespace
 
 TEST_F(SavingRunTest, TheFinishedWindowHasOneSizeAfterAFastAndASlowRun)
 {
     REQUIRE_FIXTURES();
     ScopedTempDir out;
-    g_strSaveFolder = out.path();
-    CSavingSource src;
-    src.strDatabasePath = MySqlFolder();
 
     // Fast: nothing ticked, so the run is over as soon as the window shows.
-    g_nSaveMode = 1;
     {
-        CSavingProgressDlg dlg(src);
+        CSavingProgressDlg dlg(ScriptRunOfTheFixtureFolder(out.path()));
         dlg.show();
         ASSERT_TRUE(WaitFinished(dlg));
         ExpectSummaryGeometry(dlg, "fast");
@@ -368,9 +374,8 @@ TEST_F(SavingRunTest, TheFinishedWindowHasOneSizeAfterAFastAndASlowRun)
     // Slow: tables to save, and a window system that reports a size of its own while the run
     // goes on (one that applies a resize later than it was asked for reports the size from
     // before it): the finished window does not depend on the size it had on the way.
-    g_nSaveMode = 1;
     g_arrSelectedTables = QStringList{QStringLiteral("help_category"), QStringLiteral("help_keyword")};
-    CSavingProgressDlg dlg(src);
+    CSavingProgressDlg dlg(ScriptRunOfTheFixtureFolder(out.path()));
     CSavingProgressDlg::s_onBeforeTable = [&dlg](int i) {
         RunOnUiThreadBlocking([&dlg, i] {
             dlg.resize(i == 0 ? CSavingProgressDlg::kStartSize : CSavingProgressDlg::kProgressSize - QSize(0, 25));
@@ -386,11 +391,7 @@ TEST_F(SavingRunTest, ALinkThatNothingOpensSaysInTheWindowWhereItsFileIs)
 {
     REQUIRE_FIXTURES();
     ScopedTempDir out;
-    g_strSaveFolder = out.path();
-    CSavingSource src;
-    src.strDatabasePath = MySqlFolder();
-    g_nSaveMode = 1;
-    CSavingProgressDlg dlg(src);
+    CSavingProgressDlg dlg(ScriptRunOfTheFixtureFolder(out.path()));
     dlg.show();
     ASSERT_TRUE(WaitFinished(dlg));
     EXPECT_FALSE(dlg.m_editOpenFailure->isVisible());
