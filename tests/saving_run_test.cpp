@@ -339,8 +339,9 @@ void ExpectSummaryGeometry(const CSavingProgressDlg &dlg, const char *run)
     SCOPED_TRACE(run);
     EXPECT_EQ(dlg.size(), CSavingProgressDlg::kSummarySize);
     const QRect window = dlg.rect();
-    for (const QWidget *w : std::initializer_list<const QWidget *>{dlg.m_stcSummary, dlg.m_listSummary,
-                                                                   dlg.m_stcSavedPath, dlg.m_lnkSaveFolder, dlg.m_btnOK})
+    const std::initializer_list<const QWidget *> summary{dlg.m_stcSummary, dlg.m_listSummary, dlg.m_stcSavedPath,
+                                                          dlg.m_lnkSaveFolder, dlg.m_btnOK};
+    for (const QWidget *w : summary)
         EXPECT_TRUE(window.contains(w->geometry())) << w->objectName().toStdString();
     EXPECT_LE(window.bottom() - dlg.m_btnOK->geometry().bottom(), 30);
     EXPECT_LE(dlg.m_stcSummary->y(), 12);
@@ -404,7 +405,8 @@ TEST_F(SavingRunTest, ALinkThatNothingOpensSaysInTheWindowWhereItsFileIs)
     dlg.OnErrorLog();
     EXPECT_EQ(m_opened, QStringList{g_strErrorLogPath});
     ASSERT_TRUE(dlg.m_editOpenFailure->isVisible());
-    EXPECT_TRUE(dlg.m_editOpenFailure->text().contains(QStringLiteral("error log"))) << dlg.m_editOpenFailure->text().toStdString();
+    EXPECT_TRUE(dlg.m_editOpenFailure->text().contains(QStringLiteral("error log")))
+        << dlg.m_editOpenFailure->text().toStdString();
     EXPECT_TRUE(dlg.m_editOpenFailure->text().endsWith(g_strErrorLogPath));
     EXPECT_TRUE(dlg.rect().contains(dlg.m_editOpenFailure->geometry()));
     EXPECT_FALSE(dlg.m_editOpenFailure->geometry().intersects(dlg.m_btnOK->geometry()));

@@ -233,7 +233,8 @@ TEST(ToolTipStyle, BoldLabelSeparatorAndDescriptionAtMost200Wide)
         << withDescription.toStdString();
     EXPECT_TRUE(withDescription.contains(QStringLiteral("Save MySQL Database Object(s)")));
     // Markup in a label is text.
-    EXPECT_EQ(CToolTipStyle::Compose(QStringLiteral("a<b"), QString(), font), QStringLiteral("<nobr><b>a&lt;b</b></nobr>"));
+    EXPECT_EQ(CToolTipStyle::Compose(QStringLiteral("a<b"), QString(), font),
+              QStringLiteral("<nobr><b>a&lt;b</b></nobr>"));
 
     // On screen: a button's tip and a tool button with a long description.
     InstallToolTipStyle();
@@ -337,7 +338,8 @@ TEST(PreviewInfoTip, TipLinesFitTheRoomAndKeepEveryCharacter)
     for (int i = 0; i < 400; ++i)
         hex += QStringLiteral("0123456789abcdef");
     const QString words = QStringLiteral("a few words, then ") + hex.left(900) + QStringLiteral(" and words again");
-    const QString lines = QStringLiteral("first line\r\nsecond ") + hex.left(300) + QStringLiteral("\n\nafter an empty line");
+    const QString lines =
+        QStringLiteral("first line\r\nsecond ") + hex.left(300) + QStringLiteral("\n\nafter an empty line");
     struct Case
     {
         const char *name;

@@ -51,7 +51,8 @@ bool CColorEdit::event(QEvent *event)
         if (hasFocus())
             FillRing(painter, rect(), frame + kFocusBand, palette().color(QPalette::Active, QPalette::Highlight));
         else
-            FillRing(painter, rect().adjusted(frame, frame, -frame, -frame), kFocusBand, palette().color(QPalette::Base));
+            FillRing(painter, rect().adjusted(frame, frame, -frame, -frame), kFocusBand,
+                     palette().color(QPalette::Base));
     }
     return handled;
 }

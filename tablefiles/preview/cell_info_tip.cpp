@@ -8,6 +8,7 @@
 #include <QScreen>
 #include <QTextLayout>
 #include <QToolTip>
+#include <algorithm>
 
 namespace {
 // A tip is for reading, not for a whole BLOB: longer texts are shown up to here.
@@ -23,7 +24,8 @@ const QString kEllipsis = QStringLiteral("...");
 QStringList CellTipLines(const QString &text, const QFont &font, const QSize &room)
 {
     const QFontMetrics metrics(font);
-    const int width = std::max(metrics.averageCharWidth(), std::min(room.width(), metrics.averageCharWidth() * kReadingLineChars));
+    const int readingLine = metrics.averageCharWidth() * kReadingLineChars;
+    const int width = std::max(metrics.averageCharWidth(), std::min(room.width(), readingLine));
     const int maxLines = std::max(1, room.height() / std::max(1, metrics.lineSpacing()));
     QStringList lines;
     bool cut = false;
@@ -90,8 +92,8 @@ bool ShowCellInfoTip(QAbstractItemView &view, const QHelpEvent &event)
     const QStringList lines = CellTipLines(shown, QToolTip::font(), area.size() - QSize(kTipFrame, kTipFrame));
     // Cell texts are data: escaped, so markup in a row is shown as typed, and kept in the
     // lines made above.
-    const QString html =
-        QStringLiteral("<p style='white-space:pre'>") + lines.join(QLatin1Char('\n')).toHtmlEscaped() + QStringLiteral("</p>");
+    const QString html = QStringLiteral("<p style='white-space:pre'>") + lines.join(QLatin1Char('\n')).toHtmlEscaped() +
+                         QStringLiteral("</p>");
     QToolTip::showText(event.globalPos(), html, view.viewport(), cell);
     return true;
 }
