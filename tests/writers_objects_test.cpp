@@ -131,7 +131,7 @@ TEST(ObjectCharset, ReadFromViewAndTriggerFiles)
     EXPECT_EQ(ClientCharsetScriptOpening(CObjectClientCharset()), "");
 }
 
-TEST(ViewWriter, ScriptBytesAndAnEmptyFileInServerMode)
+TEST(ViewWriter, ScriptBytesAndNoFileInServerMode)
 {
     ScopedTempDir db, out;
     ASSERT_TRUE(WriteFileBytes(db.path() + "/v1.frm", "TYPE=VIEW\nquery=select `db`.`t`.`a` AS `a` from `db`.`t`\nmd5=00\n"));
@@ -149,12 +149,12 @@ TEST(ViewWriter, ScriptBytesAndAnEmptyFileInServerMode)
     EXPECT_EQ(ReadFileBytesOrMissing(out.path() + "/v1_View.vsql"), expected);
     EXPECT_TRUE(ReadFileBytesOrMissing(out.path() + "/nomd5_View.vsql").endsWith("\r\r\n AS ;"));
     {
-        // Server mode without a connection: the file is still left, empty; the refused create
-        // is reported.
+        // Server mode without a connection, into the folder of the script save above: the
+        // refused create is reported, and the script save's file stays as it was.
         ScriptRun run(out.path(), 2);
         EXPECT_EQ(SaveView(dbPath, "v1", nullptr, nullptr), FALSE);
     }
-    EXPECT_EQ(ReadFileBytesOrMissing(out.path() + "/v1_View.vsql"), QByteArray());
+    EXPECT_EQ(ReadFileBytesOrMissing(out.path() + "/v1_View.vsql"), expected);
     (void)dbName;
     // A view whose file is gone writes no script and is logged.
     CErrorLog log;
@@ -868,8 +868,9 @@ TEST(ObjectWriters, ServerModeViewsTriggersAndRefusals)
     }
     g_connection.Close();
     log.Close();
-    EXPECT_EQ(ReadFileBytesOrMissing(out.path() + "/v_View.vsql"), QByteArray());
-    EXPECT_EQ(ReadFileBytesOrMissing(out.path() + "/nosuch_PK.ksql"), QByteArray());
+    // A save into a server writes no script file.
+    EXPECT_EQ(ReadFileBytesOrMissing(out.path() + "/v_View.vsql"), QByteArray("<missing>"));
+    EXPECT_EQ(ReadFileBytesOrMissing(out.path() + "/nosuch_PK.ksql"), QByteArray("<missing>"));
     const QString text = ReadErrorLog(out.path() + "/ErrorLog.txt");
     EXPECT_EQ(text.count("\r\n"), 2) << text.toStdString();
     EXPECT_TRUE(text.contains("gone")) << text.toStdString();
