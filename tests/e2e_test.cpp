@@ -141,26 +141,34 @@ QStringList CompareRows(const TestServer &server, const QString &db, const QStri
         types << c.section('\t', 1, 1);
         isText.push_back(c.section('\t', 2, 2) != "binary");
     }
-    auto serverRows = ServerRowsHex(server, db, names, QString("FROM `%1`").arg(table), &error);
+    // The dump holds the preview's text in UTF-8: a text column's value as the server reads
+    // it in its character set, the bytes of any other one character per byte. One query
+    // gives both, so that the rows come in one order.
+    QStringList exprs;
+    for (const QString &name : names)
+        exprs << QString("IFNULL(HEX(CONCAT(`%1`)),'<NULL>')").arg(name);
+    for (qsizetype c = 0; c < names.size(); ++c)
+        exprs << QString(isText[size_t(c)] ? "IFNULL(HEX(CONVERT(`%1` USING utf8mb4)),'')" : "''").arg(names[c]);
+    std::vector<std::vector<ServerCell>> serverRows;
+    const QByteArray raw = server.QueryRaw(QString("SELECT %1 FROM `%2`").arg(exprs.join(','), table), db, &error);
     if (!error.isEmpty())
         return {"server rows: " + error};
-    // The dump holds the preview's text in UTF-8: a text column's value as the server reads
-    // it in its character set, the bytes of any other one character per byte.
-    QStringList asText;
-    for (qsizetype c = 0; c < names.size(); ++c)
-        asText << QString(isText[size_t(c)] ? "IFNULL(HEX(CONVERT(`%1` USING utf8mb4)),'')" : "''").arg(names[c]);
-    std::vector<QList<QByteArray>> textRows;
-    for (const QByteArray &line :
-         server.QueryRaw(QString("SELECT %1 FROM `%2`").arg(asText.join(','), table), db, &error).split('\n')) {
-        if (!line.isEmpty())
-            textRows.push_back(line.split('\t'));
-    }
-    if (!error.isEmpty() || textRows.size() != serverRows.size())
-        return {"server rows as text: " + error};
-    for (size_t r = 0; r < serverRows.size(); ++r) {
-        for (size_t c = 0; c < serverRows[r].size() && qsizetype(c) < textRows[r].size(); ++c)
-            serverRows[r][c].bytes = isText[c] ? QByteArray::fromHex(textRows[r][qsizetype(c)])
-                                               : QString::fromLatin1(serverRows[r][c].bytes).toUtf8();
+    for (const QByteArray &line : raw.split('\n')) {
+        if (line.isEmpty())
+            continue;
+        const QList<QByteArray> cells = line.split('\t');
+        if (cells.size() != 2 * names.size())
+            return {"server rows: a row of " + QString::number(cells.size()) + " cells"};
+        std::vector<ServerCell> row;
+        for (qsizetype c = 0; c < names.size(); ++c) {
+            ServerCell cell;
+            cell.isNull = cells[c] == "<NULL>";
+            if (!cell.isNull)
+                cell.bytes = isText[size_t(c)] ? QByteArray::fromHex(cells[names.size() + c])
+                                               : QString::fromLatin1(QByteArray::fromHex(cells[c])).toUtf8();
+            row.push_back(cell);
+        }
+        serverRows.push_back(std::move(row));
     }
     if (int(serverRows.size()) != dump.rows.size())
         problems << QString("%1: %2 preview rows, %3 server rows").arg(table).arg(dump.rows.size()).arg(serverRows.size());
