@@ -213,6 +213,18 @@ protected:
     ShellOpener m_previousOpener;
 };
 
+// Machine settings under folder that name a MySQL installation, in place of the system's.
+bool FakeMySqlInstallation(const QString &folder)
+{
+    QDir(folder).mkpath(QStringLiteral("MySQL AB"));
+    QFile ini(folder + QStringLiteral("/MySQL AB/MySQL Server 5.5.ini"));
+    if (!ini.open(QIODevice::WriteOnly) || ini.write("[General]\nLocation=/opt/mysql\n") < 0)
+        return false;
+    ini.close();
+    QSettings::setPath(QSettings::IniFormat, QSettings::SystemScope, folder);
+    return true;
+}
+
 QString ServerLogPath()
 {
     return GetTempFolder() + QStringLiteral("Dravolin for MySQL Database/ErrorLog.txt");
@@ -255,13 +267,7 @@ TEST_F(SavingRunTest, ScriptRunGivesTablesKeysTriggersViewsAndAnEmptyLog)
 
     // A MySQL installation the batch file can name.
     ScopedTempDir machine;
-    QDir(machine.path()).mkpath(QStringLiteral("MySQL AB"));
-    {
-        QFile ini(machine.path() + QStringLiteral("/MySQL AB/MySQL Server 5.5.ini"));
-        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-        ini.write("[General]\nLocation=/opt/mysql\n");
-    }
-    QSettings::setPath(QSettings::IniFormat, QSettings::SystemScope, machine.path());
+    ASSERT_TRUE(FakeMySqlInstallation(machine.path()));
 
     SelectAll();
     g_nSaveMode = 1;
@@ -634,13 +640,7 @@ TEST_F(SavingRunTest, ThroughTheSavingModeDialogInEachMode)
 
     // A MySQL installation the batch file can name, so the script save writes one too.
     ScopedTempDir machine;
-    QDir(machine.path()).mkpath(QStringLiteral("MySQL AB"));
-    {
-        QFile ini(machine.path() + QStringLiteral("/MySQL AB/MySQL Server 5.5.ini"));
-        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-        ini.write("[General]\nLocation=/opt/mysql\n");
-    }
-    QSettings::setPath(QSettings::IniFormat, QSettings::SystemScope, machine.path());
+    ASSERT_TRUE(FakeMySqlInstallation(machine.path()));
 
     // The script save's files, as the server save finds them.
     const auto folderFiles = [&] {
