@@ -141,6 +141,11 @@ void AppendCharsetBytesAsUtf8(std::string &out, std::string_view bytes, int coll
         AppendLatin1AsUtf8(out, bytes);
         return;
     }
+    if (r.reading == Reading::Converter && std::strcmp(r.converter, "UTF-8") == 0 &&
+        QByteArrayView(bytes.data(), qsizetype(bytes.size())).isValidUtf8()) {
+        out.append(bytes);
+        return;
+    }
     out.append(Read(QByteArrayView(bytes.data(), qsizetype(bytes.size())), r).toStdString());
 }
 

@@ -35,14 +35,25 @@ bool OfTheValue(std::string_view shown, std::string_view saved)
     return saved.data() && shown.data() >= saved.data() && shown.data() <= saved.data() + saved.size();
 }
 
+bool IsAscii(std::string_view bytes)
+{
+    for (char c : bytes) {
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 void CPreviewCellTexts::Set(const CTableDefinition &definition)
 {
     m_collations.clear();
+    m_wide.clear();
     for (const COLUMNINFO &column : definition.m_columns) {
         const bool text = IsTextType(column.nType) && column.nCharset != frm::kBinaryCharset;
         m_collations.push_back(text ? int(column.nCharset) : -1);
+        m_wide.push_back(text && CharsetIsWide(column.nCharset));
     }
 }
 
@@ -53,12 +64,18 @@ void CPreviewCellTexts::AddValue(CPreviewRowBatch &batch, size_t column, std::st
         AddOwn(batch, shown);
         return;
     }
+    const int collation = column < m_collations.size() ? m_collations[column] : -1;
+    const bool wide = collation >= 0 && m_wide[column];
+    // Most cells are ASCII, which every other character set reads as itself.
+    if (!wide && IsAscii(shown)) {
+        AddOwn(batch, shown);
+        return;
+    }
     thread_local std::string text;
     text.clear();
-    const int collation = column < m_collations.size() ? m_collations[column] : -1;
     if (collation < 0) {
         AppendLatin1AsUtf8(text, shown);
-    } else if (CharsetIsWide(collation)) {
+    } else if (wide) {
         // Every character holds zero bytes, so the text up to the first one says nothing:
         // the whole stored value is shown. A text that is not the value's own (a size) stays
         // as it is, and so does the "null" of an empty value.

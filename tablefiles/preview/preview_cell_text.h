@@ -24,6 +24,8 @@ public:
     static void AddOwn(CPreviewRowBatch &batch, std::string_view shown) { batch.AddCell(shown.data(), shown.size()); }
 
 private:
-    // The collation of each column whose values are text; -1 for the others.
+    // The collation of each column whose values are text, -1 for the others; and whether
+    // that character set keeps every character in two or four bytes.
     std::vector<int> m_collations;
+    std::vector<bool> m_wide;
 };
