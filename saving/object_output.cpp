@@ -3,10 +3,13 @@
 #include "platform/text_file.h"
 #include "saving/ado_recordset.h"
 #include "saving/error_log.h"
+#include "tablefiles/run_state.h"
 
 bool WriteObjectScriptFile(const QString &path, bool script, const QString &text, CErrorLog *errorLog)
 {
-    if (path.isEmpty())
+    // A save into a server writes no script file: a folder field left from an earlier script
+    // save names that save's folder, whose files must stay as they are.
+    if (path.isEmpty() || SaveModeNow() != SaveMode::Script)
         return true;
     COneByteFile file;
     if (!file.Open(path, COneByteFile::Text)) {

@@ -8,9 +8,10 @@
 class CADORecordset;
 class CErrorLog;
 
-// Creates path as a text file holding text when script is true and nothing otherwise
-// (nothing at all when path is empty). False, with the file named in the log, when the file
-// cannot be created or its text did not all reach the disk.
+// In a script save, creates path as a text file holding text when script is true and
+// nothing otherwise; a save into a server (or an empty path) writes no file at all. False,
+// with the file named in the log, when the file cannot be created or its text did not all
+// reach the disk.
 bool WriteObjectScriptFile(const QString &path, bool script, const QString &text, CErrorLog *errorLog);
 
 // Runs statement through recordset: TRUE when the server takes it, FALSE with the server's

@@ -385,6 +385,9 @@ BOOL CSavingModeDlg::PrepareDatabase()
             if (!IsServerSystemSchema(name))
                 m_cmbDatabases->insertItem(position++, name);
         }
+        // The list would take its first entry by itself, perhaps another user's database:
+        // a save goes only into one the user picked.
+        m_cmbDatabases->setCurrentIndex(-1);
     }
     recordset.Close();
     connection.Close();

@@ -586,8 +586,12 @@ void ShowSummary(CSavingProgressDlg *dlg, int mode, const QString &saveFolder)
 // The batch file, OK back in place of Stop, and the run's files closed.
 void EndRun(CSavingProgressDlg *dlg, const QString &saveFolder)
 {
+    const bool script = g_nSaveMode == 1;
     g_nSaveMode = 0;
-    dlg->WriteBatchFile(saveFolder);
+    // The batch file loads script files: a save into a server leaves the folder field's
+    // folder (perhaps an earlier script save's) untouched.
+    if (script)
+        dlg->WriteBatchFile(saveFolder);
     dlg->Ui([dlg] {
         dlg->GrowForSummary();
         dlg->m_btnOK->show();

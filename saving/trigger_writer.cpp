@@ -277,7 +277,11 @@ BOOL SaveTrigger(const QString &databasePath, const QString &triggerName, const 
 
     if (SaveModeNow() == SaveMode::Script) {
         const QString closing = ClientCharsetScriptClosing(charset) + SqlModeScriptClosing(sqlMode);
-        const QString text = ClientCharsetScriptOpening(charset) + SqlModeScriptOpening(sqlMode) +
+        // Triggers of one table with the same timing and event fire in the order they are
+        // made, which file names do not tell: the first line gives the trigger's place in
+        // its table's firing order, by which a loader takes the scripts.
+        const QString text = QStringLiteral("-- %1 : place in the firing order of the table's triggers\r\n").arg(place + 1) +
+                             ClientCharsetScriptOpening(charset) + SqlModeScriptOpening(sqlMode) +
                              QStringLiteral("DELIMITER $$ \r\n\r\n") + QStringLiteral("DROP TRIGGER IF EXISTS  ") +
                              QuoteObjectName(triggerName) + QStringLiteral("$$ \r\n") +
                              TriggerBodyForScript(body, TriggerBackslashEscapes(trg, place)) +

@@ -10,6 +10,7 @@
 #include "saving/object_file.h"
 #include "saving/object_output.h"
 #include "saving/save_settings.h"
+#include "tablefiles/folder/backquoted_name.h"
 #include "tablefiles/folder/object_file_name.h"
 #include "tablefiles/folder/view_file.h"
 #include "tablefiles/run_state.h"
@@ -33,23 +34,8 @@ QStringList QualifiersOf(const QString &query, const QStringList &names)
 {
     QStringList found;
     const qsizetype n = query.size();
-    auto readQuoted = [&](qsizetype at, QString &name) -> qsizetype {
-        // at is on the opening backquote; returns the index after the closing one, or -1.
-        name.clear();
-        for (qsizetype i = at + 1; i < n; ++i) {
-            if (query[i] != QLatin1Char('`')) {
-                name += query[i];
-                continue;
-            }
-            if (i + 1 < n && query[i + 1] == QLatin1Char('`')) {
-                name += QStringLiteral("``");
-                ++i;
-                continue;
-            }
-            return i + 1;
-        }
-        return -1;
-    };
+    // The names of the list, and the qualifiers found, keep their backquotes doubled.
+    const auto doubled = [](QString name) { return name.replace(QLatin1Char('`'), QStringLiteral("``")); };
     bool afterDot = false;
     for (qsizetype i = 0; i < n;) {
         const QChar c = query[i];
@@ -67,14 +53,14 @@ QStringList QualifiersOf(const QString &query, const QStringList &names)
             continue;
         }
         QString first;
-        const qsizetype end = readQuoted(i, first);
+        const qsizetype end = ReadBackquotedName(query, i, first);
         if (end < 0)
             break;
         if (!afterDot && end + 1 < n && query[end] == QLatin1Char('.') && query[end + 1] == QLatin1Char('`')) {
             QString second;
-            if (readQuoted(end + 1, second) > 0 && names.contains(second, Qt::CaseInsensitive) &&
-                !found.contains(first, Qt::CaseInsensitive))
-                found << first;
+            if (ReadBackquotedName(query, end + 1, second) > 0 && names.contains(doubled(second), Qt::CaseInsensitive) &&
+                !found.contains(doubled(first), Qt::CaseInsensitive))
+                found << doubled(first);
         }
         afterDot = false;
         i = end;

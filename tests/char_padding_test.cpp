@@ -3,15 +3,22 @@
 // collations whose space is wider than one byte. Checked on tables the real server wrote,
 // saved as scripts and loaded back by the real client.
 #include "platform/message_box.h"
+#include "support/file_bytes.h"
 #include "support/frm_builder.h"
+#include "support/row_capture.h"
 #include "support/qstring_printer.h"
 #include "support/save_runner.h"
 #include "support/server_databases_fixture.h"
 #include "support/test_env.h"
+#include "tablefiles/definition/frm_field_record.h"
+#include "tablefiles/definition/frm_sections.h"
 #include "tablefiles/definition/table_definition.h"
+#include "tablefiles/preview/record_retrieval.h"
+#include "tablefiles/run_state.h"
 #include "tablefiles/values/char_padding.h"
 
 #include <QFile>
+#include <iterator>
 
 namespace {
 
@@ -212,4 +219,75 @@ TEST_F(CharPaddingSave, BothDefinitionReadersTakeTheCollation)
     CTableDefinition holder;
     ASSERT_EQ(holder.LoadTableDefinition(path), 0);
     EXPECT_EQ(charsets(holder), expected);
+}
+
+// A .frm field record that names no collation (0; old files hold such records): the server
+// takes the column for a binary string and reads its trailing spaces back as data. Each
+// decoder gives every CHAR value as the server reads it from the same files: rows of fixed
+// length, packed rows, and rows walked by the definition when the index header is unusable.
+TEST_F(CharPaddingSave, AColumnWithoutACollationKeepsItsSpacesAsTheServerReadsThem)
+{
+    REQUIRE_SERVER();
+    QString error;
+    ASSERT_TRUE(RecreateDatabase(server, kSrc));
+    ASSERT_TRUE(server.Exec("CREATE TABLE fx (id INT NOT NULL, c CHAR(6)) ENGINE=MyISAM ROW_FORMAT=FIXED CHARSET latin1;"
+                            "CREATE TABLE dy (id INT NOT NULL, c CHAR(6), v VARCHAR(8)) ENGINE=MyISAM CHARSET latin1;"
+                            "INSERT INTO fx VALUES (1, 'ab  '), (2, '      '), (3, 'abcdef'), (4, NULL), (5, ' a');"
+                            "INSERT INTO dy SELECT id, c, 'v ' FROM fx; FLUSH TABLES;",
+                            kSrc, &error))
+        << error.toStdString();
+    const QString folder = server.dataDir + "/" + kSrc;
+    for (const char *table : {"fx", "dy"}) {
+        const QString path = folder + "/" + table + ".frm";
+        QByteArray frm = ReadFileBytes(path);
+        const FrmSections sections =
+            LocateFrmSections(reinterpret_cast<const unsigned char *>(frm.constData()), frm.size());
+        ASSERT_TRUE(sections.packed) << table;
+        // Column c's record: the collation's high byte is record byte 11, its low byte 14.
+        const qsizetype record = sections.fieldRecords + frm::kFieldRecordSize;
+        frm[record + 11] = 0;
+        frm[record + 14] = 0;
+        ASSERT_TRUE(WriteFileBytes(path, frm)) << table;
+    }
+    ASSERT_TRUE(server.Exec("FLUSH TABLES;", kSrc, &error)) << error.toStdString();
+    // The server's reading: c is a binary string now, its spaces kept.
+    EXPECT_EQ(server.Query("SELECT HEX(c) FROM fx WHERE id = 1", kSrc), QStringList{"616220202020"});
+
+    // The same rows with an index header that cannot be used.
+    ScopedTempDir copies;
+    for (const char *ext : {".frm", ".MYD"})
+        ASSERT_TRUE(CopyFileReplacing(folder + "/fx" + ext, copies.path() + "/fx" + ext));
+    ASSERT_TRUE(WriteFileBytes(copies.path() + "/fx.MYI", QByteArray(4096, '\0')));
+
+    struct Case
+    {
+        const char *what;
+        QString indexPath;
+        const char *table;
+    } const cases[] = {
+        {"fixed rows", folder + "/fx.MYI", "fx"},
+        {"packed rows", folder + "/dy.MYI", "dy"},
+        {"rows by definition", copies.path() + "/fx.MYI", "fx"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        CTableDefinition definition;
+        ASSERT_EQ(definition.LoadTableDefinition(c.indexPath), 0);
+        ASSERT_GE(definition.m_columns.size(), 2u);
+        EXPECT_EQ(std::next(definition.m_columns.begin())->nCharset, 0);
+        CCapturePane pane(definition);
+        g_bRetrieving = 1;
+        RetrieveTableRecords(pane, c.indexPath);
+        g_bRetrieving = 0;
+        const auto want = ServerRowsHex(server, kSrc, {"c"}, QString("FROM %1 ORDER BY id").arg(c.table), &error);
+        ASSERT_EQ(pane.sink.rows.size(), want.size()) << error.toStdString();
+        for (size_t i = 0; i < want.size(); ++i) {
+            ASSERT_GE(pane.sink.rows[i].cells.size(), 2u) << i;
+            const CapturedCell &cell = pane.sink.rows[i].cells[1];
+            EXPECT_EQ(cell.isNull, want[i][0].isNull) << i;
+            if (!want[i][0].isNull) {
+                EXPECT_EQ(QByteArray::fromStdString(cell.saved).toHex(), want[i][0].bytes.toHex()) << i;
+            }
+        }
+    }
 }

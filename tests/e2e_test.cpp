@@ -128,20 +128,48 @@ QStringList CompareRows(const TestServer &server, const QString &db, const QStri
     QStringList problems;
     QString error;
     const QStringList columns = server.Query(
-        QString("SELECT COLUMN_NAME, DATA_TYPE FROM information_schema.COLUMNS WHERE TABLE_SCHEMA='%1' AND "
-                "TABLE_NAME='%2' ORDER BY ORDINAL_POSITION")
+        QString("SELECT COLUMN_NAME, DATA_TYPE, IFNULL(CHARACTER_SET_NAME, 'binary') FROM information_schema.COLUMNS "
+                "WHERE TABLE_SCHEMA='%1' AND TABLE_NAME='%2' ORDER BY ORDINAL_POSITION")
             .arg(db, table),
         QString(), &error);
     if (columns.isEmpty())
         return {"no columns from the server: " + error};
     QStringList names, types;
+    std::vector<bool> isText;
     for (const QString &c : columns) {
         names << c.section('\t', 0, 0);
         types << c.section('\t', 1, 1);
+        isText.push_back(c.section('\t', 2, 2) != "binary");
     }
-    const auto serverRows = ServerRowsHex(server, db, names, QString("FROM `%1`").arg(table), &error);
+    // The dump holds the preview's text in UTF-8: a text column's value as the server reads
+    // it in its character set, the bytes of any other one character per byte. One query
+    // gives both, so that the rows come in one order.
+    QStringList exprs;
+    for (const QString &name : names)
+        exprs << QString("IFNULL(HEX(CONCAT(`%1`)),'<NULL>')").arg(name);
+    for (qsizetype c = 0; c < names.size(); ++c)
+        exprs << QString(isText[size_t(c)] ? "IFNULL(HEX(CONVERT(`%1` USING utf8mb4)),'')" : "''").arg(names[c]);
+    std::vector<std::vector<ServerCell>> serverRows;
+    const QByteArray raw = server.QueryRaw(QString("SELECT %1 FROM `%2`").arg(exprs.join(','), table), db, &error);
     if (!error.isEmpty())
         return {"server rows: " + error};
+    for (const QByteArray &line : raw.split('\n')) {
+        if (line.isEmpty())
+            continue;
+        const QList<QByteArray> cells = line.split('\t');
+        if (cells.size() != 2 * names.size())
+            return {"server rows: a row of " + QString::number(cells.size()) + " cells"};
+        std::vector<ServerCell> row;
+        for (qsizetype c = 0; c < names.size(); ++c) {
+            ServerCell cell;
+            cell.isNull = cells[c] == "<NULL>";
+            if (!cell.isNull)
+                cell.bytes = isText[size_t(c)] ? QByteArray::fromHex(cells[names.size() + c])
+                                               : QString::fromLatin1(QByteArray::fromHex(cells[c])).toUtf8();
+            row.push_back(cell);
+        }
+        serverRows.push_back(std::move(row));
+    }
     if (int(serverRows.size()) != dump.rows.size())
         problems << QString("%1: %2 preview rows, %3 server rows").arg(table).arg(dump.rows.size()).arg(serverRows.size());
     const int n = std::min<int>(int(serverRows.size()), dump.rows.size());
@@ -153,13 +181,13 @@ QStringList CompareRows(const TestServer &server, const QString &db, const QStri
             const QString type = types[c];
             if (cell.isNull) {
                 if (shown != "NULL" && shown != "null" && !shown.isEmpty())
-                    problems << QString("%1 row %2 %3: NULL shown as '%4'").arg(table).arg(r).arg(names[c], QString::fromLatin1(shown));
+                    problems << QString("%1 row %2 %3: NULL shown as '%4'").arg(table).arg(r).arg(names[c], QString::fromUtf8(shown));
                 continue;
             }
             if (shown == cell.bytes)
                 continue;
             if (type.contains("blob") || type.contains("text")) {
-                if (sizeText.match(QString::fromLatin1(shown)).hasMatch())
+                if (sizeText.match(QString::fromUtf8(shown)).hasMatch())
                     continue;
             }
             // CHAR values are shown as stored, with the padding the server leaves out.
@@ -182,7 +210,7 @@ QStringList CompareRows(const TestServer &server, const QString &db, const QStri
             problems << QString("%1 row %2 %3: preview '%4', server '%5'")
                             .arg(table)
                             .arg(r)
-                            .arg(names[c], QString::fromLatin1(shown), QString::fromLatin1(cell.bytes));
+                            .arg(names[c], QString::fromUtf8(shown), QString::fromUtf8(cell.bytes));
         }
     }
     return problems;

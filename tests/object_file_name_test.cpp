@@ -14,12 +14,45 @@
 #include "support/source_tables.h"
 #include "support/test_env.h"
 #include "tablefiles/definition/table_definition.h"
+#include "tablefiles/folder/backquoted_name.h"
 #include "tablefiles/folder/object_file_name.h"
+#include "tablefiles/folder/trigger_file.h"
 #include "tablefiles/run_state.h"
 
 #include <QDir>
 #include <QFile>
 #include <QSet>
+
+TEST(BackquotedName, DoubledBackquotesAreOneAndAnUnclosedNameIsNone)
+{
+    struct Case
+    {
+        const char *text; // UTF-8
+        qsizetype at;
+        qsizetype end;    // -1: no name
+        const char *name; // UTF-8
+    } const cases[] = {
+        {"`abc`", 0, 5, "abc"},
+        {"x.`t`.`u`", 2, 5, "t"},
+        {"`a``b`.`c`", 0, 6, "a`b"},
+        {"````", 0, 4, "`"},
+        {"``", 0, 2, ""},
+        {"`caf\xc3\xa9` x", 0, 6, "caf\xc3\xa9"},
+        {"`abc", 0, -1, ""},
+        {"`a``", 0, -1, ""},
+        {"`", 0, -1, ""},
+    };
+    for (const Case &c : cases) {
+        QString name = QStringLiteral("left over");
+        EXPECT_EQ(ReadBackquotedName(QString::fromUtf8(c.text), c.at, name), c.end) << c.text;
+        EXPECT_EQ(name, QString::fromUtf8(c.name)) << c.text;
+    }
+    // A trigger's name read from its statement: quoted, qualified, or cut short.
+    EXPECT_EQ(TriggerNameOfBody(QStringLiteral("CREATE DEFINER=`r`@`h` TRIGGER `a``b` BEFORE INSERT")),
+              QStringLiteral("a`b"));
+    EXPECT_EQ(TriggerNameOfBody(QStringLiteral("CREATE TRIGGER `db`.`t1` AFTER")), QStringLiteral("t1"));
+    EXPECT_EQ(TriggerNameOfBody(QStringLiteral("CREATE TRIGGER `t1")), QString());
+}
 
 TEST(ObjectFileName, DecodesTheServersFormsAndLeavesOtherNamesAsTheyAre)
 {

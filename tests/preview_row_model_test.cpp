@@ -83,7 +83,17 @@ TEST(PreviewRowModel, EveryByteSurvives)
     const QByteArray bytes = model.CellBytes(0, 0);
     ASSERT_EQ(bytes.size(), 256);
     EXPECT_EQ(bytes, QByteArray(all.data(), 256));
-    const QString text = model.CellText(0, 0);
+    // A cell's bytes are its text in UTF-8; the value of a column without a character set
+    // (a BLOB, a number's bytes) reaches it one character per byte.
+    {
+        CPreviewRowSink sink(&model);
+        sink.BeginRow(1);
+        sink.Value(all, all, CellKind::Binary);
+        sink.EndRow();
+    }
+    QCoreApplication::processEvents();
+    ASSERT_EQ(model.rowCount(), 2);
+    const QString text = model.CellText(1, 0);
     ASSERT_EQ(text.size(), 256);
     for (int i = 0; i < 256; ++i)
         EXPECT_EQ(text[i].unicode(), i);

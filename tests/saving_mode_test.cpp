@@ -330,6 +330,30 @@ TEST_F(SavingModeTest, ExistingDatabaseListingsGoInFrontOfEarlierOnes)
     server.Exec(QStringLiteral("DROP DATABASE IF EXISTS sui_listing; DROP DATABASE IF EXISTS sui_listed;"));
 }
 
+TEST_F(SavingModeTest, TheDatabaseListChoosesNothingByItself)
+{
+    REQUIRE_SERVER();
+    const TestServer server = TestServer::FromEnvironment();
+    ASSERT_TRUE(server.Exec(QStringLiteral("CREATE DATABASE IF NOT EXISTS sui_unpicked;")));
+    CSavingModeDlg dlg;
+    FillServer(dlg, server);
+
+    // Listed twice: neither listing picks an entry for the user.
+    for (int listing = 0; listing < 2; ++listing) {
+        dlg.m_radioExisting->click();
+        ASSERT_GT(dlg.m_cmbDatabases->count(), 0);
+        EXPECT_EQ(dlg.m_cmbDatabases->currentIndex(), -1) << listing;
+        EXPECT_EQ(dlg.m_cmbDatabases->currentText(), QString()) << listing;
+    }
+    // Save with nothing chosen is refused and starts no run.
+    dlg.m_btnSave->click();
+    EXPECT_EQ(m_boxes.texts(), QStringList{QStringLiteral("Please select existing database")});
+    EXPECT_EQ(m_progressCreated, 0);
+    EXPECT_EQ(g_nSaveMode, 0);
+    EXPECT_EQ(dlg.result(), QDialog::Rejected);
+    server.Exec(QStringLiteral("DROP DATABASE IF EXISTS sui_unpicked;"));
+}
+
 TEST_F(SavingModeTest, TheServersOwnSchemasAreNeverOffered)
 {
     REQUIRE_SERVER();

@@ -32,6 +32,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
+#include <map>
 
 namespace {
 
@@ -213,6 +214,18 @@ protected:
     ShellOpener m_previousOpener;
 };
 
+// Machine settings under folder that name a MySQL installation, in place of the system's.
+bool FakeMySqlInstallation(const QString &folder)
+{
+    QDir(folder).mkpath(QStringLiteral("MySQL AB"));
+    QFile ini(folder + QStringLiteral("/MySQL AB/MySQL Server 5.5.ini"));
+    if (!ini.open(QIODevice::WriteOnly) || ini.write("[General]\nLocation=/opt/mysql\n") < 0)
+        return false;
+    ini.close();
+    QSettings::setPath(QSettings::IniFormat, QSettings::SystemScope, folder);
+    return true;
+}
+
 QString ServerLogPath()
 {
     return GetTempFolder() + QStringLiteral("Dravolin for MySQL Database/ErrorLog.txt");
@@ -255,13 +268,7 @@ TEST_F(SavingRunTest, ScriptRunGivesTablesKeysTriggersViewsAndAnEmptyLog)
 
     // A MySQL installation the batch file can name.
     ScopedTempDir machine;
-    QDir(machine.path()).mkpath(QStringLiteral("MySQL AB"));
-    {
-        QFile ini(machine.path() + QStringLiteral("/MySQL AB/MySQL Server 5.5.ini"));
-        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-        ini.write("[General]\nLocation=/opt/mysql\n");
-    }
-    QSettings::setPath(QSettings::IniFormat, QSettings::SystemScope, machine.path());
+    ASSERT_TRUE(FakeMySqlInstallation(machine.path()));
 
     SelectAll();
     g_nSaveMode = 1;
@@ -723,6 +730,19 @@ TEST_F(SavingRunTest, ThroughTheSavingModeDialogInEachMode)
         timer->start(20);
     };
 
+    // A MySQL installation the batch file can name, so the script save writes one too.
+    ScopedTempDir machine;
+    ASSERT_TRUE(FakeMySqlInstallation(machine.path()));
+
+    // The script save's files, as the server save finds them.
+    const auto folderFiles = [&] {
+        std::map<QString, QByteArray> files;
+        for (const QString &name : QDir(out.path()).entryList(QDir::Files))
+            files[name] = ReadFileBytes(out.path() + QLatin1Char('/') + name);
+        return files;
+    };
+    std::map<QString, QByteArray> scriptSave;
+
     for (int mode = 1; mode <= 2; ++mode) {
         SelectAll();
         rows.clear();
@@ -733,10 +753,13 @@ TEST_F(SavingRunTest, ThroughTheSavingModeDialogInEachMode)
         dlg.m_editPort->setText(QString::number(server.port));
         dlg.m_editUser->setText(server.user);
         dlg.m_editPassword->setText(server.password);
-        if (mode == 1) {
-            dlg.m_radioBatchFileMode->click();
-            dlg.m_editFolder->setText(out.path());
-        } else {
+        // Both saves had the folder typed in Batch File Mode; the server save then switched
+        // to MySQL Settings, which leaves the folder field's text as it is.
+        dlg.m_radioBatchFileMode->click();
+        dlg.m_editFolder->setText(out.path());
+        if (mode == 2) {
+            scriptSave = folderFiles();
+            dlg.m_radioMySQLSettings->click();
             dlg.m_editNewDatabase->setText(QStringLiteral("sui_new"));
         }
         dlg.m_btnSave->click();
@@ -752,7 +775,13 @@ TEST_F(SavingRunTest, ThroughTheSavingModeDialogInEachMode)
         EXPECT_TRUE(m_boxes.texts().isEmpty()) << m_boxes.texts().join(QLatin1Char('|')).toStdString();
         EXPECT_EQ(g_nSaveMode, 0);
     }
+    QSettings::setPath(QSettings::IniFormat, QSettings::SystemScope, QStringLiteral("/nonexistent-machine-settings"));
     EXPECT_TRUE(QFile::exists(out.path() + QStringLiteral("/t1_Create.csql")));
+    // The server save wrote nothing into the script save's folder: every file of it (the
+    // view and key scripts and the batch file among them) is as the script save left it.
+    for (const char *f : {"v1_View.vsql", "t1_PK.ksql", "trg1_Trigger.tsql", "generate.bat"})
+        EXPECT_FALSE(scriptSave[QLatin1String(f)].isEmpty()) << f;
+    EXPECT_EQ(folderFiles(), scriptSave);
     EXPECT_EQ(g_bUsingNewDatabase, 1);
     for (const char *t : {"t1", "t2", "t3"})
         EXPECT_EQ(server.Query(QStringLiteral("SELECT COUNT(*) FROM sui_new.%1;").arg(QLatin1String(t))),

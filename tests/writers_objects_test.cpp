@@ -17,10 +17,12 @@
 #include "saving/view_writer.h"
 #include "support/definition_maker.h"
 #include "support/test_env.h"
+#include "tablefiles/definition/table_definition.h"
 #include "tablefiles/run_state.h"
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QSettings>
 
 namespace {
@@ -131,7 +133,7 @@ TEST(ObjectCharset, ReadFromViewAndTriggerFiles)
     EXPECT_EQ(ClientCharsetScriptOpening(CObjectClientCharset()), "");
 }
 
-TEST(ViewWriter, ScriptBytesAndAnEmptyFileInServerMode)
+TEST(ViewWriter, ScriptBytesAndNoFileInServerMode)
 {
     ScopedTempDir db, out;
     ASSERT_TRUE(WriteFileBytes(db.path() + "/v1.frm", "TYPE=VIEW\nquery=select `db`.`t`.`a` AS `a` from `db`.`t`\nmd5=00\n"));
@@ -149,12 +151,12 @@ TEST(ViewWriter, ScriptBytesAndAnEmptyFileInServerMode)
     EXPECT_EQ(ReadFileBytesOrMissing(out.path() + "/v1_View.vsql"), expected);
     EXPECT_TRUE(ReadFileBytesOrMissing(out.path() + "/nomd5_View.vsql").endsWith("\r\r\n AS ;"));
     {
-        // Server mode without a connection: the file is still left, empty; the refused create
-        // is reported.
+        // Server mode without a connection, into the folder of the script save above: the
+        // refused create is reported, and the script save's file stays as it was.
         ScriptRun run(out.path(), 2);
         EXPECT_EQ(SaveView(dbPath, "v1", nullptr, nullptr), FALSE);
     }
-    EXPECT_EQ(ReadFileBytesOrMissing(out.path() + "/v1_View.vsql"), QByteArray());
+    EXPECT_EQ(ReadFileBytesOrMissing(out.path() + "/v1_View.vsql"), expected);
     (void)dbName;
     // A view whose file is gone writes no script and is logged.
     CErrorLog log;
@@ -218,6 +220,7 @@ TEST(TriggerWriter, ScriptBytesAndTheTriggersTable)
     EXPECT_EQ(SaveTrigger(db.path(), "t1", "t", nullptr, nullptr), TRUE);
     // Made under sql_mode 0, the trigger is made again under the empty mode.
     EXPECT_EQ(ReadFileBytesOrMissing(out.path() + "/t1_Trigger.tsql"),
+              "-- 2 : place in the firing order of the table's triggers\r\r\n"
               "SET @saved_sql_mode = @@sql_mode;\r\r\nSET sql_mode = '';\r\r\n"
               "DELIMITER $$ \r\r\n\r\r\nDROP TRIGGER IF EXISTS  `t1`$$ \r\r\nCREATE \r\r\ntrigger t1 before update on t "
               "for each row begin\r\r\nset new.a = 1;\r\r\nend$$ \r\r\nDELIMITER ;\r\r\n"
@@ -868,8 +871,9 @@ TEST(ObjectWriters, ServerModeViewsTriggersAndRefusals)
     }
     g_connection.Close();
     log.Close();
-    EXPECT_EQ(ReadFileBytesOrMissing(out.path() + "/v_View.vsql"), QByteArray());
-    EXPECT_EQ(ReadFileBytesOrMissing(out.path() + "/nosuch_PK.ksql"), QByteArray());
+    // A save into a server writes no script file.
+    EXPECT_EQ(ReadFileBytesOrMissing(out.path() + "/v_View.vsql"), QByteArray("<missing>"));
+    EXPECT_EQ(ReadFileBytesOrMissing(out.path() + "/nosuch_PK.ksql"), QByteArray("<missing>"));
     const QString text = ReadErrorLog(out.path() + "/ErrorLog.txt");
     EXPECT_EQ(text.count("\r\n"), 2) << text.toStdString();
     EXPECT_TRUE(text.contains("gone")) << text.toStdString();
@@ -1077,4 +1081,70 @@ TEST(ObjectWriters, RealTriggerLiteralWithAnIntroducerKeepsItsBytes)
                   QStringList{"utf8mb3"});
     }
     server.Exec("drop database if exists wr_k8scr; drop database if exists wr_k8srv;");
+}
+
+// The README's recipe for loading a script save by hand, run as it is written (the test
+// server's connection in place of "-u root -p", a database of the test's own in place of
+// "recovered"): two triggers of one table with the same timing and event, whose names sort
+// against the order they fire in, fire in their original order after it.
+TEST(ObjectWriters, TheReadmeRecipeMakesTriggersInTheirFiringOrder)
+{
+    REQUIRE_SERVER();
+    const TestServer server = TestServer::FromEnvironment();
+    QString error;
+    ASSERT_TRUE(server.Exec("DROP DATABASE IF EXISTS wr_recipe_src; CREATE DATABASE wr_recipe_src; USE wr_recipe_src;"
+                            "CREATE TABLE t (id INT NOT NULL PRIMARY KEY, s VARCHAR(20)) ENGINE=MyISAM;"
+                            "CREATE TRIGGER z_first BEFORE INSERT ON t FOR EACH ROW "
+                            "SET NEW.s = CONCAT(IFNULL(NEW.s, ''), 'z');"
+                            "CREATE TRIGGER a_second BEFORE INSERT ON t FOR EACH ROW SET NEW.s = CONCAT(NEW.s, 'a');"
+                            "INSERT INTO t (id) VALUES (1); FLUSH TABLES;",
+                            QString(), &error))
+        << error.toStdString();
+    ASSERT_EQ(server.Query("SELECT s FROM t", "wr_recipe_src"), QStringList{"za"});
+    const QString dbPath = server.dataDir + "/wr_recipe_src";
+    ScopedTempDir out;
+    {
+        CTableDefinition definition;
+        ASSERT_EQ(definition.LoadTableDefinition(dbPath + "/t.MYI"), 0);
+        CSaveRun run(1, out.path());
+        EXPECT_EQ(run.SaveTable(dbPath + "/t.MYI", definition), QStringList{"Table Script Saved"});
+        run.Finish();
+    }
+    {
+        ScriptRun run(out.path());
+        for (const QString &name : OrderTriggersAsFiled(dbPath, {"a_second", "z_first"}))
+            EXPECT_EQ(SaveTrigger(dbPath, name, "t", nullptr, nullptr), TRUE);
+    }
+
+    // The recipe: the indented lines of the README's section on loading by hand.
+    const QStringList readme = QString::fromUtf8(ReadFileBytes(QStringLiteral(DRAVOLIN_SOURCE_DIR "/README.md")))
+                                   .split(QLatin1Char('\n'));
+    const qsizetype section = readme.indexOf("## Loading a script-mode save by hand");
+    ASSERT_GE(section, 0);
+    QStringList recipe;
+    for (qsizetype i = section + 1; i < readme.size(); ++i) {
+        if (readme[i].startsWith("    "))
+            recipe << readme[i].mid(4);
+        else if (!recipe.isEmpty())
+            break;
+    }
+    ASSERT_TRUE(recipe.value(0).startsWith("cd ")) << recipe.join('\n').toStdString();
+    recipe[0] = "cd '" + out.path() + "'";
+    QString script = recipe.join('\n');
+    script.replace("-u root -p", QString("--protocol=TCP -h %1 -P %2 -u %3").arg(server.host).arg(server.port).arg(server.user));
+    script.replace("recovered", "wr_recipe_dst");
+    server.Exec("DROP DATABASE IF EXISTS wr_recipe_dst;");
+    QProcess bash;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("MYSQL_PWD", server.password);
+    bash.setProcessEnvironment(env);
+    bash.start("bash", {"-c", script});
+    ASSERT_TRUE(bash.waitForFinished(120000));
+    // (Its last loop ends on the test for a key script, which this save has none of.)
+    EXPECT_EQ(bash.readAllStandardError(), QByteArray()) << script.toStdString();
+
+    EXPECT_EQ(server.Query("SELECT s FROM t", "wr_recipe_dst"), QStringList{"za"}); // the saved row
+    ASSERT_TRUE(server.Exec("INSERT INTO t (id) VALUES (2);", "wr_recipe_dst", &error)) << error.toStdString();
+    EXPECT_EQ(server.Query("SELECT s FROM t WHERE id = 2", "wr_recipe_dst"), QStringList{"za"});
+    server.Exec("DROP DATABASE IF EXISTS wr_recipe_src; DROP DATABASE IF EXISTS wr_recipe_dst;");
 }

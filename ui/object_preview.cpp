@@ -5,7 +5,9 @@
 #include "platform/message_box.h"
 #include "platform/status_line.h"
 #include "platform/ui_thread.h"
+#include "saving/object_charset.h"
 #include "saving/trigger_writer.h"
+#include "tablefiles/definition/charset_text.h"
 #include "tablefiles/definition/table_definition.h"
 #include "tablefiles/folder/folder_scan.h"
 #include "tablefiles/folder/object_file_name.h"
@@ -46,6 +48,18 @@ QByteArray ReadFileBytes(const QString &path, QString *error)
     return data;
 }
 
+// The text of a view's query or a trigger's definition: the bytes in the client character
+// set the file records for it, as the server reads them. A file of MySQL 5.0 records none:
+// its bytes are UTF-8 when they can be, else latin1.
+QString ObjectText(const QString &oneBytePerCharacter, const CObjectClientCharset &recorded)
+{
+    const QByteArray bytes = oneBytePerCharacter.toLatin1();
+    QString charset = recorded.charset;
+    if (charset.isEmpty())
+        charset = bytes.isValidUtf8() ? QStringLiteral("utf8mb4") : QStringLiteral("latin1");
+    return CharsetNameBytesToText(bytes, charset);
+}
+
 } // namespace
 
 QString CleanKeyColumnName(const QString &name, int index)
@@ -80,7 +94,8 @@ QString BuildKeysText(const CTableDefinition &definition, const QString &table)
 QString BuildViewText(const QByteArray &frm, const QString &view, const QString &database)
 {
     const QByteArray queryBytes = ViewQueryBytes(frm);
-    const QString query = BytesToString(queryBytes.constData(), int(queryBytes.size()));
+    const QString query =
+        ObjectText(BytesToString(queryBytes.constData(), int(queryBytes.size())), ViewClientCharset(frm));
     return QStringLiteral("Drop VIEW IF EXISTS ") + view + QStringLiteral("\r\n\r\n") + QStringLiteral("create VIEW ") +
            kQ + database + kQ + QLatin1Char('.') + QLatin1Char(' ') + kQ + view + QLatin1Char(' ') + kQ +
            QStringLiteral("\r\n") + query + QLatin1Char(';');
@@ -101,9 +116,13 @@ QString BuildTriggerText(const QByteArray &trg, const QString &trigger, const QS
         return QString();
     std::vector<QString> bodies;
     std::vector<QString> names;
-    for (const QString &definition : SplitTriggerDefinitions(trg)) {
+    std::vector<int> places; // each body's place in the file
+    const QStringList definitions = SplitTriggerDefinitions(trg);
+    for (int place = 0; place < definitions.size(); ++place) {
+        const QString &definition = definitions[place];
         if (definition.isEmpty())
             continue;
+        places.push_back(place);
         qsizetype from = definition.indexOf(QLatin1String("trigger"));
         if (from < 0)
             from = definition.indexOf(QLatin1String("TRIGGER"));
@@ -122,15 +141,21 @@ QString BuildTriggerText(const QByteArray &trg, const QString &trigger, const QS
     // definition, t1 inside t10's, must not show the other).
     // Names that differ only in case are two triggers (trg.TRN and TRG.TRN): the name as it
     // is written is looked for first.
+    // The names are the server's UTF-8 bytes; a definition is in the client character set
+    // the file records for it.
+    const auto shown = [&](size_t i) {
+        return Utf8NameText(header) + ObjectText(bodies[i], TriggerClientCharset(trg, places[i])) +
+               QStringLiteral("DELIMITER ;");
+    };
     for (const Qt::CaseSensitivity cs : {Qt::CaseSensitive, Qt::CaseInsensitive}) {
         for (size_t i = 0; i < bodies.size(); ++i) {
             if (!names[i].isEmpty() && names[i].compare(trigger, cs) == 0)
-                return header + bodies[i] + QStringLiteral("DELIMITER ;");
+                return shown(i);
         }
     }
-    for (const QString &body : bodies) {
-        if (body.indexOf(trigger) > 0)
-            return header + body + QStringLiteral("DELIMITER ;");
+    for (size_t i = 0; i < bodies.size(); ++i) {
+        if (bodies[i].indexOf(trigger) > 0)
+            return shown(i);
     }
     return QString();
 }

@@ -4,6 +4,7 @@
 #include <QHelpEvent>
 
 #include "platform/ui_thread.h"
+#include "tablefiles/definition/charset_text.h"
 #include "tablefiles/preview/preview_row_model.h"
 
 #include <QHeaderView>
@@ -23,10 +24,14 @@ CTableListCtrl::CTableListCtrl(QWidget *parent) : QTableView(parent), m_model(ne
     // The list shows exactly the loaded names (no headings of an earlier, wider table stay
     // behind), set on the UI thread whichever thread loaded them.
     QPointer<CPreviewRowModel> model(m_model);
+    // The .frm keeps the names in UTF-8: the headings show their characters.
     m_definition.SetColumnsListener([model](const QStringList &names) {
-        PostToUiThread([model, names]() {
+        QStringList headings;
+        for (const QString &name : names)
+            headings << Utf8NameText(name);
+        PostToUiThread([model, headings]() {
             if (model)
-                model->SetColumnNames(names);
+                model->SetColumnNames(headings);
         });
     });
 }

@@ -203,7 +203,7 @@ bool CPackedRowWalk::ReadSpacePacked(const MYICOLUMNINFO &entry, const COLUMNINF
 {
     const int64_t width = entry.length;
     const bool charColumn = (info.nType == MYSQL_TYPE_STRING || info.nType == MYSQL_TYPE_VAR_STRING) &&
-                            TrailingSpaceBytesArePadding(info.nCharset);
+                            CharPaddingIsSpaceBytes(info.nCharset);
     if (!NextPackFlag()) {
         if (!Take(width, value))
             return false;

@@ -254,10 +254,9 @@ bool OutputStoredValue(CRowFrame &frame, const COLUMNINFO &column, const unsigne
         // bytes (a lone 0x20 byte there belongs to a character). Shown: up to the first zero
         // byte, at most the column's length; an unpacked field that shows nothing reads "null".
         std::string_view saved = Bytes(p, size);
-        if (TrailingSpaceBytesArePadding(column.nCharset)) {
-            while (size > 0 && p[size - 1] == ' ')
-                --size;
-            saved = Bytes(p, size);
+        if (CharPaddingIsSpaceBytes(column.nCharset)) {
+            saved = WithoutTrailingSpaces(saved);
+            size = int64_t(saved.size());
         } else {
             saved = WithoutTrailingWideSpaces(saved, column.nCharset);
         }

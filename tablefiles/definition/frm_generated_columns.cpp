@@ -14,8 +14,8 @@ using byte_order::Byte;
 using byte_order::Le16;
 using byte_order::Le32;
 
-const int64_t kFormInfoSize = 288;
-const int64_t kRecordSize = 17;
+using frm::kFormInfoSize;
+constexpr int64_t kRecordSize = frm::kFieldRecordSize;
 const int kFirstExpressionsVersion = 11; // .frm version byte of MariaDB 10.2 on
 const int64_t kExpressionsHead = 16;
 const int64_t kEntryHead = 6;
@@ -42,12 +42,12 @@ void ReadGeneratedColumns(const unsigned char *b, int64_t n, CTableDefinition &d
     const int64_t form = sections.formInfo;
     if (form + kFormInfoSize > n)
         return;
-    const int64_t fields = Le16(b, n, form + 258);
-    const int64_t screens = Le16(b, n, form + 260);
-    const int64_t namesLength = Le16(b, n, form + 268);
-    const int64_t listsLength = Le16(b, n, form + 274);
-    const int64_t commentsLength = Le16(b, n, form + 284);
-    const int64_t expressionsLength = Le16(b, n, form + 286);
+    const int64_t fields = Le16(b, n, form + frm::kFieldCount);
+    const int64_t screens = Le16(b, n, form + frm::kScreensLength);
+    const int64_t namesLength = Le16(b, n, form + frm::kNamesLength);
+    const int64_t listsLength = Le16(b, n, form + frm::kListsLength);
+    const int64_t commentsLength = Le16(b, n, form + frm::kCommentsLength);
+    const int64_t expressionsLength = Le16(b, n, form + frm::kExpressionsLength);
     if (expressionsLength == 0 || fields != int64_t(definition.m_columns.size()))
         return;
     const int64_t records = form + kFormInfoSize + screens;

@@ -149,9 +149,9 @@ int CTableDefinition::ReadOldLayoutFields(QFile &file, const FrmSections &sectio
         return 1;
     const auto *info = reinterpret_cast<const unsigned char *>(formInfo.constData());
     const int fields = int(byte_order::Le16(info, frm::kFormInfoSize, frm::kFieldCount));
-    const qint64 screens = byte_order::Le16(info, frm::kFormInfoSize, 260);
-    const qint64 namesLength = byte_order::Le16(info, frm::kFormInfoSize, 268);
-    const qint64 listsLength = byte_order::Le16(info, frm::kFormInfoSize, 274);
+    const qint64 screens = byte_order::Le16(info, frm::kFormInfoSize, frm::kScreensLength);
+    const qint64 namesLength = byte_order::Le16(info, frm::kFormInfoSize, frm::kNamesLength);
+    const qint64 listsLength = byte_order::Le16(info, frm::kFormInfoSize, frm::kListsLength);
     if (fields <= 0 || fields > kMostFields || namesLength < 2)
         return 1;
     const qint64 recordsLength = qint64(frm::kOldFieldRecordSize) * fields;

@@ -57,7 +57,7 @@ FrmSections Locate(Read read, qint64 size)
     // information and the names text (opened by 0xFF) right after the records.
     const std::vector<unsigned char> info = read(form, kFormInfoSize);
     const qint64 fields = Le16(info.data(), kFormInfoSize, frm::kFieldCount);
-    const qint64 screenLength = Le16(info.data(), kFormInfoSize, 260);
+    const qint64 screenLength = Le16(info.data(), kFormInfoSize, frm::kScreensLength);
     const qint64 records = form + kFormInfoSize;
     const qint64 names = records + qint64(frm::kFieldRecordSize) * fields;
     if (screenLength != 0 || fields == 0 || names >= size || read(names, 1)[0] != kNamesSeparator)
@@ -67,8 +67,8 @@ FrmSections Locate(Read read, qint64 size)
     s.fieldCount = int(fields);
     s.fieldRecords = records;
     s.namesText = names;
-    const qint64 namesLength = Le16(info.data(), kFormInfoSize, 268);
-    const qint64 listsLength = Le16(info.data(), kFormInfoSize, 274);
+    const qint64 namesLength = Le16(info.data(), kFormInfoSize, frm::kNamesLength);
+    const qint64 listsLength = Le16(info.data(), kFormInfoSize, frm::kListsLength);
     const qint64 recorded = namesLength + listsLength;
     s.namesAndListsLength = (recorded >= 2 && names + recorded <= size) ? recorded : size - names;
     return s;

@@ -18,8 +18,15 @@ namespace frm {
 inline constexpr qint64 kUsualFormInfo = 8192;
 // The form information's length: counts, then the lengths of the later sections.
 inline constexpr qint64 kFormInfoSize = 288;
-// Offset of the field count inside the form information.
+// Offsets inside the form information: the field count, then the lengths (16 bits each)
+// of the screen entries, the names text, the value lists, the comments and the generated
+// columns' expressions that follow the field records.
 inline constexpr qint64 kFieldCount = 258;
+inline constexpr qint64 kScreensLength = 260;
+inline constexpr qint64 kNamesLength = 268;
+inline constexpr qint64 kListsLength = 274;
+inline constexpr qint64 kCommentsLength = 284;
+inline constexpr qint64 kExpressionsLength = 286;
 // From the form information to the first name entry of a file with screen entries (the
 // form information and the first screen's 48-byte header).
 inline constexpr qint64 kFirstNameEntry = 336;

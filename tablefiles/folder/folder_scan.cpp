@@ -8,6 +8,7 @@
 #include "tablefiles/definition/frm_key_section.h"
 #include "tablefiles/definition/frm_primary_key.h"
 #include "tablefiles/definition/frm_sections.h"
+#include "tablefiles/folder/backquoted_name.h"
 #include "tablefiles/folder/object_file_name.h"
 #include "tablefiles/folder/trigger_file.h"
 #include "tablefiles/folder/view_file.h"
@@ -292,24 +293,15 @@ QString CFolderScan::ViewBaseName(const QString &folder, const QString &database
     // the folder is taken, so that the view is listed, and saved, at all.
     for (qsizetype at = quotedQuery.indexOf(QLatin1Char('`')); at >= 0;) {
         QString name;
-        qsizetype i = at + 1;
-        for (; i < quotedQuery.size(); ++i) {
-            if (quotedQuery.at(i) == QLatin1Char('`')) {
-                if (i + 1 < quotedQuery.size() && quotedQuery.at(i + 1) == QLatin1Char('`')) {
-                    name += QLatin1Char('`');
-                    ++i;
-                    continue;
-                }
-                break;
-            }
-            name += quotedQuery.at(i);
-        }
+        const qsizetype end = ReadBackquotedName(quotedQuery, at, name);
+        if (end < 0)
+            break;
         if (!name.isEmpty()) {
             const QString stem = TableFileStem(folder, name, QStringLiteral(".FRM"));
             if (!FindInFolder(folder, stem + QStringLiteral(".FRM")).isEmpty())
                 return stem;
         }
-        at = i + 1 < quotedQuery.size() ? quotedQuery.indexOf(QLatin1Char('`'), i + 1) : -1;
+        at = quotedQuery.indexOf(QLatin1Char('`'), end);
     }
     return QString();
 }

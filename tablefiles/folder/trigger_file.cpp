@@ -1,6 +1,7 @@
 #include "tablefiles/folder/trigger_file.h"
 
 #include "platform/bytes_text.h"
+#include "tablefiles/folder/backquoted_name.h"
 #include "tablefiles/folder/object_file_name.h"
 #include "tablefiles/folder/view_file.h"
 
@@ -95,19 +96,10 @@ QString TriggerNameOfBody(const QString &body)
     for (;;) {
         name.clear();
         if (i < body.size() && body[i] == QLatin1Char('`')) {
-            ++i;
-            while (i < body.size()) {
-                if (body[i] == QLatin1Char('`')) {
-                    if (i + 1 < body.size() && body[i + 1] == QLatin1Char('`')) {
-                        name += QLatin1Char('`');
-                        i += 2;
-                        continue;
-                    }
-                    ++i;
-                    break;
-                }
-                name += body[i++];
-            }
+            const qsizetype end = ReadBackquotedName(body, i, name);
+            if (end < 0)
+                return QString();
+            i = int(end);
         } else {
             while (i < body.size() && IsNameChar(body[i]))
                 name += body[i++];

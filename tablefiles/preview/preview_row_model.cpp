@@ -168,5 +168,5 @@ QByteArray CPreviewRowModel::CellBytes(int row, int column) const
 
 QString CPreviewRowModel::CellText(int row, int column) const
 {
-    return QString::fromLatin1(CellBytes(row, column));
+    return QString::fromUtf8(CellBytes(row, column));
 }

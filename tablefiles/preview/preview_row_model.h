@@ -1,8 +1,8 @@
 #pragma once
 // The preview list's rows, stored compactly: every row is a run of cells in one byte buffer,
 // each cell its length and its bytes, so millions of rows cost little more than their bytes.
-// Cells hold the bytes of the database file (one byte per character, ISO-8859-1); text is
-// made only when a view asks for a visible cell.
+// Cells hold their text in UTF-8 (see preview_cell_text.h); a QString is made only when a
+// view asks for a visible cell.
 //
 // A cell is stored as a length (LEB128, one byte below 64 bytes) that says whether a run of
 // spaces follows, its bytes, and the run's length (LEB128): the space padding of a CHAR
@@ -109,8 +109,8 @@ public:
 
     // The cells of a row (fewer than the columns when the row was cut short).
     int CellCount(int row) const;
-    QByteArray CellBytes(int row, int column) const;
-    QString CellText(int row, int column) const; // ISO-8859-1
+    QByteArray CellBytes(int row, int column) const; // UTF-8
+    QString CellText(int row, int column) const;
 
 private:
     QStringList m_columnNames;

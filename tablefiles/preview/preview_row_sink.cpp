@@ -47,27 +47,31 @@ void CPreviewRowSink::BeginRow(int)
     if (m_bInRow)
         FinishRow();
     m_bInRow = true;
+    m_nCell = 0;
     m_nRowStartBytes = m_batch.bytes.size();
 }
 
-void CPreviewRowSink::Value(std::string_view, std::string_view shown, CellKind)
+void CPreviewRowSink::Value(std::string_view saved, std::string_view shown, CellKind kind)
 {
-    m_batch.AddCell(shown.data(), shown.size());
+    m_cellTexts.AddValue(m_batch, m_nCell++, saved, shown, kind);
 }
 
 void CPreviewRowSink::BeginValue(std::string_view shown, CellKind)
 {
-    m_batch.AddCell(shown.data(), shown.size());
+    CPreviewCellTexts::AddOwn(m_batch, shown);
+    ++m_nCell;
 }
 
 void CPreviewRowSink::Null(std::string_view shown)
 {
-    m_batch.AddCell(shown.data(), shown.size());
+    CPreviewCellTexts::AddOwn(m_batch, shown);
+    ++m_nCell;
 }
 
 void CPreviewRowSink::NoValue(std::string_view shown)
 {
-    m_batch.AddCell(shown.data(), shown.size());
+    CPreviewCellTexts::AddOwn(m_batch, shown);
+    ++m_nCell;
 }
 
 void CPreviewRowSink::EndRow()

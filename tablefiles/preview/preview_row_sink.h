@@ -8,6 +8,7 @@
 // work off in one go.
 #include "tablefiles/decode/kept_row_sink.h"
 #include "tablefiles/decode/row_sink.h"
+#include "tablefiles/preview/preview_cell_text.h"
 #include "tablefiles/preview/preview_row_model.h"
 
 #include <QPointer>
@@ -36,6 +37,10 @@ public:
     void EndValue() override {}
     bool WantsValueBytes() const override { return false; }
 
+    // Each column's character set, by which its values are shown; set before the rows come.
+    void SetColumnTexts(const CTableDefinition &definition) { m_cellTexts.Set(definition); }
+    const CPreviewCellTexts &cellTexts() const { return m_cellTexts; }
+
     // Hands the rows collected so far to the model (a row still open is ended first).
     void Flush();
     // Takes the row-th row of a batch decoded on another thread as the next row.
@@ -51,6 +56,8 @@ private:
 
     QPointer<CPreviewRowModel> m_model;
     CPreviewRowBatch m_batch;
+    CPreviewCellTexts m_cellTexts;
+    size_t m_nCell = 0; // the open row's cells so far
     bool m_bInRow = false;
     // Where the open row starts in the batch, and the size of the longest row ended that a
     // batch can hold.
@@ -76,11 +83,15 @@ public:
     {
         FinishRow();
         m_bInRow = true;
+        m_nCell = 0;
     }
-    void Value(std::string_view, std::string_view shown, CellKind) override { m_kept.AddCell(shown.data(), shown.size()); }
-    void Null(std::string_view shown) override { m_kept.AddCell(shown.data(), shown.size()); }
-    void NoValue(std::string_view shown) override { m_kept.AddCell(shown.data(), shown.size()); }
-    void BeginValue(std::string_view shown, CellKind) override { m_kept.AddCell(shown.data(), shown.size()); }
+    void Value(std::string_view saved, std::string_view shown, CellKind kind) override
+    {
+        m_pOutput->cellTexts().AddValue(m_kept, m_nCell++, saved, shown, kind);
+    }
+    void Null(std::string_view shown) override { Own(shown); }
+    void NoValue(std::string_view shown) override { Own(shown); }
+    void BeginValue(std::string_view shown, CellKind) override { Own(shown); }
     void ValuePart(std::string_view) override {}
     void EndValue() override {}
     bool WantsValueBytes() const override { return false; }
@@ -103,7 +114,14 @@ private:
         m_kept.EndRow();
     }
 
+    void Own(std::string_view shown)
+    {
+        CPreviewCellTexts::AddOwn(m_kept, shown);
+        ++m_nCell;
+    }
+
     CPreviewRowSink *m_pOutput;
     CPreviewRowBatch m_kept;
+    size_t m_nCell = 0;
     bool m_bInRow = false;
 };

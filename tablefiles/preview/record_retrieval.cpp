@@ -97,6 +97,8 @@ void RetrieveTableRecords(IRetrievalPane &pane, const QString &indexPath)
     QStringList paths = PartitionIndexPaths(indexPath);
     if (paths.isEmpty())
         paths << indexPath;
+    if (auto *sink = dynamic_cast<CPreviewRowSink *>(pane.PreviewSink()))
+        sink->SetColumnTexts(list);
     auto makeWalk = [&](const QString &path) {
         auto walk = std::make_unique<CTableWalk>(list, list, RowUse::Preview, pane.PreviewSink());
         walk->SetPollFlag(&g_bRetrieving);

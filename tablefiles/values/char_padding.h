@@ -12,7 +12,9 @@
 // server drops them on reading and pads again on storing, so a saved value can leave them
 // out. Binary strings keep every byte, and so do collations whose space is wider than one
 // byte (ucs2, utf16, utf32: a single 0x20 byte there is part of a character) and numbers
-// this program does not know (0: the file did not say).
+// this program does not know. A column whose .frm names no collation (0) is a binary
+// string to the server, which reads its trailing spaces back as data. Every decoder asks
+// this one question of a CHAR value.
 bool CharPaddingIsSpaceBytes(uint16_t charset);
 
 // A CHAR value in a character set whose every character is two or four bytes (ucs2, utf16,
@@ -23,14 +25,6 @@ bool CharPaddingIsSpaceBytes(uint16_t charset);
 // character set gives the value as it is. The result may live in a buffer of the calling
 // thread, valid until its next call.
 std::string_view WithoutTrailingWideSpaces(std::string_view value, uint16_t charset);
-
-// The decoders' rule for a CHAR value read from a row: its trailing space bytes are left out
-// as padding when CharPaddingIsSpaceBytes says so, and also when the file names no
-// collation (0), as the older readers do.
-inline bool TrailingSpaceBytesArePadding(uint16_t charset)
-{
-    return charset == 0 || CharPaddingIsSpaceBytes(charset);
-}
 
 // True when an ASCII byte stored in this collation's character set is that ASCII character,
 // so an ASCII text reads the same whatever character set a session sends it in. Not for

@@ -91,8 +91,10 @@ bool DefinitionFromServer(const TestServer &server, const QString &db, const QSt
 {
     const QStringList rows = server.Query(
         QStringLiteral("SELECT COLUMN_NAME, DATA_TYPE, COLUMN_TYPE, IFNULL(CHARACTER_OCTET_LENGTH,0), "
-                       "IFNULL(NUMERIC_PRECISION,0), IFNULL(NUMERIC_SCALE,0), IS_NULLABLE, COLUMN_KEY "
-                       "FROM information_schema.COLUMNS WHERE TABLE_SCHEMA='%1' AND TABLE_NAME='%2' "
+                       "IFNULL(NUMERIC_PRECISION,0), IFNULL(NUMERIC_SCALE,0), IS_NULLABLE, COLUMN_KEY, "
+                       "IFNULL((SELECT ID FROM information_schema.COLLATIONS l WHERE l.COLLATION_NAME = "
+                       "c.COLLATION_NAME), 63) "
+                       "FROM information_schema.COLUMNS c WHERE TABLE_SCHEMA='%1' AND TABLE_NAME='%2' "
                        "ORDER BY ORDINAL_POSITION")
             .arg(db, table),
         QString(), error);
@@ -103,10 +105,12 @@ bool DefinitionFromServer(const TestServer &server, const QString &db, const QSt
     }
     std::vector<ColumnSpec> specs;
     std::vector<QStringList> lists;
+    std::vector<uint16_t> collations; // as the .frm would record them
     for (const QString &line : rows) {
         const QStringList f = line.split(QLatin1Char('\t'));
-        if (f.size() < 8)
+        if (f.size() < 9)
             return false;
+        collations.push_back(static_cast<uint16_t>(f[8].toInt()));
         ColumnSpec c;
         c.name = f[0];
         const QString t = f[1].toLower();
@@ -142,6 +146,9 @@ bool DefinitionFromServer(const TestServer &server, const QString &db, const QSt
         specs.push_back(c);
     }
     maker.Fill(holder, specs);
+    size_t k = 0;
+    for (COLUMNINFO &column : holder.m_columns)
+        column.nCharset = k < collations.size() ? collations[k++] : 0;
     maker.SetEnumLists(lists);
     // The bound of an ENUM index: the values and the list openings of the definition.
     holder.m_nEnumValueCount = 0;

@@ -163,7 +163,7 @@ bool WriteDump(CMainPaneDlg &pane, bool table, const QString &path)
         for (int c = 0; c < headings.size(); ++c) {
             if (c > 0)
                 out.push_back('\t');
-            const std::string heading = OneByte(headings.at(c));
+            const std::string heading = headings.at(c).toStdString(); // UTF-8, as shown
             EscapeBytes(out, heading.data(), qsizetype(heading.size()));
         }
         out.push_back('\n');
