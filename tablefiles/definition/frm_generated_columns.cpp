@@ -14,8 +14,13 @@ using byte_order::Byte;
 using byte_order::Le16;
 using byte_order::Le32;
 
-const int64_t kFormInfoSize = 288;
 const int64_t kRecordSize = 17;
+// The kinds of a MariaDB 10.2+ expression entry.
+const int kExpressionVirtual = 0;
+const int kExpressionStored = 1;
+const int kExpressionDefault = 2;
+const int kExpressionColumnCheck = 3;
+const int kExpressionTableCheck = 4;
 const int kFirstExpressionsVersion = 11; // .frm version byte of MariaDB 10.2 on
 const int64_t kExpressionsHead = 16;
 const int64_t kEntryHead = 6;
@@ -38,23 +43,13 @@ void ReadGeneratedColumns(const unsigned char *b, int64_t n, CTableDefinition &d
 {
     if (n < 64)
         return;
-    const FrmSections sections = LocateFrmSections(b, n);
-    const int64_t form = sections.formInfo;
-    if (form + kFormInfoSize > n)
+    const FrmFieldSections sections = LocateFieldSections(b, n);
+    const int64_t fields = sections.fieldCount;
+    if (!sections.read || sections.expressionsLength == 0 || fields != int64_t(definition.m_columns.size()))
         return;
-    const int64_t fields = Le16(b, n, form + 258);
-    const int64_t screens = Le16(b, n, form + 260);
-    const int64_t namesLength = Le16(b, n, form + 268);
-    const int64_t listsLength = Le16(b, n, form + 274);
-    const int64_t commentsLength = Le16(b, n, form + 284);
-    const int64_t expressionsLength = Le16(b, n, form + 286);
-    if (expressionsLength == 0 || fields != int64_t(definition.m_columns.size()))
-        return;
-    const int64_t records = form + kFormInfoSize + screens;
-    const int64_t start = records + kRecordSize * fields + namesLength + listsLength + commentsLength;
-    const int64_t end = start + expressionsLength;
-    if (start < records || end > n)
-        return;
+    const int64_t records = sections.records;
+    const int64_t start = sections.expressions;
+    const int64_t end = start + sections.expressionsLength;
 
     std::vector<COLUMNINFO *> columns;
     for (COLUMNINFO &c : definition.m_columns)
@@ -70,9 +65,15 @@ void ReadGeneratedColumns(const unsigned char *b, int64_t n, CTableDefinition &d
             const int64_t text = p + kEntryHead + Byte(b, n, p + 5);
             if (text + length > end)
                 break;
-            if ((kind == 0 || kind == 1) && field < fields) {
-                columns[size_t(field)]->nGenerated = kind == 0 ? GeneratedVirtual : GeneratedStored;
+            if ((kind == kExpressionVirtual || kind == kExpressionStored) && field < fields) {
+                columns[size_t(field)]->nGenerated = kind == kExpressionVirtual ? GeneratedVirtual : GeneratedStored;
                 columns[size_t(field)]->generatedExpression = Text(b, text, length);
+            } else if (kind == kExpressionDefault && field < fields) {
+                columns[size_t(field)]->defaultExpression = Text(b, text, length);
+            } else if (kind == kExpressionColumnCheck && field < fields) {
+                columns[size_t(field)]->checkExpression = Text(b, text, length);
+            } else if (kind == kExpressionTableCheck) {
+                definition.m_tableChecks.push_back({Text(b, p + kEntryHead, text - p - kEntryHead), Text(b, text, length)});
             }
             p = text + length;
         }

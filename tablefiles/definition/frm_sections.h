@@ -61,3 +61,20 @@ struct FrmSections
 FrmSections LocateFrmSections(const unsigned char *bytes, qint64 size);
 // The same for an open file (reads its header and form information).
 FrmSections LocateFrmSections(QIODevice &file, qint64 fileSize);
+
+// Where the field records and the sections after them lie, by the lengths the form
+// information gives: the records (after the screen entries, if any), then the names text,
+// the value lists, the field comments and the expressions (generated columns; in MariaDB
+// 10.2+ also expression defaults and CHECK constraints). Unread (read false) when the form
+// information or the sections fall outside the image.
+struct FrmFieldSections
+{
+    bool read = false;
+    int fieldCount = 0;
+    qint64 records = 0;
+    qint64 comments = 0;
+    qint64 commentsLength = 0;
+    qint64 expressions = 0;
+    qint64 expressionsLength = 0;
+};
+FrmFieldSections LocateFieldSections(const unsigned char *bytes, qint64 size);
