@@ -73,7 +73,8 @@ QString Outcome(const TestServer &server, const QString &db, const QString &sql)
     QString error;
     if (server.Exec("SET sql_mode='STRICT_ALL_TABLES'; " + sql, db, &error))
         return "accepted";
-    return error.section(QLatin1Char(':'), -1).trimmed();
+    // The message names the database; the rest must agree.
+    return error.section(QLatin1Char(':'), -1).trimmed().replace("`" + db + "`", "`db`");
 }
 
 } // namespace

@@ -113,9 +113,9 @@ TEST(CreateTableScript, EdgeCasesOfTheLineRule)
     maker.Fill(holder, {{"e1", 247, 1, 1}});
     EXPECT_EQ(BuildColumnLines(holder, false), "`e1`\tEnum()  not null\r\n");
 
-    // A key flag other than 0 to 2 adds nothing; UNSIGNED is kept; a long CHAR becomes VARCHAR.
+    // A key flag other than 0 counts as NOT NULL; UNSIGNED is kept; a long CHAR becomes VARCHAR.
     maker.Fill(holder, {{"a", 3, 10, 7, true}, {"b", 254, 300, 1}, {"c", 8, 20, 0, true}});
-    EXPECT_EQ(BuildColumnLines(holder, false), "`a` int(10) unsigned,\r\n"
+    EXPECT_EQ(BuildColumnLines(holder, false), "`a` int(10) unsigned  not null,\r\n"
                                                "`b` varchar(300)  not null,\r\n"
                                                "`c` BIGINT(20) unsigned  DEFAULT NULL\r\n");
 }
@@ -255,15 +255,16 @@ TEST(CreateTableScript, TheServerTakesScriptAndStatement)
         "select column_name, column_type, is_nullable, column_key from information_schema.columns "
         "where table_schema='wr_struct' order by ordinal_position", QString(), &error);
     ASSERT_EQ(columns.size(), 27) << error.toStdString();
-    EXPECT_EQ(columns[0], "`id`\tint(11)\tNO\tPRI");
-    EXPECT_EQ(columns[1], "`t`\ttinyint(4) unsigned\tNO\t");
-    EXPECT_EQ(columns[4], "`b`\tbigint(20) unsigned\tYES\t");
-    EXPECT_EQ(columns[13], "`dec`\tdecimal(10,10)\tYES\t");
-    EXPECT_EQ(columns[14], "`e`\tenum('a','it''s')\tYES\t");
-    EXPECT_EQ(columns[22], "`order`\tint(11)\tYES\t");
-    EXPECT_EQ(columns[23], "`condition_Temp`\tint(11)\tYES\t");
-    EXPECT_EQ(columns[25], "`Name`\tint(11)\tYES\t");
-    EXPECT_EQ(columns[26], "`Name_26`\tint(11)\tYES\t");
+    EXPECT_EQ(columns[0], "id\tint(11)\tNO\tPRI");
+    EXPECT_EQ(columns[1], "t\ttinyint(4) unsigned\tNO\t");
+    EXPECT_EQ(columns[4], "b\tbigint(20) unsigned\tYES\t");
+    EXPECT_EQ(columns[13], "dec\tdecimal(10,10)\tYES\t");
+    EXPECT_EQ(columns[14], "e\tenum('a','it''s')\tNO\t");
+    EXPECT_EQ(columns[22], "order\tint(11)\tYES\t");
+    EXPECT_EQ(columns[23], "condition\tint(11)\tYES\t");
+    EXPECT_EQ(columns[24], "we`ird name\tint(11)\tYES\t");
+    EXPECT_EQ(columns[25], "Name2\tint(11)\tYES\t");
+    EXPECT_EQ(columns[26], "Name1\tint(11)\tYES\t");
 
     // The server form, as the statement goes over the connection.
     ASSERT_TRUE(server.Exec(BuildCreateTableStatement("srv", holder), "wr_struct", &error)) << error.toStdString();
