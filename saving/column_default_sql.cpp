@@ -144,7 +144,7 @@ QString ColumnDefaultSql(const COLUMNINFO &column, const CEnumValueList *values)
         const int digits = TemporalFractionDigits(column);
         return digits > 0 ? QStringLiteral("CURRENT_TIMESTAMP(%1)").arg(digits) : QStringLiteral("CURRENT_TIMESTAMP");
     }
-    if (column.nKeyFlag == 0 && (column.bDefaultNull || column.defaultBytes.isEmpty()))
+    if (column.nKeyFlag == KeyFlagNullable && (column.bDefaultNull || column.defaultBytes.isEmpty()))
         return QStringLiteral("NULL");
     if (!column.bHasDefault)
         return QString();

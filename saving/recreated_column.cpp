@@ -65,8 +65,8 @@ CRecreatedTable DescribeRecreatedTable(const CTableDefinition &definition)
         // A column of an unknown type holds raw bytes that may not fit its definition or
         // its key: nullable, without a default.
         const bool known = IsKnownType(column.nType);
-        c.keyColumn = column.nKeyFlag == 2 && known;
-        c.nullable = column.nKeyFlag == 0 || !known;
+        c.keyColumn = column.nKeyFlag == KeyFlagKeyColumn && known;
+        c.nullable = column.nKeyFlag == KeyFlagNullable || !known;
         c.defaultText = known ? ColumnDefaultSql(column, values) : QStringLiteral("NULL");
         if (c.keyColumn && c.defaultText == QLatin1String("NULL"))
             c.defaultText.clear();

@@ -53,6 +53,12 @@ const char *const kCreate =
     "INSERT INTO ren (id, line1, line2, type1, `pr\xC3\xA9nom`, `\xE5\x90\x8D\xE5\x89\x8D`, `condition`, req, ts)"
     " VALUES (1, 'l1', 'l2', 3, 'Ren\xC3\xA9', '\xE5\xA4\xAA\xE9\x83\x8E', 5, 1, '2021-05-06 07:08:09'),"
     " (2, 'm', NULL, NULL, NULL, NULL, NULL, 2, '2022-01-01 00:00:00');"
+    // Fixed-length rows (no column of variable length): the default record's null bits start
+    // one bit later.
+    "CREATE TABLE fx (a INT DEFAULT 5, b INT DEFAULT NULL, c CHAR(3) NOT NULL DEFAULT 'zz', d BIT(3) DEFAULT b'101',"
+    " y YEAR DEFAULT 2001, t TIME DEFAULT '-01:02:03', n TINYINT UNSIGNED NOT NULL DEFAULT 200)"
+    " ENGINE=MyISAM;"
+    "INSERT INTO fx () VALUES ();"
     "CREATE VIEW v AS SELECT id, line1, line2, `pr\xC3\xA9nom`, `first name`, `condition`, `back``quote` FROM ren;"
     "CREATE TRIGGER trg BEFORE INSERT ON ren FOR EACH ROW SET NEW.line2 = CONCAT(NEW.line1, NEW.type1);";
 
@@ -104,7 +110,7 @@ TEST_F(ColumnDefinitions, RecreatedTableIsTheOriginalInBothModes)
     }
 
     ScopedTempDir out;
-    ASSERT_NO_FATAL_FAILURE(SaveTablesBothWays(server, folder, folder, {"ren"}, out.path(), kScript, kServer));
+    ASSERT_NO_FATAL_FAILURE(SaveTablesBothWays(server, folder, folder, {"ren", "fx"}, out.path(), kScript, kServer));
 
     // The view and the trigger over those columns load beside the table, both ways.
     {
@@ -147,6 +153,7 @@ TEST_F(ColumnDefinitions, RecreatedTableIsTheOriginalInBothModes)
     QStringList want;
     for (const QString &sql : inserts)
         want << Outcome(server, kSrc, sql);
+    ASSERT_EQ(Outcome(server, kSrc, "INSERT INTO fx () VALUES ()"), "accepted");
     // Every column but the time stamps the inserts took from the clock.
     const QString rows = Utf8("SELECT id, line1, line2, type1, `pr\xC3\xA9nom`, `\xE5\x90\x8D\xE5\x89\x8D`, `first name`, "
                               "`condition`, preconditions, `back``quote`, e, s, dt, d, f, b + 0, chk, expr, req "
@@ -154,6 +161,9 @@ TEST_F(ColumnDefinitions, RecreatedTableIsTheOriginalInBothModes)
     for (const char *db : {kScript, kServer}) {
         SCOPED_TRACE(db);
         EXPECT_EQ(ShowCreate(server, db, "ren"), original);
+        EXPECT_EQ(ShowCreate(server, db, "fx"), ShowCreate(server, kSrc, "fx"));
+        EXPECT_EQ(Outcome(server, db, "INSERT INTO fx () VALUES ()"), "accepted");
+        EXPECT_EQ(SortedRows(server, db, "fx"), SortedRows(server, kSrc, "fx"));
         QStringList got;
         for (const QString &sql : inserts)
             got << Outcome(server, db, sql);

@@ -5,7 +5,6 @@
 #include "tablefiles/definition/frm_sections.h"
 #include "tablefiles/definition/table_definition.h"
 
-#include <QFile>
 #include <algorithm>
 #include <vector>
 
@@ -21,7 +20,6 @@ const uint8_t kTreatBitAsChar = 0x10;      // pack flag, high byte
 const uint16_t kPackRecordOption = 0x0001; // header bytes 30-31
 const int64_t kTableComment = 46;          // in the form information
 const int kLongTableComment = 255;         // the comment is kept elsewhere
-const qint64 kLargestFrm = 16 * 1024 * 1024;
 
 struct FieldPlace
 {
@@ -127,9 +125,6 @@ void ReadColumnAttributes(const unsigned char *b, int64_t n, CTableDefinition &d
 
 void ReadColumnAttributes(const QString &frmPath, CTableDefinition &definition)
 {
-    QFile file(frmPath);
-    if (!file.open(QIODevice::ReadOnly) || file.size() > kLargestFrm)
-        return;
-    const QByteArray bytes = file.readAll();
+    const QByteArray bytes = ReadWholeFrm(frmPath);
     ReadColumnAttributes(reinterpret_cast<const unsigned char *>(bytes.constData()), bytes.size(), definition);
 }

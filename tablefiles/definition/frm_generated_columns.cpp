@@ -5,7 +5,6 @@
 #include "tablefiles/definition/frm_sections.h"
 #include "tablefiles/definition/table_definition.h"
 
-#include <QFile>
 #include <vector>
 
 namespace {
@@ -29,8 +28,6 @@ const uint32_t kMariaDb10 = 100000;
 const uint32_t kMySql56 = 50600;
 const int kMariaDbVirtualType = 245;
 const uint8_t kMySqlGeneratedFlag = 0x80;
-// A .frm is small; one bigger than this is not read for its expressions.
-const qint64 kLargestFrm = 16 * 1024 * 1024;
 
 QByteArray Text(const unsigned char *b, int64_t from, int64_t length)
 {
@@ -118,9 +115,6 @@ void ReadGeneratedColumns(const unsigned char *b, int64_t n, CTableDefinition &d
 
 void ReadGeneratedColumns(const QString &frmPath, CTableDefinition &definition)
 {
-    QFile file(frmPath);
-    if (!file.open(QIODevice::ReadOnly) || file.size() > kLargestFrm)
-        return;
-    const QByteArray bytes = file.readAll();
+    const QByteArray bytes = ReadWholeFrm(frmPath);
     ReadGeneratedColumns(reinterpret_cast<const unsigned char *>(bytes.constData()), bytes.size(), definition);
 }

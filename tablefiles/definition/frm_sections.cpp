@@ -3,6 +3,7 @@
 #include "platform/byte_order.h"
 #include "tablefiles/definition/frm_field_record.h"
 
+#include <QFile>
 #include <QIODevice>
 #include <cstring>
 #include <vector>
@@ -120,4 +121,13 @@ FrmFieldSections LocateFieldSections(const unsigned char *b, qint64 n)
     s.expressions = s.comments + s.commentsLength;
     s.read = s.expressions + s.expressionsLength <= n;
     return s;
+}
+
+QByteArray ReadWholeFrm(const QString &path)
+{
+    const qint64 largest = 16 * 1024 * 1024;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() > largest)
+        return QByteArray();
+    return file.readAll();
 }

@@ -8,6 +8,7 @@
 // the other with no screen entries, so only the header tells where they are. A header whose
 // positions fall outside the file or contradict each other is not trusted: the readers then
 // take the fixed places, as for a file without a usable header.
+#include <QByteArray>
 #include <QtGlobal>
 
 class QIODevice;
@@ -78,3 +79,8 @@ struct FrmFieldSections
     qint64 expressionsLength = 0;
 };
 FrmFieldSections LocateFieldSections(const unsigned char *bytes, qint64 size);
+
+// The whole .frm at path, for the readers that take it in one piece; empty when it cannot
+// be read or is larger than any .frm (16 MiB).
+class QString;
+QByteArray ReadWholeFrm(const QString &path);

@@ -50,6 +50,13 @@ enum MySqlType : int {
     MYSQL_TYPE_GEOMETRY = 255,
 };
 
+// COLUMNINFO::nKeyFlag's values.
+enum KeyFlag : uint8_t {
+    KeyFlagNullable = 0,
+    KeyFlagNotNull = 1,
+    KeyFlagKeyColumn = 2, // NOT NULL and a column of the primary key
+};
+
 // True for the codes that make a table's rows variable-length (15, 249-253).
 inline bool IsDynamicType(int type)
 {
