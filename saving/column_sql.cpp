@@ -1,5 +1,8 @@
 #include "saving/column_sql.h"
 
+#include "saving/column_default_sql.h"
+#include "saving/recreated_column.h"
+
 #include "tablefiles/decode/stored_value_output.h"
 #include "tablefiles/definition/collation_table.h"
 #include "tablefiles/definition/frm_data_types.h"
@@ -9,118 +12,6 @@
 
 #include <QSet>
 #include <algorithm>
-
-namespace {
-
-// Words the server does not take as a bare column name (MariaDB's reserved words, and
-// MySQL's where they differ). Names are compared in upper case.
-const char *const kReservedWords[] = {
-    "ACCESSIBLE", "ADD", "ALL", "ALTER", "ANALYZE", "AND", "AS", "ASC", 
-    "ASENSITIVE", "BEFORE", "BETWEEN", "BIGINT", "BINARY", "BLOB", "BOTH", "BY", 
-    "CALL", "CASCADE", "CASE", "CHANGE", "CHAR", "CHARACTER", "CHECK", "COLLATE", 
-    "COLUMN", "CONDITION", "CONSTRAINT", "CONTINUE", "CONVERT", "CREATE", "CROSS", "CUBE", 
-    "CUME_DIST", "CURRENT_DATE", "CURRENT_ROLE", "CURRENT_TIME", "CURRENT_TIMESTAMP", "CURRENT_USER", "CURSOR", "DATABASE", 
-    "DATABASES", "DAY_HOUR", "DAY_MICROSECOND", "DAY_MINUTE", "DAY_SECOND", "DEC", "DECIMAL", "DECLARE", 
-    "DEFAULT", "DELAYED", "DELETE", "DELETE_DOMAIN_ID", "DENSE_RANK", "DESC", "DESCRIBE", "DETERMINISTIC", 
-    "DISTINCT", "DISTINCTROW", "DIV", "DOUBLE", "DO_DOMAIN_IDS", "DROP", "DUAL", "EACH", 
-    "ELSE", "ELSEIF", "EMPTY", "ENCLOSED", "ESCAPED", "EXCEPT", "EXISTS", "EXIT", 
-    "EXPLAIN", "FALSE", "FETCH", "FIRST_VALUE", "FLOAT", "FLOAT4", "FLOAT8", "FOR", 
-    "FORCE", "FOREIGN", "FROM", "FULLTEXT", "FUNCTION", "GENERATED", "GET", "GRANT", 
-    "GROUP", "GROUPING", "GROUPS", "HAVING", "HIGH_PRIORITY", "HOUR_MICROSECOND", "HOUR_MINUTE", "HOUR_SECOND", 
-    "IF", "IGNORE", "IGNORE_DOMAIN_IDS", "IN", "INDEX", "INFILE", "INNER", "INOUT", 
-    "INSENSITIVE", "INSERT", "INT", "INT1", "INT2", "INT3", "INT4", "INT8", 
-    "INTEGER", "INTERSECT", "INTERVAL", "INTO", "IO_AFTER_GTIDS", "IO_BEFORE_GTIDS", "IS", "ITERATE", 
-    "JOIN", "JSON_TABLE", "KEY", "KEYS", "KILL", "LAG", "LAST_VALUE", "LATERAL", 
-    "LEAD", "LEADING", "LEAVE", "LEFT", "LIKE", "LIMIT", "LINEAR", "LINES", 
-    "LOAD", "LOCALTIME", "LOCALTIMESTAMP", "LOCK", "LONG", "LONGBLOB", "LONGTEXT", "LOOP", 
-    "LOW_PRIORITY", "MASTER_BIND", "MASTER_DEMOTE_TO_REPLICA", "MASTER_DEMOTE_TO_SLAVE", "MASTER_SSL_VERIFY_SERVER_CERT", "MATCH", "MAXVALUE", "MEDIUMBLOB", 
-    "MEDIUMINT", "MEDIUMTEXT", "MIDDLEINT", "MINUTE_MICROSECOND", "MINUTE_SECOND", "MOD", "MODIFIES", "NATURAL", 
-    "NOT", "NO_WRITE_TO_BINLOG", "NTH_VALUE", "NTILE", "NULL", "NUMERIC", "OF", "OFFSET", 
-    "ON", "OPTIMIZE", "OPTIONALLY", "OR", "ORDER", "OUT", "OUTER", "OUTFILE", 
-    "OVER", "PAGE_CHECKSUM", "PARSE_VCOL_EXPR", "PARTITION", "PERCENT_RANK", "PORTION", "PRECISION", "PRIMARY", 
-    "PROCEDURE", "PURGE", "RANGE", "RANK", "READ", "READS", "READ_WRITE", "REAL", 
-    "RECURSIVE", "REFERENCES", "REF_SYSTEM_ID", "REGEXP", "RELEASE", "RENAME", "REPEAT", "REPLACE", 
-    "REQUIRE", "RESIGNAL", "RESTRICT", "RETURN", "RETURNING", "REVOKE", "RIGHT", "RLIKE", 
-    "ROW", "ROWS", "ROW_NUMBER", "SCHEMA", "SCHEMAS", "SECOND_MICROSECOND", "SELECT", "SENSITIVE", 
-    "SEPARATOR", "SET", "SHOW", "SIGNAL", "SMALLINT", "SPATIAL", "SPECIFIC", "SQL", 
-    "SQLEXCEPTION", "SQLSTATE", "SQLWARNING", "SQL_BIG_RESULT", "SQL_CALC_FOUND_ROWS", "SQL_SMALL_RESULT", "SSL", "STARTING", 
-    "STATS_AUTO_RECALC", "STATS_PERSISTENT", "STATS_SAMPLE_PAGES", "STORED", "STRAIGHT_JOIN", "SYSTEM", "TABLE", "TERMINATED", 
-    "THEN", "TINYBLOB", "TINYINT", "TINYTEXT", "TO", "TRAILING", "TRIGGER", "TRUE", 
-    "UNDO", "UNION", "UNIQUE", "UNLOCK", "UNSIGNED", "UPDATE", "USAGE", "USE", 
-    "USING", "UTC_DATE", "UTC_TIME", "UTC_TIMESTAMP", "VALUES", "VARBINARY", "VARCHAR", "VARCHARACTER", 
-    "VARYING", "VIRTUAL", "WHEN", "WHERE", "WHILE", "WINDOW", "WITH", "WRITE", 
-    "XOR", "YEAR_MONTH", "ZEROFILL", 
-};
-
-const QSet<QString> &ReservedWords()
-{
-    static const QSet<QString> words = [] {
-        QSet<QString> set;
-        for (const char *w : kReservedWords)
-            set.insert(QString::fromLatin1(w));
-        return set;
-    }();
-    return words;
-}
-
-bool IsAsciiDigit(QChar c)
-{
-    return c >= QLatin1Char('0') && c <= QLatin1Char('9');
-}
-
-// True when the server's lexer would read the bare name as a number: all digits, or digits
-// with an exponent ("1e5", "12E3x" is a name, but "1e5" is not), or a hexadecimal/binary
-// literal form ("0x1F", "0b101").
-bool ReadsAsNumber(const QString &name)
-{
-    int i = 0;
-    const int n = name.size();
-    while (i < n && IsAsciiDigit(name[i]))
-        ++i;
-    if (i == 0)
-        return false;
-    if (i == n)
-        return true;
-    if (i == 1 && name[0] == QLatin1Char('0') && n > 2) {
-        const QChar x = name[1];
-        if (x == QLatin1Char('x')) {
-            bool allHex = true;
-            for (int k = 2; k < n; ++k)
-                allHex = allHex && QString::fromLatin1("0123456789abcdefABCDEF").contains(name[k]);
-            if (allHex)
-                return true;
-        }
-        if (x == QLatin1Char('b')) {
-            bool allBin = true;
-            for (int k = 2; k < n; ++k)
-                allBin = allBin && (name[k] == QLatin1Char('0') || name[k] == QLatin1Char('1'));
-            if (allBin)
-                return true;
-        }
-    }
-    if (name[i] == QLatin1Char('e') || name[i] == QLatin1Char('E')) {
-        int j = i + 1;
-        if (j < n && (name[j] == QLatin1Char('+') || name[j] == QLatin1Char('-')))
-            ++j;
-        if (j == n)
-            return false;
-        while (j < n && IsAsciiDigit(name[j]))
-            ++j;
-        return j == n && IsAsciiDigit(name[n - 1]);
-    }
-    return false;
-}
-
-// Step 4 of the cleaning (script only): when the character after the last `letter` is a
-// digit, every occurrence of that digit goes.
-void DropDigitAfterLast(QString &name, QChar letter)
-{
-    const int at = name.lastIndexOf(letter);
-    if (at >= 0 && at + 1 < name.size() && IsAsciiDigit(name[at + 1]))
-        name.remove(name[at + 1]);
-}
-
-} // namespace
 
 QString QuoteSqlIdentifier(const QString &name)
 {
@@ -161,55 +52,9 @@ QString SafeFileNamePart(const QString &name)
     return safe;
 }
 
-QString MakeSafeIdentifier(const QString &name)
+QString ColumnNameSql(const QString &name)
 {
-    // The readers clean column names by the same rule; one cleaner serves both.
-    return SanitizeColumnName(name);
-}
-
-QString CleanColumnName(const QString &name, int index, bool forScript)
-{
-    static const char kRemoved[] = {'!', '@', '#', '%', '^', '&', '*', '(', ')', '-',
-                                    '+', '<', '>', '.', '{', '}', '?', ',', '\\', '|'};
-    QString out = name;
-    for (char c : kRemoved)
-        out.remove(QLatin1Char(c));
-    out.replace(QStringLiteral("condition"), QStringLiteral("condition_Temp"));
-    if (forScript) {
-        DropDigitAfterLast(out, QLatin1Char('E'));
-        DropDigitAfterLast(out, QLatin1Char('e'));
-    }
-    out = MakeSafeIdentifier(out);
-    if (out.isEmpty())
-        out = QStringLiteral("Temp_Field") + QString::number(index);
-    return out;
-}
-
-QStringList CleanColumnNames(const CTableDefinition &definition, bool forScript)
-{
-    QStringList names;
-    QSet<QString> used;
-    const int count = static_cast<int>(definition.m_columns.size());
-    for (int i = 0; i < count; ++i) {
-        const QString raw = i < definition.m_arrColumnNames.size() ? definition.m_arrColumnNames[i] : QString();
-        QString name = CleanColumnName(raw, i, forScript);
-        if (used.contains(name.toLower())) {
-            const QString base = name + QLatin1Char('_') + QString::number(i);
-            name = base;
-            while (used.contains(name.toLower()))
-                name += QLatin1Char('_');
-        }
-        used.insert(name.toLower());
-        names << name;
-    }
-    return names;
-}
-
-QString ColumnNameSql(const QString &cleanedName)
-{
-    if (ReservedWords().contains(cleanedName.toUpper()) || ReadsAsNumber(cleanedName))
-        return QuoteSqlIdentifier(cleanedName);
-    return cleanedName;
+    return QuoteTypedIdentifier(name);
 }
 
 QString ColumnTypeName(int type)
@@ -373,10 +218,19 @@ QString KnownCharsetTypeName(const COLUMNINFO &column, const CCollationInfo &col
     }
 }
 
+bool IsIntegerType(int type)
+{
+    return type == MYSQL_TYPE_TINY || type == MYSQL_TYPE_SHORT || type == MYSQL_TYPE_LONG ||
+           type == MYSQL_TYPE_LONGLONG || type == MYSQL_TYPE_INT24 || type == MYSQL_TYPE_FLOAT ||
+           type == MYSQL_TYPE_DOUBLE || type == MYSQL_TYPE_NEWDECIMAL || type == MYSQL_TYPE_DECIMAL;
+}
+
+} // namespace
+
 // An ENUM or SET value (its bytes, one character each) as SQL: quoted when it is plain
 // ASCII, otherwise as a hexadecimal literal, which the server takes as bytes in the column's
 // own character set whatever character set the loading session reads text in.
-QString EnumValueSql(const QString &value)
+QString ValueLiteralSql(const QString &value)
 {
     // Anything but printable ASCII goes as the value's bytes, which the server copies into
     // the column's character set as they are (a zero byte of a UCS-2 value included).
@@ -391,259 +245,119 @@ QString EnumValueSql(const QString &value)
     return hex + QLatin1Char('\'');
 }
 
-// " AS (expression) VIRTUAL" (or PERSISTENT, or STORED for a MySQL table) for a column
-// recreated as a generated one. The expression is SQL the server wrote into the .frm and
-// goes back as it was read, byte for byte, like a view's query.
-// The expression with each quoted column name replaced by the name the column is recreated
-// with (names cleaned here would otherwise leave the expression naming columns the table
-// no longer has). Everything else, string literals included, stays as it was read.
-QString RenamedExpression(const QByteArray &expression, const CTableDefinition &definition, const QStringList &names)
+QString RecreatedTypeText(const COLUMNINFO &column, const CEnumValueList *values, const CTableDefinition &definition,
+                          QString *charsetText)
 {
-    const QString text = QString::fromLatin1(expression);
-    QString out;
-    const qsizetype n = text.size();
-    for (qsizetype i = 0; i < n;) {
-        const QChar c = text[i];
-        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
-            // A string literal: up to its closing quote (a doubled or escaped one goes on).
-            qsizetype j = i + 1;
-            while (j < n) {
-                if (text[j] == QLatin1Char('\\')) {
-                    j += 2;
-                } else if (text[j] == c) {
-                    if (j + 1 < n && text[j + 1] == c)
-                        j += 2;
-                    else
-                        break;
-                } else {
-                    ++j;
-                }
-            }
-            j = std::min(j + 1, n);
-            out += text.mid(i, j - i);
-            i = j;
-        } else if (c == QLatin1Char('`')) {
-            QString name;
-            qsizetype j = i + 1;
-            while (j < n) {
-                if (text[j] == QLatin1Char('`')) {
-                    if (j + 1 < n && text[j + 1] == QLatin1Char('`')) {
-                        name += QLatin1Char('`');
-                        j += 2;
-                        continue;
-                    }
-                    break;
-                }
-                name += text[j++];
-            }
-            const int column = int(definition.m_arrColumnNames.indexOf(SanitizeColumnName(name)));
-            if (j < n && column >= 0 && column < names.size())
-                out += QuoteSqlIdentifier(names[column]);
-            else
-                out += text.mid(i, std::min(j + 1, n) - i);
-            i = j + 1;
-        } else {
-            out += c;
-            ++i;
-        }
+    charsetText->clear();
+    QString type = ColumnTypeName(column.nType);
+    const int tableDefault = TableDefaultCollation(definition);
+    const bool enumOrSet = column.nType == MYSQL_TYPE_ENUM || column.nType == MYSQL_TYPE_SET;
+    // Each text column keeps its character set and collation, and its length in characters:
+    // a utf8 CHAR(5) stores 15 bytes and is declared char(5) again.
+    const CCollationInfo *collation =
+        (IsTextType(column.nType) || enumOrSet) ? FindCollation(column.nCharset) : nullptr;
+    // A compressed VARCHAR's length counts the header byte of its stored values; the
+    // recreated column is a plain one of the declared length.
+    COLUMNINFO declared = column;
+    if (column.bCompressed && column.nType == MYSQL_TYPE_VARCHAR)
+        declared.nLength = std::max(0, column.nLength - 1);
+    COLUMNINFO sized = declared;
+    if (collation && IsTextType(column.nType)) {
+        type = KnownCharsetTypeName(declared, *collation, &sized.nLength);
+        if (!IsBinaryCharset(column.nCharset))
+            *charsetText = ColumnCharsetText(collation, tableDefault);
+    } else if (collation && !IsBinaryCharset(column.nCharset)) {
+        *charsetText = ColumnCharsetText(collation, tableDefault);
     }
-    return out;
+    // A column whose character set is unknown keeps its bytes in latin1. A CHAR longer than
+    // 255 bytes cannot be declared there; the same bytes fit a VARCHAR.
+    if (!collation && column.nType == MYSQL_TYPE_STRING && column.nLength > 255)
+        type = QStringLiteral("varchar");
+    // In a BINARY column trailing spaces are data; a char column would drop them when the
+    // rows are read back, so the binary type is kept.
+    else if (!collation && column.nType == MYSQL_TYPE_STRING && IsBinaryCharset(column.nCharset))
+        type = QStringLiteral("binary");
+    // INET6, UUID and INET4 columns and the geometry subtypes are declared by their own type
+    // names, which carry their size and need no character set.
+    if (column.nFixedBinary != FixedBinaryNone) {
+        charsetText->clear();
+        return QLatin1String(FixedBinaryTypeName(column.nFixedBinary));
+    }
+    if (column.nType == MYSQL_TYPE_GEOMETRY)
+        return GeometryTypeName(column.nGeometryType);
+    if (enumOrSet) {
+        QStringList quoted;
+        if (values) {
+            for (const QString &v : values->m_arrValues)
+                quoted << ValueLiteralSql(v);
+        }
+        return type + QLatin1Char('(') + quoted.join(QLatin1Char(',')) + QLatin1Char(')');
+    }
+    if (type != QLatin1String("timestamp") || TemporalFractionDigits(column) > 0)
+        type += ColumnLengthText(sized);
+    // Values above the signed range only fit an UNSIGNED column.
+    if (column.bUnsigned && IsIntegerType(column.nType))
+        type += column.bZerofill ? QStringLiteral(" unsigned zerofill") : QStringLiteral(" unsigned");
+    return type;
 }
-
-// " AS (expression) VIRTUAL" (or PERSISTENT, or STORED for a MySQL table) for a column
-// recreated as a generated one. The expression is SQL the server wrote into the .frm and
-// goes back as it was read, byte for byte, like a view's query, but for the names of
-// columns this program cleaned.
-QString GeneratedClause(const COLUMNINFO &column, const CTableDefinition &definition, const QStringList &names)
-{
-    if (!IsRecreatedGenerated(column))
-        return QString();
-    const QString kind = column.nGenerated == GeneratedVirtual ? QStringLiteral("VIRTUAL")
-                         : definition.m_bMySqlGeneratedColumns ? QStringLiteral("STORED")
-                                                               : QStringLiteral("PERSISTENT");
-    return QStringLiteral(" AS (") + RenamedExpression(column.generatedExpression, definition, names) +
-           QStringLiteral(") ") + kind;
-}
-
-bool IsIntegerType(int type)
-{
-    return type == MYSQL_TYPE_TINY || type == MYSQL_TYPE_SHORT || type == MYSQL_TYPE_LONG ||
-           type == MYSQL_TYPE_LONGLONG || type == MYSQL_TYPE_INT24 || type == MYSQL_TYPE_FLOAT ||
-           type == MYSQL_TYPE_DOUBLE || type == MYSQL_TYPE_NEWDECIMAL || type == MYSQL_TYPE_DECIMAL;
-}
-
-} // namespace
 
 QString BuildColumnLines(const CTableDefinition &definition, bool forScript)
 {
-    const QStringList names = CleanColumnNames(definition, forScript);
-    const int count = static_cast<int>(definition.m_columns.size());
+    const CRecreatedTable table = DescribeRecreatedTable(definition);
     // Every key column goes into the key, ENUM and SET columns too: a key left without one
     // of its columns (mysql.proc's (db, name, type)) refuses rows that differ only there.
+    // The key goes on a line of its own after the columns when it has several columns, or
+    // when its one column is an ENUM or SET (whose line takes the key attribute nowhere).
     int keyColumnCount = 0;
     bool enumOrSetKey = false;
-    for (const COLUMNINFO &c : definition.m_columns) {
-        if (c.nKeyFlag != 2)
-            continue;
-        ++keyColumnCount;
-        enumOrSetKey = enumOrSetKey || c.nType == MYSQL_TYPE_ENUM || c.nType == MYSQL_TYPE_SET;
+    for (const CRecreatedColumn &c : table.columns) {
+        if (c.recreated && c.keyColumn) {
+            ++keyColumnCount;
+            enumOrSetKey = enumOrSetKey || c.enumOrSet;
+        }
     }
-    // The key goes on a line of its own after the columns when it has several columns, or
-    // when its one column is an ENUM or SET (whose line takes no attribute).
     const bool keyLine = keyColumnCount >= 2 || (keyColumnCount == 1 && enumOrSetKey);
 
-    // A virtual column whose expression cannot be read is left out (it has no value to
-    // keep); the last column written takes no comma.
-    int lastRecreated = -1;
-    {
-        int k = 0;
-        for (const COLUMNINFO &c : definition.m_columns) {
-            if (IsRecreated(c))
-                lastRecreated = k;
-            ++k;
-        }
-    }
-    (void)count;
-
-    QString out;
-    const CEnumValueList *node = definition.m_pEnumLists;
-    int enumColumns = 0;
-    QSet<int> keyColumns; // those the key line lists
-    int i = 0;
-    const int tableDefault = TableDefaultCollation(definition);
-    for (const COLUMNINFO &column : definition.m_columns) {
-        const bool last = i == lastRecreated;
-        const bool isEnum = column.nType == MYSQL_TYPE_ENUM || column.nType == MYSQL_TYPE_SET;
-        if (!IsRecreated(column)) {
-            // Its ENUM/SET list is passed over all the same.
-            if (isEnum) {
-                if (enumColumns > 0 && node)
-                    node = node->m_pNext;
-                ++enumColumns;
-            }
-            ++i;
+    QStringList lines;
+    for (const CRecreatedColumn &c : table.columns) {
+        if (!c.recreated)
             continue;
-        }
-        QString line = ColumnNameSql(names[i]);
-        QString type = ColumnTypeName(column.nType);
-        // Each text column keeps its character set and collation, and its length in
-        // characters: a utf8 CHAR(5) stores 15 bytes and is declared char(5) again.
-        const CCollationInfo *collation =
-            (IsTextType(column.nType) || column.nType == MYSQL_TYPE_ENUM || column.nType == MYSQL_TYPE_SET)
-                ? FindCollation(column.nCharset)
-                : nullptr;
-        // A compressed VARCHAR's length counts the header byte of its stored values; the
-        // recreated column is a plain one of the declared length.
-        COLUMNINFO declared = column;
-        if (column.bCompressed && column.nType == MYSQL_TYPE_VARCHAR)
-            declared.nLength = std::max(0, column.nLength - 1);
-        COLUMNINFO sized = declared;
-        QString charsetText;
-        if (collation && IsTextType(column.nType)) {
-            type = KnownCharsetTypeName(declared, *collation, &sized.nLength);
-            if (!IsBinaryCharset(column.nCharset))
-                charsetText = ColumnCharsetText(collation, tableDefault);
-        } else if (collation && !IsBinaryCharset(column.nCharset)) {
-            charsetText = ColumnCharsetText(collation, tableDefault);
-        }
-        // A column whose character set is unknown keeps its bytes in latin1. A CHAR longer
-        // than 255 bytes cannot be declared there; the same bytes fit a VARCHAR.
-        if (!collation && column.nType == MYSQL_TYPE_STRING && column.nLength > 255)
-            type = QStringLiteral("varchar");
-        // In a BINARY column trailing spaces are data; a char column would drop them when
-        // the rows are read back, so the binary type is kept.
-        else if (!collation && column.nType == MYSQL_TYPE_STRING && IsBinaryCharset(column.nCharset))
-            type = QStringLiteral("binary");
-        // INET6, UUID and INET4 columns and the geometry subtypes are declared by their own
-        // type names, which carry their size and need no character set.
-        const bool ownTypeName = column.nFixedBinary != FixedBinaryNone;
-        if (ownTypeName) {
-            type = QLatin1String(FixedBinaryTypeName(column.nFixedBinary));
-            charsetText.clear();
-        } else if (column.nType == MYSQL_TYPE_GEOMETRY) {
-            type = GeometryTypeName(column.nGeometryType);
-        }
-        if (column.nType == MYSQL_TYPE_ENUM || column.nType == MYSQL_TYPE_SET) {
-            if (enumColumns > 0 && node)
-                node = node->m_pNext;
-            ++enumColumns;
-            QString list = QStringLiteral("(");
-            if (node) {
-                QStringList quoted;
-                for (const QString &v : node->m_arrValues)
-                    quoted << EnumValueSql(v);
-                list += quoted.join(QLatin1Char(','));
-            }
-            list += QLatin1Char(')') + charsetText + GeneratedClause(column, definition, names);
-            if (!last || keyLine)
-                list += QLatin1Char(',');
-            line += (forScript ? QStringLiteral("\t\t") : QStringLiteral("\t")) + type + list;
-            if (column.nKeyFlag == 2)
-                keyColumns.insert(i);
-        } else {
-            line += QLatin1Char(' ') + type;
-            if (!ownTypeName && (type != QLatin1String("timestamp") || TemporalFractionDigits(column) > 0))
-                line += ColumnLengthText(sized);
-            line += charsetText;
-            // Values above the signed range only fit an UNSIGNED column.
-            if (column.bUnsigned && IsIntegerType(column.nType))
-                line += column.bZerofill ? QStringLiteral(" unsigned zerofill") : QStringLiteral(" unsigned");
-            line += GeneratedClause(column, definition, names);
-            // A column of an unknown type holds raw bytes that may not fit its key: nullable.
-            // A generated column takes its values from its expression: no NULL clause.
-            switch (IsRecreatedGenerated(column) ? (column.nKeyFlag == 2 ? 2 : 3)
-                    : IsKnownType(column.nType)   ? column.nKeyFlag
-                                                  : 0) {
-            case 0:
-                line += QStringLiteral("  DEFAULT NULL");
-                break;
-            case 1:
-                line += QStringLiteral("  not null");
-                break;
-            case 2:
-                // One key column is the primary key itself. Several make one composite key,
-                // listed after the columns: a key on the first of them alone (or unique keys
-                // on the others) would refuse rows that the table holds.
-                if (!keyLine) {
-                    line += QStringLiteral("  primary key");
-                } else {
-                    line += QStringLiteral("  not null");
-                    keyColumns.insert(i);
-                }
-                break;
-            default:
-                break;
-            }
-            if (!last || keyLine)
-                line += QLatin1Char(',');
-        }
-        out += line + QStringLiteral("\r\n");
-        ++i;
+        // One key column is the primary key itself. Several make one composite key, listed
+        // after the columns: a key on the first of them alone (or unique keys on the
+        // others) would refuse rows that the table holds.
+        const bool inlineKey = c.keyColumn && !keyLine && !c.enumOrSet;
+        const QString separator = c.enumOrSet ? (forScript ? QStringLiteral("\t\t") : QStringLiteral("\t"))
+                                              : QStringLiteral(" ");
+        lines << c.quotedName + separator + c.DefinitionText(inlineKey);
     }
     if (keyLine) {
         // The key's parts in the key's own order: an index on (b, a) is not one on (a, b).
         QStringList keyNames;
         for (const int k : definition.PrimaryKeyColumns()) {
-            if (keyColumns.contains(k))
-                keyNames << ColumnNameSql(names[k]);
+            if (size_t(k) < table.columns.size() && table.columns[size_t(k)].recreated)
+                keyNames << table.columns[size_t(k)].quotedName;
         }
-        out += QStringLiteral("primary key(") + keyNames.join(QLatin1Char(',')) + QStringLiteral(")\r\n");
+        lines << QStringLiteral("primary key(") + keyNames.join(QLatin1Char(',')) + QLatin1Char(')');
     }
+    lines << table.checks;
+    QString out;
+    for (int i = 0; i < lines.size(); ++i)
+        out += lines[i] + (i + 1 < lines.size() ? QStringLiteral(",\r\n") : QStringLiteral("\r\n"));
     return out;
 }
 
-QString SavedColumnList(const CTableDefinition &definition, bool forScript)
+QString SavedColumnList(const CTableDefinition &definition)
 {
     const bool generated = std::any_of(definition.m_columns.begin(), definition.m_columns.end(),
                                        [](const COLUMNINFO &c) { return c.nGenerated != GeneratedNone; });
     if (!generated)
         return QString();
-    const QStringList names = CleanColumnNames(definition, forScript);
+    const QStringList names = definition.RecreatedColumnNames();
     QStringList listed;
     int i = 0;
     for (const COLUMNINFO &c : definition.m_columns) {
         if (IsSavedValue(c))
-            listed << QuoteSqlIdentifier(names.value(i));
+            listed << ColumnNameSql(names.value(i));
         ++i;
     }
     return QLatin1Char('(') + listed.join(QLatin1Char(',')) + QLatin1Char(')');
@@ -655,8 +369,8 @@ QString LoadColumnsText(const CTableDefinition &definition)
         return c.nType == MYSQL_TYPE_JSON && IsSavedValue(c);
     });
     if (!json)
-        return SavedColumnList(definition, true);
-    const QStringList names = CleanColumnNames(definition, true);
+        return SavedColumnList(definition);
+    const QStringList names = definition.RecreatedColumnNames();
     QStringList listed, sets;
     int i = 0;
     for (const COLUMNINFO &c : definition.m_columns) {
@@ -664,10 +378,10 @@ QString LoadColumnsText(const CTableDefinition &definition)
             if (c.nType == MYSQL_TYPE_JSON) {
                 const QString variable = QStringLiteral("@json") + QString::number(i);
                 listed << variable;
-                sets << QuoteSqlIdentifier(names.value(i)) + QLatin1Char('=') + QStringLiteral("CONVERT(") + variable +
+                sets << ColumnNameSql(names.value(i)) + QLatin1Char('=') + QStringLiteral("CONVERT(") + variable +
                             QStringLiteral(" USING utf8mb4)");
             } else {
-                listed << QuoteSqlIdentifier(names.value(i));
+                listed << ColumnNameSql(names.value(i));
             }
         }
         ++i;
@@ -683,5 +397,14 @@ QString TableCharsetText(const CTableDefinition &definition)
     QString text = QStringLiteral("DEFAULT CHARSET=") + QLatin1String(collation->charset);
     if (!collation->isDefault)
         text += QStringLiteral(" COLLATE=") + QLatin1String(collation->collation);
+    return text;
+}
+
+QString TableOptionsText(const CTableDefinition &definition)
+{
+    QString text = TableCharsetText(definition);
+    if (!definition.m_tableComment.isEmpty())
+        text += QStringLiteral(" COMMENT='") + EscapeSqlString(StoredTextSql(definition.m_tableComment)) +
+                QLatin1Char('\'');
     return text;
 }

@@ -1,9 +1,9 @@
 #pragma once
-// The column-definition text of the structure writers: SQL quoting, column-name cleaning,
-// type names and length texts, the attribute by key flag and the line rule. The script
-// (the "_Create.csql" file) and the server's create statement differ in two places only:
-// the script also drops digits after the last E/e of a name, and separates an ENUM/SET
-// column's name from its type by two tabs instead of one.
+// The column-definition text of the structure writers: SQL quoting, type names and length
+// texts, and the lines of the create statement, formatted from the recreated columns
+// (recreated_column.h). The script (the "_Create.csql" file) and the server's create
+// statement differ in one place only: the script separates an ENUM/SET column's name from
+// its type by two tabs instead of one.
 #include "tablefiles/definition/table_definition.h"
 
 #include <QString>
@@ -27,39 +27,36 @@ QString EscapeSqlString(const QString &value);
 // taken from a file's contents can never lead a file out of its folder.
 QString SafeFileNamePart(const QString &name);
 
-// One character that is a digit gets "_" appended; every character other than A-Z, a-z,
-// 0-9, '$' and '_' becomes '_'.
-QString MakeSafeIdentifier(const QString &name);
+// A column name as SQL: quoted as above, in the byte form statements are built in (its
+// UTF-8 bytes, as the session reads names).
+QString ColumnNameSql(const QString &name);
 
-// The cleaned name of the column at index (the removed characters, "condition", the
-// script-only E/e digit rule, MakeSafeIdentifier, "Temp_Field<index>" when empty).
-QString CleanColumnName(const QString &name, int index, bool forScript);
-
-// The cleaned names of every column of the definition, in column order. A name that
-// cleaning made equal to an earlier one (column names compare case-insensitively) gets
-// "_<index>" appended, so the create statement never lists a column twice.
-QStringList CleanColumnNames(const CTableDefinition &definition, bool forScript);
-
-// How a cleaned name is written into SQL: as it is, or backquoted when the server would
-// not take it bare (a reserved word, or a name that reads as a number).
-QString ColumnNameSql(const QString &cleanedName);
+// A value between single quotes (its bytes, one character each) when it is printable
+// ASCII, otherwise a hexadecimal literal, which the server takes as bytes of the column's
+// own character set whatever character set the loading session reads text in.
+QString ValueLiteralSql(const QString &value);
 
 // The type name of a MySQL type code ("BLOB" for the codes the table does not list).
 QString ColumnTypeName(int type);
 // The length text: "(n)", "(M,D)" for DECIMAL, or empty.
 QString ColumnLengthText(const COLUMNINFO &column);
 
-// The column lines by the line rule, each ending in "\r\n" (nothing for no columns). In the
-// server form (forScript false) the lines follow "(" directly.
+// The column's type as declared: type name with its length, or with its ENUM/SET values,
+// and UNSIGNED/ZEROFILL; *charsetText gets " CHARACTER SET x[ COLLATE y]" when the column's
+// collation is not the table's, empty otherwise.
+QString RecreatedTypeText(const COLUMNINFO &column, const CEnumValueList *values, const CTableDefinition &definition,
+                          QString *charsetText);
+
+// The lines inside the create statement's parentheses, each ending in "\r\n" (nothing for no
+// columns): the columns, the primary key when it takes a line of its own, the table's CHECK
+// constraints. The script separates an ENUM/SET column's name from its type by two tabs,
+// the server statement by one.
 QString BuildColumnLines(const CTableDefinition &definition, bool forScript);
 
-// The table option that gives the recreated table the default character set (and collation,
-// when not the set's default) of the .frm header; "DEFAULT CHARSET=latin1" when the header
-// does not say.
 // The columns whose values the saved rows hold, "(`a`,`b`)", for a table with generated
 // columns (their values are computed again by the server); empty for any other table,
 // whose rows hold every column in order.
-QString SavedColumnList(const CTableDefinition &definition, bool forScript);
+QString SavedColumnList(const CTableDefinition &definition);
 
 // The column part of a table's load line: SavedColumnList's, except that a table with JSON
 // columns names each of them by a user variable and sets the column from it as utf8mb4
@@ -67,4 +64,9 @@ QString SavedColumnList(const CTableDefinition &definition, bool forScript);
 // as binary strings, which MySQL's JSON columns refuse.
 QString LoadColumnsText(const CTableDefinition &definition);
 
+// The table option that gives the recreated table the default character set (and collation,
+// when not the set's default) of the .frm header; "DEFAULT CHARSET=latin1" when the header
+// does not say.
 QString TableCharsetText(const CTableDefinition &definition);
+// The table options after the engine: the character set, and the table's comment.
+QString TableOptionsText(const CTableDefinition &definition);

@@ -17,7 +17,7 @@ QString BuildCreateTableScript(const QString &tableName, const CTableDefinition 
     text += QStringLiteral("#\r\n#Table Structure\r\n#");
     text += QStringLiteral("\r\nCreate Table ") + QuoteObjectName(tableName) + QStringLiteral("(\r\n");
     text += BuildColumnLines(definition, true);
-    text += QStringLiteral(")Engine = MYISAM ") + TableCharsetText(definition) + QStringLiteral(" ;");
+    text += QStringLiteral(")Engine = MYISAM ") + TableOptionsText(definition) + QStringLiteral(" ;");
     return text;
 }
 
@@ -27,7 +27,7 @@ QString BuildCreateTableStatement(const QString &tableName, const CTableDefiniti
     // (a table in a utf8 database's default set would refuse every byte above 127 that is
     // not part of a utf8 sequence).
     return QStringLiteral("Create Table ") + QuoteObjectName(tableName) + QLatin1Char('(') +
-           BuildColumnLines(definition, false) + QStringLiteral(")Engine = MYISAM ") + TableCharsetText(definition) +
+           BuildColumnLines(definition, false) + QStringLiteral(")Engine = MYISAM ") + TableOptionsText(definition) +
            QStringLiteral(";");
 }
 

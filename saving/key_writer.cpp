@@ -7,6 +7,7 @@
 #include "saving/error_log.h"
 #include "saving/object_file.h"
 #include "saving/object_output.h"
+#include "saving/recreated_column.h"
 #include "saving/save_settings.h"
 #include "tablefiles/run_state.h"
 
@@ -23,11 +24,12 @@ QString BuildPrimaryKeyStatement(const QString &tableName, const CTableDefinitio
     QString statement = QStringLiteral("Alter Table ") + QuoteObjectName(tableName) +
                         QStringLiteral("  DROP PRIMARY KEY , ADD PRIMARY KEY");
     // The same names as the create statement of the same mode gave the columns.
-    const QStringList names = CleanColumnNames(definition, forScript);
+    (void)forScript; // both modes name the columns alike
+    const CRecreatedTable table = DescribeRecreatedTable(definition);
     // The parts in the key's own order: an index on (b, a) is not one on (a, b).
     bool first = true;
     for (const int i : definition.PrimaryKeyColumns()) {
-        statement += (first ? QStringLiteral("(") : QStringLiteral(",")) + ColumnNameSql(names[i]);
+        statement += (first ? QStringLiteral("(") : QStringLiteral(",")) + table.columns[size_t(i)].quotedName;
         first = false;
     }
     return statement + QStringLiteral(");");

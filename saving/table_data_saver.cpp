@@ -162,7 +162,7 @@ void LogUnknownColumns(const CTableDefinition &definition, const QString &table,
 {
     if (!log)
         return;
-    const QStringList names = CleanColumnNames(definition, false);
+    const QStringList names = definition.RecreatedColumnNames();
     int i = 0;
     for (const COLUMNINFO &c : definition.m_columns) {
         if (!IsKnownType(c.nType))
@@ -202,7 +202,7 @@ public:
         if (StoppedBeforeTheStart() || !m_context.definition)
             return;
         m_insertSink = std::make_unique<CInsertStatementSink>(&m_recordset, ObjectNameFromFileName(m_table),
-                                                              SavedColumnList(*m_context.definition, false));
+                                                              SavedColumnList(*m_context.definition));
         m_pSink = m_bScript ? static_cast<IRowSink *>(&m_lineSink) : static_cast<IRowSink *>(m_insertSink.get());
 
         const bool opened = OpenFirstFileWithRows();

@@ -205,11 +205,7 @@ TEST_F(FrmPacked, ServerFilesMatchWhatTheServerReports)
         if (spec.columns.size() <= 50) {
             CTableDefinition tolerant;
             ASSERT_NE(tolerant.ReadFrmFallback(frm), 0);
-            // (It keeps the names as written.)
-            QStringList names;
-            for (const QString &name : tolerant.m_arrColumnNames)
-                names << SanitizeColumnName(name);
-            EXPECT_EQ(names, holder.m_arrColumnNames);
+            EXPECT_EQ(tolerant.m_arrColumnNames, holder.m_arrColumnNames);
             EXPECT_EQ(ColumnTypes(tolerant).size(), ColumnTypes(holder).size());
             auto a = tolerant.m_columns.begin();
             for (const COLUMNINFO &b : holder.m_columns) {

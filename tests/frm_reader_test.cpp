@@ -10,6 +10,8 @@
 #include "support/test_env.h"
 #include "tablefiles/definition/table_definition.h"
 #include "tablefiles/preview/preview_row_model.h"
+
+#include <cstring>
 #include "ui/table_list_ctrl.h"
 
 #include <QDir>
@@ -361,19 +363,37 @@ TEST_F(FrmServerTables, FileNameCaseAndExtensionsFindTheFrm)
     EXPECT_EQ(holder.m_arrColumnNames, QStringList{QStringLiteral("id")});
 }
 
-TEST(FrmReader, SanitizeColumnName)
+// Names are kept as stored: UTF-8 (MySQL 4.1 on), or latin1 bytes of an older server.
+TEST(FrmReader, ColumnNamesAsStored)
 {
-    const std::vector<std::pair<QString, QString>> cases = {
-        {QStringLiteral("7"), QStringLiteral("7_")},
-        {QStringLiteral("first name"), QStringLiteral("first_name")},
-        {QStringLiteral("a$b_c9"), QStringLiteral("a$b_c9")},
-        {QStringLiteral("Temp Col(0)"), QStringLiteral("Temp_Col_0_")},
-        {QStringLiteral("77"), QStringLiteral("77")},
-        {QString::fromUtf8("caf\xC3\xA9-x"), QStringLiteral("caf__x")},
-        {QString(), QString()},
+    const std::vector<std::pair<QByteArray, QString>> cases = {
+        {"7", QStringLiteral("7")},
+        {"first name", QStringLiteral("first name")},
+        {"line1", QStringLiteral("line1")},
+        {"pr\xC3\xA9nom", QString::fromUtf8("pr\xC3\xA9nom")},
+        {"\xE5\x90\x8D\xE5\x89\x8D", QString::fromUtf8("\xE5\x90\x8D\xE5\x89\x8D")},
+        {"gr\xF6\xDF" "e", QString::fromUtf8("gr\xC3\xB6\xC3\x9F" "e")}, // latin1 bytes of a 4.0 file
+        {QByteArray("ab\0cd", 5), QStringLiteral("ab")},
+        {"", QString()},
     };
-    for (const auto &c : cases)
-        EXPECT_EQ(SanitizeColumnName(c.first), c.second) << c.first.toStdString();
+    for (const auto &c : cases) {
+        int used = -1;
+        EXPECT_EQ(ColumnNameFromBytes(reinterpret_cast<const unsigned char *>(c.first.constData()), int(c.first.size()), &used),
+                  c.second)
+            << c.first.toStdString();
+        EXPECT_EQ(used, int(std::strlen(c.first.constData()))) << c.first.toStdString();
+    }
+}
+
+// The recreated names are the stored ones, but for names no server could have written.
+TEST(FrmReader, RecreatedColumnNames)
+{
+    CTableDefinition holder;
+    holder.m_arrColumnNames = QStringList{"condition", "Name", "", "name", "a`b", QString(65, QLatin1Char('x')),
+                                          "tail ", QStringLiteral("c\x01")};
+    holder.m_columns.resize(8);
+    EXPECT_EQ(holder.RecreatedColumnNames(),
+              (QStringList{"condition", "Name", "Temp_Field2", "name_3", "a`b", "Temp_Field5", "Temp_Field6", "Temp_Field7"}));
 }
 
 // The key section alone: a 512-byte window at 4110 of records of 9 bytes.

@@ -420,10 +420,10 @@ TEST_F(GeneratedColumns, HiddenColumnsKeepTheirValues)
     }
 }
 
-// Columns whose names this program cleans (a space, a digit after the last E in a script)
-// are recreated under their new names; the expressions that name them follow, so the table
-// is still made and every row reads back the same.
-TEST_F(GeneratedColumns, ExpressionsFollowCleanedColumnNames)
+// Columns whose names no identifier rule would keep (a space, a digit after the last E) are
+// recreated under their own names, so the expressions that name them go back as they were
+// read, and every row reads back the same.
+TEST_F(GeneratedColumns, ExpressionsKeepTheColumnNames)
 {
     REQUIRE_SERVER();
     ASSERT_TRUE(RecreateDatabase(server, kSrc));
@@ -469,5 +469,6 @@ TEST_F(GeneratedColumns, ExpressionsFollowCleanedColumnNames)
         EXPECT_EQ(server.Query("SELECT is_generated FROM information_schema.columns WHERE table_schema='" +
                                QString(db) + "' AND table_name='ren' ORDER BY ordinal_position"),
                   (QStringList{"NEVER", "NEVER", "NEVER", "ALWAYS", "ALWAYS"}));
+        EXPECT_EQ(ColumnShapes(server, db, "ren"), ColumnShapes(server, kSrc, "ren"));
     }
 }

@@ -12,51 +12,14 @@
 #include <QDir>
 #include <QFile>
 
-TEST(ColumnNames, CleaningRules)
+// Every column name goes as stored, quoted, in the byte form of statements (UTF-8).
+TEST(ColumnNames, NamesGoAsStoredAndQuoted)
 {
-    struct Case {
-        const char *name;
-        int index;
-        const char *script;
-        const char *server;
-    } cases[] = {
-        {"condition", 0, "condition_Temp", "condition_Temp"},
-        {"my condition", 0, "my_condition_Temp", "my_condition_Temp"},
-        {"Name2", 0, "Name", "Name2"},
-        {"Col-1.E2", 0, "Col1E", "Col1E2"},
-        {"()", 3, "Temp_Field3", "Temp_Field3"},
-        {"7", 0, "7_", "7_"},
-        {"a b", 0, "a_b", "a_b"},
-        {"it's", 0, "it_s", "it_s"},
-        {"caf\xe9", 0, "caf_", "caf_"},
-        {"price$_1", 0, "price$_1", "price$_1"},
-        {"", 5, "Temp_Field5", "Temp_Field5"},
-    };
-    for (const Case &c : cases) {
-        const QString name = QString::fromLatin1(c.name);
-        EXPECT_EQ(CleanColumnName(name, c.index, true), QString::fromLatin1(c.script)) << c.name;
-        EXPECT_EQ(CleanColumnName(name, c.index, false), QString::fromLatin1(c.server)) << c.name;
-    }
-}
-
-TEST(ColumnNames, NamesThatCleaningMakesEqualStayApart)
-{
-    CTableDefinition holder;
-    CDefinitionMaker maker;
-    maker.Fill(holder, {{"Name1", 3, 11, 1}, {"Name2", 3, 11, 1}, {"a-b", 3, 11, 1}, {"AB", 3, 11, 1}});
-    EXPECT_EQ(CleanColumnNames(holder, true), (QStringList{"Name", "Name_1", "ab", "AB_3"}));
-    EXPECT_EQ(CleanColumnNames(holder, false), (QStringList{"Name1", "Name2", "ab", "AB_3"}));
-}
-
-TEST(ColumnNames, ReservedWordsAndNumbersAreQuoted)
-{
-    EXPECT_EQ(ColumnNameSql("order"), "`order`");
-    EXPECT_EQ(ColumnNameSql("Desc"), "`Desc`");
-    EXPECT_EQ(ColumnNameSql("123"), "`123`");
-    EXPECT_EQ(ColumnNameSql("1e5"), "`1e5`");
-    EXPECT_EQ(ColumnNameSql("7_"), "7_");
-    EXPECT_EQ(ColumnNameSql("name"), "name");
-    EXPECT_EQ(ColumnNameSql("condition_Temp"), "condition_Temp");
+    EXPECT_EQ(ColumnNameSql("condition"), "`condition`");
+    EXPECT_EQ(ColumnNameSql("line1"), "`line1`");
+    EXPECT_EQ(ColumnNameSql("first name"), "`first name`");
+    EXPECT_EQ(ColumnNameSql("a`b"), "`a``b`");
+    EXPECT_EQ(ColumnNameSql(QString::fromUtf8("pr\xC3\xA9nom")), QString::fromLatin1("`pr\xC3\xA9nom`"));
 }
 
 TEST(ColumnSql, QuotingRule)
@@ -115,17 +78,17 @@ TEST(CreateTableScript, FileBytesOfTheWorkedExample)
                                 "#Program Version Jun 27 2012\r\r\n"
                                 "#\r\r\n#Table Structure\r\r\n#\r\r\n"
                                 "Create Table `t1`(\r\r\n"
-                                "id int(11)  primary key,\r\r\n"
-                                "name varchar(50)  not null,\r\r\n"
-                                "kind\t\tEnum('a','b'),\r\r\n"
-                                "price decimal(10,2)  DEFAULT NULL\r\r\n"
+                                "`id` int(11)  primary key,\r\r\n"
+                                "`name` varchar(50)  not null,\r\r\n"
+                                "`kind`\t\tEnum('a','b')  not null,\r\r\n"
+                                "`price` decimal(10,2)  DEFAULT NULL\r\r\n"
                                 ")Engine = MYISAM DEFAULT CHARSET=latin1 ;";
     EXPECT_EQ(ReadFileBytesOrMissing(dir.path() + "/t1_Create.csql"), expected);
     EXPECT_EQ(BuildCreateTableStatement("t1", holder),
-              "Create Table `t1`(id int(11)  primary key,\r\n"
-              "name varchar(50)  not null,\r\n"
-              "kind\tEnum('a','b'),\r\n"
-              "price decimal(10,2)  DEFAULT NULL\r\n"
+              "Create Table `t1`(`id` int(11)  primary key,\r\n"
+              "`name` varchar(50)  not null,\r\n"
+              "`kind`\tEnum('a','b')  not null,\r\n"
+              "`price` decimal(10,2)  DEFAULT NULL\r\n"
               ")Engine = MYISAM DEFAULT CHARSET=latin1;");
 }
 
@@ -142,19 +105,19 @@ TEST(CreateTableScript, EdgeCasesOfTheLineRule)
     // escaped; a timestamp has no length.
     maker.Fill(holder, {{"k1", 247, 1, 1}, {"ts", 7, 19, 1}, {"s1", 248, 1, 0}, {"k2", 247, 1, 0}});
     maker.SetEnumLists({{"it's", "a\\b"}, {"x"}});
-    EXPECT_EQ(BuildColumnLines(holder, true), "k1\t\tEnum('it\\'s','a\\\\b'),\r\n"
-                                              "ts timestamp  not null,\r\n"
-                                              "s1\t\tSet('x'),\r\n"
-                                              "k2\t\tEnum()\r\n");
+    EXPECT_EQ(BuildColumnLines(holder, true), "`k1`\t\tEnum('it\\'s','a\\\\b')  not null,\r\n"
+                                              "`ts` timestamp  not null,\r\n"
+                                              "`s1`\t\tSet('x')  DEFAULT NULL,\r\n"
+                                              "`k2`\t\tEnum()  DEFAULT NULL\r\n");
     maker.SetEnumLists({});
     maker.Fill(holder, {{"e1", 247, 1, 1}});
-    EXPECT_EQ(BuildColumnLines(holder, false), "e1\tEnum()\r\n");
+    EXPECT_EQ(BuildColumnLines(holder, false), "`e1`\tEnum()  not null\r\n");
 
-    // A key flag other than 0 to 2 adds nothing; UNSIGNED is kept; a long CHAR becomes VARCHAR.
+    // A key flag other than 0 counts as NOT NULL; UNSIGNED is kept; a long CHAR becomes VARCHAR.
     maker.Fill(holder, {{"a", 3, 10, 7, true}, {"b", 254, 300, 1}, {"c", 8, 20, 0, true}});
-    EXPECT_EQ(BuildColumnLines(holder, false), "a int(10) unsigned,\r\n"
-                                               "b varchar(300)  not null,\r\n"
-                                               "c BIGINT(20) unsigned  DEFAULT NULL\r\n");
+    EXPECT_EQ(BuildColumnLines(holder, false), "`a` int(10) unsigned  not null,\r\n"
+                                               "`b` varchar(300)  not null,\r\n"
+                                               "`c` BIGINT(20) unsigned  DEFAULT NULL\r\n");
 }
 
 // Each column's character set from its collation number: lengths in characters, a binary
@@ -173,16 +136,16 @@ TEST(CreateTableScript, ColumnsKeepTheirCharacterSets)
     for (COLUMNINFO &c : holder.m_columns)
         c.nCharset = static_cast<uint16_t>(collations[i++]);
     holder.m_nTableCollation = 45;
-    EXPECT_EQ(BuildColumnLines(holder, false), "u3 char(5) CHARACTER SET utf8mb3  not null,\r\n"
-                                               "u4 varchar(768) CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci  DEFAULT NULL,\r\n"
-                                               "l1 varchar(10) CHARACTER SET latin1  DEFAULT NULL,\r\n"
-                                               "uc char(4) CHARACTER SET ucs2  DEFAULT NULL,\r\n"
-                                               "vb varbinary(10)  DEFAULT NULL,\r\n"
-                                               "tx text  DEFAULT NULL,\r\n"
-                                               "bl BLOB  DEFAULT NULL,\r\n"
-                                               "tt tinytext CHARACTER SET latin1  DEFAULT NULL,\r\n"
-                                               "e\tEnum(X'C3A974C3A9','a'),\r\n"
-                                               "n int(11)  DEFAULT NULL\r\n");
+    EXPECT_EQ(BuildColumnLines(holder, false), "`u3` char(5) CHARACTER SET utf8mb3  not null,\r\n"
+                                               "`u4` varchar(768) CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci  DEFAULT NULL,\r\n"
+                                               "`l1` varchar(10) CHARACTER SET latin1  DEFAULT NULL,\r\n"
+                                               "`uc` char(4) CHARACTER SET ucs2  DEFAULT NULL,\r\n"
+                                               "`vb` varbinary(10)  DEFAULT NULL,\r\n"
+                                               "`tx` text  DEFAULT NULL,\r\n"
+                                               "`bl` BLOB  DEFAULT NULL,\r\n"
+                                               "`tt` tinytext CHARACTER SET latin1  DEFAULT NULL,\r\n"
+                                               "`e`\tEnum(X'C3A974C3A9','a')  DEFAULT NULL,\r\n"
+                                               "`n` int(11)  DEFAULT NULL\r\n");
     EXPECT_EQ(TableCharsetText(holder), "DEFAULT CHARSET=utf8mb4");
     holder.m_nTableCollation = 46;
     EXPECT_EQ(TableCharsetText(holder), "DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_bin");
@@ -199,16 +162,16 @@ TEST(CreateTableScript, EnumKeyColumnsAreInTheKey)
     CDefinitionMaker maker;
     maker.Fill(holder, {{"db", 254, 10, 2}, {"name", 254, 10, 2}, {"type", 247, 1, 2}, {"body", 15, 10, 0}});
     maker.SetEnumLists({{"FUNCTION", "PROCEDURE"}});
-    EXPECT_EQ(BuildColumnLines(holder, false), "db char(10)  not null,\r\n"
-                                               "name char(10)  not null,\r\n"
-                                               "type\tEnum('FUNCTION','PROCEDURE'),\r\n"
-                                               "body varchar(10)  DEFAULT NULL,\r\n"
-                                               "primary key(db,name,type)\r\n");
+    EXPECT_EQ(BuildColumnLines(holder, false), "`db` char(10)  not null,\r\n"
+                                               "`name` char(10)  not null,\r\n"
+                                               "`type`\tEnum('FUNCTION','PROCEDURE')  not null,\r\n"
+                                               "`body` varchar(10)  DEFAULT NULL,\r\n"
+                                               "primary key(`db`,`name`,`type`)\r\n");
     maker.Fill(holder, {{"a", 3, 11, 1}, {"k", 247, 1, 2}});
     maker.SetEnumLists({{"x"}});
-    EXPECT_EQ(BuildColumnLines(holder, true), "a int(11)  not null,\r\n"
-                                              "k\t\tEnum('x'),\r\n"
-                                              "primary key(k)\r\n");
+    EXPECT_EQ(BuildColumnLines(holder, true), "`a` int(11)  not null,\r\n"
+                                              "`k`\t\tEnum('x')  not null,\r\n"
+                                              "primary key(`k`)\r\n");
 }
 
 // A MySQL JSON column is recreated as json, its collation (binary in MySQL's .frm) left to
@@ -221,9 +184,9 @@ TEST(CreateTableScript, JsonColumnsAreJsonAndLoadAsText)
     maker.Fill(holder, {{"id", 3, 11, 2}, {"doc", 245, 0, 0}, {"meta", 245, 0, 1}});
     for (COLUMNINFO &c : holder.m_columns)
         c.nCharset = 63;
-    EXPECT_EQ(BuildColumnLines(holder, true), "id int(11)  primary key,\r\n"
-                                              "doc json  DEFAULT NULL,\r\n"
-                                              "meta json  not null\r\n");
+    EXPECT_EQ(BuildColumnLines(holder, true), "`id` int(11)  primary key,\r\n"
+                                              "`doc` json  DEFAULT NULL,\r\n"
+                                              "`meta` json  not null\r\n");
     EXPECT_EQ(LoadColumnsText(holder),
               "(`id`,@json1,@json2) SET `doc`=CONVERT(@json1 USING utf8mb4),`meta`=CONVERT(@json2 USING utf8mb4)");
     // Without a JSON column the line names no columns, as before.
@@ -236,10 +199,10 @@ TEST(CreateTableScript, SeveralKeyColumnsMakeOneCompositeKey)
     CTableDefinition holder;
     CDefinitionMaker maker;
     maker.Fill(holder, {{"a", 3, 11, 2}, {"b", 3, 11, 2}, {"c", 15, 10, 0}});
-    EXPECT_EQ(BuildColumnLines(holder, false), "a int(11)  not null,\r\n"
-                                               "b int(11)  not null,\r\n"
-                                               "c varchar(10)  DEFAULT NULL,\r\n"
-                                               "primary key(a,b)\r\n");
+    EXPECT_EQ(BuildColumnLines(holder, false), "`a` int(11)  not null,\r\n"
+                                               "`b` int(11)  not null,\r\n"
+                                               "`c` varchar(10)  DEFAULT NULL,\r\n"
+                                               "primary key(`a`,`b`)\r\n");
 }
 
 TEST(CreateTableScript, AFolderThatCannotTakeTheFileIsLogged)
@@ -296,11 +259,12 @@ TEST(CreateTableScript, TheServerTakesScriptAndStatement)
     EXPECT_EQ(columns[1], "t\ttinyint(4) unsigned\tNO\t");
     EXPECT_EQ(columns[4], "b\tbigint(20) unsigned\tYES\t");
     EXPECT_EQ(columns[13], "dec\tdecimal(10,10)\tYES\t");
-    EXPECT_EQ(columns[14], "e\tenum('a','it''s')\tYES\t");
+    EXPECT_EQ(columns[14], "e\tenum('a','it''s')\tNO\t");
     EXPECT_EQ(columns[22], "order\tint(11)\tYES\t");
-    EXPECT_EQ(columns[23], "condition_Temp\tint(11)\tYES\t");
-    EXPECT_EQ(columns[25], "Name\tint(11)\tYES\t");
-    EXPECT_EQ(columns[26], "Name_26\tint(11)\tYES\t");
+    EXPECT_EQ(columns[23], "condition\tint(11)\tYES\t");
+    EXPECT_EQ(columns[24], "we`ird name\tint(11)\tYES\t");
+    EXPECT_EQ(columns[25], "Name2\tint(11)\tYES\t");
+    EXPECT_EQ(columns[26], "Name1\tint(11)\tYES\t");
 
     // The server form, as the statement goes over the connection.
     ASSERT_TRUE(server.Exec(BuildCreateTableStatement("srv", holder), "wr_struct", &error)) << error.toStdString();

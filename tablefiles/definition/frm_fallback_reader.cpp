@@ -118,7 +118,7 @@ int CTableDefinition::ReadFrmFallback(const QString &frmPath, const std::vector<
             }
             if (nameStart >= size)
                 break;
-            m_arrColumnNames << BytesToString(f + nameStart, int(std::min<qint64>(n, size - nameStart)));
+            m_arrColumnNames << ColumnNameFromBytes(f + nameStart, int(std::min<qint64>(n, size - nameStart)));
             p = nameStart + n + 2;
         }
         const qint64 from = std::min<qint64>(std::max<qint64>(p - 3, 0), size);
@@ -144,9 +144,7 @@ int CTableDefinition::ReadFrmFallback(const QString &frmPath, const std::vector<
         qint64 end = p;
         while (end < size && f[end] != 0xFF)
             ++end;
-        QString name;
-        for (qint64 k = p; k < end; ++k)
-            name += QChar(char16_t(f[k]));
+        QString name = ColumnNameFromBytes(f + p, int(end - p));
         if (name.isEmpty())
             name = QStringLiteral("RecoveredColumn%1").arg(unnamed++);
         m_arrColumnNames << name;

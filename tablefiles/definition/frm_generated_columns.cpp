@@ -5,7 +5,6 @@
 #include "tablefiles/definition/frm_sections.h"
 #include "tablefiles/definition/table_definition.h"
 
-#include <QFile>
 #include <vector>
 
 namespace {
@@ -14,8 +13,13 @@ using byte_order::Byte;
 using byte_order::Le16;
 using byte_order::Le32;
 
-using frm::kFormInfoSize;
 constexpr int64_t kRecordSize = frm::kFieldRecordSize;
+// The kinds of a MariaDB 10.2+ expression entry.
+const int kExpressionVirtual = 0;
+const int kExpressionStored = 1;
+const int kExpressionDefault = 2;
+const int kExpressionColumnCheck = 3;
+const int kExpressionTableCheck = 4;
 const int kFirstExpressionsVersion = 11; // .frm version byte of MariaDB 10.2 on
 const int64_t kExpressionsHead = 16;
 const int64_t kEntryHead = 6;
@@ -24,8 +28,6 @@ const uint32_t kMariaDb10 = 100000;
 const uint32_t kMySql56 = 50600;
 const int kMariaDbVirtualType = 245;
 const uint8_t kMySqlGeneratedFlag = 0x80;
-// A .frm is small; one bigger than this is not read for its expressions.
-const qint64 kLargestFrm = 16 * 1024 * 1024;
 
 QByteArray Text(const unsigned char *b, int64_t from, int64_t length)
 {
@@ -38,23 +40,13 @@ void ReadGeneratedColumns(const unsigned char *b, int64_t n, CTableDefinition &d
 {
     if (n < 64)
         return;
-    const FrmSections sections = LocateFrmSections(b, n);
-    const int64_t form = sections.formInfo;
-    if (form + kFormInfoSize > n)
+    const FrmFieldSections sections = LocateFieldSections(b, n);
+    const int64_t fields = sections.fieldCount;
+    if (!sections.read || sections.expressionsLength == 0 || fields != int64_t(definition.m_columns.size()))
         return;
-    const int64_t fields = Le16(b, n, form + frm::kFieldCount);
-    const int64_t screens = Le16(b, n, form + frm::kScreensLength);
-    const int64_t namesLength = Le16(b, n, form + frm::kNamesLength);
-    const int64_t listsLength = Le16(b, n, form + frm::kListsLength);
-    const int64_t commentsLength = Le16(b, n, form + frm::kCommentsLength);
-    const int64_t expressionsLength = Le16(b, n, form + frm::kExpressionsLength);
-    if (expressionsLength == 0 || fields != int64_t(definition.m_columns.size()))
-        return;
-    const int64_t records = form + kFormInfoSize + screens;
-    const int64_t start = records + kRecordSize * fields + namesLength + listsLength + commentsLength;
-    const int64_t end = start + expressionsLength;
-    if (start < records || end > n)
-        return;
+    const int64_t records = sections.records;
+    const int64_t start = sections.expressions;
+    const int64_t end = start + sections.expressionsLength;
 
     std::vector<COLUMNINFO *> columns;
     for (COLUMNINFO &c : definition.m_columns)
@@ -70,9 +62,15 @@ void ReadGeneratedColumns(const unsigned char *b, int64_t n, CTableDefinition &d
             const int64_t text = p + kEntryHead + Byte(b, n, p + 5);
             if (text + length > end)
                 break;
-            if ((kind == 0 || kind == 1) && field < fields) {
-                columns[size_t(field)]->nGenerated = kind == 0 ? GeneratedVirtual : GeneratedStored;
+            if ((kind == kExpressionVirtual || kind == kExpressionStored) && field < fields) {
+                columns[size_t(field)]->nGenerated = kind == kExpressionVirtual ? GeneratedVirtual : GeneratedStored;
                 columns[size_t(field)]->generatedExpression = Text(b, text, length);
+            } else if (kind == kExpressionDefault && field < fields) {
+                columns[size_t(field)]->defaultExpression = Text(b, text, length);
+            } else if (kind == kExpressionColumnCheck && field < fields) {
+                columns[size_t(field)]->checkExpression = Text(b, text, length);
+            } else if (kind == kExpressionTableCheck) {
+                definition.m_tableChecks.push_back({Text(b, p + kEntryHead, text - p - kEntryHead), Text(b, text, length)});
             }
             p = text + length;
         }
@@ -117,9 +115,6 @@ void ReadGeneratedColumns(const unsigned char *b, int64_t n, CTableDefinition &d
 
 void ReadGeneratedColumns(const QString &frmPath, CTableDefinition &definition)
 {
-    QFile file(frmPath);
-    if (!file.open(QIODevice::ReadOnly) || file.size() > kLargestFrm)
-        return;
-    const QByteArray bytes = file.readAll();
+    const QByteArray bytes = ReadWholeFrm(frmPath);
     ReadGeneratedColumns(reinterpret_cast<const unsigned char *>(bytes.constData()), bytes.size(), definition);
 }

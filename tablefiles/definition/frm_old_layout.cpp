@@ -175,7 +175,7 @@ int CTableDefinition::ReadOldLayoutFields(QFile &file, const FrmSections &sectio
             ++end;
         if (end >= L || b[end] != frm::kNamesSeparator)
             return 1;
-        names << SanitizeColumnName(BytesToString(b + p, int(end - p)));
+        names << ColumnNameFromBytes(b + p, int(end - p));
         p = end + 1;
     }
 

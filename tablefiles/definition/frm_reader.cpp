@@ -3,6 +3,7 @@
 // ENUM/SET value lists.
 #include "platform/byte_order.h"
 #include "platform/bytes_text.h"
+#include "tablefiles/definition/frm_column_attributes.h"
 #include "tablefiles/definition/frm_data_types.h"
 #include "tablefiles/definition/frm_field_record.h"
 #include "tablefiles/definition/frm_generated_columns.h"
@@ -47,7 +48,7 @@ qint64 ReadAt(QFile &file, qint64 offset, unsigned char *out, qint64 count)
 // the recreated table share a name.
 QString NameOrTemporary(const QString &raw, int *unnamed)
 {
-    return SanitizeColumnName(raw.isEmpty() ? QStringLiteral("Temp Col(%1)").arg((*unnamed)++) : raw);
+    return raw.isEmpty() ? QStringLiteral("Temp_Col_%1_").arg((*unnamed)++) : raw;
 }
 
 // The names block of a file with screen entries: its bytes from the first name entry on.
@@ -115,9 +116,10 @@ ScreenScan ScanScreenEntries(const unsigned char *b, int L)
     int unnamed = 0;
     if (pos + n <= L) {
         for (;;) {
-            const QString raw = BytesToString(b + pos, n);
-            if (n > raw.size() + 1)
-                n = int(raw.size()) + 1;
+            int used = 0;
+            const QString raw = ColumnNameFromBytes(b + pos, n, &used);
+            if (n > used + 1)
+                n = used + 1;
             scan.names << NameOrTemporary(raw, &unnamed);
             pos += n;
             if (pos >= L)
@@ -151,13 +153,14 @@ bool ScanNamesByLength(const unsigned char *b, int L, int fieldCount, QStringLis
     int unnamed = 0;
     *end = -1;
     auto takeName = [&](qint64 nameStart, int n) -> bool {
-        const QString raw = BytesToString(b + nameStart, n);
-        if (n > raw.size() + 1)
-            n = int(raw.size()) + 1;
+        int used = 0;
+        const QString raw = ColumnNameFromBytes(b + nameStart, n, &used);
+        if (n > used + 1)
+            n = used + 1;
         *end = nameStart + n;
         const bool last = Byte(b, L, *end - 1) == 0 && Byte(b, L, *end) == 4;
         const QString name = raw.isEmpty() ? QStringLiteral("RecoveredColumn%1").arg(unnamed++) : raw;
-        *names << SanitizeColumnName(name);
+        *names << name;
         return last;
     };
     // Finds a name's start from its length byte at p: bytes below 0x40 are passed over
@@ -232,6 +235,8 @@ int CTableDefinition::ReadFrm(const QString &frmPath)
 {
     m_bMySqlGeneratedColumns = false;
     m_nTrailingFlagBits = 0;
+    m_tableChecks.clear();
+    m_tableComment.clear();
     m_arrColumnNames.clear();
     m_valueListIds.clear();
     m_primaryKeyOrder.clear();
@@ -246,6 +251,7 @@ int CTableDefinition::ReadFrm(const QString &frmPath)
     const int result = ReadFrmColumns(frmPath, file, sections, keyFields);
     if (result == 0) {
         ReadGeneratedColumns(frmPath, *this);
+        ReadColumnAttributes(frmPath, *this);
         ReadFieldDataTypes(frmPath, *this);
         DecodeWideCharsetValueLists(*this);
         LeaveOutLongUniqueHashes(keys);
@@ -347,7 +353,7 @@ int CTableDefinition::ReadPackedFields(QFile &file, const FrmSections &sections,
             ++end;
         if (end >= L || b[end] != kNamesSeparator)
             return 1; // fewer names than fields
-        names << NameOrTemporary(BytesToString(b + p, int(end - p)), &unnamed);
+        names << NameOrTemporary(ColumnNameFromBytes(b + p, int(end - p)), &unnamed);
         p = end + 1;
     }
 

@@ -3,6 +3,7 @@
 #include "platform/byte_order.h"
 #include "tablefiles/definition/frm_field_record.h"
 
+#include <QFile>
 #include <QIODevice>
 #include <cstring>
 #include <vector>
@@ -98,4 +99,35 @@ FrmSections LocateFrmSections(QIODevice &file, qint64 fileSize)
             return out;
         },
         fileSize);
+}
+
+FrmFieldSections LocateFieldSections(const unsigned char *b, qint64 n)
+{
+    FrmFieldSections s;
+    if (n < kHeaderSize)
+        return s;
+    const qint64 form = LocateFrmSections(b, n).formInfo;
+    if (form + kFormInfoSize > n)
+        return s;
+    const qint64 fields = Le16(b, n, form + frm::kFieldCount);
+    const qint64 screens = Le16(b, n, form + 260);
+    const qint64 namesLength = Le16(b, n, form + 268);
+    const qint64 listsLength = Le16(b, n, form + 274);
+    s.commentsLength = Le16(b, n, form + 284);
+    s.expressionsLength = Le16(b, n, form + 286);
+    s.fieldCount = int(fields);
+    s.records = form + kFormInfoSize + screens;
+    s.comments = s.records + qint64(frm::kFieldRecordSize) * fields + namesLength + listsLength;
+    s.expressions = s.comments + s.commentsLength;
+    s.read = s.expressions + s.expressionsLength <= n;
+    return s;
+}
+
+QByteArray ReadWholeFrm(const QString &path)
+{
+    const qint64 largest = 16 * 1024 * 1024;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() > largest)
+        return QByteArray();
+    return file.readAll();
 }

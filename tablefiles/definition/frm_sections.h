@@ -8,6 +8,7 @@
 // the other with no screen entries, so only the header tells where they are. A header whose
 // positions fall outside the file or contradict each other is not trusted: the readers then
 // take the fixed places, as for a file without a usable header.
+#include <QByteArray>
 #include <QtGlobal>
 
 class QIODevice;
@@ -68,3 +69,25 @@ struct FrmSections
 FrmSections LocateFrmSections(const unsigned char *bytes, qint64 size);
 // The same for an open file (reads its header and form information).
 FrmSections LocateFrmSections(QIODevice &file, qint64 fileSize);
+
+// Where the field records and the sections after them lie, by the lengths the form
+// information gives: the records (after the screen entries, if any), then the names text,
+// the value lists, the field comments and the expressions (generated columns; in MariaDB
+// 10.2+ also expression defaults and CHECK constraints). Unread (read false) when the form
+// information or the sections fall outside the image.
+struct FrmFieldSections
+{
+    bool read = false;
+    int fieldCount = 0;
+    qint64 records = 0;
+    qint64 comments = 0;
+    qint64 commentsLength = 0;
+    qint64 expressions = 0;
+    qint64 expressionsLength = 0;
+};
+FrmFieldSections LocateFieldSections(const unsigned char *bytes, qint64 size);
+
+// The whole .frm at path, for the readers that take it in one piece; empty when it cannot
+// be read or is larger than any .frm (16 MiB).
+class QString;
+QByteArray ReadWholeFrm(const QString &path);

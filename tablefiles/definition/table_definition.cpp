@@ -3,6 +3,10 @@
 #include "platform/file_names.h"
 #include "tablefiles/definition/collation_table.h"
 
+#include <QSet>
+#include <QStringDecoder>
+#include <algorithm>
+
 CTableDefinition::CTableDefinition() = default;
 
 CTableDefinition::~CTableDefinition()
@@ -78,20 +82,48 @@ std::vector<int> CTableDefinition::PrimaryKeyColumns() const
 void CTableDefinition::RebuildColumns()
 {
     if (m_columnsListener)
-        m_columnsListener(m_arrColumnNames);
+        m_columnsListener(RecreatedColumnNames());
 }
 
-QString SanitizeColumnName(const QString &name)
+QString ColumnNameFromBytes(const unsigned char *bytes, int count, int *used)
 {
-    QString result = name;
-    if (result.size() == 1 && result[0] >= QLatin1Char('0') && result[0] <= QLatin1Char('9'))
-        result += QLatin1Char('_');
-    for (QChar &ch : result) {
-        const char16_t u = ch.unicode();
-        const bool keep = (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9') || u == '$' ||
-                          u == '_';
-        if (!keep)
-            ch = QLatin1Char('_');
+    int length = 0;
+    while (length < count && bytes[length] != 0)
+        ++length;
+    if (used)
+        *used = length;
+    const QByteArray raw(reinterpret_cast<const char *>(bytes), length);
+    // MySQL 4.1 and later keep names in UTF-8; earlier servers kept the bytes of their own
+    // character set, which is read as latin1.
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString decoded = utf8.decode(raw);
+    if (!utf8.hasError())
+        return decoded;
+    return QString::fromLatin1(raw);
+}
+
+QStringList CTableDefinition::RecreatedColumnNames() const
+{
+    QStringList names;
+    QSet<QString> used;
+    const int count = int(std::max<qsizetype>(m_arrColumnNames.size(), qsizetype(m_columns.size())));
+    for (int i = 0; i < count; ++i) {
+        QString name = m_arrColumnNames.value(i);
+        // A name no server could have written (empty, or damaged: control characters, too
+        // long, a trailing space) gets a name of its own; every other name stays as stored.
+        bool usable = !name.isEmpty() && name.size() <= kLongestColumnName && !name.endsWith(QLatin1Char(' '));
+        for (QChar c : name)
+            usable = usable && c.unicode() >= 0x20;
+        if (!usable)
+            name = QStringLiteral("Temp_Field") + QString::number(i);
+        // Column names compare case-insensitively: a damaged file may repeat one.
+        if (used.contains(name.toLower())) {
+            name += QLatin1Char('_') + QString::number(i);
+            while (used.contains(name.toLower()))
+                name += QLatin1Char('_');
+        }
+        used.insert(name.toLower());
+        names << name;
     }
-    return result;
+    return names;
 }

@@ -50,6 +50,13 @@ enum MySqlType : int {
     MYSQL_TYPE_GEOMETRY = 255,
 };
 
+// COLUMNINFO::nKeyFlag's values.
+enum KeyFlag : uint8_t {
+    KeyFlagNullable = 0,
+    KeyFlagNotNull = 1,
+    KeyFlagKeyColumn = 2, // NOT NULL and a column of the primary key
+};
+
 // True for the codes that make a table's rows variable-length (15, 249-253).
 inline bool IsDynamicType(int type)
 {
@@ -94,10 +101,52 @@ struct COLUMNINFO
     uint8_t nFixedBinary = 0; // FixedBinaryKind
     // GEOMETRY: the subtype the column was declared with (record byte 14; GeometryKind).
     uint8_t nGeometryType = 0;
+    // What the .frm says of the column beyond its type (frm_column_attributes.h):
+    // record byte 10, the field's special kind (auto-increment, timestamp defaults);
+    uint8_t nSpecial = 0;
+    // whether the column has a default at all (a NOT NULL column declared without one has
+    // none), and whether that default is NULL;
+    bool bHasDefault = true;
+    bool bDefaultNull = false;
+    // its default as the default record holds it (the column's bytes in the record; a BIT
+    // column's value as big-endian bytes), empty when not read;
+    QByteArray defaultBytes{};
+    // an expression default and a CHECK on the column (MariaDB 10.2+), as the .frm keeps
+    // their SQL text; its comment's bytes.
+    QByteArray defaultExpression{};
+    QByteArray checkExpression{};
+    QByteArray comment{};
     // Flag bits the row holds just before this column's own for columns it does not carry
     // (a virtual column keeps its null flag in the row); set only in a stored-row
     // definition (stored_row_definition.h).
     uint8_t nFlagBitsBefore = 0;
+};
+
+// The special kinds of record byte 10 that a recreated column keeps.
+enum FieldSpecial : uint8_t {
+    FieldSpecialAutoIncrement = 15,
+    FieldSpecialTimestampDefaultNow = 21,
+    FieldSpecialTimestampUpdateNow = 22,
+    FieldSpecialTimestampDefaultAndUpdateNow = 23,
+};
+
+inline bool IsAutoIncrement(const COLUMNINFO &column) { return column.nSpecial == FieldSpecialAutoIncrement; }
+inline bool DefaultsToNow(const COLUMNINFO &column)
+{
+    return column.nSpecial == FieldSpecialTimestampDefaultNow ||
+           column.nSpecial == FieldSpecialTimestampDefaultAndUpdateNow;
+}
+inline bool UpdatesToNow(const COLUMNINFO &column)
+{
+    return column.nSpecial == FieldSpecialTimestampUpdateNow ||
+           column.nSpecial == FieldSpecialTimestampDefaultAndUpdateNow;
+}
+
+// A table-level CHECK constraint: its name and its SQL text as the .frm keeps them.
+struct CTableCheck
+{
+    QByteArray name;
+    QByteArray expression;
 };
 
 enum GeneratedKind : uint8_t {
@@ -183,6 +232,9 @@ public:
     bool m_bMySqlGeneratedColumns = false;
     // Flag bits after the last column's own (a stored-row definition's; see nFlagBitsBefore).
     int m_nTrailingFlagBits = 0;
+    // The table's comment and its CHECK constraints (bytes as the .frm keeps them).
+    QByteArray m_tableComment;
+    std::vector<CTableCheck> m_tableChecks;
     // The primary key's columns (0-based, into m_columns) in the order of the key's parts,
     // which need not be the columns' order; empty when the .frm did not tell it.
     std::vector<int> m_primaryKeyOrder;
@@ -224,6 +276,13 @@ public:
     // last record read. Bytes before area or from length on read as 0.
     int ParseFieldRecords(const unsigned char *area, int nameCount, int length, const std::vector<int> &keyFields);
 
+    // The names the recreated table's columns get, one per column: each as stored, except
+    // that a name no server could have written becomes "Temp_Field<index>" and a repeated
+    // one gets "_<index>". The preview's headings show the same names.
+    QStringList RecreatedColumnNames() const;
+    // The longest column name a server takes.
+    static constexpr int kLongestColumnName = 64;
+
     // Called with the names on every RebuildColumns (from the loading thread).
     void SetColumnsListener(std::function<void(const QStringList &)> listener) { m_columnsListener = std::move(listener); }
 
@@ -250,4 +309,6 @@ private:
     std::function<void(const QStringList &)> m_columnsListener;
 };
 
-QString SanitizeColumnName(const QString &name);
+// A column name from the .frm's bytes (up to the first zero byte of count): UTF-8 when the
+// bytes are UTF-8, latin1 otherwise. *used, when given, gets the number of name bytes.
+QString ColumnNameFromBytes(const unsigned char *bytes, int count, int *used = nullptr);

@@ -107,7 +107,7 @@ QStringList CompareDefinitionWithServer(const TestServer &server, const QString 
         const QString name = c.value(0), dataType = c.value(1), columnType = c.value(2);
         const bool isNullable = c.value(3) == QStringLiteral("YES");
         const QString where = QStringLiteral("column %1 (%2 %3): ").arg(i + 1).arg(name, columnType);
-        if (definition.m_arrColumnNames.value(i) != SanitizeColumnName(name))
+        if (definition.m_arrColumnNames.value(i) != QString::fromUtf8(name.toLatin1()))
             problems << where + QStringLiteral("name ") + definition.m_arrColumnNames.value(i);
         if (!CodesFor(dataType).count(col->nType))
             problems << where + QStringLiteral("type %1").arg(col->nType);
