@@ -478,20 +478,6 @@ QString BuildColumnLines(const CTableDefinition &definition, bool forScript)
 {
     const QStringList names = CleanColumnNames(definition, forScript);
     const int count = static_cast<int>(definition.m_columns.size());
-    // Every key column goes into the key, ENUM and SET columns too: a key left without one
-    // of its columns (mysql.proc's (db, name, type)) refuses rows that differ only there.
-    int keyColumnCount = 0;
-    bool enumOrSetKey = false;
-    for (const COLUMNINFO &c : definition.m_columns) {
-        if (c.nKeyFlag != 2)
-            continue;
-        ++keyColumnCount;
-        enumOrSetKey = enumOrSetKey || c.nType == MYSQL_TYPE_ENUM || c.nType == MYSQL_TYPE_SET;
-    }
-    // The key goes on a line of its own after the columns when it has several columns, or
-    // when its one column is an ENUM or SET (whose line takes no attribute).
-    const bool keyLine = keyColumnCount >= 2 || (keyColumnCount == 1 && enumOrSetKey);
-
     // A virtual column whose expression cannot be read is left out (it has no value to
     // keep); the last column written takes no comma.
     int lastRecreated = -1;
@@ -508,7 +494,6 @@ QString BuildColumnLines(const CTableDefinition &definition, bool forScript)
     QString out;
     const CEnumValueList *node = definition.m_pEnumLists;
     int enumColumns = 0;
-    QSet<int> keyColumns; // those the key line lists
     int i = 0;
     const int tableDefault = TableDefaultCollation(definition);
     for (const COLUMNINFO &column : definition.m_columns) {
@@ -575,11 +560,9 @@ QString BuildColumnLines(const CTableDefinition &definition, bool forScript)
                 list += quoted.join(QLatin1Char(','));
             }
             list += QLatin1Char(')') + charsetText + GeneratedClause(column, definition, names);
-            if (!last || keyLine)
+            if (!last)
                 list += QLatin1Char(',');
             line += (forScript ? QStringLiteral("\t\t") : QStringLiteral("\t")) + type + list;
-            if (column.nKeyFlag == 2)
-                keyColumns.insert(i);
         } else {
             line += QLatin1Char(' ') + type;
             if (!ownTypeName && (type != QLatin1String("timestamp") || TemporalFractionDigits(column) > 0))
@@ -598,36 +581,19 @@ QString BuildColumnLines(const CTableDefinition &definition, bool forScript)
                 line += QStringLiteral("  DEFAULT NULL");
                 break;
             case 1:
-                line += QStringLiteral("  not null");
-                break;
             case 2:
-                // One key column is the primary key itself. Several make one composite key,
-                // listed after the columns: a key on the first of them alone (or unique keys
-                // on the others) would refuse rows that the table holds.
-                if (!keyLine) {
-                    line += QStringLiteral("  primary key");
-                } else {
-                    line += QStringLiteral("  not null");
-                    keyColumns.insert(i);
-                }
+                // The keys, the primary key too, are added once the rows are in (the key
+                // writer): a key here would refuse rows that damage left duplicated.
+                line += QStringLiteral("  not null");
                 break;
             default:
                 break;
             }
-            if (!last || keyLine)
+            if (!last)
                 line += QLatin1Char(',');
         }
         out += line + QStringLiteral("\r\n");
         ++i;
-    }
-    if (keyLine) {
-        // The key's parts in the key's own order: an index on (b, a) is not one on (a, b).
-        QStringList keyNames;
-        for (const int k : definition.PrimaryKeyColumns()) {
-            if (keyColumns.contains(k))
-                keyNames << ColumnNameSql(names[k]);
-        }
-        out += QStringLiteral("primary key(") + keyNames.join(QLatin1Char(',')) + QStringLiteral(")\r\n");
     }
     return out;
 }

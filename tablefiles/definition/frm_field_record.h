@@ -69,6 +69,8 @@ inline constexpr uint16_t kBinaryCharset = 63;
 // Record byte 10 is the field's special kind (auto-increment, timestamp defaults, ...);
 // MariaDB marks a COMPRESSED column there with this value, whatever its type code.
 inline constexpr uint8_t kCompressedColumnMark = 24;
+// The same byte's mark of the AUTO_INCREMENT column.
+inline constexpr uint8_t kAutoIncrementMark = 15;
 
 // Only string and BLOB columns can be compressed; the mark on any other type is read as
 // no mark at all.
@@ -103,6 +105,7 @@ inline COLUMNINFO ColumnFromRecord(const unsigned char *b, int64_t n, int64_t st
         col.nLength = DecimalLength(length, packHigh, col.bUnsigned);
     col.nKeyFlag = KeyFlag(packHigh, columnNumber, keyFields);
     col.bCompressed = IsCompressedColumn(type, uint8_t(Byte(b, n, start + 10)));
+    col.bAutoIncrement = Byte(b, n, start + 10) == kAutoIncrementMark;
     // A GEOMETRY record keeps its geometry kind where others keep the character set.
     col.nCharset = type == MYSQL_TYPE_GEOMETRY ? kBinaryCharset
                                                : Charset(uint8_t(Byte(b, n, start + 11)), uint8_t(Byte(b, n, start + 14)));

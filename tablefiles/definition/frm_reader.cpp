@@ -235,6 +235,7 @@ int CTableDefinition::ReadFrm(const QString &frmPath)
     m_arrColumnNames.clear();
     m_valueListIds.clear();
     m_primaryKeyOrder.clear();
+    m_keys.clear();
     QFile file(frmPath);
     if (!file.open(QIODevice::ReadOnly))
         return 1;
@@ -253,6 +254,8 @@ int CTableDefinition::ReadFrm(const QString &frmPath)
         // numbers still point at the same columns.
         for (const int field : keyFields)
             m_primaryKeyOrder.push_back(field - 1);
+        if (keys.read)
+            m_keys = keys.keys;
     }
     return result;
 }

@@ -11,9 +11,10 @@
 #include <utility>
 #include <vector>
 
+#include "tablefiles/definition/frm_key_section.h"
+
 class QFile;
 struct FrmSections;
-struct FrmKeySection;
 
 // MySQL field-type numbers as the .frm stores them.
 enum MySqlType : int {
@@ -94,6 +95,8 @@ struct COLUMNINFO
     uint8_t nFixedBinary = 0; // FixedBinaryKind
     // GEOMETRY: the subtype the column was declared with (record byte 14; GeometryKind).
     uint8_t nGeometryType = 0;
+    // The table's AUTO_INCREMENT column (record byte 10 marks it).
+    bool bAutoIncrement = false;
     // Flag bits the row holds just before this column's own for columns it does not carry
     // (a virtual column keeps its null flag in the row); set only in a stored-row
     // definition (stored_row_definition.h).
@@ -186,6 +189,10 @@ public:
     // The primary key's columns (0-based, into m_columns) in the order of the key's parts,
     // which need not be the columns' order; empty when the .frm did not tell it.
     std::vector<int> m_primaryKeyOrder;
+    // Every key of the .frm in its order (the primary key first when there is one), whose
+    // parts name fields by 1-based number, that is m_columns index + 1; empty when the key
+    // section could not be read.
+    std::vector<FrmKey> m_keys;
     // The indexes of the primary key's columns (key flag 2) in the key's own order;
     // columns marked without an order follow in column order.
     std::vector<int> PrimaryKeyColumns() const;
