@@ -137,24 +137,11 @@ std::vector<RecreatedKey> RecreatedKeys(const CTableDefinition &definition, QStr
 
 QString KeyDefinitionSql(const RecreatedKey &key, const CTableDefinition &definition)
 {
-    QString text;
-    switch (key.kind) {
-    case RecreatedKey::Kind::Primary:
-        text = QStringLiteral("PRIMARY KEY");
-        break;
-    case RecreatedKey::Kind::Unique:
-        text = QStringLiteral("UNIQUE KEY ") + QuoteSqlIdentifier(key.name);
-        break;
-    case RecreatedKey::Kind::Plain:
-        text = QStringLiteral("KEY ") + QuoteSqlIdentifier(key.name);
-        break;
-    case RecreatedKey::Kind::Fulltext:
-        text = QStringLiteral("FULLTEXT KEY ") + QuoteSqlIdentifier(key.name);
-        break;
-    case RecreatedKey::Kind::Spatial:
-        text = QStringLiteral("SPATIAL KEY ") + QuoteSqlIdentifier(key.name);
-        break;
-    }
+    static const char *const kWords[] = {"PRIMARY KEY", "UNIQUE KEY", "KEY", "FULLTEXT KEY", "SPATIAL KEY"};
+    QString text = QLatin1String(kWords[int(key.kind)]);
+    // The primary key's name is always PRIMARY and is not written.
+    if (key.kind != RecreatedKey::Kind::Primary)
+        text += QLatin1Char(' ') + QuoteSqlIdentifier(key.name);
     QStringList parts;
     for (const RecreatedKeyPart &part : key.parts) {
         QString p = KeyColumnNameSql(definition, part.column);

@@ -17,7 +17,7 @@ struct RecreatedKeyPart
 
 struct RecreatedKey
 {
-    enum class Kind { Primary, Unique, Plain, Fulltext, Spatial };
+    enum class Kind { Primary, Unique, Plain, Fulltext, Spatial }; // KeyDefinitionSql's words in this order
     Kind kind = Kind::Plain;
     QString name;          // one character per byte of the stored name
     std::vector<RecreatedKeyPart> parts;
