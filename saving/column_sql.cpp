@@ -574,7 +574,7 @@ QString BuildColumnLines(const CTableDefinition &definition, bool forScript)
             line += GeneratedClause(column, definition, names);
             // A column of an unknown type holds raw bytes that may not fit its key: nullable.
             // A generated column takes its values from its expression: no NULL clause.
-            switch (IsRecreatedGenerated(column) ? (column.nKeyFlag == 2 ? 2 : 3)
+            switch (IsRecreatedGenerated(column) ? 3
                     : IsKnownType(column.nType)   ? column.nKeyFlag
                                                   : 0) {
             case 0:

@@ -66,6 +66,12 @@ std::vector<KeyStatement> BuildKeyStatements(const QString &tableName, const CTa
 {
     const QString alter = QStringLiteral("ALTER TABLE ") + QuoteObjectName(tableName) + QLatin1Char(' ');
     std::vector<KeyStatement> statements;
+    // Each ALTER copies the rows and computes generated columns again: the session's
+    // strict mode would refuse values the table was given without it, and adding
+    // AUTO_INCREMENT would give rows holding 0 new numbers. The key statements run without
+    // either, and the session's own mode comes back after them.
+    statements.push_back({QStringLiteral("SET @saved_sql_mode = @@SESSION.sql_mode;"), QString()});
+    statements.push_back({QStringLiteral("SET SESSION sql_mode = 'NO_AUTO_VALUE_ON_ZERO';"), QString()});
     for (const RecreatedKey &key : RecreatedKeys(definition, skipped)) {
         const QString what = key.kind == RecreatedKey::Kind::Primary
                                  ? QStringLiteral("the primary key")
@@ -73,30 +79,30 @@ std::vector<KeyStatement> BuildKeyStatements(const QString &tableName, const CTa
         statements.push_back({alter + QStringLiteral("ADD ") + KeyDefinitionSql(key, definition) + QLatin1Char(';'), what,
                               key.kind == RecreatedKey::Kind::Primary});
     }
+    if (statements.size() == 2)
+        return {}; // no key, and no AUTO_INCREMENT without one
     int index = 0;
     for (const COLUMNINFO &column : definition.m_columns) {
         if (column.bAutoIncrement && IsRecreated(column))
             break;
         ++index;
     }
-    if (index >= int(definition.m_columns.size()))
+    const KeyStatement restore{QStringLiteral("SET SESSION sql_mode = @saved_sql_mode;"), QString()};
+    if (index >= int(definition.m_columns.size())) {
+        statements.push_back(restore);
         return statements;
+    }
     const COLUMNINFO &column = *std::next(definition.m_columns.begin(), index);
     QString counter;
     // The counter holds the last value handed out; the next one is past it. A counter the
     // column cannot reach is damage and left to the server's own.
     if (storedCounter > 0 && uint64_t(storedCounter) < LargestValue(column))
         counter = QStringLiteral(", AUTO_INCREMENT=") + QString::number(storedCounter + 1);
-    // Adding AUTO_INCREMENT would give rows holding 0 new numbers; the session keeps them.
-    statements.push_back({QStringLiteral("SET @saved_sql_mode = @@SESSION.sql_mode;"), QString()});
-    statements.push_back({QStringLiteral("SET SESSION sql_mode = CONCAT_WS(',', NULLIF(@@SESSION.sql_mode, ''), "
-                                         "'NO_AUTO_VALUE_ON_ZERO');"),
-                          QString()});
     statements.push_back({alter + QStringLiteral("MODIFY ") + ColumnDefinitionSql(definition, index, forScript) +
                               QStringLiteral(" AUTO_INCREMENT") + counter + QLatin1Char(';'),
                           QStringLiteral("the AUTO_INCREMENT of column ") +
                               KeyColumnNameSql(definition, index)});
-    statements.push_back({QStringLiteral("SET SESSION sql_mode = @saved_sql_mode;"), QString()});
+    statements.push_back(restore);
     return statements;
 }
 
@@ -135,8 +141,8 @@ BOOL SavePrimaryKey(const QString &databasePath, const QString &keyNodeName, CTa
         if (errorLog)
             errorLog->AppendFailure(table + QStringLiteral(" : ") + line);
     }
-    // A table whose keys cannot be read gives nothing any server takes: no script is
-    // written, nothing is sent, and the key is reported not saved with the reason.
+    // A table whose keys cannot be read gives nothing to add: no script is written,
+    // nothing is sent, and the key is reported not saved with the reason.
     const bool anyKey = !statements.empty();
     const bool written = WriteObjectScriptFile(ScriptFilePath(g_strSaveFolder, table, QStringLiteral("_PK.ksql")),
                                                script && anyKey, KeyScriptText(statements), errorLog);

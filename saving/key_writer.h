@@ -24,8 +24,9 @@ struct KeyStatement
     bool primaryKey = false;
 };
 
-// The statements, in order: one ALTER TABLE per key (the .frm's order), then the
-// AUTO_INCREMENT column with its counter. storedCounter is the .MYI's counter (-1 unknown);
+// The statements, in order: the session's sql_mode kept and set to NO_AUTO_VALUE_ON_ZERO
+// alone, one ALTER TABLE per key (the .frm's order), the AUTO_INCREMENT column with its
+// counter, and the session's sql_mode back; none for a table without a key. storedCounter is the .MYI's counter (-1 unknown);
 // the recreated counter continues past it and past the highest row, whichever is further.
 // Keys that cannot be recreated are left out, with a line in *skipped.
 std::vector<KeyStatement> BuildKeyStatements(const QString &tableName, const CTableDefinition &definition,

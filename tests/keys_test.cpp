@@ -192,14 +192,17 @@ TEST_F(Keys, EveryKeyAndTheCounterComeBackBothWays)
     ExpectSameAfter(server, "INSERT INTO pairs (a, b, c) VALUES (1, 2, 'zzzz')", "SELECT COUNT(*) FROM pairs");
     // The row that held 0 keeps it, and the next row follows the highest.
     ExpectSameAfter(server, "INSERT INTO plain (m) VALUES (3)", "SELECT n, m FROM plain ORDER BY n");
-    // The key script: one statement a line, the counter after the keys.
+    // The key script: one statement a line, the counter after the keys, in a session without
+    // strict mode that keeps 0 in an AUTO_INCREMENT column.
     QFile ksql(scripts.path() + "/every_PK.ksql");
     ASSERT_TRUE(ksql.open(QIODevice::ReadOnly));
     const QList<QByteArray> lines = ksql.readAll().split('\n');
     ASSERT_EQ(lines.size(), 12);
-    EXPECT_EQ(lines[0], "ALTER TABLE `every` ADD PRIMARY KEY (`id`);\r\r");
-    EXPECT_EQ(lines[4], "ALTER TABLE `every` ADD SPATIAL KEY `sp` (`g`);\r\r");
-    EXPECT_EQ(lines[5], "ALTER TABLE `every` ADD KEY `we``ird k` (`tx`(5)) USING BTREE;\r\r");
+    EXPECT_EQ(lines[0], "SET @saved_sql_mode = @@SESSION.sql_mode;\r\r");
+    EXPECT_EQ(lines[1], "SET SESSION sql_mode = 'NO_AUTO_VALUE_ON_ZERO';\r\r");
+    EXPECT_EQ(lines[2], "ALTER TABLE `every` ADD PRIMARY KEY (`id`);\r\r");
+    EXPECT_EQ(lines[6], "ALTER TABLE `every` ADD SPATIAL KEY `sp` (`g`);\r\r");
+    EXPECT_EQ(lines[7], "ALTER TABLE `every` ADD KEY `we``ird k` (`tx`(5)) USING BTREE;\r\r");
     EXPECT_EQ(lines[10], "ALTER TABLE `every` MODIFY id int(11)  not null AUTO_INCREMENT, AUTO_INCREMENT=6;\r\r");
     EXPECT_EQ(lines[11], "SET SESSION sql_mode = @saved_sql_mode;");
 }

@@ -541,8 +541,9 @@ TEST(KeyWriter, StatementAndFile)
     maker.Fill(holder, {{"a", 3, 11, 2}, {"x", 3, 11, 1}, {"b", 3, 11, 2}, {"condition", 3, 11, 2}, {"Name2", 3, 11, 2}});
     for (const bool script : {true, false}) {
         const std::vector<KeyStatement> statements = BuildKeyStatements("t", holder, -1, script);
-        ASSERT_EQ(statements.size(), 1u);
-        EXPECT_EQ(statements[0].sql, "ALTER TABLE `t` ADD PRIMARY KEY (`a`,`b`,`condition`,`Name2`);");
+        ASSERT_EQ(statements.size(), 4u);
+        EXPECT_TRUE(statements[2].primaryKey);
+        EXPECT_EQ(statements[2].sql, "ALTER TABLE `t` ADD PRIMARY KEY (`a`,`b`,`condition`,`Name2`);");
     }
     maker.Fill(holder, {{"a", 3, 11, 1}});
     EXPECT_TRUE(BuildKeyStatements("t", holder, -1, true).empty());
@@ -571,8 +572,13 @@ TEST(KeyWriter, EveryKeyOfTheTableIsSaved)
         EXPECT_EQ(SavePrimaryKey(dbPath, "n_PK(2)", &definition, nullptr, &log), FALSE);
     }
     log.Close();
-    EXPECT_EQ(ReadFileBytesOrMissing(out.path() + "/u_PK.ksql"), QByteArray("ALTER TABLE `u` ADD UNIQUE KEY `ua` (`a`);"));
-    EXPECT_EQ(ReadFileBytesOrMissing(out.path() + "/p_PK.ksql"), QByteArray("ALTER TABLE `p` ADD PRIMARY KEY (`b`,`a`);"));
+    const QByteArray session = "SET @saved_sql_mode = @@SESSION.sql_mode;\r\r\n"
+                               "SET SESSION sql_mode = 'NO_AUTO_VALUE_ON_ZERO';\r\r\n";
+    const QByteArray restore = "\r\r\nSET SESSION sql_mode = @saved_sql_mode;";
+    EXPECT_EQ(ReadFileBytesOrMissing(out.path() + "/u_PK.ksql"),
+              session + "ALTER TABLE `u` ADD UNIQUE KEY `ua` (`a`);" + restore);
+    EXPECT_EQ(ReadFileBytesOrMissing(out.path() + "/p_PK.ksql"),
+              session + "ALTER TABLE `p` ADD PRIMARY KEY (`b`,`a`);" + restore);
     EXPECT_EQ(ReadFileBytesOrMissing(out.path() + "/n_PK.ksql"), QByteArray());
     const QString text = ReadErrorLog(out.path() + "/ErrorLog.txt");
     EXPECT_EQ(text.count("\r\n"), 1) << text.toStdString();

@@ -244,6 +244,8 @@ int CTableDefinition::ReadFrm(const QString &frmPath)
     const FrmSections sections = LocateFrmSections(file, file.size());
     const FrmKeySection keys = ReadFrmKeySection(file, sections);
     const std::vector<int> keyFields = ReadFrmPrimaryKey(file, sections, keys).fields;
+    if (keys.read)
+        m_keys = keys.keys;
     const int result = ReadFrmColumns(frmPath, file, sections, keyFields);
     if (result == 0) {
         ReadGeneratedColumns(frmPath, *this);
@@ -254,8 +256,8 @@ int CTableDefinition::ReadFrm(const QString &frmPath)
         // numbers still point at the same columns.
         for (const int field : keyFields)
             m_primaryKeyOrder.push_back(field - 1);
-        if (keys.read)
-            m_keys = keys.keys;
+    } else {
+        m_keys.clear();
     }
     return result;
 }
