@@ -304,40 +304,15 @@ QString RecreatedTypeText(const COLUMNINFO &column, const CEnumValueList *values
 QString BuildColumnLines(const CTableDefinition &definition, bool forScript)
 {
     const CRecreatedTable table = DescribeRecreatedTable(definition);
-    // Every key column goes into the key, ENUM and SET columns too: a key left without one
-    // of its columns (mysql.proc's (db, name, type)) refuses rows that differ only there.
-    // The key goes on a line of its own after the columns when it has several columns, or
-    // when its one column is an ENUM or SET (whose line takes the key attribute nowhere).
-    int keyColumnCount = 0;
-    bool enumOrSetKey = false;
-    for (const CRecreatedColumn &c : table.columns) {
-        if (c.recreated && c.keyColumn) {
-            ++keyColumnCount;
-            enumOrSetKey = enumOrSetKey || c.enumOrSet;
-        }
-    }
-    const bool keyLine = keyColumnCount >= 2 || (keyColumnCount == 1 && enumOrSetKey);
-
+    // The keys, the primary key too, are added once the rows are in (the key writer): a key
+    // here would refuse rows that damage left duplicated.
     QStringList lines;
     for (const CRecreatedColumn &c : table.columns) {
         if (!c.recreated)
             continue;
-        // One key column is the primary key itself. Several make one composite key, listed
-        // after the columns: a key on the first of them alone (or unique keys on the
-        // others) would refuse rows that the table holds.
-        const bool inlineKey = c.keyColumn && !keyLine && !c.enumOrSet;
         const QString separator = c.enumOrSet ? (forScript ? QStringLiteral("\t\t") : QStringLiteral("\t"))
                                               : QStringLiteral(" ");
-        lines << c.quotedName + separator + c.DefinitionText(inlineKey);
-    }
-    if (keyLine) {
-        // The key's parts in the key's own order: an index on (b, a) is not one on (a, b).
-        QStringList keyNames;
-        for (const int k : definition.PrimaryKeyColumns()) {
-            if (size_t(k) < table.columns.size() && table.columns[size_t(k)].recreated)
-                keyNames << table.columns[size_t(k)].quotedName;
-        }
-        lines << QStringLiteral("primary key(") + keyNames.join(QLatin1Char(',')) + QLatin1Char(')');
+        lines << c.quotedName + separator + c.DefinitionText();
     }
     lines << table.checks;
     QString out;

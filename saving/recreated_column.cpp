@@ -23,13 +23,11 @@ QString GeneratedText(const COLUMNINFO &column, const CTableDefinition &definiti
 
 } // namespace
 
-QString CRecreatedColumn::DefinitionText(bool inlineKey) const
+QString CRecreatedColumn::DefinitionText() const
 {
     QString text = typeText + charsetText + generatedText;
     // A generated column takes its values from its expression: no NULL clause.
-    if (inlineKey)
-        text += QStringLiteral("  primary key");
-    else if (!nullable && generatedText.isEmpty())
+    if (!nullable && generatedText.isEmpty())
         text += QStringLiteral("  not null");
     if (defaultText == QLatin1String("NULL"))
         text += QStringLiteral("  DEFAULT NULL");

@@ -1,6 +1,7 @@
 #pragma once
 // One description of a recreated table, derived once from its definition: a plain record
-// per column and per key. The writers of the create statement, the keys and the saved rows
+// per column, and the table's checks (the keys are described in
+// recreated_key.h). The writers of the create statement, the keys and the saved rows
 // only format these records.
 #include "tablefiles/definition/table_definition.h"
 
@@ -29,23 +30,14 @@ struct CRecreatedColumn
     bool recreated = true;
 
     // The column's whole definition after its name, without AUTO_INCREMENT: type,
-    // character set, generation, NULL or NOT NULL ("primary key" in its place when
-    // inlineKey), default, ON UPDATE, CHECK and comment. A MODIFY that adds AUTO_INCREMENT
-    // reuses it.
-    QString DefinitionText(bool inlineKey = false) const;
-};
-
-// One key of the recreated table (filled by the key writer).
-struct CRecreatedKey
-{
-    QString name;
-    std::vector<int> columns; // into CRecreatedTable::columns
+    // character set, generation, NULL or NOT NULL, default, ON UPDATE, CHECK and comment.
+    // A MODIFY that adds AUTO_INCREMENT reuses it.
+    QString DefinitionText() const;
 };
 
 struct CRecreatedTable
 {
     std::vector<CRecreatedColumn> columns; // one per column of the definition, in order
-    std::vector<CRecreatedKey> keys;
     QStringList checks;                    // "CONSTRAINT `name` CHECK (expression)"
 };
 

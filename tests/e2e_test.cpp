@@ -452,9 +452,9 @@ TEST_F(EndToEndServer, PreviewRowsMatchTheServersSelect)
 
 // A lost .MYI leaves the rows in the .MYD: the save reads them by the definition alone
 // instead of recreating an empty table.
-// A table whose only key is UNIQUE has a key leaf (the "FK" key string) but no primary key to
-// recreate: both saves report its key not saved, and the table itself saved.
-TEST_F(EndToEndServer, KeyOfATableWithoutAPrimaryKeyIsReportedNotSaved)
+// A table whose only key is UNIQUE has a key leaf (the "FK" key string): both saves recreate
+// that key after its rows.
+TEST_F(EndToEndServer, KeyOfATableWithoutAPrimaryKeyIsSaved)
 {
     QString error;
     ASSERT_TRUE(server.Exec("CREATE TABLE uniq (a INT NOT NULL, b TEXT, UNIQUE KEY ua (a)) ENGINE=MyISAM;"
@@ -466,16 +466,19 @@ TEST_F(EndToEndServer, KeyOfATableWithoutAPrimaryKeyIsReportedNotSaved)
     const DriverRun script = RunDriver({"--folder", folder, "--tick", "all", "--save", "script", "--out", out.path()});
     ASSERT_EQ(script.exitCode, 0) << script.error.toStdString();
     const QStringList lines = script.Lines("summary: ");
-    EXPECT_TRUE(lines.contains("summary: uniq_PK(2)\tKyes Not Saved")) << lines.join("\n").toStdString();
+    EXPECT_TRUE(lines.contains("summary: uniq_PK(2)\tKyes Script Saved")) << lines.join("\n").toStdString();
     EXPECT_TRUE(lines.contains("summary: uniq\tTable Script Saved")) << lines.join("\n").toStdString();
     EXPECT_TRUE(lines.contains("summary: pairs_PK(2)\tKyes Script Saved")) << lines.join("\n").toStdString();
 
     QString target;
     const DriverRun saved = SaveToNewDatabase(folder, "_fk", &target);
     ASSERT_EQ(saved.exitCode, 0) << saved.error.toStdString();
-    EXPECT_TRUE(saved.Lines("summary: ").contains("summary: uniq_PK(2)\tKyes Not Saved"))
+    EXPECT_TRUE(saved.Lines("summary: ").contains("summary: uniq_PK(2)\tKyes Saved"))
         << saved.Lines("summary: ").join("\n").toStdString();
     EXPECT_EQ(server.Query("SELECT a, b FROM uniq ORDER BY a", target), (QStringList{"1\tp", "2\tq"}));
+    EXPECT_EQ(server.Query("SELECT index_name, non_unique, column_name FROM information_schema.statistics WHERE "
+                           "table_schema = '" + target + "' AND table_name = 'uniq'"),
+              QStringList{"ua\t0\ta"});
 }
 
 TEST_F(EndToEndServer, TablesWithoutTheirIndexFileAreSavedWithEveryRow)

@@ -84,7 +84,9 @@ TEST(PanePreview, KeyViewAndTriggerTextsOfRealFiles)
     CMainPaneDlg &p = h.pane();
     h.Recover(MySqlFolder());
     h.ClickLabel(h.Item("db_PK(3)"));
-    EXPECT_EQ(p.TextPaneText(), " Alter Table db  DROP PRIMARY KEY,ADD PRIMARY KEY(' Host','Db','User');\r\n");
+    // The table's other key follows the primary key, as the key script adds it.
+    EXPECT_EQ(p.TextPaneText(), " Alter Table db  DROP PRIMARY KEY,ADD PRIMARY KEY(' Host','Db','User');\r\n"
+                                "ALTER TABLE `db` ADD KEY `User` (`User`);\r\n");
     EXPECT_EQ(p.InfoText(), "Selected Keys:  db_PK(3)");
     EXPECT_TRUE(h.Shown(p.m_editText));
     EXPECT_FALSE(h.Shown(&p.m_listTable));

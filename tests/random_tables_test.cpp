@@ -210,6 +210,15 @@ QStringList PrimaryKeyColumns(const TestServer &server, const QString &db, const
                             .arg(db, table));
 }
 
+// Every key as the server reports it: name, uniqueness, part, column, prefix and kind.
+QStringList AllKeys(const TestServer &server, const QString &db, const QString &table)
+{
+    return server.Query(QStringLiteral("SELECT index_name, non_unique, seq_in_index, column_name, IFNULL(sub_part,'-'), "
+                                       "index_type FROM information_schema.statistics WHERE table_schema='%1' "
+                                       "AND table_name='%2' ORDER BY index_name, seq_in_index")
+                            .arg(db, table));
+}
+
 // The key string the folder scan must read: the primary key's field numbers in key order,
 // "FK" for a table whose first key is another one, nothing for a table without keys.
 QString ExpectedKeyString(const TestServer &server, const QString &db, const QString &table)
@@ -368,10 +377,10 @@ void CheckTables(const TestServer &server, const std::vector<CRandomTable> &tabl
         const QStringList types = ColumnDefinitions(server, kSrc, table.name);
         EXPECT_EQ(Difference(types, ColumnDefinitions(server, kScript, table.name), {}, {}), "") << "script";
         EXPECT_EQ(Difference(types, ColumnDefinitions(server, kServer, table.name), {}, {}), "") << "server";
-        const QStringList key = PrimaryKeyColumns(server, kSrc, table.name);
-        EXPECT_EQ(PrimaryKeyColumns(server, kScript, table.name).join(',').toStdString(), key.join(',').toStdString())
+        const QStringList keys = AllKeys(server, kSrc, table.name);
+        EXPECT_EQ(AllKeys(server, kScript, table.name).join('\n').toStdString(), keys.join('\n').toStdString())
             << "script";
-        EXPECT_EQ(PrimaryKeyColumns(server, kServer, table.name).join(',').toStdString(), key.join(',').toStdString())
+        EXPECT_EQ(AllKeys(server, kServer, table.name).join('\n').toStdString(), keys.join('\n').toStdString())
             << "server";
     }
 }

@@ -537,26 +537,31 @@ TEST(KeyWriter, StatementAndFile)
 {
     EXPECT_EQ(KeyTableFromNodeName("orders_PK(1)"), "orders");
     EXPECT_EQ(KeyTableFromNodeName("my_table_PK(2)"), "my_table");
+    // Without a readable key section the primary key comes from the key flags; its columns
+    // are named as stored, quoted.
     CTableDefinition holder;
     CDefinitionMaker maker;
     maker.Fill(holder, {{"a", 3, 11, 2}, {"x", 3, 11, 1}, {"b", 3, 11, 2}, {"condition", 3, 11, 2}, {"Name2", 3, 11, 2}});
-    EXPECT_EQ(BuildPrimaryKeyStatement("t", holder, true),
-              "Alter Table `t`  DROP PRIMARY KEY , ADD PRIMARY KEY(a,b,condition_Temp,Name);");
-    EXPECT_EQ(BuildPrimaryKeyStatement("t", holder, false),
-              "Alter Table `t`  DROP PRIMARY KEY , ADD PRIMARY KEY(a,b,condition_Temp,Name2);");
+    for (const bool script : {true, false}) {
+        const std::vector<KeyStatement> statements = BuildKeyStatements("t", holder, -1, script);
+        ASSERT_EQ(statements.size(), 4u);
+        EXPECT_TRUE(statements[2].primaryKey);
+        EXPECT_EQ(statements[2].sql, "ALTER TABLE `t` ADD PRIMARY KEY (`a`,`b`,`condition`,`Name2`);");
+    }
     maker.Fill(holder, {{"a", 3, 11, 1}});
-    EXPECT_EQ(BuildPrimaryKeyStatement("t", holder, true), "Alter Table `t`  DROP PRIMARY KEY , ADD PRIMARY KEY);");
+    EXPECT_TRUE(BuildKeyStatements("t", holder, -1, true).empty());
 }
 
-// A table whose only key is UNIQUE has a key leaf but no primary key: its key is reported
-// not saved, with the reason, and its script holds no statement that no server takes.
-TEST(KeyWriter, TableWithoutAPrimaryKeyColumnIsNotSaved)
+// A table whose only key is UNIQUE keeps it; a table without any key gives no script and is
+// reported not saved, with the reason.
+TEST(KeyWriter, EveryKeyOfTheTableIsSaved)
 {
     REQUIRE_SERVER();
     const TestServer server = TestServer::FromEnvironment();
     ASSERT_TRUE(SourceScript(server, "drop database if exists wr_keyonly; create database wr_keyonly; use wr_keyonly;\n"
                                      "create table u (a int not null, b int, unique key ua (a)) engine=myisam;\n"
                                      "create table p (a int not null, b int, primary key (b, a)) engine=myisam;\n"
+                                     "create table n (a int not null, b int) engine=myisam;\n"
                                      "flush tables;\n"));
     const QString dbPath = server.dataDir + "/wr_keyonly";
     ScopedTempDir out;
@@ -565,16 +570,22 @@ TEST(KeyWriter, TableWithoutAPrimaryKeyColumnIsNotSaved)
     {
         ScriptRun run(out.path());
         CTableDefinition definition;
-        EXPECT_EQ(SavePrimaryKey(dbPath, "u_PK(2)", &definition, nullptr, &log), FALSE);
+        EXPECT_EQ(SavePrimaryKey(dbPath, "u_PK(2)", &definition, nullptr, &log), TRUE);
         EXPECT_EQ(SavePrimaryKey(dbPath, "p_PK(2)", &definition, nullptr, &log), TRUE);
+        EXPECT_EQ(SavePrimaryKey(dbPath, "n_PK(2)", &definition, nullptr, &log), FALSE);
     }
     log.Close();
-    EXPECT_EQ(ReadFileBytesOrMissing(out.path() + "/u_PK.ksql"), QByteArray());
-    EXPECT_EQ(ReadFileBytesOrMissing(out.path() + "/p_PK.ksql").trimmed(),
-              QByteArray("Alter Table `p`  DROP PRIMARY KEY , ADD PRIMARY KEY(b,a);"));
+    const QByteArray session = "SET @saved_sql_mode = @@SESSION.sql_mode;\r\r\n"
+                               "SET SESSION sql_mode = 'NO_AUTO_VALUE_ON_ZERO';\r\r\n";
+    const QByteArray restore = "\r\r\nSET SESSION sql_mode = @saved_sql_mode;";
+    EXPECT_EQ(ReadFileBytesOrMissing(out.path() + "/u_PK.ksql"),
+              session + "ALTER TABLE `u` ADD UNIQUE KEY `ua` (`a`);" + restore);
+    EXPECT_EQ(ReadFileBytesOrMissing(out.path() + "/p_PK.ksql"),
+              session + "ALTER TABLE `p` ADD PRIMARY KEY (`b`,`a`);" + restore);
+    EXPECT_EQ(ReadFileBytesOrMissing(out.path() + "/n_PK.ksql"), QByteArray());
     const QString text = ReadErrorLog(out.path() + "/ErrorLog.txt");
     EXPECT_EQ(text.count("\r\n"), 1) << text.toStdString();
-    EXPECT_TRUE(text.startsWith("u : no primary key column")) << text.toStdString();
+    EXPECT_TRUE(text.startsWith("n : no key could be read")) << text.toStdString();
     server.Exec("drop database if exists wr_keyonly;");
 }
 

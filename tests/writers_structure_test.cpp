@@ -78,14 +78,14 @@ TEST(CreateTableScript, FileBytesOfTheWorkedExample)
                                 "#Program Version Jun 27 2012\r\r\n"
                                 "#\r\r\n#Table Structure\r\r\n#\r\r\n"
                                 "Create Table `t1`(\r\r\n"
-                                "`id` int(11)  primary key,\r\r\n"
+                                "`id` int(11)  not null,\r\r\n"
                                 "`name` varchar(50)  not null,\r\r\n"
                                 "`kind`\t\tEnum('a','b')  not null,\r\r\n"
                                 "`price` decimal(10,2)  DEFAULT NULL\r\r\n"
                                 ")Engine = MYISAM DEFAULT CHARSET=latin1 ;";
     EXPECT_EQ(ReadFileBytesOrMissing(dir.path() + "/t1_Create.csql"), expected);
     EXPECT_EQ(BuildCreateTableStatement("t1", holder),
-              "Create Table `t1`(`id` int(11)  primary key,\r\n"
+              "Create Table `t1`(`id` int(11)  not null,\r\n"
               "`name` varchar(50)  not null,\r\n"
               "`kind`\tEnum('a','b')  not null,\r\n"
               "`price` decimal(10,2)  DEFAULT NULL\r\n"
@@ -154,9 +154,9 @@ TEST(CreateTableScript, ColumnsKeepTheirCharacterSets)
     EXPECT_EQ(TableCharsetText(holder), "DEFAULT CHARSET=latin1");
 }
 
-// Every key column goes into the key, an ENUM one too; a key of one ENUM column gets the
-// key line (an ENUM line takes no attribute).
-TEST(CreateTableScript, EnumKeyColumnsAreInTheKey)
+// The primary key's columns are NOT NULL (an ENUM line takes no attribute); the key itself,
+// of one column or several, is added after the rows by the key writer.
+TEST(CreateTableScript, KeyColumnsComeWithoutTheirKey)
 {
     CTableDefinition holder;
     CDefinitionMaker maker;
@@ -165,13 +165,11 @@ TEST(CreateTableScript, EnumKeyColumnsAreInTheKey)
     EXPECT_EQ(BuildColumnLines(holder, false), "`db` char(10)  not null,\r\n"
                                                "`name` char(10)  not null,\r\n"
                                                "`type`\tEnum('FUNCTION','PROCEDURE')  not null,\r\n"
-                                               "`body` varchar(10)  DEFAULT NULL,\r\n"
-                                               "primary key(`db`,`name`,`type`)\r\n");
+                                               "`body` varchar(10)  DEFAULT NULL\r\n");
     maker.Fill(holder, {{"a", 3, 11, 1}, {"k", 247, 1, 2}});
     maker.SetEnumLists({{"x"}});
     EXPECT_EQ(BuildColumnLines(holder, true), "`a` int(11)  not null,\r\n"
-                                              "`k`\t\tEnum('x')  not null,\r\n"
-                                              "primary key(`k`)\r\n");
+                                              "`k`\t\tEnum('x')  not null\r\n");
 }
 
 // A MySQL JSON column is recreated as json, its collation (binary in MySQL's .frm) left to
@@ -184,7 +182,7 @@ TEST(CreateTableScript, JsonColumnsAreJsonAndLoadAsText)
     maker.Fill(holder, {{"id", 3, 11, 2}, {"doc", 245, 0, 0}, {"meta", 245, 0, 1}});
     for (COLUMNINFO &c : holder.m_columns)
         c.nCharset = 63;
-    EXPECT_EQ(BuildColumnLines(holder, true), "`id` int(11)  primary key,\r\n"
+    EXPECT_EQ(BuildColumnLines(holder, true), "`id` int(11)  not null,\r\n"
                                               "`doc` json  DEFAULT NULL,\r\n"
                                               "`meta` json  not null\r\n");
     EXPECT_EQ(LoadColumnsText(holder),
@@ -194,15 +192,14 @@ TEST(CreateTableScript, JsonColumnsAreJsonAndLoadAsText)
     EXPECT_EQ(LoadColumnsText(holder), "");
 }
 
-TEST(CreateTableScript, SeveralKeyColumnsMakeOneCompositeKey)
+TEST(CreateTableScript, SeveralKeyColumnsComeWithoutTheirKey)
 {
     CTableDefinition holder;
     CDefinitionMaker maker;
     maker.Fill(holder, {{"a", 3, 11, 2}, {"b", 3, 11, 2}, {"c", 15, 10, 0}});
     EXPECT_EQ(BuildColumnLines(holder, false), "`a` int(11)  not null,\r\n"
                                                "`b` int(11)  not null,\r\n"
-                                               "`c` varchar(10)  DEFAULT NULL,\r\n"
-                                               "primary key(`a`,`b`)\r\n");
+                                               "`c` varchar(10)  DEFAULT NULL\r\n");
 }
 
 TEST(CreateTableScript, AFolderThatCannotTakeTheFileIsLogged)
@@ -255,7 +252,8 @@ TEST(CreateTableScript, TheServerTakesScriptAndStatement)
         "select column_name, column_type, is_nullable, column_key from information_schema.columns "
         "where table_schema='wr_struct' order by ordinal_position", QString(), &error);
     ASSERT_EQ(columns.size(), 27) << error.toStdString();
-    EXPECT_EQ(columns[0], "id\tint(11)\tNO\tPRI");
+    // The key comes after the rows, from the key writer.
+    EXPECT_EQ(columns[0], "id\tint(11)\tNO\t");
     EXPECT_EQ(columns[1], "t\ttinyint(4) unsigned\tNO\t");
     EXPECT_EQ(columns[4], "b\tbigint(20) unsigned\tYES\t");
     EXPECT_EQ(columns[13], "dec\tdecimal(10,10)\tYES\t");

@@ -5,8 +5,10 @@
 #include "platform/message_box.h"
 #include "platform/status_line.h"
 #include "platform/ui_thread.h"
+#include "saving/key_writer.h"
 #include "saving/object_charset.h"
 #include "saving/trigger_writer.h"
+#include "tablefiles/datafile/myi_auto_increment.h"
 #include "tablefiles/definition/charset_text.h"
 #include "tablefiles/definition/table_definition.h"
 #include "tablefiles/folder/folder_scan.h"
@@ -91,6 +93,17 @@ QString BuildKeysText(const CTableDefinition &definition, const QString &table)
     return line;
 }
 
+QStringList BuildFurtherKeyLines(const CTableDefinition &definition, const QString &tableStem, int64_t storedCounter)
+{
+    QStringList lines;
+    for (const KeyStatement &s : BuildKeyStatements(tableStem, definition, storedCounter, true)) {
+        // The first line already shows the primary key; the session settings are not shown.
+        if (!s.primaryKey && !s.what.isEmpty())
+            lines << s.sql;
+    }
+    return lines;
+}
+
 QString BuildViewText(const QByteArray &frm, const QString &view, const QString &database)
 {
     const QByteArray queryBytes = ViewQueryBytes(frm);
@@ -172,6 +185,9 @@ void CMainPaneDlg::ShowKeysText(CTableDefinition *definition, const QString &tab
 {
     SetTextPane(QString());
     AppendTextPaneLine(BuildKeysText(*definition, ObjectNameFromFileName(table)));
+    const QString index = FindFileNoCase(PathJoin(m_editFolder->text(), table + QStringLiteral(".MYI")));
+    for (const QString &line : BuildFurtherKeyLines(*definition, table, ReadMyiAutoIncrement(index)))
+        AppendTextPaneLine(line);
 }
 
 void CMainPaneDlg::ShowViewText(const QString &view, const QString &)

@@ -3,6 +3,9 @@
 // are shown on screen only; the SQL that a save runs is written by the saving code.
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
+
+#include <cstdint>
 
 class CTableDefinition;
 
@@ -13,6 +16,10 @@ QString CleanKeyColumnName(const QString &name, int index);
 // " Alter Table <table>  DROP PRIMARY KEY,ADD PRIMARY KEY(' a','b');" from the definition's
 // columns whose key flag is 2.
 QString BuildKeysText(const CTableDefinition &definition, const QString &table);
+// The statements a save adds after that primary key, as its key script has them: the other
+// keys and the AUTO_INCREMENT column (tableStem: the table's file name; storedCounter: its
+// .MYI's counter, -1 when unknown).
+QStringList BuildFurtherKeyLines(const CTableDefinition &definition, const QString &tableStem, int64_t storedCounter);
 
 // The view's text from the bytes of its .frm file.
 QString BuildViewText(const QByteArray &frm, const QString &view, const QString &database);

@@ -103,6 +103,7 @@ inline COLUMNINFO ColumnFromRecord(const unsigned char *b, int64_t n, int64_t st
         col.nLength = DecimalLength(length, packHigh, col.bUnsigned);
     col.nKeyFlag = KeyFlag(packHigh, columnNumber, keyFields);
     col.bCompressed = IsCompressedColumn(type, uint8_t(Byte(b, n, start + 10)));
+    col.nSpecial = uint8_t(Byte(b, n, start + 10));
     // A GEOMETRY record keeps its geometry kind where others keep the character set.
     col.nCharset = type == MYSQL_TYPE_GEOMETRY ? kBinaryCharset
                                                : Charset(uint8_t(Byte(b, n, start + 11)), uint8_t(Byte(b, n, start + 14)));

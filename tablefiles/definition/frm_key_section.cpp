@@ -14,6 +14,8 @@ using byte_order::Le16;
 const int kSectionHead = 6;
 const int kFieldNumberMask = 0x3FFF;
 const unsigned char kNameOpener = 0xFF;
+// A part's sort byte has this bit for a descending part.
+const int kDescendingPart = 0x80;
 // A key section is a few kilobytes at most (64 keys of up to 32 parts, their names and
 // comments); reading this much always takes it whole.
 const qint64 kLargestSection = 256 * 1024;
@@ -48,11 +50,16 @@ FrmKeySection ReadFrmKeySection(const unsigned char *b, qint64 n, const FrmSecti
         FrmKey key;
         const int parts = int(Byte(b, n, p + (old ? 3 : 4)));
         key.algorithm = old ? 0 : int(Byte(b, n, p + 5));
+        key.flags = int(old ? Byte(b, n, p) : Le16(b, n, p)) ^ kFrmKeyUnique;
         p += keyHead;
         if (p + parts * partSize > n)
             return FrmKeySection();
-        for (int j = 0; j < parts; ++j, p += partSize)
+        for (int j = 0; j < parts; ++j, p += partSize) {
             key.fields.push_back(int(Le16(b, n, p)) & kFieldNumberMask);
+            // The shorter parts of the oldest files keep no length where later ones do.
+            key.partLengths.push_back(partSize >= 9 ? int(Le16(b, n, p + 7)) : 0);
+            key.partDescending.push_back((int(Byte(b, n, p + 4)) & kDescendingPart) != 0);
+        }
         partsSeen += parts;
         section.keys.push_back(std::move(key));
     }

@@ -17,12 +17,31 @@ class QIODevice;
 struct FrmSections;
 
 inline constexpr int kFrmKeyAlgorithmLongHash = 5;
+// The algorithms a key can name in its USING clause (0: none named).
+inline constexpr int kFrmKeyAlgorithmBtree = 1;
+inline constexpr int kFrmKeyAlgorithmRtree = 2;
+inline constexpr int kFrmKeyAlgorithmHash = 3;
+
+// The key's flags as the server uses them (the file keeps the unique bit inverted).
+inline constexpr int kFrmKeyUnique = 0x0001;
+inline constexpr int kFrmKeyFulltext = 0x0080;
+inline constexpr int kFrmKeySpatial = 0x0400;
 
 struct FrmKey
 {
     int algorithm = 0;
+    int flags = 0;
     std::vector<int> fields; // 1-based field numbers of its parts, in key order
+    // Per part, in the same order: the bytes of the column the key holds (a prefix when
+    // fewer than the column's own; 0 when the file does not say), and whether the part is
+    // sorted in descending order.
+    std::vector<int> partLengths;
+    std::vector<bool> partDescending;
     QByteArray name;
+
+    bool IsUnique() const { return (flags & kFrmKeyUnique) != 0; }
+    bool IsFulltext() const { return (flags & kFrmKeyFulltext) != 0; }
+    bool IsSpatial() const { return (flags & kFrmKeySpatial) != 0; }
 };
 
 struct FrmKeySection

@@ -240,6 +240,7 @@ int CTableDefinition::ReadFrm(const QString &frmPath)
     m_arrColumnNames.clear();
     m_valueListIds.clear();
     m_primaryKeyOrder.clear();
+    m_keys.clear();
     QFile file(frmPath);
     if (!file.open(QIODevice::ReadOnly))
         return 1;
@@ -248,6 +249,8 @@ int CTableDefinition::ReadFrm(const QString &frmPath)
     const FrmSections sections = LocateFrmSections(file, file.size());
     const FrmKeySection keys = ReadFrmKeySection(file, sections);
     const std::vector<int> keyFields = ReadFrmPrimaryKey(file, sections, keys).fields;
+    if (keys.read)
+        m_keys = keys.keys;
     const int result = ReadFrmColumns(frmPath, file, sections, keyFields);
     if (result == 0) {
         ReadGeneratedColumns(frmPath, *this);
@@ -259,6 +262,8 @@ int CTableDefinition::ReadFrm(const QString &frmPath)
         // numbers still point at the same columns.
         for (const int field : keyFields)
             m_primaryKeyOrder.push_back(field - 1);
+    } else {
+        m_keys.clear();
     }
     return result;
 }

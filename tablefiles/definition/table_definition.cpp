@@ -55,6 +55,7 @@ int CTableDefinition::LoadTableDefinition(const QString &path)
         m_columns.clear();
         m_nNullableCount = 0;
         m_primaryKeyOrder.clear();
+        m_keys.clear();
     }
     return result;
 }

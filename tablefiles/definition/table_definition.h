@@ -11,9 +11,10 @@
 #include <utility>
 #include <vector>
 
+#include "tablefiles/definition/frm_key_section.h"
+
 class QFile;
 struct FrmSections;
-struct FrmKeySection;
 
 // MySQL field-type numbers as the .frm stores them.
 enum MySqlType : int {
@@ -238,6 +239,10 @@ public:
     // The primary key's columns (0-based, into m_columns) in the order of the key's parts,
     // which need not be the columns' order; empty when the .frm did not tell it.
     std::vector<int> m_primaryKeyOrder;
+    // Every key of the .frm in its order (the primary key first when there is one), whose
+    // parts name fields by 1-based number, that is m_columns index + 1; empty when the key
+    // section could not be read.
+    std::vector<FrmKey> m_keys;
     // The indexes of the primary key's columns (key flag 2) in the key's own order;
     // columns marked without an order follow in column order.
     std::vector<int> PrimaryKeyColumns() const;

@@ -1,6 +1,8 @@
 #include "support/both_ways_save.h"
 
 #include "saving/ado_connection.h"
+#include "saving/key_writer.h"
+#include "saving/recreated_key.h"
 #include "saving/save_settings.h"
 #include "support/save_runner.h"
 #include "support/saved_scripts_load.h"
@@ -33,6 +35,22 @@ void SaveEach(CSaveRun &run, const QString &definitionFolder, const QString &sou
     }
 }
 
+// Saves the keys of each table that has any, after all the rows, as the saving thread does
+// for the ticked key leaves: each must be saved, with nothing logged.
+void SaveKeys(CSaveRun &run, const QString &definitionFolder, const QStringList &tables, CADOConnection *connection)
+{
+    CTableDefinition definition;
+    for (const QString &table : tables) {
+        if (definition.LoadTableDefinition(definitionFolder + "/" + table + ".MYI") != 0 ||
+            RecreatedKeys(definition).empty())
+            continue;
+        EXPECT_EQ(SavePrimaryKey(definitionFolder, table + QStringLiteral("_PK(1)"), &definition, connection,
+                                 &run.errorLog),
+                  TRUE)
+            << table.toStdString();
+    }
+}
+
 } // namespace
 
 void SaveTablesBothWays(const TestServer &server, const QString &definitionFolder, const QString &sourceFolder,
@@ -43,6 +61,8 @@ void SaveTablesBothWays(const TestServer &server, const QString &definitionFolde
         CSaveRun run(1, scriptFolder);
         ASSERT_NO_FATAL_FAILURE(SaveEach(run, definitionFolder, sourceFolder, tables, "Table Script Saved",
                                          outcome ? &outcome->script : nullptr));
+        if (!outcome)
+            SaveKeys(run, definitionFolder, tables, nullptr);
         run.Finish();
         const QString log = ReadErrorLog(scriptFolder + "/ErrorLog.txt");
         if (outcome)
@@ -60,6 +80,13 @@ void SaveTablesBothWays(const TestServer &server, const QString &definitionFolde
         }
     }
     ASSERT_NO_FATAL_FAILURE(LoadSavedScripts(server, scriptFolder, scriptDb, written));
+    for (const QString &table : written) {
+        const QString keys = scriptFolder + "/" + table + "_PK.ksql";
+        QString error;
+        if (!outcome && QFile::exists(keys)) {
+            EXPECT_TRUE(server.Exec("source " + keys, scriptDb, &error)) << error.toStdString();
+        }
+    }
 
     ASSERT_TRUE(RecreateDatabase(server, serverDb));
     ASSERT_TRUE(g_connection.Open(server.ConnectionString(), server.user, server.password));
@@ -69,6 +96,8 @@ void SaveTablesBothWays(const TestServer &server, const QString &definitionFolde
         ScopedTempDir logDir;
         CSaveRun run(2, logDir.path(), &g_connection);
         SaveEach(run, definitionFolder, sourceFolder, tables, "Table Saved", outcome ? &outcome->server : nullptr);
+        if (!outcome)
+            SaveKeys(run, definitionFolder, tables, &g_connection);
         run.Finish();
         const QString log = ReadErrorLog(logDir.path() + "/ErrorLog.txt");
         if (outcome)

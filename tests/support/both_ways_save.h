@@ -19,7 +19,8 @@ struct BothWaysOutcome
     QString serverLog;
 };
 
-// Without outcome, every table must be reported saved with an empty error log. With it, the
+// Without outcome, every table must be reported saved with an empty error log, and then the
+// keys of every table that has any are saved and loaded after the rows. With it, the
 // summary texts and logs go there instead, and the script load takes the create scripts
 // that were written.
 void SaveTablesBothWays(const TestServer &server, const QString &definitionFolder, const QString &sourceFolder,

@@ -1,0 +1,155 @@
+#include "saving/recreated_key.h"
+
+#include "saving/column_sql.h"
+#include "tablefiles/definition/collation_table.h"
+
+#include <algorithm>
+#include <iterator>
+
+namespace {
+
+bool IsLongValueType(int type)
+{
+    return (type >= MYSQL_TYPE_TINY_BLOB && type <= MYSQL_TYPE_BLOB) || type == MYSQL_TYPE_JSON ||
+           type == MYSQL_TYPE_GEOMETRY;
+}
+
+bool IsStringType(int type)
+{
+    return type == MYSQL_TYPE_STRING || type == MYSQL_TYPE_VARCHAR || type == MYSQL_TYPE_VAR_STRING;
+}
+
+RecreatedKey::Kind KindOf(const FrmKey &key, bool primary)
+{
+    if (primary)
+        return RecreatedKey::Kind::Primary;
+    if (key.IsFulltext())
+        return RecreatedKey::Kind::Fulltext;
+    if (key.IsSpatial())
+        return RecreatedKey::Kind::Spatial;
+    return key.IsUnique() ? RecreatedKey::Kind::Unique : RecreatedKey::Kind::Plain;
+}
+
+QString UsingText(const FrmKey &key, RecreatedKey::Kind kind)
+{
+    if (kind == RecreatedKey::Kind::Fulltext || kind == RecreatedKey::Kind::Spatial)
+        return QString();
+    switch (key.algorithm) {
+    case kFrmKeyAlgorithmBtree:
+        return QStringLiteral(" USING BTREE");
+    case kFrmKeyAlgorithmHash:
+    case kFrmKeyAlgorithmLongHash: // MariaDB makes its hidden hash again for the UNIQUE key
+        return QStringLiteral(" USING HASH");
+    default:
+        return QString();
+    }
+}
+
+// The characters a part keeps of its column: 0 for the whole column, -1 when a key that needs
+// a length does not give one. The file keeps bytes; the key is declared in characters.
+int PrefixCharacters(const COLUMNINFO &column, int partBytes, RecreatedKey::Kind kind, bool hashed)
+{
+    if (kind == RecreatedKey::Kind::Fulltext || kind == RecreatedKey::Kind::Spatial)
+        return 0;
+    const bool longValue = IsLongValueType(column.nType);
+    if (!longValue && !IsStringType(column.nType))
+        return 0;
+    if (partBytes <= 0)
+        return longValue && !hashed ? -1 : 0;
+    int whole = column.nLength;
+    if (column.bCompressed && column.nType == MYSQL_TYPE_VARCHAR)
+        whole -= 1; // the stored values' header byte
+    if (!longValue && partBytes >= whole)
+        return 0;
+    const CCollationInfo *collation = FindCollation(column.nCharset);
+    const int perCharacter = collation && collation->maxBytes > 0 ? collation->maxBytes : 1;
+    return std::max(1, partBytes / perCharacter);
+}
+
+} // namespace
+
+QString KeyColumnNameSql(const CTableDefinition &definition, int index)
+{
+    return QuoteSqlIdentifier(definition.m_arrColumnNames.value(index));
+}
+
+std::vector<RecreatedKey> RecreatedKeys(const CTableDefinition &definition, QStringList *skipped)
+{
+    std::vector<RecreatedKey> keys;
+    const int columnCount = int(definition.m_columns.size());
+    if (definition.m_keys.empty()) {
+        // A key section that cannot be read still tells the primary key through the
+        // columns' key flags.
+        const std::vector<int> primary = definition.PrimaryKeyColumns();
+        if (!primary.empty()) {
+            RecreatedKey key;
+            key.kind = RecreatedKey::Kind::Primary;
+            key.name = QStringLiteral("PRIMARY");
+            for (const int column : primary)
+                key.parts.push_back({column, 0, false});
+            keys.push_back(std::move(key));
+        }
+        return keys;
+    }
+    for (size_t k = 0; k < definition.m_keys.size(); ++k) {
+        const FrmKey &stored = definition.m_keys[k];
+        RecreatedKey key;
+        key.kind = KindOf(stored, k == 0 && stored.name == "PRIMARY");
+        key.name = QString::fromLatin1(stored.name);
+        key.usingText = UsingText(stored, key.kind);
+        QString reason;
+        if (stored.fields.empty())
+            reason = QStringLiteral("it names no column");
+        for (size_t j = 0; j < stored.fields.size() && reason.isEmpty(); ++j) {
+            const int column = stored.fields[j] - 1;
+            if (column < 0 || column >= columnCount || column >= definition.m_arrColumnNames.size()) {
+                reason = QStringLiteral("its column number %1 is not one of the table's").arg(stored.fields[j]);
+                break;
+            }
+            const COLUMNINFO &info = *std::next(definition.m_columns.begin(), column);
+            if (!IsRecreated(info)) {
+                reason = QStringLiteral("its column %1 is not recreated").arg(definition.m_arrColumnNames.value(column));
+                break;
+            }
+            RecreatedKeyPart part;
+            part.column = column;
+            part.descending = j < stored.partDescending.size() && stored.partDescending[j];
+            const int bytes = j < stored.partLengths.size() ? stored.partLengths[j] : 0;
+            part.prefixLength =
+                PrefixCharacters(info, bytes, key.kind, stored.algorithm == kFrmKeyAlgorithmLongHash);
+            if (part.prefixLength < 0) {
+                reason = QStringLiteral("the length of its part on column %1 cannot be read")
+                             .arg(definition.m_arrColumnNames.value(column));
+                break;
+            }
+            key.parts.push_back(part);
+        }
+        if (!reason.isEmpty()) {
+            if (skipped)
+                skipped->append(QStringLiteral("key ") + QuoteSqlIdentifier(key.name) + QStringLiteral(" was not saved: ") +
+                                reason);
+            continue;
+        }
+        keys.push_back(std::move(key));
+    }
+    return keys;
+}
+
+QString KeyDefinitionSql(const RecreatedKey &key, const CTableDefinition &definition)
+{
+    static const char *const kWords[] = {"PRIMARY KEY", "UNIQUE KEY", "KEY", "FULLTEXT KEY", "SPATIAL KEY"};
+    QString text = QLatin1String(kWords[int(key.kind)]);
+    // The primary key's name is always PRIMARY and is not written.
+    if (key.kind != RecreatedKey::Kind::Primary)
+        text += QLatin1Char(' ') + QuoteSqlIdentifier(key.name);
+    QStringList parts;
+    for (const RecreatedKeyPart &part : key.parts) {
+        QString p = KeyColumnNameSql(definition, part.column);
+        if (part.prefixLength > 0)
+            p += QLatin1Char('(') + QString::number(part.prefixLength) + QLatin1Char(')');
+        if (part.descending)
+            p += QStringLiteral(" DESC");
+        parts << p;
+    }
+    return text + QStringLiteral(" (") + parts.join(QLatin1Char(',')) + QLatin1Char(')') + key.usingText;
+}
