@@ -51,7 +51,7 @@ QString KeyTableFromNodeName(const QString &keyNodeName)
 }
 
 std::vector<KeyStatement> BuildKeyStatements(const QString &tableName, const CTableDefinition &definition,
-                                             int64_t storedCounter, bool forScript, QStringList *skipped)
+                                             int64_t storedCounter, QStringList *skipped)
 {
     const QString alter = QStringLiteral("ALTER TABLE ") + QuoteObjectName(tableName) + QLatin1Char(' ');
     std::vector<KeyStatement> statements;
@@ -125,7 +125,7 @@ BOOL SavePrimaryKey(const QString &databasePath, const QString &keyNodeName, CTa
                      : -1;
     const bool script = SaveModeNow() == SaveMode::Script;
     QStringList skipped;
-    const std::vector<KeyStatement> statements = BuildKeyStatements(table, *definition, counter, script, &skipped);
+    const std::vector<KeyStatement> statements = BuildKeyStatements(table, *definition, counter, &skipped);
     for (const QString &line : skipped) {
         if (errorLog)
             errorLog->AppendFailure(table + QStringLiteral(" : ") + line);

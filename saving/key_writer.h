@@ -30,7 +30,7 @@ struct KeyStatement
 // the recreated counter continues past it and past the highest row, whichever is further.
 // Keys that cannot be recreated are left out, with a line in *skipped.
 std::vector<KeyStatement> BuildKeyStatements(const QString &tableName, const CTableDefinition &definition,
-                                             int64_t storedCounter, bool forScript, QStringList *skipped = nullptr);
+                                             int64_t storedCounter, QStringList *skipped = nullptr);
 
 // The script text of those statements: each ends in ";", one a line.
 QString KeyScriptText(const std::vector<KeyStatement> &statements);

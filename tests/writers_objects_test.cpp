@@ -542,14 +542,12 @@ TEST(KeyWriter, StatementAndFile)
     CTableDefinition holder;
     CDefinitionMaker maker;
     maker.Fill(holder, {{"a", 3, 11, 2}, {"x", 3, 11, 1}, {"b", 3, 11, 2}, {"condition", 3, 11, 2}, {"Name2", 3, 11, 2}});
-    for (const bool script : {true, false}) {
-        const std::vector<KeyStatement> statements = BuildKeyStatements("t", holder, -1, script);
-        ASSERT_EQ(statements.size(), 4u);
-        EXPECT_TRUE(statements[2].primaryKey);
-        EXPECT_EQ(statements[2].sql, "ALTER TABLE `t` ADD PRIMARY KEY (`a`,`b`,`condition`,`Name2`);");
-    }
+    const std::vector<KeyStatement> statements = BuildKeyStatements("t", holder, -1);
+    ASSERT_EQ(statements.size(), 4u);
+    EXPECT_TRUE(statements[2].primaryKey);
+    EXPECT_EQ(statements[2].sql, "ALTER TABLE `t` ADD PRIMARY KEY (`a`,`b`,`condition`,`Name2`);");
     maker.Fill(holder, {{"a", 3, 11, 1}});
-    EXPECT_TRUE(BuildKeyStatements("t", holder, -1, true).empty());
+    EXPECT_TRUE(BuildKeyStatements("t", holder, -1).empty());
 }
 
 // A table whose only key is UNIQUE keeps it; a table without any key gives no script and is

@@ -96,7 +96,7 @@ QString BuildKeysText(const CTableDefinition &definition, const QString &table)
 QStringList BuildFurtherKeyLines(const CTableDefinition &definition, const QString &tableStem, int64_t storedCounter)
 {
     QStringList lines;
-    for (const KeyStatement &s : BuildKeyStatements(tableStem, definition, storedCounter, true)) {
+    for (const KeyStatement &s : BuildKeyStatements(tableStem, definition, storedCounter)) {
         // The first line already shows the primary key; the session settings are not shown.
         if (!s.primaryKey && !s.what.isEmpty())
             lines << s.sql;
