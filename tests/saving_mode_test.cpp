@@ -372,9 +372,11 @@ TEST_F(SavingModeTest, TheServersOwnSchemasAreNeverOffered)
         listed << dlg.m_cmbDatabases->itemText(i);
     for (const char *schema : {"mysql", "information_schema", "performance_schema", "sys"})
         EXPECT_FALSE(listed.contains(QLatin1String(schema), Qt::CaseInsensitive)) << schema;
-    // Every other database is there.
+    // Every other database is there. Other programs make and drop theirs meanwhile: every
+    // database there before and after the listing is listed.
+    const QStringList afterListing = server.Query(QStringLiteral("SHOW DATABASES;"));
     for (const QString &name : onServer) {
-        if (!IsServerSystemSchema(name)) {
+        if (!IsServerSystemSchema(name) && afterListing.contains(name)) {
             EXPECT_TRUE(listed.contains(name)) << name.toStdString();
         }
     }

@@ -4,6 +4,17 @@
 // DRAVOLIN_REQUIRE_SERVER=1), so a plain ctest after a build passes or skips. It holds the
 // connection details and drops the databases it names when each case ends, so that a later
 // run starts from nothing.
+//
+// Database names: the programs run side by side on the one server, so each program uses
+// database names that no other program uses. A prefix of the program's own is the easy way
+// (damage_differential_test.cpp: "dmg_src", "dmg_script", "dmg_server"); grep tests/ for it
+// before taking one. A name made at run time from something shared (a fixture folder's name)
+// gets the prefix too. The cases of one program may share names: CTest runs them one at a
+// time (each server program has a lock of its own, tests/CMakeLists.txt).
+// A case that changes one of the server's global settings (SET GLOBAL ..., or
+// CTemporalFormatSetting) changes it for every other program's sessions: its program runs
+// apart from all the others (label server_globals, on a server of its own under scripts/test),
+// one case at a time, so keep such cases in programs of their own where they can be.
 #include "support/test_env.h"
 
 #include <QStringList>
