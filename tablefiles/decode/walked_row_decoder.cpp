@@ -95,12 +95,23 @@ CWalkedRow DecodeWalkedRow(const CRowDecodeContext &context, CRowBlockWalker &wa
         break;
     case RowDecoderKind::ByDefinition:
         // Rows of fixed length have no block header, whatever their first byte.
-        MovePast(walker, DecodeRowByDefinition(context, walker.m_window, walker.m_llFilePosition, walker.m_llWindowOffset,
-                                           walker.m_bStaticMode ? 0 : walker.m_header.nHeaderLength,
-                                           walker.m_header.nBlockLength, walker.m_bStaticMode));
-        if (walker.m_bStaticMode)
+    {
+        const CDecodedRow decoded =
+            DecodeRowByDefinition(context, walker.m_window, walker.m_llFilePosition, walker.m_llWindowOffset,
+                                  walker.m_bStaticMode ? 0 : walker.m_header.nHeaderLength,
+                                  walker.m_header.nBlockLength, walker.m_bStaticMode);
+        MovePast(walker, decoded);
+        if (walker.m_bStaticMode) {
+            // A row of fixed length that the end of the file cuts short holds only some of
+            // its columns: it is lost, not saved short.
+            if (decoded.result == RowDecodeResult::GivenUp && walker.m_llFilePosition >= walker.m_llFileSize) {
+                row.cutByFileEnd = true;
+                break;
+            }
             PadStaticRow(walker, blockStart);
+        }
         break;
+    }
     }
     return row;
 }
