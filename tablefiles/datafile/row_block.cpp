@@ -358,6 +358,10 @@ bool CRowBlockWalker::TrySkipBlock()
     const int64_t total = headerLength + blockLength;
     if (total <= 0 || total > m_llFileSize - m_llFilePosition)
         return false;
+    // Nothing in the block confirms its length: a damaged one would carry the walk over the
+    // rows behind it. It holds when a block starts where it ends.
+    if (!BlockStartsAt(m_llFilePosition + total))
+        return false;
     MoveBy(total);
     SyncWindow();
     return true;
@@ -517,6 +521,31 @@ int64_t CRowBlockWalker::DeletedBlockLength()
     return length;
 }
 
+bool CRowBlockWalker::BlockStartsAt(int64_t position) const
+{
+    if (position == m_llFileSize)
+        return true;
+    unsigned char h[8] = {};
+    const int64_t n = std::min<int64_t>(8, m_llFileSize - position);
+    if (position > m_llFileSize || n < 3 || m_file.ReadAt(position, h, n) != n)
+        return false;
+    const int64_t left = m_llFileSize - position;
+    switch (h[0]) {
+    case 0: {
+        const int64_t length = static_cast<int64_t>(byte_order::LoadBe(h + 1, 3));
+        return length >= kMinimumBlockLength && length % kBlockAlignment == 0 && length <= left;
+    }
+    case 1: return 3 + int64_t(byte_order::LoadBe(h + 1, 2)) <= left;
+    case 2: return n >= 4 && 4 + int64_t(byte_order::LoadBe(h + 1, 3)) <= left;
+    case 3: return n >= 4 && 4 + int64_t(byte_order::LoadBe(h + 1, 2)) + h[3] <= left;
+    case 4: return n >= 5 && 5 + int64_t(byte_order::LoadBe(h + 1, 3)) + h[4] <= left;
+    default: {
+        SplitPart part;
+        return h[0] <= 13 && ReadSplitPart(m_file, m_llFileSize, position, part);
+    }
+    }
+}
+
 void CRowBlockWalker::SearchAfter(int64_t start)
 {
     if (m_llStretchStart < 0)
@@ -568,7 +597,7 @@ CRowBlockWalker::Search CRowBlockWalker::FindNextRecordBlock()
                     return Search::Row;
             } else if (v == 0) {
                 const int64_t length = DeletedBlockLength();
-                if (length > 0) {
+                if (length > 0 && BlockStartsAt(m_llFilePosition + length)) {
                     CloseStretch(m_llFilePosition);
                     MoveBy(length);
                     SyncWindow();

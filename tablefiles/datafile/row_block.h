@@ -269,6 +269,9 @@ private:
     // Opens a skipped stretch at start (unless one is open) and puts the row start at the
     // next place after start where a block can begin.
     void SearchAfter(int64_t start);
+    // A block of some kind (whose lengths fit the file) starts at position, or the file
+    // ends there.
+    bool BlockStartsAt(int64_t position) const;
     void CloseStretch(int64_t end);
 
     bool m_bFinished = false;
