@@ -233,6 +233,24 @@ int FindNextRowBlock(const unsigned char *window, int64_t validBytes, int64_t wi
     return 1;
 }
 
+bool DeletedFixedRowHolds(const CRawFile &file, int64_t fileSize, int64_t position, int64_t stride, int pointerBytes)
+{
+    if (pointerBytes < 1 || pointerBytes > 8 || stride <= pointerBytes || position + 1 + pointerBytes > fileSize)
+        return true; // nothing to judge it by
+    unsigned char b[9] = {};
+    if (file.ReadAt(position, b, 1 + pointerBytes) != 1 + pointerBytes)
+        return true;
+    const uint64_t link = byte_order::LoadBe(b + 1, pointerBytes);
+    const uint64_t end = pointerBytes == 8 ? ~uint64_t(0) : (uint64_t(1) << (8 * pointerBytes)) - 1;
+    if (link == end)
+        return true;
+    const uint64_t rows = static_cast<uint64_t>(fileSize / stride);
+    if (link >= rows || static_cast<int64_t>(link) * stride == position)
+        return false;
+    unsigned char next = 1;
+    return file.ReadAt(static_cast<int64_t>(link) * stride, &next, 1) == 1 && (next & 1) == 0;
+}
+
 // ---------------------------------------------------------------------------------------
 // The walk
 

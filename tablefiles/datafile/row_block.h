@@ -104,6 +104,12 @@ struct CBlockScanResult
 CBlockScanResult FindPlausibleBlock(const unsigned char *window, int64_t validBytes, int64_t windowOffset,
                                     int64_t dataFileSize, int64_t windowStart);
 
+// A row of fixed length whose deleted mark is clear, at position, holds as a deleted row
+// when its link (the pointerBytes after its first byte: the number of the next deleted row,
+// or all ones at the end of the chain) names another row of the file that is deleted too.
+// A zeroed or overwritten row that only looks deleted fails, so its loss is not silent.
+bool DeletedFixedRowHolds(const CRawFile &file, int64_t fileSize, int64_t position, int64_t stride, int pointerBytes);
+
 // Which decoder the walk chose for the row at the current start.
 enum class RowDecoderKind { Fixed, Dynamic, ByDefinition };
 

@@ -251,6 +251,8 @@ CTableWalk::WalkEnd CTableWalk::WalkRows(int64_t limit)
         const bool unreadable = sink.abandoned > abandonedBefore;
         if (unreadable && !m_walker.EndRequested())
             dropped(QStringLiteral("The row's bytes do not hold its columns"), blockStart);
+        if (row.damagedDeleted)
+            m_walker.NoteSkipped(blockStart, row.rowLength);
         if (row.cutByFileEnd) {
             if (!unreadable) // (a row the decoder gave up is counted with the sink's)
                 ++m_llRowsCutByFileEnd;
@@ -357,6 +359,7 @@ bool CTableWalk::RunRanges(int64_t &ended, int64_t &abandoned)
         fixed.table = table;
         fixed.file = &m_walker.m_file;
         fixed.width = m_llFixedWidth;
+        fixed.pointerBytes = m_walker.m_nStaticMinimumRow - 1;
         if (!CutFixedRanges(fixed, rangeBytes, setup))
             return true;
         setup.makeReader = [&fixed] { return MakeFixedRangeReader(fixed); };
