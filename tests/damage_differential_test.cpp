@@ -599,10 +599,15 @@ TEST_F(DamageDifferential, UntouchedRowsComeBackAndLossesAreReported)
 // (the saves give the preview's rows, which the normal run checks), and prints the totals.
 namespace {
 
-const char *const kRepSrc = "dmg_rep_src";
-const char *const kRepFixed = "dmg_rep_fixed";
-const char *const kRepScript = "dmg_rep_script";
-const char *const kRepServer = "dmg_rep_server";
+// A sweep by hand has databases of its own, so a normal run can go on beside it.
+QString RepairDb(const char *what)
+{
+    return QString(qEnvironmentVariableIsSet("DRAVOLIN_REPAIR_SWEEP") ? "dmg_sweep_%1" : "dmg_repair_%1").arg(what);
+}
+const QString kRepSrc = RepairDb("src");
+const QString kRepFixed = RepairDb("fixed");
+const QString kRepScript = RepairDb("script");
+const QString kRepServer = RepairDb("server");
 
 std::vector<CSourceTableSpec> RepairTables()
 {
@@ -779,6 +784,10 @@ protected:
             QByteArray myd = t.files.myd;
             DamageData(myd, kind, rng);
             SCOPED_TRACE(QString("seed %1: %2 of %3").arg(seed).arg(kRepairDamageNames[int(kind)]).arg(t.name).toStdString());
+            if (qEnvironmentVariableIsSet("DRAVOLIN_DAMAGE_DEBUG")) {
+                WriteFileBytes(QString("/tmp/%1.sound.MYD").arg(t.name), t.files.myd);
+                WriteFileBytes(QString("/tmp/%1.damaged.MYD").arg(t.name), myd);
+            }
             const QStringList repaired = RepairedRows(t.name, t.files, myd, t.columns);
             const RowCounts repair = CountRows(repaired, t.rows);
             for (bool withIndex : {true, false}) {

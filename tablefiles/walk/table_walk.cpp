@@ -259,10 +259,16 @@ CTableWalk::WalkEnd CTableWalk::WalkRows(int64_t limit)
             dropped(QStringLiteral("The data file ends inside the row"), blockStart);
             m_walker.NoteSkipped(blockStart, m_walker.m_llFileSize - blockStart);
         }
+        if (row.splitPartsMissing) {
+            ++m_llSplitRowsLost;
+            dropped(QStringLiteral("The row is split over several blocks and a part of it is missing"), blockStart);
+        }
         const bool blockRow = row.kind == RowDecoderKind::Dynamic || (row.kind == RowDecoderKind::ByDefinition &&
                                                                        !m_walker.m_bStaticMode);
-        if (blockRow && !row.splitPartsMissing) {
-            if (unreadable) {
+        if (blockRow) {
+            // A split record whose chain does not hold may have lost its part to the damage
+            // of its own header: its length is no better than the chain.
+            if (unreadable || row.splitPartsMissing) {
                 // Nothing of its header can be trusted: the search goes on right after its
                 // start (a Stop ends the walk at the next row start instead).
                 if (!m_walker.EndRequested())
@@ -272,10 +278,6 @@ CTableWalk::WalkEnd CTableWalk::WalkRows(int64_t limit)
                 continue;
             }
             m_walker.RowTaken(blockStart);
-        }
-        if (row.splitPartsMissing) {
-            ++m_llSplitRowsLost;
-            dropped(QStringLiteral("The row is split over several blocks and a part of it is missing"), blockStart);
         }
         if (row.fixedFailed) {
             m_result.fixedRowFailed = true;
