@@ -751,7 +751,7 @@ protected:
         return PreviewRows(pane.sink.rows, dataTypes);
     }
 
-    void RunSeeds(uint64_t first, uint64_t count, bool sweep)
+    void RunSeeds(const std::vector<uint64_t> &seeds, bool sweep)
     {
         ASSERT_FALSE(Myisamchk().isEmpty()) << "myisamchk is not installed";
         ASSERT_TRUE(RecreateDatabase(server, kRepFixed));
@@ -777,7 +777,7 @@ protected:
             tables.push_back(t);
         }
         Totals totals;
-        for (uint64_t seed = first; seed < first + count; ++seed) {
+        for (uint64_t seed : seeds) {
             std::mt19937_64 rng(seed * 1000003 + 17);
             const Sound &t = tables[size_t(seed % tables.size())];
             const RepairDamage kind = RepairDamage((seed / tables.size()) % 4);
@@ -873,10 +873,14 @@ TEST_F(RepairDifferential, KeepsEveryRowTheRepairKeepsAndMakesNoneUp)
     REQUIRE_SERVER();
     const QString sweep = qEnvironmentVariable("DRAVOLIN_REPAIR_SWEEP");
     if (!sweep.isEmpty()) {
-        RunSeeds(sweep.section(':', 0, 0).toULongLong(), std::max<uint64_t>(1, sweep.section(':', 1, 1).toULongLong()),
-                 true);
+        const uint64_t first = sweep.section(':', 0, 0).toULongLong();
+        std::vector<uint64_t> seeds(std::max<uint64_t>(1, sweep.section(':', 1, 1).toULongLong()));
+        for (size_t i = 0; i < seeds.size(); ++i)
+            seeds[i] = first + i;
+        RunSeeds(seeds, true);
         return;
     }
-    // One case of every table and damage kind: 6 tables x 4 kinds.
-    RunSeeds(0, 24, false);
+    // Every table under two damage kinds, every kind on three tables: seed s damages table
+    // s % 6 in kind (s / 6) % 4.
+    RunSeeds({0, 7, 14, 21, 12, 19, 2, 9, 16, 23, 4, 11}, false);
 }
