@@ -34,7 +34,8 @@
 // which the walk reports. A found row that does not read sends the search on from the next
 // place after it, so no length a damaged byte claims can carry the walk over good rows.
 //
-// The plausibility scan near the end of the valid bytes. A candidate is judged only on
+// The plausibility scan (FindNextRowBlock, which the walk no longer uses: its tests let a
+// damaged header through and passed over good blocks) near the end of the valid bytes. A candidate is judged only on
 // bytes that are data. When a test needs a byte past the end of the file, the candidate
 // cannot be a whole block and is passed; when it needs a byte past the valid bytes of a
 // window that does not reach the end of the file, the scan stops there and the walk
