@@ -23,6 +23,7 @@
 #include "tablefiles/folder/table_file_paths.h"
 #include "tablefiles/run_state.h"
 #include "tablefiles/walk/row_ranges.h"
+#include "tablefiles/walk/skipped_stretch_text.h"
 #include "tablefiles/walk/table_walk.h"
 
 #include <QFileInfo>
@@ -456,6 +457,7 @@ private:
             result.rowsDropped += partResult.rowsDropped;
             if (result.firstError.isEmpty())
                 result.firstError = partResult.firstError;
+            result.skipped.insert(result.skipped.end(), partResult.skipped.begin(), partResult.skipped.end());
             result.stoppedByHook = result.stoppedByHook || partResult.stoppedByHook;
             result.fixedRowFailed = result.fixedRowFailed || partResult.fixedRowFailed;
         }
@@ -470,6 +472,7 @@ private:
         tally.found = result.rowsFound;
         tally.dropped = result.rowsDropped;
         tally.firstDropError = result.firstError;
+        tally.skippedStretches = static_cast<long long>(result.skipped.size());
         if (m_bScript) {
             tally.refused = m_lineSink.linesLost() + m_llBufferedLinesLost;
             tally.written = m_lineSink.linesWritten() - m_llBufferedLinesLost;
@@ -523,6 +526,8 @@ private:
         if (m_log) {
             for (const QString &line : tally.LossLines(m_table, m_bScript))
                 m_log->AppendFailure(line);
+            for (const CSkippedStretch &stretch : result.skipped)
+                m_log->AppendFailure(SkippedStretchText(m_table, stretch));
         }
         // Lines the disk did not take leave data files that cannot be trusted, and a data
         // file Load.sql does not name, or a table without its create script, is not loaded:

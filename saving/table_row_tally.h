@@ -17,6 +17,9 @@ struct CTableRowTally
     QString firstDropError;
     // The record count of an index header whose count can be trusted; -1 when none is.
     long long headerRecords = -1;
+    // Stretches of the data files that held no readable row and were passed over (damage):
+    // rows may have been there, so the table is not reported whole.
+    long long skippedStretches = 0;
 
     long long lost() const { return refused + dropped; }
     void NoteError(const QString &text)
@@ -29,8 +32,9 @@ struct CTableRowTally
     QStringList LossLines(const QString &table, bool script) const;
 };
 
-// The summary text of a table whose walk ended normally: savedText when no row was lost and
-// at least the header's count (when known) was written, "Table not Saved" when none was
+// The summary text of a table whose walk ended normally: savedText when no row was lost, no
+// stretch of the data file was skipped, and at least the header's count (when known) was
+// written, "Table not Saved" when none was
 // written, and kPartlySavedText when some were written and some lost or missing.
 inline const QString kPartlySavedText = QStringLiteral("Table Partly Saved, Rows Lost");
 QString TableOutcomeText(const CTableRowTally &tally, const QString &savedText);

@@ -27,6 +27,7 @@
 #include "tablefiles/run_state.h"
 
 #include <QFile>
+#include <QProcess>
 
 #include <algorithm>
 #include <functional>
@@ -584,4 +585,302 @@ TEST_F(DamageDifferential, UntouchedRowsComeBackAndLossesAreReported)
             cases.push_back(SeededCase(s));
     }
     RunCases(cases);
+}
+
+// Random damage against a repair. Each table the server wrote is damaged in a copy (512
+// random bytes at one place, a zeroed 4 KB page, 64 scattered byte flips, or the file cut),
+// read by the program with and without its .MYI, and repaired in another copy by
+// myisamchk --safe-recover, whose table the server then reads. Every row the repair keeps
+// whole the program keeps too, it makes up no row the repair does not, and a reading that
+// came back short is not reported whole.
+//
+// DRAVOLIN_REPAIR_SWEEP=first:count runs that many seeds (each case: one table, one damage,
+// with and without the .MYI) instead of the few of a normal run, reading the preview only
+// (the saves give the preview's rows, which the normal run checks), and prints the totals.
+namespace {
+
+// A sweep by hand has databases of its own, so a normal run can go on beside it.
+QString RepairDb(const char *what)
+{
+    return QString(qEnvironmentVariableIsSet("DRAVOLIN_REPAIR_SWEEP") ? "dmg_sweep_%1" : "dmg_repair_%1").arg(what);
+}
+const QString kRepSrc = RepairDb("src");
+const QString kRepFixed = RepairDb("fixed");
+const QString kRepScript = RepairDb("script");
+const QString kRepServer = RepairDb("server");
+
+std::vector<CSourceTableSpec> RepairTables()
+{
+    return {
+        {"rvarchar", {"a INT", "b VARCHAR(200)"}, "",
+         {"INSERT INTO rvarchar SELECT seq, REPEAT('x', seq % 150) FROM seq_1_to_3000"}},
+        {"rsplit", {"id INT NOT NULL", "v VARCHAR(250)", "n INT", "PRIMARY KEY (id)"}, "",
+         {"INSERT INTO rsplit SELECT seq, CONCAT('v', seq, REPEAT('a', seq % 30)), seq * 3 FROM seq_1_to_2500",
+          "DELETE FROM rsplit WHERE id % 7 = 0",
+          "UPDATE rsplit SET v = CONCAT(v, REPEAT('u', 120 + id % 50)) WHERE id % 5 = 1",
+          "INSERT INTO rsplit SELECT 5000 + seq, REPEAT('n', seq % 200), NULL FROM seq_1_to_400"}},
+        {"rtext", {"id INT NOT NULL", "t TEXT", "b BLOB", "PRIMARY KEY (id)"}, "",
+         {"INSERT INTO rtext SELECT seq, REPEAT(CONCAT('text', seq % 10), seq % 90), "
+          "IF(seq % 3 = 0, NULL, UNHEX(REPEAT(HEX(seq), seq % 40))) FROM seq_1_to_1500"}},
+        {"rfixed", {"id INT NOT NULL", "c CHAR(20)", "n INT", "d DATE", "PRIMARY KEY (id)"}, "ROW_FORMAT=FIXED",
+         {"INSERT INTO rfixed SELECT seq, CONCAT('c', seq), IF(seq % 9 = 0, NULL, seq * 5), "
+          "DATE_ADD('2001-01-01', INTERVAL seq DAY) FROM seq_1_to_3000",
+          "DELETE FROM rfixed WHERE id % 13 = 0"}},
+        {"rmany", {"id INT NOT NULL", "t TEXT", "PRIMARY KEY (id)"}, "",
+         {"INSERT INTO rmany SELECT seq, CONCAT('m', seq) FROM seq_1_to_600",
+          "UPDATE rmany SET t = CONCAT(t, REPEAT('g', 60)) WHERE id % 3 = 0",
+          "INSERT INTO rmany SELECT 1000 + seq, REPEAT('f', seq % 50) FROM seq_1_to_200",
+          "UPDATE rmany SET t = CONCAT(t, REPEAT('h', 90)) WHERE id % 3 = 0",
+          "INSERT INTO rmany SELECT 2000 + seq, REPEAT('e', seq % 70) FROM seq_1_to_200",
+          "UPDATE rmany SET t = CONCAT(t, REPEAT('i', 150)) WHERE id % 3 = 0"}},
+        {"rsum", {"id INT NOT NULL", "v VARCHAR(100)", "t TEXT", "PRIMARY KEY (id)"}, "CHECKSUM=1",
+         {"INSERT INTO rsum SELECT seq, CONCAT('s', seq, REPEAT('k', seq % 60)), IF(seq % 4 = 0, NULL, "
+          "REPEAT('w', seq % 120)) FROM seq_1_to_2000"}},
+    };
+}
+
+enum class RepairDamage { Random512, ZeroPage, Flips64, Cut };
+const char *const kRepairDamageNames[] = {"512 random bytes", "a zeroed 4 KB page", "64 byte flips", "cut"};
+
+void DamageData(QByteArray &myd, RepairDamage kind, std::mt19937_64 &rng)
+{
+    const int64_t size = myd.size();
+    switch (kind) {
+    case RepairDamage::Random512: {
+        const int64_t at = int64_t(rng() % uint64_t(std::max<int64_t>(1, size - 512)));
+        for (int64_t i = at; i < std::min(size, at + 512); ++i)
+            myd[qsizetype(i)] = char(rng());
+        break;
+    }
+    case RepairDamage::ZeroPage: {
+        const int64_t at = int64_t(rng() % uint64_t(size)) / 4096 * 4096;
+        for (int64_t i = at; i < std::min(size, at + 4096); ++i)
+            myd[qsizetype(i)] = 0;
+        break;
+    }
+    case RepairDamage::Flips64:
+        for (int i = 0; i < 64; ++i) {
+            const qsizetype at = qsizetype(rng() % uint64_t(size));
+            myd[at] = char(myd[at] ^ char(1 + rng() % 255));
+        }
+        break;
+    case RepairDamage::Cut:
+        myd.truncate(qsizetype(rng() % uint64_t(size)));
+        break;
+    }
+}
+
+// How many rows of got are the sound table's (as a multiset), and how many are not.
+struct RowCounts
+{
+    int intact = 0;
+    int madeUp = 0;
+};
+
+RowCounts CountRows(const QStringList &got, const QStringList &sound)
+{
+    RowCounts c;
+    std::multiset<QString> left(sound.begin(), sound.end());
+    for (const QString &row : got) {
+        const auto it = left.find(row);
+        if (it != left.end()) {
+            left.erase(it);
+            ++c.intact;
+        } else {
+            ++c.madeUp;
+        }
+    }
+    return c;
+}
+
+QString Myisamchk()
+{
+    for (const QString &candidate : {QStringLiteral("/usr/bin/myisamchk"), QStringLiteral("/usr/sbin/myisamchk"),
+                                     QStringLiteral("/usr/local/bin/myisamchk")})
+        if (QFile::exists(candidate))
+            return candidate;
+    return QString();
+}
+
+} // namespace
+
+class RepairDifferential : public CServerDatabasesTest
+{
+protected:
+    RepairDifferential() : CServerDatabasesTest({kRepSrc, kRepFixed, kRepScript, kRepServer}) {}
+
+    struct Totals
+    {
+        int64_t cases = 0, sound = 0, program = 0, repair = 0, programMadeUp = 0, repairMadeUp = 0;
+        int64_t beaten = 0, worstGap = 0;
+        QString worst;
+    };
+
+    // The repair's rows of the damaged data file myd (the sound .MYI beside it).
+    QStringList RepairedRows(const char *name, const Files &sound, const QByteArray &myd, const QStringList &columns)
+    {
+        const QString folder = server.dataDir + "/" + kRepFixed;
+        server.Exec(QString("DROP TABLE IF EXISTS `%1`").arg(name), kRepFixed);
+        server.Exec("FLUSH TABLES", kRepFixed);
+        Files f = sound;
+        f.myd = myd;
+        if (!WriteTableFiles(folder, name, f))
+            return {};
+        QProcess chk;
+        chk.start(Myisamchk(), {"--no-defaults", "--safe-recover", "--silent", "--silent", folder + "/" + name});
+        chk.waitForFinished(120000);
+        if (qEnvironmentVariableIsSet("DRAVOLIN_DAMAGE_DEBUG"))
+            std::printf("myisamchk: %d %s %s\n", chk.exitCode(), chk.readAllStandardOutput().constData(),
+                        chk.readAllStandardError().constData());
+        server.Exec("FLUSH TABLES", kRepFixed);
+        return ServerRows(server, kRepFixed, name, columns);
+    }
+
+    QStringList PreviewOf(const QString &folder, const char *name, const QStringList &dataTypes, QString *info)
+    {
+        CTableDefinition definition;
+        if (definition.LoadTableDefinition(folder + "/" + name + ".MYI") != 0)
+            return {};
+        CCapturePane pane(definition);
+        pane.sink.keepAbandoned = false;
+        g_bRetrieving = 1;
+        RetrieveTableRecords(pane, folder + "/" + name + ".MYI");
+        g_bRetrieving = 0;
+        if (info)
+            *info = pane.infoTexts.join("\n");
+        return PreviewRows(pane.sink.rows, dataTypes);
+    }
+
+    void RunSeeds(const std::vector<uint64_t> &seeds, bool sweep)
+    {
+        ASSERT_FALSE(Myisamchk().isEmpty()) << "myisamchk is not installed";
+        ASSERT_TRUE(RecreateDatabase(server, kRepFixed));
+        ScopedTempDir frmDir;
+        const std::vector<CSourceTableSpec> specs = RepairTables();
+        ASSERT_TRUE(MakeSourceTables(server, kRepSrc, specs, frmDir.path()));
+        struct Sound
+        {
+            const char *name;
+            Files files;
+            QStringList rows, columns, dataTypes;
+        };
+        std::vector<Sound> tables;
+        for (const CSourceTableSpec &spec : specs) {
+            Sound t{spec.name, {}, {}, {}, {}};
+            const QString stem = server.dataDir + "/" + kRepSrc + "/" + spec.name;
+            t.files.frm = ReadFileBytes(stem + ".frm");
+            t.files.myi = ReadFileBytes(stem + ".MYI");
+            t.files.myd = ReadFileBytes(stem + ".MYD");
+            t.columns = ColumnNames(server, kRepSrc, spec.name);
+            t.dataTypes = DataTypes(server, kRepSrc, spec.name);
+            t.rows = ServerRows(server, kRepSrc, spec.name, t.columns);
+            tables.push_back(t);
+        }
+        Totals totals;
+        for (uint64_t seed : seeds) {
+            std::mt19937_64 rng(seed * 1000003 + 17);
+            const Sound &t = tables[size_t(seed % tables.size())];
+            const RepairDamage kind = RepairDamage((seed / tables.size()) % 4);
+            QByteArray myd = t.files.myd;
+            DamageData(myd, kind, rng);
+            SCOPED_TRACE(QString("seed %1: %2 of %3").arg(seed).arg(kRepairDamageNames[int(kind)]).arg(t.name).toStdString());
+            if (qEnvironmentVariableIsSet("DRAVOLIN_DAMAGE_DEBUG")) {
+                WriteFileBytes(QString("/tmp/%1.sound.MYD").arg(t.name), t.files.myd);
+                WriteFileBytes(QString("/tmp/%1.damaged.MYD").arg(t.name), myd);
+            }
+            const QStringList repaired = RepairedRows(t.name, t.files, myd, t.columns);
+            const RowCounts repair = CountRows(repaired, t.rows);
+            for (bool withIndex : {true, false}) {
+                ScopedTempDir folder;
+                Files f = t.files;
+                f.myd = myd;
+                f.hasMyi = withIndex;
+                ASSERT_TRUE(WriteTableFiles(folder.path(), t.name, f));
+                std::vector<Reading> readings;
+                QString info;
+                readings.push_back({"preview", PreviewOf(folder.path(), t.name, t.dataTypes, &info), {}, {}});
+                if (!sweep) {
+                    ScopedTempDir out;
+                    BothWaysOutcome saved;
+                    SaveTablesBothWays(server, folder.path(), folder.path(), {t.name}, out.path(), kRepScript,
+                                       kRepServer, &saved);
+                    readings.push_back({"script", SavedRows(server, kRepScript, t.name, t.columns),
+                                        saved.script.value(0), saved.scriptLog});
+                    readings.push_back({"server", SavedRows(server, kRepServer, t.name, t.columns),
+                                        saved.server.value(0), saved.serverLog});
+                }
+                for (const Reading &r : readings) {
+                    const RowCounts got = CountRows(r.rows, t.rows);
+                    const bool preview = QString(r.how) == "preview";
+                    std::printf("seed %4llu %-18s %-9s %s %-7s sound %4lld repair %4d/%d made up   program %4d/%d made up  %s\n",
+                                (unsigned long long)seed, kRepairDamageNames[int(kind)], t.name,
+                                withIndex ? "MYI   " : "no MYI", r.how, (long long)t.rows.size(), repair.intact,
+                                repair.madeUp, got.intact, got.madeUp, r.outcome.toStdString().c_str());
+                    EXPECT_GE(got.intact, repair.intact) << r.how << (withIndex ? " with" : " without") << " the .MYI";
+                    if (qEnvironmentVariableIsSet("DRAVOLIN_DAMAGE_DEBUG") && preview) {
+                        const std::multiset<QString> gotSet(r.rows.begin(), r.rows.end());
+                        for (const QString &row : repaired)
+                            if (gotSet.find(row) == gotSet.end())
+                                std::printf("  repair only: %s\n", row.left(60).toStdString().c_str());
+                        const std::multiset<QString> repSet(repaired.begin(), repaired.end());
+                        for (const QString &row : r.rows)
+                            if (repSet.find(row) == repSet.end())
+                                std::printf("  program only: %s\n", row.left(60).toStdString().c_str());
+                        std::printf("  %s\n", info.toStdString().c_str());
+                    }
+                    // Rows made up of damaged bytes: no more than the repair keeps. (A garbage value
+                    // can read differently in each, so they are counted, not matched. The preview
+                    // also shows rows whose key another row has, which a load refuses as the
+                    // repair does: its count is reported, not judged.)
+                    if (!preview) {
+                        EXPECT_LE(got.madeUp, repair.madeUp)
+                            << r.how << (withIndex ? " with" : " without") << " the .MYI: rows made up";
+                    }
+                    if (preview) {
+                        ++totals.cases;
+                        totals.sound += t.rows.size();
+                        totals.program += got.intact;
+                        totals.repair += repair.intact;
+                        totals.programMadeUp += got.madeUp;
+                        totals.repairMadeUp += repair.madeUp;
+                        if (got.intact > repair.intact)
+                            ++totals.beaten;
+                        if (repair.intact - got.intact > totals.worstGap) {
+                            totals.worstGap = repair.intact - got.intact;
+                            totals.worst = QString("seed %1 %2").arg(seed).arg(t.name);
+                        }
+                        continue;
+                    }
+                    // Fewer rows than the table had: the save does not say it saved it.
+                    if (r.rows.size() < t.rows.size()) {
+                        EXPECT_NE(r.outcome, "Table Saved") << r.how;
+                        EXPECT_NE(r.outcome, "Table Script Saved") << r.how;
+                        EXPECT_FALSE(r.log.isEmpty()) << r.how;
+                    }
+                }
+            }
+        }
+        std::printf("cases %lld: sound rows %lld, intact rows kept: program %lld, repair %lld; made up: program %lld, "
+                    "repair %lld; program ahead in %lld cases; worst shortfall %lld (%s)\n",
+                    (long long)totals.cases, (long long)totals.sound, (long long)totals.program,
+                    (long long)totals.repair, (long long)totals.programMadeUp, (long long)totals.repairMadeUp,
+                    (long long)totals.beaten, (long long)totals.worstGap, totals.worst.toStdString().c_str());
+    }
+};
+
+TEST_F(RepairDifferential, KeepsEveryRowTheRepairKeepsAndMakesNoneUp)
+{
+    REQUIRE_SERVER();
+    const QString sweep = qEnvironmentVariable("DRAVOLIN_REPAIR_SWEEP");
+    if (!sweep.isEmpty()) {
+        const uint64_t first = sweep.section(':', 0, 0).toULongLong();
+        std::vector<uint64_t> seeds(std::max<uint64_t>(1, sweep.section(':', 1, 1).toULongLong()));
+        for (size_t i = 0; i < seeds.size(); ++i)
+            seeds[i] = first + i;
+        RunSeeds(seeds, true);
+        return;
+    }
+    // Every table under two damage kinds, every kind on three tables: seed s damages table
+    // s % 6 in kind (s / 6) % 4.
+    RunSeeds({0, 7, 14, 21, 12, 19, 2, 9, 16, 23, 4, 11}, false);
 }

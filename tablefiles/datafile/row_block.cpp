@@ -24,18 +24,18 @@
 //
 // Damage. At a start computed from a sound header, a deleted block (first byte 0) and the
 // blocks of a split record (5 to 13) are stepped over by their own headers; a split record
-// is joined from its parts when the caller follows them. Anything else is damage: the
-// byte scan looks for a byte 1 to 4 and the plausibility scan for a believable header; a
-// first block of a split record (5, 6 or 13) met by the scan is taken when the whole
-// chain of its parts holds.
-// Once a plausible block is found the walk is aligned again and the scans wait for the
-// next damaged spot (a window refill is not damage). A plausible block is still a guess:
-// the bytes of a damaged row can look like a header (a TEXT value " " stored as 01 00 20
-// reads as a 32-byte block). When the row of a block the scans found cannot be read, its
-// length is not trusted: the scans go on from the byte after it (PassFoundBlock), so the
-// rows behind it are met at their own headers instead of being jumped into.
+// is joined from its parts when the caller follows them. A row block is read, and its row
+// must fill its bytes exactly as a record of the table does; anything else (a byte no block
+// opens with, a row that does not read) is damage. Nothing of a damaged header is trusted:
+// the search (FindNextRecordBlock) tries every place after its start where a block can
+// lie, as a repair does, and takes a row block only when its header fits the file and its
+// row reads whole, a split record only when its whole chain of parts holds, and a deleted
+// block only when its links lie in the file. The bytes passed over are a skipped stretch,
+// which the walk reports. A found row that does not read sends the search on from the next
+// place after it, so no length a damaged byte claims can carry the walk over good rows.
 //
-// The plausibility scan near the end of the valid bytes. A candidate is judged only on
+// The plausibility scan (FindNextRowBlock, which the walk no longer uses: its tests let a
+// damaged header through and passed over good blocks) near the end of the valid bytes. A candidate is judged only on
 // bytes that are data. When a test needs a byte past the end of the file, the candidate
 // cannot be a whole block and is passed; when it needs a byte past the valid bytes of a
 // window that does not reach the end of the file, the scan stops there and the walk
@@ -234,6 +234,24 @@ int FindNextRowBlock(const unsigned char *window, int64_t validBytes, int64_t wi
     return 1;
 }
 
+bool DeletedFixedRowHolds(const CRawFile &file, int64_t fileSize, int64_t position, int64_t stride, int pointerBytes)
+{
+    if (pointerBytes < 1 || pointerBytes > 8 || stride <= pointerBytes || position + 1 + pointerBytes > fileSize)
+        return true; // nothing to judge it by
+    unsigned char b[9] = {};
+    if (file.ReadAt(position, b, 1 + pointerBytes) != 1 + pointerBytes)
+        return true;
+    const uint64_t link = byte_order::LoadBe(b + 1, pointerBytes);
+    const uint64_t end = pointerBytes == 8 ? ~uint64_t(0) : (uint64_t(1) << (8 * pointerBytes)) - 1;
+    if (link == end)
+        return true;
+    const uint64_t rows = static_cast<uint64_t>(fileSize / stride);
+    if (link >= rows || static_cast<int64_t>(link) * stride == position)
+        return false;
+    unsigned char next = 1;
+    return file.ReadAt(static_cast<int64_t>(link) * stride, &next, 1) == 1 && (next & 1) == 0;
+}
+
 // ---------------------------------------------------------------------------------------
 // The walk
 
@@ -359,6 +377,10 @@ bool CRowBlockWalker::TrySkipBlock()
     const int64_t total = headerLength + blockLength;
     if (total <= 0 || total > m_llFileSize - m_llFilePosition)
         return false;
+    // Nothing in the block confirms its length: a damaged one would carry the walk over the
+    // rows behind it. It holds when a block starts where it ends.
+    if (!BlockStartsAt(m_llFilePosition + total))
+        return false;
     MoveBy(total);
     SyncWindow();
     return true;
@@ -433,23 +455,6 @@ bool CRowBlockWalker::SplitRecordHolds()
     return ReadSplitHeader() && SplitRowPieces(pieces);
 }
 
-bool CRowBlockWalker::SplitRecordBefore(int64_t windowLimit)
-{
-    if (!m_bFollowSplitRows)
-        return false;
-    const int64_t from = m_llWindowOffset;
-    for (int64_t o = from; o < std::min(windowLimit, m_window.valid()); ++o) {
-        const int v = m_window.ByteAt(o);
-        if (v != 5 && v != 6 && v != 13)
-            continue;
-        MoveBy(o - m_llWindowOffset);
-        if (SplitRecordHolds())
-            return true;
-    }
-    MoveBy(from - m_llWindowOffset);
-    return false;
-}
-
 bool CRowBlockWalker::SplitRowPieces(std::vector<CRowPiece> &out) const
 {
     out.clear();
@@ -496,40 +501,134 @@ bool CRowBlockWalker::AssembleSplitRow(std::string &out) const
 void CRowBlockWalker::Start()
 {
     m_bFinished = false;
+    m_skipped.clear();
+    m_llStretchStart = -1;
     m_window.Allocate(&m_file, m_llFileSize);
     m_llFilePosition = 0;
     m_llWindowOffset = 0;
     const int b = m_window.ByteAt(0);
-    auto usableByte = [](int v) { return v >= 1 && v <= 4; };
-    m_bResynchronising = b == 0 || (m_bDynamicTable && !usableByte(b));
-    if (m_bDynamicTable && m_llFileSize > 1) {
-        bool aligned = true; // position 0 is a block start
-        bool splitRecord = false;
-        while (Polled() && m_llFilePosition < m_llFileSize - 1) {
-            SyncWindow();
-            const int v = m_window.ByteAt(m_llWindowOffset);
-            if (usableByte(v))
-                break;
-            if (m_bFollowSplitRows && (aligned ? ReadSplitHeader() : SplitRecordHolds())) {
-                splitRecord = true;
-                break;
-            }
-            if (aligned && TrySkipBlock())
-                continue;
-            aligned = false;
-            MoveBy(1);
-        }
-        // A walk that started on deleted or split blocks and got past them exactly is
-        // aligned: its first row needs no plausibility test. Nor does a split record whose
-        // chain of parts holds.
-        if (aligned || splitRecord)
-            m_bResynchronising = false;
+    // A table of packed blocks starts with a block: a deleted one, a split record and
+    // damage are dealt with as at any other block start.
+    m_bResynchronising = !m_bDynamicTable && b == 0;
+    m_nStartByte = static_cast<unsigned char>(b);
+    m_nDispatchByte = m_bDynamicTable ? 1 : m_nStartByte;
+}
+
+bool CRowBlockWalker::RowBlockFits(const CBlockHeader &h) const
+{
+    const int64_t total = int64_t(h.nHeaderLength) + h.nBlockLength + h.nTailLength;
+    return h.bKnownType && h.nBlockLength > 0 && total >= kMinimumBlockLength && total % kBlockAlignment == 0 &&
+           total <= m_llFileSize - m_llFilePosition;
+}
+
+int64_t CRowBlockWalker::DeletedBlockLength()
+{
+    unsigned char header[20];
+    if (m_llFilePosition + 20 > m_llFileSize || m_file.ReadAt(m_llFilePosition, header, 20) != 20 || header[0] != 0)
+        return 0;
+    const int64_t length = static_cast<int64_t>(byte_order::LoadBe(header + 1, 3));
+    if (length < kMinimumBlockLength || length % kBlockAlignment != 0 || length > m_llFileSize - m_llFilePosition)
+        return 0;
+    // Each link is the place of another deleted block, or all ones at the end of the chain.
+    for (int at : {4, 12}) {
+        const uint64_t link = byte_order::LoadBe(header + at, 8);
+        if (link != ~uint64_t(0) &&
+            (link >= static_cast<uint64_t>(m_llFileSize) || link % kBlockAlignment != 0 ||
+             link == static_cast<uint64_t>(m_llFilePosition)))
+            return 0;
     }
-    m_nStartByte = m_window.ByteAt(m_llWindowOffset);
-    m_nDispatchByte = m_nStartByte;
-    // A first row whose record is split still opens a table of block rows.
-    if (m_bDynamicTable && m_nStartByte >= 5)
-        m_nDispatchByte = 1;
+    return length;
+}
+
+bool CRowBlockWalker::BlockStartsAt(int64_t position) const
+{
+    if (position == m_llFileSize)
+        return true;
+    unsigned char h[8] = {};
+    const int64_t n = std::min<int64_t>(8, m_llFileSize - position);
+    if (position > m_llFileSize || n < 3 || m_file.ReadAt(position, h, n) != n)
+        return false;
+    const int64_t left = m_llFileSize - position;
+    switch (h[0]) {
+    case 0: {
+        const int64_t length = static_cast<int64_t>(byte_order::LoadBe(h + 1, 3));
+        return length >= kMinimumBlockLength && length % kBlockAlignment == 0 && length <= left;
+    }
+    case 1: return 3 + int64_t(byte_order::LoadBe(h + 1, 2)) <= left;
+    case 2: return n >= 4 && 4 + int64_t(byte_order::LoadBe(h + 1, 3)) <= left;
+    case 3: return n >= 4 && 4 + int64_t(byte_order::LoadBe(h + 1, 2)) + h[3] <= left;
+    case 4: return n >= 5 && 5 + int64_t(byte_order::LoadBe(h + 1, 3)) + h[4] <= left;
+    default: {
+        SplitPart part;
+        return h[0] <= 13 && ReadSplitPart(m_file, m_llFileSize, position, part);
+    }
+    }
+}
+
+void CRowBlockWalker::SearchAfter(int64_t start)
+{
+    if (m_llStretchStart < 0)
+        m_llStretchStart = start;
+    m_bResynchronising = true;
+    m_bFoundByScan = false;
+    const int64_t next = (start / kBlockAlignment + 1) * kBlockAlignment;
+    if (!MoveTo(next))
+        CloseStretch(m_llFileSize);
+}
+
+void CRowBlockWalker::CloseStretch(int64_t end)
+{
+    if (m_llStretchStart < 0)
+        return;
+    NoteSkipped(m_llStretchStart, std::min(end, m_llFileSize) - m_llStretchStart);
+    m_llStretchStart = -1;
+}
+
+void CRowBlockWalker::NoteSkipped(int64_t start, int64_t length)
+{
+    if (length <= 0)
+        return;
+    if (!m_skipped.empty() && m_skipped.back().start + m_skipped.back().length >= start) {
+        CSkippedStretch &last = m_skipped.back();
+        last.length = std::max(last.start + last.length, start + length) - last.start;
+        return;
+    }
+    m_skipped.push_back(CSkippedStretch{start, length});
+}
+
+CRowBlockWalker::Search CRowBlockWalker::FindNextRecordBlock()
+{
+    while (m_llFilePosition < m_llFileSize - 1) {
+        if (!Polled())
+            return Search::End;
+        SyncWindow();
+        const int v = m_window.ByteAt(m_llWindowOffset);
+        if (m_llFilePosition % kBlockAlignment == 0 && m_llFileSize - m_llFilePosition >= kMinimumBlockLength) {
+            if (v >= 1 && v <= 4) {
+                const CBlockHeader header = ReadBlockHeader(m_window, m_llWindowOffset, false);
+                if (RowBlockFits(header)) {
+                    m_header = header;
+                    g_nBlockLength = m_header.nBlockLength;
+                    return Search::Row;
+                }
+            } else if ((v == 5 || v == 6 || v == 13) && m_bFollowSplitRows) {
+                if (SplitRecordHolds())
+                    return Search::Row;
+            } else if (v == 0) {
+                const int64_t length = DeletedBlockLength();
+                if (length > 0 && BlockStartsAt(m_llFilePosition + length)) {
+                    CloseStretch(m_llFilePosition);
+                    MoveBy(length);
+                    SyncWindow();
+                    return Search::Deleted;
+                }
+            }
+        }
+        MoveBy(kBlockAlignment - m_llFilePosition % kBlockAlignment);
+    }
+    CloseStretch(m_llFileSize);
+    m_bFinished = true;
+    return Search::End;
 }
 
 bool CRowBlockWalker::NextRowStart()
@@ -537,79 +636,52 @@ bool CRowBlockWalker::NextRowStart()
     auto usableByte = [](int v) { return v >= 1 && v <= 4; };
     m_bFoundByScan = false;
     for (;;) {
-        if (m_bFinished || m_llFilePosition >= m_llFileSize - 1 || EndRequested())
+        if (m_bFinished || m_llFilePosition >= m_llFileSize - 1 || EndRequested()) {
+            // A search that reached the end of the file skipped all of it.
+            if (!m_bFinished && !EndRequested() && m_bResynchronising && m_bDynamicTable && !m_bStopAtDamage)
+                CloseStretch(m_llFileSize);
             return false;
+        }
         // Refills are an artefact of reading through a window; they do not make the bytes
         // less trustworthy, so they do not start a resynchronisation here.
         SyncWindow();
         const int b = m_window.ByteAt(m_llWindowOffset);
-        if (m_bDynamicTable && !usableByte(b)) {
+        if (m_bDynamicTable && !m_bResynchronising && !usableByte(b)) {
             // A deleted block or a part of a split row at an aligned start is passed over by
-            // its own header; anything else is damage and needs the scans.
-            if (!m_bResynchronising && m_bFollowSplitRows && ReadSplitHeader())
+            // its own header; anything else is damage and needs the search.
+            if (m_bFollowSplitRows && ReadSplitHeader())
                 return true;
-            if (!m_bResynchronising && TrySkipBlock())
+            if (TrySkipBlock())
                 continue;
-            m_bResynchronising = true;
-        } else if (b == 0) {
-            m_bResynchronising = true;
+            if (m_bStopAtDamage) {
+                m_bResynchronising = true;
+                return false;
+            }
+            SearchAfter(m_llFilePosition);
+            continue;
         }
+        if (!m_bDynamicTable && b == 0)
+            m_bResynchronising = true;
         if (m_bDynamicTable && m_bResynchronising) {
             if (m_bStopAtDamage)
                 return false;
-            // Byte scan to the next byte that can open a row block.
-            bool found = false;
-            while (m_llFilePosition < m_llFileSize - 1) {
-                if (!Polled())
-                    return false;
-                if (m_llFilePosition == m_llFileSize - 5)
-                    break;
-                SyncWindow();
-                const int v = m_window.ByteAt(m_llWindowOffset);
-                if (usableByte(v)) {
-                    found = true;
-                    break;
-                }
-                // The first block of a record that an UPDATE made longer (or that filled a
-                // hole) has no byte 1 to 4: passing it over would lose a row the damage
-                // did not touch.
-                if (m_bFollowSplitRows && (v == 5 || v == 6 || v == 13) && SplitRecordHolds()) {
-                    m_bResynchronising = false;
-                    m_bFoundByScan = true;
-                    return true;
-                }
-                MoveBy(1);
-            }
-            if (!found)
-                return false; // no block can start in what is left of the file
-            // Plausibility scan from there.
-            const CBlockScanResult r = FindPlausibleBlock(m_window.data(), m_window.valid(), m_llWindowOffset,
-                                                          m_llFileSize, m_window.start());
-            // That scan passes over the first blocks of split records; one whose chain holds
-            // before its candidate comes first.
-            if (SplitRecordBefore(r.kind == CBlockScanResult::NotFound ? m_window.valid() : r.offset)) {
-                m_bResynchronising = false;
-                m_bFoundByScan = true;
-                return true;
-            }
-            if (r.kind == CBlockScanResult::NotFound)
+            const Search found = FindNextRecordBlock();
+            if (found == Search::End)
                 return false;
-            MoveBy(r.offset - m_llWindowOffset);
-            if (r.kind == CBlockScanResult::NeedRefill) {
-                SyncWindow(true); // judge the candidate on a fresh window, from the same place
-                continue;
-            }
-            if (m_llFilePosition >= m_llFileSize - 1)
-                return false;
-            // Back on a plausible block: from here on each next start comes from a header
-            // again, so the scans wait for the next damaged spot.
             m_bResynchronising = false;
+            if (found == Search::Deleted)
+                continue; // sound again after it
+            // A row block, or a split record whose chain holds: a guess until its row reads.
             m_bFoundByScan = true;
+            return true;
         }
         // In a dynamic table a row that starts five bytes before the end cannot be a block
         // (a block takes at least 20 bytes); a fixed row there is a real row and is read.
-        if (m_bDynamicTable && m_llFilePosition == m_llFileSize - 5)
+        if (m_bDynamicTable && m_llFilePosition == m_llFileSize - 5) {
+            SearchAfter(m_llFilePosition);
+            CloseStretch(m_llFileSize);
             return false;
+        }
         if (!m_bDynamicTable && m_bStaticMode && m_bHeaderUsable) {
             // Rows of a fixed-length table read with the index header's layout have no
             // block header: their decoder and their step come from the layout alone, so
@@ -703,11 +775,7 @@ void CRowBlockWalker::ResumeAt(int64_t position)
 
 void CRowBlockWalker::PassFoundBlock(int64_t blockStart)
 {
-    m_bFoundByScan = false;
-    // One byte on, so the walk always moves forward; the scans take over from there.
-    const int64_t next = blockStart + 1;
-    m_bResynchronising = true;
-    MoveTo(next);
+    SearchAfter(blockStart);
 }
 
 bool CRowBlockWalker::MoveTo(int64_t position)

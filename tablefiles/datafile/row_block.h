@@ -104,8 +104,27 @@ struct CBlockScanResult
 CBlockScanResult FindPlausibleBlock(const unsigned char *window, int64_t validBytes, int64_t windowOffset,
                                     int64_t dataFileSize, int64_t windowStart);
 
+// A row of fixed length whose deleted mark is clear, at position, holds as a deleted row
+// when its link (the pointerBytes after its first byte: the number of the next deleted row,
+// or all ones at the end of the chain) names another row of the file that is deleted too.
+// A zeroed or overwritten row that only looks deleted fails, so its loss is not silent.
+bool DeletedFixedRowHolds(const CRawFile &file, int64_t fileSize, int64_t position, int64_t stride, int pointerBytes);
+
 // Which decoder the walk chose for the row at the current start.
 enum class RowDecoderKind { Fixed, Dynamic, ByDefinition };
+
+// A stretch of the data file that the walk passed over because it holds neither a row nor a
+// deleted block it could read (damage, or the end of a file cut inside a row).
+struct CSkippedStretch
+{
+    int64_t start = 0;
+    int64_t length = 0;
+};
+
+// MyISAM lays the blocks of packed rows out at multiples of four bytes, each at least 20
+// bytes long (room for a deleted block's header).
+inline constexpr int64_t kBlockAlignment = 4;
+inline constexpr int64_t kMinimumBlockLength = 20;
 
 // One walk over a data file. The retrieval driver and the table-data saver each run one;
 // they differ in the flag they poll and the record-count limit.
@@ -180,11 +199,20 @@ public:
     // True when the current row start was found by the damage scans rather than reached
     // from a sound header: its block is only a guess until its row reads.
     bool FoundByScan() const { return m_bFoundByScan; }
-    // For a row start the scans found whose row cannot be read: the guess was wrong (bytes
-    // inside a damaged row that looked like a header), so its length is not to be trusted.
-    // The scans go on from the byte after blockStart instead of stepping over the block,
-    // which would land inside the next row and lose it.
+    // For a row of packed blocks that cannot be read (its bytes do not make a whole record
+    // of the table, or a guess of the scans was wrong): nothing of its header is trusted,
+    // neither its length nor where it says the next block is. The scans go on from the
+    // next place after blockStart where a block can start, so a bad header never carries
+    // the walk over rows behind it; the stretch from blockStart to the next block read is
+    // noted as skipped.
     void PassFoundBlock(int64_t blockStart);
+    void RowUnreadable(int64_t blockStart) { PassFoundBlock(blockStart); }
+    // After a row was read whole at blockStart: a skipped stretch before it ends there.
+    void RowTaken(int64_t blockStart) { CloseStretch(blockStart); }
+    // Notes bytes passed over that hold no row (a fixed row the end of the file cuts short).
+    void NoteSkipped(int64_t start, int64_t length);
+    // The stretches skipped so far, in file order (adjacent ones joined).
+    const std::vector<CSkippedStretch> &Skipped() const { return m_skipped; }
     // True when the walk has reached its end (set by Advance when nothing is left).
     bool Finished() const { return m_bFinished; }
     // True when the walk is to end before its next row whatever the file holds: its poll
@@ -230,10 +258,31 @@ private:
     // (every link in the file, every part of the right kind, the lengths adding up to the
     // record's). Such a record is taken as a row like a plausible block.
     bool SplitRecordHolds();
-    // The first split record that holds from the current row start up to window offset
-    // windowLimit: true with the row start there; false with the row start unmoved.
-    bool SplitRecordBefore(int64_t windowLimit);
+    // The search after damage: from the current row start, every place where a block can
+    // start (a multiple of four) is tried. A place is taken when its block's type and
+    // lengths fit the file and the alignment of blocks: a row block (its row is then tried
+    // by the caller, see FoundByScan), the first block of a split record whose chain of
+    // parts holds, or a deleted block whose links lie in the file (passed over, and the
+    // walk is sound again after it). True at a row block; false when the file ends first
+    // (the skipped stretch then runs to its end) or the poll flag is cleared.
+    enum class Search { Row, Deleted, End };
+    Search FindNextRecordBlock();
+    // A row block at the current start whose header fits where a block can lie.
+    bool RowBlockFits(const CBlockHeader &header) const;
+    // A deleted block at the current start whose header holds (length and both links);
+    // its length, or 0.
+    int64_t DeletedBlockLength();
+    // Opens a skipped stretch at start (unless one is open) and puts the row start at the
+    // next place after start where a block can begin.
+    void SearchAfter(int64_t start);
+    // A block of some kind (whose lengths fit the file) starts at position, or the file
+    // ends there.
+    bool BlockStartsAt(int64_t position) const;
+    void CloseStretch(int64_t end);
 
     bool m_bFinished = false;
     bool m_bFoundByScan = false;
+    // Where the skipped stretch being searched through began (-1: none open).
+    int64_t m_llStretchStart = -1;
+    std::vector<CSkippedStretch> m_skipped;
 };

@@ -57,7 +57,9 @@ private:
         int64_t size = 0;       // the value's bytes
         int64_t unusedTail = 0; // VARCHAR: the rest of its full width
     };
-    enum class Step { Next, EndRow, GiveUp };
+    // Cut: the row runs past the end of the data file. It is not a whole row: nothing of it
+    // is written (a short line would load as a row the table never had).
+    enum class Step { Next, EndRow, GiveUp, Cut };
 
     bool StartRow(int64_t filePosition, RowDecodeResult &notRead);
     bool MeasureColumn(const COLUMNINFO &column, CColumnBytes &bytes);
@@ -143,7 +145,7 @@ CFixedRowByDefinition::Step CFixedRowByDefinition::PassLongValue(const COLUMNINF
     const int64_t at = m_pos + bytes.lengthBytes;
     if (bytes.size > m_context.dataFileSize - at) {
         m_pos = m_context.dataFileSize;
-        return Step::EndRow;
+        return Step::Cut;
     }
     m_pos = at + bytes.size;
     if (m_deleted)
@@ -161,9 +163,8 @@ CFixedRowByDefinition::Step CFixedRowByDefinition::PassValue(const COLUMNINFO &c
 {
     const unsigned char *value = Fetch(m_window, m_pos + bytes.lengthBytes, bytes.size, m_scratch);
     if (!value) {
-        // The row runs past the end of the file: it ends with what it has.
         m_pos = m_context.dataFileSize;
-        return Step::EndRow;
+        return Step::Cut;
     }
     m_pos += bytes.lengthBytes + bytes.size + bytes.unusedTail;
     if (m_deleted)
@@ -184,8 +185,13 @@ CFixedRowByDefinition::Step CFixedRowByDefinition::PassColumn(const COLUMNINFO &
 {
     const bool isNull = !m_deleted && slot.nullBit >= 0 && m_frame.NullFlag(slot.nullBit);
     CColumnBytes bytes;
-    if (!MeasureColumn(column, bytes))
+    if (!MeasureColumn(column, bytes)) {
+        if (m_pos + bytes.lengthBytes > m_context.dataFileSize) {
+            m_pos = m_context.dataFileSize;
+            return Step::Cut;
+        }
         return Step::EndRow;
+    }
     if (bytes.lengthBytes > 0 && bytes.size > kLongRowBytes && m_window.file() != nullptr)
         return PassLongValue(column, isNull, bytes);
     return PassValue(column, slot, isNull, bytes);
@@ -211,7 +217,9 @@ CDecodedRow CFixedRowByDefinition::Decode(int64_t filePosition)
             if (!m_deleted && !m_frame.KeepGoing())
                 break;
             const Step step = PassColumn(column, columnSlots[columnIndex++]);
-            if (step == Step::GiveUp) {
+            if (step == Step::GiveUp || step == Step::Cut) {
+                if (m_deleted)
+                    return finish(RowDecodeResult::Ended);
                 m_frame.Abandon();
                 return finish(RowDecodeResult::GivenUp);
             }

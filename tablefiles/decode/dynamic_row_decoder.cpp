@@ -129,6 +129,7 @@ private:
     bool ReadSpacePacked(const MYICOLUMNINFO &entry, const COLUMNINFO &info, CPackedValue &value);
     FieldRead ReadBlob(int64_t width, CPackedValue &value);
     bool OutputValue(const COLUMNINFO &info, const CColumnSlot &slot, int64_t width, const CPackedValue &value);
+    bool EndsExactly();
 
     CRowFrame &m_frame;
     const CColumnLayout &m_layout;
@@ -369,16 +370,37 @@ RowDecodeResult CPackedRowWalk::Walk()
             m_frame.Null("null");
             continue;
         }
+        // A value the column cannot hold (an ENUM index past its values) is damage, as is a
+        // long value cut short: the row is not written with what came before it.
         if (!OutputValue(info, slot, entry.length, value)) {
-            if (value.inFile) {
-                m_frame.Abandon();
-                return RowDecodeResult::GivenUp;
-            }
-            break;
+            m_frame.Abandon();
+            return RowDecodeResult::GivenUp;
         }
     }
+    if (!EndsExactly())
+        return GiveUp();
     m_frame.End();
     return RowDecodeResult::Ended;
+}
+
+// A MyISAM record fills its row bytes exactly: the columns, then the checksum byte of a
+// table that keeps one; the pack flags no column uses are clear. Bytes that read as columns
+// but leave some over, or run short, are not a record (a damaged header, or a guess inside
+// other data).
+bool CPackedRowWalk::EndsExactly()
+{
+    if (m_layout.checksumByte) {
+        if (!Reaches(m_at + 1))
+            return false;
+        ++m_at;
+    }
+    if (m_at != m_size)
+        return false;
+    for (int64_t bit = m_flagIndex; bit < m_packBytes * 8; ++bit) {
+        if ((m_packFlags[bit / 8] >> (bit % 8)) & 1)
+            return false;
+    }
+    return true;
 }
 
 // Walks the row and sets at to the bytes of it passed, also when a value's rendering

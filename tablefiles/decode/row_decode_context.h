@@ -27,6 +27,7 @@ struct CRowDecodeInputs
     const MYIBASEINFO *base = nullptr;
     int64_t dataFileSize = 0;
     RowUse use = RowUse::Save;
+    bool rowChecksum = false; // CHECKSUM=1 (see CColumnLayout::checksumByte)
 };
 
 // The column-layout entries a row is read with and the base information that goes with
@@ -39,6 +40,8 @@ struct CColumnLayout
     // The entries were derived from the definition because the .MYI could not be used: a
     // TEXT/BLOB (252) then shows its text whatever its length.
     bool fromDefinition = false;
+    // The table keeps a checksum (CHECKSUM=1): every packed record ends in its checksum byte.
+    bool checksumByte = false;
     // Where each column's null bit, BIT bits and value list lie in a packed row (the flag
     // bits start at bit 0): the same for every row of the table.
     std::vector<CColumnSlot> columnSlots;
@@ -56,7 +59,10 @@ struct CRowDecodeContext
         : CRowDecodeContext(*inputs.previewList, *inputs.definition, inputs.use, *inputs.entries, *inputs.base,
                             inputs.dataFileSize, sink)
     {
+        SetRowChecksum(inputs.rowChecksum);
     }
+    // A table made with CHECKSUM=1 ends every packed record with a checksum byte.
+    void SetRowChecksum(bool on) { header.checksumByte = derived.checksumByte = on; }
 
     // The definition the rows are read with: the preview's, or the saving definition.
     const CTableDefinition &Definition() const { return use == RowUse::Preview ? previewList : savingDefinition; }

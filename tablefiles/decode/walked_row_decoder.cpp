@@ -55,6 +55,17 @@ void PadStaticRow(CRowBlockWalker &walker, int64_t blockStart)
     walker.m_llWindowOffset = walker.m_llFilePosition - walker.m_window.start();
 }
 
+// Bit 0 of a fixed row's first byte: set for a live row, clear for a deleted one.
+bool FirstByteMarksLive(const CRowBlockWalker &walker, int64_t rowStart)
+{
+    const int64_t offset = rowStart - walker.m_window.start();
+    if (offset >= 0 && offset < walker.m_window.valid())
+        return (walker.m_window.ByteAt(offset) & 1) != 0;
+    unsigned char first = 1;
+    walker.m_file.ReadAt(rowStart, &first, 1);
+    return (first & 1) != 0;
+}
+
 } // namespace
 
 CWalkedRow DecodeWalkedRow(const CRowDecodeContext &context, CRowBlockWalker &walker, RowDecoderKind kind,
@@ -74,6 +85,8 @@ CWalkedRow DecodeWalkedRow(const CRowDecodeContext &context, CRowBlockWalker &wa
         // first. A deleted row is passed over by its width.
         if (walker.PrepareFixedRow(fixedWidth)) {
             row.rowLength = static_cast<int>(fixedWidth);
+            row.damagedDeleted = !DeletedFixedRowHolds(walker.m_file, walker.m_llFileSize, blockStart, fixedWidth,
+                                                       walker.m_nStaticMinimumRow - 1);
             break;
         }
         if (fixedWidth > 0 && blockStart + fixedWidth > walker.m_llFileSize) {
@@ -95,12 +108,30 @@ CWalkedRow DecodeWalkedRow(const CRowDecodeContext &context, CRowBlockWalker &wa
         break;
     case RowDecoderKind::ByDefinition:
         // Rows of fixed length have no block header, whatever their first byte.
-        MovePast(walker, DecodeRowByDefinition(context, walker.m_window, walker.m_llFilePosition, walker.m_llWindowOffset,
-                                           walker.m_bStaticMode ? 0 : walker.m_header.nHeaderLength,
-                                           walker.m_header.nBlockLength, walker.m_bStaticMode));
-        if (walker.m_bStaticMode)
+    {
+        const CDecodedRow decoded =
+            DecodeRowByDefinition(context, walker.m_window, walker.m_llFilePosition, walker.m_llWindowOffset,
+                                  walker.m_bStaticMode ? 0 : walker.m_header.nHeaderLength,
+                                  walker.m_header.nBlockLength, walker.m_bStaticMode);
+        MovePast(walker, decoded);
+        if (walker.m_bStaticMode) {
+            // A row of fixed length that the end of the file cuts short holds only some of
+            // its columns: it is lost, not saved short.
+            if (decoded.result == RowDecodeResult::GivenUp && walker.m_llFilePosition >= walker.m_llFileSize) {
+                row.cutByFileEnd = true;
+                break;
+            }
             PadStaticRow(walker, blockStart);
+            const int64_t stride = walker.m_llFilePosition - blockStart;
+            if (stride > 0 && decoded.result == RowDecodeResult::Ended && !FirstByteMarksLive(walker, blockStart) &&
+                !DeletedFixedRowHolds(walker.m_file, walker.m_llFileSize, blockStart, stride,
+                                      walker.m_nStaticMinimumRow - 1)) {
+                row.damagedDeleted = true;
+                row.rowLength = static_cast<int>(stride);
+            }
+        }
         break;
+    }
     }
     return row;
 }

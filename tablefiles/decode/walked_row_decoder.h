@@ -23,6 +23,10 @@ struct CWalkedRow
     // died while it grew or wrote the row left a link to a part it never wrote (often past
     // the end of the file). The row is lost, and the walk must say so.
     bool splitPartsMissing = false;
+    // A fixed row whose deleted mark is clear but whose link does not hold (see
+    // DeletedFixedRowHolds): damage that looks like a deleted row, passed over as a skipped
+    // stretch of rowLength bytes.
+    bool damagedDeleted = false;
 };
 
 // Decodes the row starting at blockStart (the walker's current position). Exceptions of the

@@ -10,6 +10,7 @@
 #include "tablefiles/preview/retrieval_pane.h"
 #include "tablefiles/run_state.h"
 #include "tablefiles/walk/row_ranges.h"
+#include "tablefiles/walk/skipped_stretch_text.h"
 #include "tablefiles/walk/table_walk.h"
 
 #include <QElapsedTimer>
@@ -133,11 +134,14 @@ void RetrieveTableRecords(IRetrievalPane &pane, const QString &indexPath)
         return;
     }
     walk->Start();
-    pane.ShowInfoText(info + CountLines(totalRecords));
+    info += CountLines(totalRecords);
+    pane.ShowInfoText(info);
     SetStatusLineText(QStringLiteral("Please wait while retrieving..."));
 
     CCountLabelHooks hooks(pane);
-    walk->Run(&hooks);
+    // Stretches of the data files that held no readable row: the preview says so below the
+    // count, as a save says so in its log.
+    std::vector<CSkippedStretch> skipped = walk->Run(&hooks).skipped;
     walk->Close();
     while (next < size_t(paths.size()) && g_bRetrieving) {
         const QString &path = paths[qsizetype(next++)];
@@ -146,10 +150,13 @@ void RetrieveTableRecords(IRetrievalPane &pane, const QString &indexPath)
             continue;
         hooks.NextFile();
         part->Start();
-        part->Run(&hooks);
+        const std::vector<CSkippedStretch> partSkipped = part->Run(&hooks).skipped;
+        skipped.insert(skipped.end(), partSkipped.begin(), partSkipped.end());
         part->Close();
     }
     hooks.Show(true);
+    if (!skipped.empty())
+        pane.ShowInfoText(info + SkippedStretchesLine(skipped));
 
     SetStatusLineText(QStringLiteral("Ready"));
 }

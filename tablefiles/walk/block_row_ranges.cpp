@@ -10,8 +10,6 @@
 
 namespace {
 
-// MyISAM lays dynamic blocks out at multiples of four bytes.
-constexpr int64_t kBlockAlignment = 4;
 // Row starts a guessed first block must lead through, header after sound header.
 constexpr int kSoundHeadersForAGuess = 8;
 // How far into its range a reader looks for a first block: a range with none that early
@@ -92,7 +90,8 @@ public:
             const int64_t ended = sink.ended - endedBefore;
             // A split record whose parts cannot be followed is a lost row: the walk's own
             // thread reads it again and reports it.
-            if (row.fixedFailed || row.splitPartsMissing || ended > 1) {
+            // A row that does not read sends the walk searching: that is the walk's own.
+            if (row.fixedFailed || row.splitPartsMissing || ended > 1 || sink.abandoned > abandonedBefore) {
                 if (sink.open())
                     sink.AbandonRow();
                 rows.irregularAt = resting;

@@ -1,6 +1,7 @@
 #include "tablefiles/walk/fixed_row_ranges.h"
 
 #include "tablefiles/datafile/raw_file.h"
+#include "tablefiles/datafile/row_block.h"
 #include "tablefiles/decode/counting_sink.h"
 #include "tablefiles/decode/fixed_row_decoder.h"
 
@@ -52,6 +53,12 @@ public:
                 return;
             // A row whose deleted mark (bit 0 of its first byte) is clear is passed over.
             if ((window[offset] & 1) == 0) {
+                // One that only looks deleted is damage, which the walk's own thread reports.
+                if (!DeletedFixedRowHolds(*m_layout.file, m_layout.table.dataFileSize, position, width,
+                                          m_layout.pointerBytes)) {
+                    rows.irregularAt = position;
+                    return;
+                }
                 rows.Record(false, 0, false, position, position);
                 continue;
             }

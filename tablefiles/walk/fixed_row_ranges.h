@@ -16,6 +16,7 @@ struct CFixedRangeLayout
     CRowDecodeInputs table;
     const CRawFile *file = nullptr;
     int64_t width = 0; // every row's stride (its columns and what MyISAM adds after them)
+    int pointerBytes = 0; // a deleted row's link (see DeletedFixedRowHolds)
 };
 
 // The range starts and the end of the last range for rows of layout.width from position

@@ -183,8 +183,9 @@ CTableWalkResult CTableWalk::Run(ITableWalkHooks *hooks)
     if (Compressed())
         return RunCompressed(hooks);
     CCountingSink sink(m_pSink);
-    const CRowDecodeContext context(m_previewList, m_definition, m_use, m_header.entries, m_header.base,
-                                    m_walker.m_llFileSize, &sink);
+    CRowDecodeContext context(m_previewList, m_definition, m_use, m_header.entries, m_header.base,
+                              m_walker.m_llFileSize, &sink);
+    context.SetRowChecksum(PackedRowChecksum());
     m_pContext = &context;
     m_pCounting = &sink;
     m_pHooks = hooks;
@@ -194,6 +195,7 @@ CTableWalkResult CTableWalk::Run(ITableWalkHooks *hooks)
         WalkRows(kWalkEnded);
     m_result.rowsDelivered = rangeEnded + sink.ended;
     m_result.rowsDropped = rangeAbandoned + sink.abandoned + m_llRowsCutByFileEnd + m_llSplitRowsLost;
+    m_result.skipped = m_walker.Skipped();
     m_pContext = nullptr;
     m_pCounting = nullptr;
     m_pHooks = nullptr;
@@ -246,15 +248,36 @@ CTableWalk::WalkEnd CTableWalk::WalkRows(int64_t limit)
             sink.AbandonRow();
             dropped(QStringLiteral("The row could not be read"), blockStart);
         }
-        if (sink.abandoned > abandonedBefore)
+        const bool unreadable = sink.abandoned > abandonedBefore;
+        if (unreadable && !m_walker.EndRequested())
             dropped(QStringLiteral("The row's bytes do not hold its columns"), blockStart);
+        if (row.damagedDeleted)
+            m_walker.NoteSkipped(blockStart, row.rowLength);
         if (row.cutByFileEnd) {
-            ++m_llRowsCutByFileEnd;
+            if (!unreadable) // (a row the decoder gave up is counted with the sink's)
+                ++m_llRowsCutByFileEnd;
             dropped(QStringLiteral("The data file ends inside the row"), blockStart);
+            m_walker.NoteSkipped(blockStart, m_walker.m_llFileSize - blockStart);
         }
         if (row.splitPartsMissing) {
             ++m_llSplitRowsLost;
             dropped(QStringLiteral("The row is split over several blocks and a part of it is missing"), blockStart);
+        }
+        const bool blockRow = row.kind == RowDecoderKind::Dynamic || (row.kind == RowDecoderKind::ByDefinition &&
+                                                                       !m_walker.m_bStaticMode);
+        if (blockRow) {
+            // A split record whose chain does not hold may have lost its part to the damage
+            // of its own header: its length is no better than the chain.
+            if (unreadable || row.splitPartsMissing) {
+                // Nothing of its header can be trusted: the search goes on right after its
+                // start (a Stop ends the walk at the next row start instead).
+                if (!m_walker.EndRequested())
+                    m_walker.RowUnreadable(blockStart);
+                if (hooks)
+                    hooks->AfterRow();
+                continue;
+            }
+            m_walker.RowTaken(blockStart);
         }
         if (row.fixedFailed) {
             m_result.fixedRowFailed = true;
@@ -328,6 +351,7 @@ bool CTableWalk::RunRanges(int64_t &ended, int64_t &abandoned)
     table.base = &m_header.base;
     table.dataFileSize = m_walker.m_llFileSize;
     table.use = m_use;
+    table.rowChecksum = PackedRowChecksum();
     CFixedRangeLayout fixed;
     CBlockRangeLayout blocks;
     const bool fixedRows = !m_walker.m_bDynamicTable && m_walker.m_bStaticMode && m_walker.m_bHeaderUsable &&
@@ -337,6 +361,7 @@ bool CTableWalk::RunRanges(int64_t &ended, int64_t &abandoned)
         fixed.table = table;
         fixed.file = &m_walker.m_file;
         fixed.width = m_llFixedWidth;
+        fixed.pointerBytes = m_walker.m_nStaticMinimumRow - 1;
         if (!CutFixedRanges(fixed, rangeBytes, setup))
             return true;
         setup.makeReader = [&fixed] { return MakeFixedRangeReader(fixed); };

@@ -98,6 +98,8 @@ private:
     // The rows through the ranges, when the table's rows pay for them; false when the walk
     // ends there.
     bool RunRanges(int64_t &ended, int64_t &abandoned);
+    // Packed records end in a checksum byte (a table made with CHECKSUM=1).
+    bool PackedRowChecksum() const { return m_format.checksum && m_format.format == RowFormat::Packed; }
     // The records of a table compressed by myisampack (see compressed_row_walk.h).
     CTableWalkResult RunCompressed(ITableWalkHooks *hooks);
     int64_t m_llRecordedDataLength = -1;

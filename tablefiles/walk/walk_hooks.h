@@ -1,8 +1,11 @@
 #pragma once
 // What a walk over a table's rows reports, and the hooks its callers run around each row.
 // The one-thread walk, the range readers and the compressed walk all speak these.
+#include "tablefiles/datafile/row_block.h"
+
 #include <QString>
 #include <cstdint>
+#include <vector>
 
 // What one walk did with the table's rows.
 struct CTableWalkResult
@@ -13,6 +16,16 @@ struct CTableWalkResult
     QString firstError;        // what happened to the first dropped row
     bool stoppedByHook = false;
     bool fixedRowFailed = false; // the fixed-row decoder gave up on the table's layout
+    // Stretches of the data file that hold neither a row nor a deleted block the walk
+    // could read, in file order.
+    std::vector<CSkippedStretch> skipped;
+    int64_t SkippedBytes() const
+    {
+        int64_t bytes = 0;
+        for (const CSkippedStretch &s : skipped)
+            bytes += s.length;
+        return bytes;
+    }
 };
 
 class ITableWalkHooks
