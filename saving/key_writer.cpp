@@ -21,7 +21,8 @@ namespace {
 // takes to add AUTO_INCREMENT to it.
 QString ColumnDefinitionSql(const CTableDefinition &definition, int index)
 {
-    const CRecreatedColumn &column = DescribeRecreatedTable(definition).columns[size_t(index)];
+    const CRecreatedTable table = DescribeRecreatedTable(definition);
+    const CRecreatedColumn &column = table.columns[size_t(index)];
     return column.quotedName + QLatin1Char(' ') + column.DefinitionText();
 }
 

@@ -203,7 +203,7 @@ TEST_F(Keys, EveryKeyAndTheCounterComeBackBothWays)
     EXPECT_EQ(lines[2], "ALTER TABLE `every` ADD PRIMARY KEY (`id`);\r\r");
     EXPECT_EQ(lines[6], "ALTER TABLE `every` ADD SPATIAL KEY `sp` (`g`);\r\r");
     EXPECT_EQ(lines[7], "ALTER TABLE `every` ADD KEY `we``ird k` (`tx`(5)) USING BTREE;\r\r");
-    EXPECT_EQ(lines[10], "ALTER TABLE `every` MODIFY id int(11)  not null AUTO_INCREMENT, AUTO_INCREMENT=6;\r\r");
+    EXPECT_EQ(lines[10], "ALTER TABLE `every` MODIFY `id` int(11)  not null AUTO_INCREMENT, AUTO_INCREMENT=6;\r\r");
     EXPECT_EQ(lines[11], "SET SESSION sql_mode = @saved_sql_mode;");
 }
 

@@ -373,11 +373,14 @@ TEST_F(SavingModeTest, TheServersOwnSchemasAreNeverOffered)
     for (const char *schema : {"mysql", "information_schema", "performance_schema", "sys"})
         EXPECT_FALSE(listed.contains(QLatin1String(schema), Qt::CaseInsensitive)) << schema;
     // Every other database is there. Other programs make and drop theirs meanwhile: every
-    // database there before and after the listing is listed.
+    // database there before and after the listing is listed. The client's lines are read
+    // here byte for byte, so a name with letters past ASCII (another program's) arrives as
+    // its UTF-8 bytes.
     const QStringList afterListing = server.Query(QStringLiteral("SHOW DATABASES;"));
     for (const QString &name : onServer) {
         if (!IsServerSystemSchema(name) && afterListing.contains(name)) {
-            EXPECT_TRUE(listed.contains(name)) << name.toStdString();
+            EXPECT_TRUE(listed.contains(name) || listed.contains(QString::fromUtf8(name.toLatin1())))
+                << name.toStdString();
         }
     }
     EXPECT_TRUE(IsServerSystemSchema(QStringLiteral("MySQL")));

@@ -87,8 +87,9 @@ CBlockHeader ReadBlockHeader(const CDataWindow &window, int64_t offset, bool sta
 
 // The plausibility scan: from window offset w, the first offset where a plausible block
 // header starts. Only reads window[0 .. validBytes). Returns the offset found, or 1 when
-// the valid bytes ran out before a plausible candidate was found (see FindPlausibleBlock
-// for the richer answer the walk uses).
+// the valid bytes ran out before a plausible candidate was found. The walk no longer asks
+// either scan: after damage it takes only a block whose row reads whole
+// (FindNextRecordBlock).
 int FindNextRowBlock(const unsigned char *window, int64_t validBytes, int64_t windowOffset, int64_t dataFileSize,
                      int64_t windowStart = 0);
 
