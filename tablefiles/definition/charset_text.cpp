@@ -104,6 +104,8 @@ QString Read(QByteArrayView bytes, const CharsetReading &r)
     return QString();
 }
 
+} // namespace
+
 bool IsAscii(std::string_view bytes)
 {
     for (char c : bytes) {
@@ -112,8 +114,6 @@ bool IsAscii(std::string_view bytes)
     }
     return true;
 }
-
-} // namespace
 
 QString CharsetBytesToText(QByteArrayView bytes, int collation)
 {

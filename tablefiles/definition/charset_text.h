@@ -28,3 +28,6 @@ void AppendLatin1AsUtf8(std::string &out, std::string_view bytes);
 // byte as BytesToString makes it: its UTF-8 text, or the text as it is when its bytes are
 // not UTF-8 (a name of an older file, in latin1).
 QString Utf8NameText(const QString &oneBytePerCharacter);
+
+// Whether every byte is ASCII (ASCII bytes read alike in every character set that keeps them).
+bool IsAscii(std::string_view bytes);

@@ -35,15 +35,6 @@ bool OfTheValue(std::string_view shown, std::string_view saved)
     return saved.data() && shown.data() >= saved.data() && shown.data() <= saved.data() + saved.size();
 }
 
-bool IsAscii(std::string_view bytes)
-{
-    for (char c : bytes) {
-        if (static_cast<unsigned char>(c) >= 0x80)
-            return false;
-    }
-    return true;
-}
-
 } // namespace
 
 void CPreviewCellTexts::Set(const CTableDefinition &definition)
