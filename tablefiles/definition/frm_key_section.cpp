@@ -90,6 +90,7 @@ FrmKeySection ReadFrmKeySection(QIODevice &file, const FrmSections &sections)
 {
     if (!file.seek(sections.keyInfo))
         return FrmKeySection();
-    const QByteArray bytes = file.read(kLargestSection);
+    // No more than the file holds: a read asks for its whole length up front.
+    const QByteArray bytes = file.read(std::min(kLargestSection, std::max<qint64>(0, file.size() - sections.keyInfo)));
     return ReadFrmKeySection(reinterpret_cast<const unsigned char *>(bytes.constData()), bytes.size(), sections);
 }
