@@ -70,7 +70,9 @@ int PrefixCharacters(const COLUMNINFO &column, int partBytes, RecreatedKey::Kind
 
 QString KeyColumnNameSql(const CTableDefinition &definition, int index)
 {
-    return QuoteSqlIdentifier(definition.m_arrColumnNames.value(index));
+    // The name the create statement gave the column, in the same byte form: a key on a
+    // renamed damaged name or on a name past ASCII must name the column the table has.
+    return ColumnNameSql(definition.RecreatedColumnNames().value(index));
 }
 
 std::vector<RecreatedKey> RecreatedKeys(const CTableDefinition &definition, QStringList *skipped)

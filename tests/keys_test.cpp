@@ -4,6 +4,7 @@
 // are compared with the originals'.
 #include "platform/file_names.h"
 #include "saving/ado_connection.h"
+#include "saving/column_sql.h"
 #include "saving/key_writer.h"
 #include "saving/recreated_key.h"
 #include "saving/save_settings.h"
@@ -285,4 +286,15 @@ TEST(KeyRecords, KindsPrefixesAndMissingColumns)
     for (const RecreatedKey &key : RecreatedKeys(definition))
         sql << KeyDefinitionSql(key, definition);
     EXPECT_EQ(sql, QStringList{"PRIMARY KEY (`id`)"});
+    // A key names its columns as the create statement does: a name past ASCII in its UTF-8
+    // bytes, and a name no server could have written by the name it was recreated under.
+    definition.m_arrColumnNames = QStringList{QString::fromUtf8("pr\xc3\xa9nom"), "v", QString("t\x01")};
+    definition.m_keys = {FrmKey{0, 0, {1, 3}, {4, 7}, {false, false}, "k"}};
+    sql.clear();
+    for (const RecreatedKey &key : RecreatedKeys(definition))
+        sql << KeyDefinitionSql(key, definition);
+    const QString columns = BuildColumnLines(definition, true);
+    EXPECT_TRUE(columns.startsWith(QString::fromLatin1("`pr\xc3\xa9nom` "))) << columns.toStdString();
+    EXPECT_TRUE(columns.contains(QStringLiteral("`Temp_Field2` "))) << columns.toStdString();
+    EXPECT_EQ(sql, QStringList{QString::fromLatin1("KEY `k` (`pr\xc3\xa9nom`,`Temp_Field2`(7))")});
 }
