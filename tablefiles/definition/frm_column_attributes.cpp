@@ -14,7 +14,7 @@ using byte_order::Byte;
 using byte_order::Le16;
 using byte_order::Le32;
 
-const int64_t kHeaderSize = 64;
+using frm::kHeaderSize;
 const uint8_t kNoDefault = 0x40;           // pack flag, high byte
 const uint8_t kTreatBitAsChar = 0x10;      // pack flag, high byte
 const uint16_t kPackRecordOption = 0x0001; // header bytes 30-31

@@ -2,6 +2,7 @@
 
 #include "platform/byte_order.h"
 #include "tablefiles/definition/frm_field_record.h"
+#include "tablefiles/definition/frm_sections.h"
 #include "tablefiles/definition/table_definition.h"
 
 #include <QByteArray>
@@ -16,7 +17,7 @@ using byte_order::Byte;
 using byte_order::Le16;
 using byte_order::Le32;
 
-const int64_t kHeaderSize = 64;
+using frm::kHeaderSize;
 const int kDataTypeInfo = 130;
 
 struct KnownType

@@ -15,10 +15,10 @@ using byte_order::Le32;
 
 using frm::kFirstNameEntry;
 using frm::kFormInfoSize;
+using frm::kHeaderSize;
 using frm::kNamesSeparator;
 using frm::kUsualFormInfo;
 
-const qint64 kHeaderSize = 64;
 const qint64 kFormBoundary = 4096;
 // A little room after the first name entry of a file with screen entries.
 const qint64 kNamesRoom = 16;

@@ -15,6 +15,8 @@ class QIODevice;
 
 namespace frm {
 
+// The fixed header every .frm starts with.
+inline constexpr qint64 kHeaderSize = 64;
 // The form information's place in a MySQL 5 file (a later 4096 boundary in some).
 inline constexpr qint64 kUsualFormInfo = 8192;
 // The form information's length: counts, then the lengths of the later sections.

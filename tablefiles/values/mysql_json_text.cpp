@@ -1,6 +1,7 @@
 #include "tablefiles/values/mysql_json_text.h"
 
 #include "platform/byte_order.h"
+#include "tablefiles/values/decimal_digits.h"
 
 #include <bit>
 #include <charconv>
@@ -44,9 +45,8 @@ enum OpaqueType : unsigned {
 constexpr int64_t kTextPerByte = 8;
 constexpr int64_t kTextSlack = 64;
 
-// Bytes of a binary DECIMAL's part of d digits (d below 9), whole groups of nine taking four.
-constexpr int kDigitBytes[10] = {0, 1, 1, 2, 2, 3, 3, 4, 4, 4};
-constexpr uint32_t kPowersOfTen[10] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000, 1000000000};
+using decimal_digits::kDigitBytes;
+using decimal_digits::kPowersOfTen;
 
 // Values that live in their entry of an object or array instead of at an offset.
 bool IsInlined(unsigned type, bool large)

@@ -2,6 +2,7 @@
 
 #include "platform/byte_order.h"
 #include "platform/bytes_text.h"
+#include "tablefiles/values/decimal_digits.h"
 #include "tablefiles/run_state.h"
 
 #include <algorithm>
@@ -138,8 +139,8 @@ void AppendColonDateTime(std::string &out, unsigned year, unsigned month, unsign
     AppendFresh(out, text, static_cast<size_t>(w - text));
 }
 
-const int kDigitBytes[9] = {0, 1, 1, 2, 2, 3, 3, 4, 4};
-const uint32_t kPowersOfTen[10] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000, 1000000000};
+using decimal_digits::kDigitBytes;
+using decimal_digits::kPowersOfTen;
 
 } // namespace
 

@@ -1,5 +1,6 @@
 #include "support/frm_builder.h"
 
+#include "support/failure_text.h"
 #include "support/test_env.h"
 
 #include <QFile>
@@ -17,13 +18,6 @@ const int kKeyReserve = 8 + 16 * 9 + 192 + 1;
 const uint32_t kClassicVersion = 50552;
 
 int NextIoSize(int x) { return (x / kIoSize + 1) * kIoSize; }
-
-bool Fail(QString *error, const QString &text)
-{
-    if (error)
-        *error = text;
-    return false;
-}
 
 } // namespace
 

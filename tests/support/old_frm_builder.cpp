@@ -1,5 +1,6 @@
 #include "support/old_frm_builder.h"
 
+#include "support/failure_text.h"
 #include "support/frm_builder.h"
 
 namespace {
@@ -8,13 +9,6 @@ const int kRecord = 17;
 const int kOldRecord = 11;
 const int kKeyHeader = 8;
 const int kKeyPart = 9;
-
-bool Fail(QString *error, const QString &text)
-{
-    if (error)
-        *error = text;
-    return false;
-}
 
 bool OldType(int type)
 {

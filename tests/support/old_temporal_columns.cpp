@@ -1,5 +1,6 @@
 #include "support/old_temporal_columns.h"
 
+#include "support/failure_text.h"
 #include "support/file_bytes.h"
 
 #include <array>
@@ -8,13 +9,6 @@ namespace {
 
 const int kFormInfoSize = 288;
 const int kFieldRecordSize = 17;
-
-bool Fail(QString *error, const QString &text)
-{
-    if (error)
-        *error = text;
-    return false;
-}
 
 // Bytes of a value by fraction digits, in MySQL 5.6's format and in MariaDB's own.
 int NewFormatBytes(int type, int digits)

@@ -1,5 +1,7 @@
 #include "support/record_places.h"
 
+#include "support/failure_text.h"
+
 #include <algorithm>
 
 bool CRecordPlace::Overlaps(int64_t from, int64_t to) const
@@ -57,13 +59,6 @@ bool ReadState(const QByteArray &index, IndexState &state)
     const int64_t blobsAt = base + 8 * 5 + 4 * 8 + 4 + 2;
     state.blobs = int(Be(index, blobsAt, 2));
     return true;
-}
-
-bool Fail(QString *why, const QString &text)
-{
-    if (why)
-        *why = text;
-    return false;
 }
 
 bool FixedPlaces(const QByteArray &data, const IndexState &state, std::vector<CRecordPlace> &out, QString *why)
