@@ -14,6 +14,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <list>
 #include <string>
 #include <vector>
@@ -111,6 +112,10 @@ CBlockScanResult FindPlausibleBlock(const unsigned char *window, int64_t validBy
 // A zeroed or overwritten row that only looks deleted fails, so its loss is not silent.
 bool DeletedFixedRowHolds(const CRawFile &file, int64_t fileSize, int64_t position, int64_t stride, int pointerBytes);
 
+// A row block whose header (read at position) fits where a block can lie in a file of
+// fileSize bytes: a row type, room for its row, the length and alignment of blocks.
+bool RowBlockFitsAt(const CBlockHeader &header, int64_t position, int64_t fileSize);
+
 // Which decoder the walk chose for the row at the current start.
 enum class RowDecoderKind { Fixed, Dynamic, ByDefinition };
 
@@ -168,6 +173,11 @@ public:
     // returns false there with m_bResynchronising set (a reader that leaves damaged
     // stretches to another walk).
     bool m_bStopAtDamage = false;
+    // After damage, the search does not take a block whose bytes run over a place where
+    // another source (the table's keys) says a row starts and whose row reads there: the
+    // block is then a guess inside damaged bytes, and taking it would lose that row. Asked
+    // with the block's extent (from, to); unset, nothing is known.
+    std::function<bool(int64_t from, int64_t to)> m_swallowsKnownRow;
 
     // The definition pass: dynamic table, static mode, all one-byte columns, and the SET
     // columns before the first variable-length one (added to g_nSetColumns).
@@ -268,6 +278,12 @@ private:
     // (the skipped stretch then runs to its end) or the poll flag is cleared.
     enum class Search { Row, Deleted, End };
     Search FindNextRecordBlock();
+    // The block the search found at the current start, length bytes long, runs over a known
+    // row start (m_swallowsKnownRow).
+    bool SwallowsKnownRow(int64_t length) const
+    {
+        return m_swallowsKnownRow && m_swallowsKnownRow(m_llFilePosition, m_llFilePosition + length);
+    }
     // A row block at the current start whose header fits where a block can lie.
     bool RowBlockFits(const CBlockHeader &header) const;
     // A deleted block at the current start whose header holds (length and both links);
@@ -276,6 +292,12 @@ private:
     // Opens a skipped stretch at start (unless one is open) and puts the row start at the
     // next place after start where a block can begin.
     void SearchAfter(int64_t start);
+    // The same from position itself (a place where a block can start), opening the stretch
+    // there.
+    void SearchFrom(int64_t position);
+    // A block that ends at end ends where blocks lie, and another block (or the end of
+    // the file) follows it.
+    bool BlockEndHolds(int64_t end) const;
     // A block of some kind (whose lengths fit the file) starts at position, or the file
     // ends there.
     bool BlockStartsAt(int64_t position) const;

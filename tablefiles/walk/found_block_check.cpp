@@ -14,3 +14,19 @@ bool FoundBlockHoldsRow(const CRowDecodeContext &context, const CRowBlockWalker 
                          walker.m_header.nHeaderLength, walker.m_header.nBlockLength)
                .result != RowDecodeResult::GivenUp;
 }
+
+bool KnownRowReads(const CRowDecodeContext &context, CRawFile &file, bool layoutFromDefinition, int64_t position)
+{
+    const int64_t size = context.dataFileSize;
+    if (position < 0 || position % kBlockAlignment != 0 || size - position < kMinimumBlockLength)
+        return false;
+    CDataWindow window;
+    window.Allocate(&file, size);
+    window.Refill(position);
+    const CBlockHeader header = ReadBlockHeader(window, 0, false);
+    if (!RowBlockFitsAt(header, position, size))
+        return false;
+    return TryDynamicRow(context, context.PackedLayout(layoutFromDefinition), window, position, 0,
+                         header.nHeaderLength, header.nBlockLength)
+               .result == RowDecodeResult::Ended;
+}

@@ -13,3 +13,9 @@ struct CRowDecodeContext;
 // and for one that cannot be judged on the window's bytes (it is read as usual). Leaves
 // the walker, the row index and the sinks untouched.
 bool FoundBlockHoldsRow(const CRowDecodeContext &context, const CRowBlockWalker &walker, RowDecoderKind kind);
+
+// True when a row block starts at position of file (a place the table's keys point at) and
+// its row reads whole there, with the packed layout of the header or, when
+// layoutFromDefinition, of the definition. Reads through a window of its own, so a walk's
+// window is left as it is.
+bool KnownRowReads(const CRowDecodeContext &context, CRawFile &file, bool layoutFromDefinition, int64_t position);
