@@ -738,17 +738,7 @@ protected:
 
     QStringList PreviewOf(const QString &folder, const char *name, const QStringList &dataTypes, QString *info)
     {
-        CTableDefinition definition;
-        if (definition.LoadTableDefinition(folder + "/" + name + ".MYI") != 0)
-            return {};
-        CCapturePane pane(definition);
-        pane.sink.keepAbandoned = false;
-        g_bRetrieving = 1;
-        RetrieveTableRecords(pane, folder + "/" + name + ".MYI");
-        g_bRetrieving = 0;
-        if (info)
-            *info = pane.infoTexts.join("\n");
-        return PreviewRows(pane.sink.rows, dataTypes);
+        return PreviewRows(PreviewTableRows(folder + "/" + name + ".MYI", info), dataTypes);
     }
 
     void RunSeeds(const std::vector<uint64_t> &seeds, bool sweep)

@@ -11,9 +11,6 @@
 #include "support/source_tables.h"
 #include "support/test_env.h"
 #include "tablefiles/datafile/key_row_starts.h"
-#include "tablefiles/definition/table_definition.h"
-#include "tablefiles/preview/record_retrieval.h"
-#include "tablefiles/run_state.h"
 
 #include <QFile>
 
@@ -94,15 +91,7 @@ protected:
     // The preview's rows of the table files written into folder.
     QStringList Preview(const QString &folder, const char *name)
     {
-        CTableDefinition definition;
-        if (definition.LoadTableDefinition(folder + "/" + name + ".MYI") != 0)
-            return {};
-        CCapturePane pane(definition);
-        pane.sink.keepAbandoned = false;
-        g_bRetrieving = 1;
-        RetrieveTableRecords(pane, folder + "/" + name + ".MYI");
-        g_bRetrieving = 0;
-        return PreviewRows(pane.sink.rows, server.Query(QString("SELECT data_type FROM information_schema.columns "
+        return PreviewRows(PreviewTableRows(folder + "/" + name + ".MYI"), server.Query(QString("SELECT data_type FROM information_schema.columns "
                                                                 "WHERE table_schema='%1' AND table_name='%2' "
                                                                 "ORDER BY ordinal_position")
                                                             .arg(kSrc, name)));

@@ -551,7 +551,13 @@ bool CRowBlockWalker::BlockStartsAt(int64_t position) const
         return true;
     unsigned char h[8] = {};
     const int64_t n = std::min<int64_t>(8, m_llFileSize - position);
-    if (position > m_llFileSize || n < 3 || m_file.ReadAt(position, h, n) != n)
+    if (position > m_llFileSize || n < 3)
+        return false;
+    // Asked after every row: the window nearly always holds the bytes already.
+    const int64_t o = position - m_window.start();
+    if (o >= 0 && o + n <= m_window.valid())
+        std::memcpy(h, m_window.data() + o, static_cast<size_t>(n));
+    else if (m_file.ReadAt(position, h, n) != n)
         return false;
     const int64_t left = m_llFileSize - position;
     switch (h[0]) {
@@ -587,9 +593,12 @@ void CRowBlockWalker::SearchFrom(int64_t position)
         CloseStretch(m_llFileSize);
 }
 
-bool CRowBlockWalker::BlockEndHolds(int64_t end) const
+bool CRowBlockWalker::ClaimedEndDoubtful(int64_t blockStart) const
 {
-    return end % kBlockAlignment == 0 && BlockStartsAt(end);
+    if (!m_bDynamicTable || m_header.bSplit)
+        return false;
+    const int64_t end = blockStart + m_header.nHeaderLength + m_header.nBlockLength + m_header.nTailLength;
+    return end % kBlockAlignment != 0 || !BlockStartsAt(end);
 }
 
 void CRowBlockWalker::CloseStretch(int64_t end)
@@ -743,7 +752,7 @@ void CRowBlockWalker::Advance(RowDecoderKind kind, int64_t blockStart, int64_t r
         m_bFinished = true;
         return;
     }
-    if (fromHeader && m_bDynamicTable && !m_header.bSplit && !BlockEndHolds(next)) {
+    if (fromHeader && ClaimedEndDoubtful(blockStart)) {
         // The row read whole within its block length, so the bytes that claim more (a tail
         // length) are the damaged ones: the next block is searched for from the row's end,
         // not looked for past that claim, which would lose the rows behind it.

@@ -220,6 +220,10 @@ public:
     void RowUnreadable(int64_t blockStart) { PassFoundBlock(blockStart); }
     // After a row was read whole at blockStart: a skipped stretch before it ends there.
     void RowTaken(int64_t blockStart) { CloseStretch(blockStart); }
+    // The row block at blockStart (of a table of packed blocks, not a split record's) claims
+    // an end where blocks do not lie or where no block (nor the end of the file) follows.
+    // Its row may still read; Advance then searches for the next block from the row's end.
+    bool ClaimedEndDoubtful(int64_t blockStart) const;
     // Notes bytes passed over that hold no row (a fixed row the end of the file cuts short).
     void NoteSkipped(int64_t start, int64_t length);
     // The stretches skipped so far, in file order (adjacent ones joined).
@@ -295,9 +299,7 @@ private:
     // The same from position itself (a place where a block can start), opening the stretch
     // there.
     void SearchFrom(int64_t position);
-    // A block that ends at end ends where blocks lie, and another block (or the end of
-    // the file) follows it.
-    bool BlockEndHolds(int64_t end) const;
+
     // A block of some kind (whose lengths fit the file) starts at position, or the file
     // ends there.
     bool BlockStartsAt(int64_t position) const;
