@@ -108,6 +108,16 @@ protected:
     ScopedTempDir frmDir;
 };
 
+// The row of all (ServerRows' form, HEX cells) whose first column is id.
+QString RowOfId(const QStringList &all, int id)
+{
+    const QString cell = QString::fromLatin1(QByteArray::number(id).toHex().toUpper()) + "\t";
+    for (const QString &row : all)
+        if (row.startsWith(cell, Qt::CaseInsensitive))
+            return row;
+    return QString();
+}
+
 CKeyPointerForm FormOf(const SoundTable &t, StoredRowKind kind)
 {
     CKeyPointerForm form;
@@ -366,5 +376,56 @@ TEST_F(KeyRowStartsTest, KnownRowStartKeepsAFoundBlockFromSwallowingARow)
         EXPECT_EQ(ServerRows(server, kServer, "swallow", columns).join('\n').toStdString(),
                   want.join('\n').toStdString())
             << "server save";
+    }
+}
+
+// A row whose first byte is damaged, so that it opens no block, while the rest of its
+// header and its row are whole: the key names its place, the one row type under which
+// it reads whole up to a block is taken, and the row comes back. Also when the search
+// after a destroyed row reaches it, and with the deleted-record link set (read by the
+// definition).
+TEST_F(KeyRowStartsTest, KnownRowStartRecoversARowWhoseFirstByteIsDamaged)
+{
+    REQUIRE_SERVER();
+    SoundTable t;
+    ASSERT_NO_FATAL_FAILURE(Make({"firstbyte", {"id INT NOT NULL", "v VARCHAR(200)", "PRIMARY KEY (id)"}, "",
+                                  {"INSERT INTO firstbyte SELECT seq, REPEAT('f', 3 + seq * 5) FROM seq_1_to_12"}},
+                                 StoredRowKind::Dynamic, t));
+    ASSERT_EQ(t.places.size(), 12u);
+    auto start = [&t](int row) { return qsizetype(t.places[size_t(row)].stretches.front().start); };
+    const QStringList columns = ColumnNames(server, kSrc, "firstbyte");
+    const QStringList all = ServerRows(server, kSrc, "firstbyte", columns);
+    struct Case
+    {
+        const char *what;
+        std::vector<int> destroyed; // rows whose whole header is garbage (lost)
+        int damaged;                // the row whose first byte alone is
+        char firstByte;
+    };
+    const Case cases[] = {
+        {"a byte no block opens with", {}, 5, char(0x41)},
+        {"all ones", {}, 5, char(0xFF)},
+        {"after a destroyed row", {4}, 5, char(0x41)},
+        {"the first row", {}, 0, char(0xEE)},
+    };
+    for (const Case &c : cases) {
+        for (const bool usableHeader : {true, false}) {
+            SCOPED_TRACE(std::string(c.what) + (usableHeader ? ", header usable" : ", header unusable"));
+            QByteArray myd = t.myd;
+            QStringList want = all;
+            for (const int row : c.destroyed) {
+                myd.replace(start(row), 5, QByteArray(5, char(0xEE)));
+                want.removeAll(RowOfId(all, row + 1));
+            }
+            myd[start(c.damaged)] = c.firstByte;
+            QByteArray myi = t.myi;
+            if (!usableHeader)
+                myi[59] = 0;
+            ScopedTempDir folder;
+            ASSERT_TRUE(Write(folder.path(), "firstbyte", t, myd, myi));
+            QStringList got = Preview(folder.path(), "firstbyte");
+            std::sort(got.begin(), got.end());
+            EXPECT_EQ(got.join('\n').toStdString(), want.join('\n').toStdString());
+        }
     }
 }

@@ -16,6 +16,17 @@ std::vector<int64_t> CKeyRowStarts::Between(int64_t from, int64_t to) const
     return out;
 }
 
+bool CKeyRowStarts::Contains(int64_t position) const
+{
+    return std::binary_search(m_starts.begin(), m_starts.end(), position);
+}
+
+int64_t CKeyRowStarts::After(int64_t position) const
+{
+    const auto it = std::upper_bound(m_starts.begin(), m_starts.end(), position);
+    return it == m_starts.end() ? -1 : *it;
+}
+
 void CKeyRowStarts::Assign(std::vector<int64_t> starts)
 {
     std::sort(starts.begin(), starts.end());

@@ -23,6 +23,9 @@ public:
     bool Empty() const { return m_starts.empty(); }
     // The known starts in (from, to), in file order.
     std::vector<int64_t> Between(int64_t from, int64_t to) const;
+    bool Contains(int64_t position) const;
+    // The first known start after position; -1 when there is none.
+    int64_t After(int64_t position) const;
     void Assign(std::vector<int64_t> starts);
 
 private:

@@ -593,6 +593,17 @@ void CRowBlockWalker::SearchFrom(int64_t position)
         CloseStretch(m_llFileSize);
 }
 
+bool CRowBlockWalker::TakeKnownRow()
+{
+    CBlockHeader header;
+    if (!m_knownRowHeader || !m_knownRowHeader(m_llFilePosition, header))
+        return false;
+    m_header = header;
+    g_nBlockLength = m_header.nBlockLength;
+    m_bFoundByScan = true;
+    return true;
+}
+
 bool CRowBlockWalker::ClaimedEndDoubtful(int64_t blockStart) const
 {
     if (!m_bDynamicTable || m_header.bSplit)
@@ -649,6 +660,8 @@ CRowBlockWalker::Search CRowBlockWalker::FindNextRecordBlock()
                     return Search::Deleted;
                 }
             }
+            if (!(v >= 1 && v <= 4) && TakeKnownRow())
+                return Search::Row;
         }
         MoveBy(kBlockAlignment - m_llFilePosition % kBlockAlignment);
     }
@@ -679,6 +692,8 @@ bool CRowBlockWalker::NextRowStart()
                 return true;
             if (TrySkipBlock())
                 continue;
+            if (!m_bStopAtDamage && TakeKnownRow())
+                return true;
             if (m_bStopAtDamage) {
                 m_bResynchronising = true;
                 return false;

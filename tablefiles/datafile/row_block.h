@@ -178,6 +178,10 @@ public:
     // block is then a guess inside damaged bytes, and taking it would lose that row. Asked
     // with the block's extent (from, to); unset, nothing is known.
     std::function<bool(int64_t from, int64_t to)> m_swallowsKnownRow;
+    // At a place where that source says a row starts but whose first byte opens no row
+    // block (the byte is damaged): true, with the header under which the row reads whole
+    // there and ends where a block starts. Unset, nothing is known.
+    std::function<bool(int64_t position, CBlockHeader &header)> m_knownRowHeader;
 
     // The definition pass: dynamic table, static mode, all one-byte columns, and the SET
     // columns before the first variable-length one (added to g_nSetColumns).
@@ -224,6 +228,9 @@ public:
     // an end where blocks do not lie or where no block (nor the end of the file) follows.
     // Its row may still read; Advance then searches for the next block from the row's end.
     bool ClaimedEndDoubtful(int64_t blockStart) const;
+    // A block of some kind (whose lengths fit the file) starts at position, or the file
+    // ends there.
+    bool BlockStartsAt(int64_t position) const;
     // Notes bytes passed over that hold no row (a fixed row the end of the file cuts short).
     void NoteSkipped(int64_t start, int64_t length);
     // The stretches skipped so far, in file order (adjacent ones joined).
@@ -288,6 +295,10 @@ private:
     {
         return m_swallowsKnownRow && m_swallowsKnownRow(m_llFilePosition, m_llFilePosition + length);
     }
+    // At the current start: a row the known row starts name whose first byte is damaged
+    // (m_knownRowHeader); its header is then in m_header, and the row, found as the scans
+    // find one, is read as such.
+    bool TakeKnownRow();
     // A row block at the current start whose header fits where a block can lie.
     bool RowBlockFits(const CBlockHeader &header) const;
     // A deleted block at the current start whose header holds (length and both links);
@@ -300,9 +311,6 @@ private:
     // there.
     void SearchFrom(int64_t position);
 
-    // A block of some kind (whose lengths fit the file) starts at position, or the file
-    // ends there.
-    bool BlockStartsAt(int64_t position) const;
     void CloseStretch(int64_t end);
 
     bool m_bFinished = false;

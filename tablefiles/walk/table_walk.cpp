@@ -135,7 +135,7 @@ void CTableWalk::ReadHeader(const QString &indexPath)
     m_keyStarts = CKeyRowStarts();
 }
 
-bool CTableWalk::SwallowsKnownRow(int64_t from, int64_t to)
+const CKeyRowStarts &CTableWalk::KeyStarts()
 {
     if (!m_bKeyStartsRead) {
         m_bKeyStartsRead = true;
@@ -145,7 +145,20 @@ bool CTableWalk::SwallowsKnownRow(int64_t from, int64_t to)
         if (m_bIndexFits)
             m_keyStarts = ReadKeyRowStarts(m_indexPath, form, m_walker.m_pPollFlag);
     }
-    if (m_keyStarts.Empty() || m_pContext == nullptr)
+    return m_keyStarts;
+}
+
+bool CTableWalk::KnownRowHeader(int64_t position, CBlockHeader &header)
+{
+    if (m_pContext == nullptr || !KeyStarts().Contains(position))
+        return false;
+    const int64_t next = m_keyStarts.After(position);
+    return ::KnownRowHeader(*m_pContext, m_walker, position, next < 0 ? m_walker.m_llFileSize : next, header);
+}
+
+bool CTableWalk::SwallowsKnownRow(int64_t from, int64_t to)
+{
+    if (KeyStarts().Empty() || m_pContext == nullptr)
         return false;
     // A long block can run over many rows; the first few that read are proof enough.
     constexpr int kChecks = 8;
@@ -217,8 +230,10 @@ CTableWalkResult CTableWalk::Run(ITableWalkHooks *hooks)
     m_pContext = &context;
     m_pCounting = &sink;
     m_pHooks = hooks;
-    if (m_walker.m_bDynamicTable)
+    if (m_walker.m_bDynamicTable) {
         m_walker.m_swallowsKnownRow = [this](int64_t from, int64_t to) { return SwallowsKnownRow(from, to); };
+        m_walker.m_knownRowHeader = [this](int64_t at, CBlockHeader &header) { return KnownRowHeader(at, header); };
+    }
     int64_t rangeEnded = 0;
     int64_t rangeAbandoned = 0;
     if (RunRanges(rangeEnded, rangeAbandoned))
@@ -227,6 +242,7 @@ CTableWalkResult CTableWalk::Run(ITableWalkHooks *hooks)
     m_result.rowsDropped = rangeAbandoned + sink.abandoned + m_llRowsCutByFileEnd + m_llSplitRowsLost;
     m_result.skipped = m_walker.Skipped();
     m_walker.m_swallowsKnownRow = nullptr;
+    m_walker.m_knownRowHeader = nullptr;
     m_pContext = nullptr;
     m_pCounting = nullptr;
     m_pHooks = nullptr;

@@ -109,8 +109,10 @@ private:
     bool m_bIndexFits = false;
     bool m_bKeyStartsRead = false;
     CKeyRowStarts m_keyStarts;
-    // The walk's search asks this about a block it found (see m_swallowsKnownRow).
+    const CKeyRowStarts &KeyStarts();
+    // The walk's search asks these (see m_swallowsKnownRow and m_knownRowHeader).
     bool SwallowsKnownRow(int64_t from, int64_t to);
+    bool KnownRowHeader(int64_t position, CBlockHeader &header);
     // Fixed rows the end of the data file cut short (lost; see CWalkedRow).
     int64_t m_llRowsCutByFileEnd = 0;
     int64_t m_llSplitRowsLost = 0;
