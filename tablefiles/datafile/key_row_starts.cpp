@@ -40,6 +40,9 @@ namespace {
 constexpr int64_t kKeyPageUnit = 1024;
 // Far deeper than any tree of a key whose pages hold two entries or more.
 constexpr int kMaxKeyDepth = 40;
+// The starts are held in memory: past this many (256 MB of them) the rest of the tree is
+// left unread, and the walk knows fewer places, never wrong ones.
+constexpr size_t kMaxStarts = size_t(1) << 25;
 // Where the state information keeps the root page of key 0 (its size is 176 bytes, the
 // 24 bytes of the file header included; roots follow anything a larger state adds).
 constexpr int kKeyRootsOffset = 124;
@@ -109,7 +112,7 @@ public:
         std::vector<std::pair<int64_t, int>> pending{{root, 0}}; // page, depth
         std::vector<unsigned char> page(static_cast<size_t>(shape.blockLength));
         while (!pending.empty()) {
-            if (m_pPollFlag && m_pPollFlag->load() == 0)
+            if ((m_pPollFlag && m_pPollFlag->load() == 0) || starts.size() >= kMaxStarts)
                 return;
             const auto [position, depth] = pending.back();
             pending.pop_back();

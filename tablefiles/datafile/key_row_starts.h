@@ -1,9 +1,9 @@
 #pragma once
-// The row starts a table's .MYI keys point at. Every entry of a key's B-tree leaf ends with
-// the data-file pointer of its row: a byte position for packed rows, a record number for
-// fixed rows. After damage in the .MYD they say where rows begin that the bytes around them
-// no longer show, so the search after damage can try them and keep a doubtful block from
-// swallowing them.
+// The row starts a table's .MYI keys point at. Every entry of a key's B-tree pages (nodes
+// as well as leaves) ends with the data-file pointer of its row: a byte position for packed
+// rows, a record number for fixed rows. After damage in the .MYD they say where rows begin that the bytes around them
+// no longer show: the search after damage keeps a doubtful block from swallowing them, and
+// a row there whose first byte is damaged is tried under each row type.
 //
 // The index is read defensively: its pages may be damaged as much as the data file. Every
 // page must lie in the file, inside the key area and at a page boundary; each page is read
