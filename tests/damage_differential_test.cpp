@@ -738,17 +738,7 @@ protected:
 
     QStringList PreviewOf(const QString &folder, const char *name, const QStringList &dataTypes, QString *info)
     {
-        CTableDefinition definition;
-        if (definition.LoadTableDefinition(folder + "/" + name + ".MYI") != 0)
-            return {};
-        CCapturePane pane(definition);
-        pane.sink.keepAbandoned = false;
-        g_bRetrieving = 1;
-        RetrieveTableRecords(pane, folder + "/" + name + ".MYI");
-        g_bRetrieving = 0;
-        if (info)
-            *info = pane.infoTexts.join("\n");
-        return PreviewRows(pane.sink.rows, dataTypes);
+        return PreviewRows(PreviewTableRows(folder + "/" + name + ".MYI", info), dataTypes);
     }
 
     void RunSeeds(const std::vector<uint64_t> &seeds, bool sweep)
@@ -881,6 +871,8 @@ TEST_F(RepairDifferential, KeepsEveryRowTheRepairKeepsAndMakesNoneUp)
         return;
     }
     // Every table under two damage kinds, every kind on three tables: seed s damages table
-    // s % 6 in kind (s / 6) % 4.
-    RunSeeds({0, 7, 14, 21, 12, 19, 2, 9, 16, 23, 4, 11}, false);
+    // s % 6 in kind (s / 6) % 4. Seed 1068 flips the tail length of a row whose row reads
+    // whole: the repair drops that row and keeps the two behind it, which the length it
+    // claims runs into.
+    RunSeeds({0, 7, 14, 21, 12, 19, 2, 9, 16, 23, 4, 11, 1068}, false);
 }

@@ -103,3 +103,52 @@ TEST_F(SaverDamagedBlocks, DestroyedHeaderBeforeTheLastRowKeepsTheLastRow)
         }
     }
 }
+
+// A row block whose tail length is damaged: its row reads whole within its block length,
+// and the length it claims beyond that ends between blocks or inside the next row. The row
+// is kept, and so are the rows behind it (the next block is searched for from the row's
+// end, not past the claim).
+TEST_F(SaverDamagedBlocks, DamagedTailLengthKeepsTheRowAndTheRowsBehindIt)
+{
+    REQUIRE_SERVER();
+    ScopedTempDir frmDir;
+    QString error;
+    ASSERT_TRUE(RecreateDatabase(server, kSrc));
+    ASSERT_TRUE(BuildClassicFrmFromColumns(server, kSrc, kTable, {"id INT NOT NULL", "v VARCHAR(60)", "PRIMARY KEY (id)"},
+                                           frmDir.path() + "/t.frm", &error))
+        << error.toStdString();
+    ASSERT_TRUE(server.Exec("INSERT INTO t SELECT seq, REPEAT('w', 10 + seq) FROM seq_1_to_16; FLUSH TABLES t;", kSrc,
+                            &error))
+        << error.toStdString();
+    const char *const select = "SELECT id, HEX(v) FROM t ORDER BY id";
+    const QString want = server.Query(select, kSrc, &error).join('\n');
+    const QString source = server.dataDir + "/" + kSrc + "/t";
+    const QByteArray sound = ReadFileBytes(source + ".MYD");
+    const auto blocks = RowBlocks(source + ".MYD");
+    ASSERT_EQ(blocks.size(), 16u);
+    // A block with a tail (first byte 3) that has two rows behind it.
+    int64_t tailed = -1;
+    for (size_t i = 4; i + 2 < blocks.size() && tailed < 0; ++i)
+        if (sound[qsizetype(blocks[i].first)] == 3)
+            tailed = blocks[i].first;
+    ASSERT_GE(tailed, 0) << "no row block with a tail";
+    const int tail = uint8_t(sound[qsizetype(tailed + 3)]);
+    for (const int damagedTail : {tail + 1, tail + 4, 255}) {
+        SCOPED_TRACE("tail length " + std::to_string(damagedTail));
+        ScopedTempDir copy, out;
+        QByteArray data = sound;
+        data[qsizetype(tailed + 3)] = char(damagedTail);
+        ASSERT_TRUE(WriteFileBytes(copy.path() + "/t.MYD", data));
+        ASSERT_TRUE(WriteFileBytes(copy.path() + "/t.MYI", ReadFileBytes(source + ".MYI")));
+        CTableDefinition definition;
+        ASSERT_EQ(definition.LoadTableDefinition(frmDir.path() + "/t.MYI"), 0);
+        {
+            CSaveRun run(1, out.path());
+            run.SaveTable(copy.path() + "/t.MYI", definition);
+            run.Finish();
+        }
+        ASSERT_NO_FATAL_FAILURE(LoadSavedScripts(server, out.path(), kDst, {kTable}));
+        EXPECT_EQ(server.Query(select, kDst, &error).join('\n').toStdString(), want.toStdString())
+            << error.toStdString();
+    }
+}

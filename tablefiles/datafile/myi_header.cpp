@@ -124,9 +124,6 @@ int64_t ReadMyiHeaderBytes(const QString &myiPath, unsigned char *buffer)
     return length;
 }
 
-namespace {
-
-// The identification FE FE 07 01 and a key count of at most 15.
 bool HasSoundIdentity(const unsigned char *b)
 {
     if (b[0] != 0xFE || b[1] != 0xFE || b[2] != 0x07 || b[3] != 0x01)
@@ -134,8 +131,6 @@ bool HasSoundIdentity(const unsigned char *b)
     const unsigned keyCount = b[18] + 256u * b[19];
     return keyCount <= 15;
 }
-
-} // namespace
 
 bool IsMyiHeaderUsable(const unsigned char *b)
 {

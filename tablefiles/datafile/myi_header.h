@@ -104,6 +104,8 @@ int ReadColumnInfo(const unsigned char *buffer, int position, MYICOLUMNINFO &col
 // Fills buffer (kMyiHeaderSize bytes) with zeros and then with the first bytes of the file.
 // Returns the file's length (0 when it cannot be opened).
 int64_t ReadMyiHeaderBytes(const QString &myiPath, unsigned char *buffer);
+// The identification FE FE 07 01 and a key count (keys + 256 * uniques) of at most 15.
+bool HasSoundIdentity(const unsigned char *buffer);
 // The usable test: no deleted records (bytes 52-59 all 0xFF), the identification FE FE 07 01,
 // and a key count (keys + 256 * uniques) of at most 15.
 bool IsMyiHeaderUsable(const unsigned char *buffer);

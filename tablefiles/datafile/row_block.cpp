@@ -514,11 +514,16 @@ void CRowBlockWalker::Start()
     m_nDispatchByte = m_bDynamicTable ? 1 : m_nStartByte;
 }
 
-bool CRowBlockWalker::RowBlockFits(const CBlockHeader &h) const
+bool RowBlockFitsAt(const CBlockHeader &h, int64_t position, int64_t fileSize)
 {
     const int64_t total = int64_t(h.nHeaderLength) + h.nBlockLength + h.nTailLength;
     return h.bKnownType && h.nBlockLength > 0 && total >= kMinimumBlockLength && total % kBlockAlignment == 0 &&
-           total <= m_llFileSize - m_llFilePosition;
+           total <= fileSize - position;
+}
+
+bool CRowBlockWalker::RowBlockFits(const CBlockHeader &h) const
+{
+    return RowBlockFitsAt(h, m_llFilePosition, m_llFileSize);
 }
 
 int64_t CRowBlockWalker::DeletedBlockLength()
@@ -546,7 +551,13 @@ bool CRowBlockWalker::BlockStartsAt(int64_t position) const
         return true;
     unsigned char h[8] = {};
     const int64_t n = std::min<int64_t>(8, m_llFileSize - position);
-    if (position > m_llFileSize || n < 3 || m_file.ReadAt(position, h, n) != n)
+    if (position > m_llFileSize || n < 3)
+        return false;
+    // Asked after every row: the window nearly always holds the bytes already.
+    const int64_t o = position - m_window.start();
+    if (o >= 0 && o + n <= m_window.valid())
+        std::memcpy(h, m_window.data() + o, static_cast<size_t>(n));
+    else if (m_file.ReadAt(position, h, n) != n)
         return false;
     const int64_t left = m_llFileSize - position;
     switch (h[0]) {
@@ -569,11 +580,36 @@ void CRowBlockWalker::SearchAfter(int64_t start)
 {
     if (m_llStretchStart < 0)
         m_llStretchStart = start;
+    SearchFrom((start / kBlockAlignment + 1) * kBlockAlignment);
+}
+
+void CRowBlockWalker::SearchFrom(int64_t position)
+{
+    if (m_llStretchStart < 0)
+        m_llStretchStart = position;
     m_bResynchronising = true;
     m_bFoundByScan = false;
-    const int64_t next = (start / kBlockAlignment + 1) * kBlockAlignment;
-    if (!MoveTo(next))
+    if (!MoveTo(position))
         CloseStretch(m_llFileSize);
+}
+
+bool CRowBlockWalker::TakeKnownRow()
+{
+    CBlockHeader header;
+    if (!m_knownRowHeader || !m_knownRowHeader(m_llFilePosition, header))
+        return false;
+    m_header = header;
+    g_nBlockLength = m_header.nBlockLength;
+    m_bFoundByScan = true;
+    return true;
+}
+
+bool CRowBlockWalker::ClaimedEndDoubtful(int64_t blockStart) const
+{
+    if (!m_bDynamicTable || m_header.bSplit)
+        return false;
+    const int64_t end = blockStart + m_header.nHeaderLength + m_header.nBlockLength + m_header.nTailLength;
+    return end % kBlockAlignment != 0 || !BlockStartsAt(end);
 }
 
 void CRowBlockWalker::CloseStretch(int64_t end)
@@ -606,23 +642,26 @@ CRowBlockWalker::Search CRowBlockWalker::FindNextRecordBlock()
         if (m_llFilePosition % kBlockAlignment == 0 && m_llFileSize - m_llFilePosition >= kMinimumBlockLength) {
             if (v >= 1 && v <= 4) {
                 const CBlockHeader header = ReadBlockHeader(m_window, m_llWindowOffset, false);
-                if (RowBlockFits(header)) {
+                if (RowBlockFits(header) &&
+                    !SwallowsKnownRow(int64_t(header.nHeaderLength) + header.nBlockLength + header.nTailLength)) {
                     m_header = header;
                     g_nBlockLength = m_header.nBlockLength;
                     return Search::Row;
                 }
             } else if ((v == 5 || v == 6 || v == 13) && m_bFollowSplitRows) {
-                if (SplitRecordHolds())
+                if (SplitRecordHolds() && !SwallowsKnownRow(int64_t(m_header.nHeaderLength) + m_header.nBlockLength))
                     return Search::Row;
             } else if (v == 0) {
                 const int64_t length = DeletedBlockLength();
-                if (length > 0 && BlockStartsAt(m_llFilePosition + length)) {
+                if (length > 0 && BlockStartsAt(m_llFilePosition + length) && !SwallowsKnownRow(length)) {
                     CloseStretch(m_llFilePosition);
                     MoveBy(length);
                     SyncWindow();
                     return Search::Deleted;
                 }
             }
+            if (!(v >= 1 && v <= 4) && TakeKnownRow())
+                return Search::Row;
         }
         MoveBy(kBlockAlignment - m_llFilePosition % kBlockAlignment);
     }
@@ -653,6 +692,8 @@ bool CRowBlockWalker::NextRowStart()
                 return true;
             if (TrySkipBlock())
                 continue;
+            if (!m_bStopAtDamage && TakeKnownRow())
+                return true;
             if (m_bStopAtDamage) {
                 m_bResynchronising = true;
                 return false;
@@ -724,6 +765,14 @@ void CRowBlockWalker::Advance(RowDecoderKind kind, int64_t blockStart, int64_t r
         // A row that has no length cannot be stepped over; reading on from the same start
         // would decode it for ever. The rest of the file cannot be told apart into rows.
         m_bFinished = true;
+        return;
+    }
+    if (fromHeader && ClaimedEndDoubtful(blockStart)) {
+        // The row read whole within its block length, so the bytes that claim more (a tail
+        // length) are the damaged ones: the next block is searched for from the row's end,
+        // not looked for past that claim, which would lose the rows behind it.
+        const int64_t rowEnd = blockStart + m_header.nHeaderLength + m_header.nBlockLength;
+        SearchFrom(rowEnd + (kBlockAlignment - rowEnd % kBlockAlignment) % kBlockAlignment);
         return;
     }
     if (!MoveTo(next))

@@ -14,6 +14,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <list>
 #include <string>
 #include <vector>
@@ -111,6 +112,10 @@ CBlockScanResult FindPlausibleBlock(const unsigned char *window, int64_t validBy
 // A zeroed or overwritten row that only looks deleted fails, so its loss is not silent.
 bool DeletedFixedRowHolds(const CRawFile &file, int64_t fileSize, int64_t position, int64_t stride, int pointerBytes);
 
+// A row block whose header (read at position) fits where a block can lie in a file of
+// fileSize bytes: a row type, room for its row, the length and alignment of blocks.
+bool RowBlockFitsAt(const CBlockHeader &header, int64_t position, int64_t fileSize);
+
 // Which decoder the walk chose for the row at the current start.
 enum class RowDecoderKind { Fixed, Dynamic, ByDefinition };
 
@@ -168,6 +173,15 @@ public:
     // returns false there with m_bResynchronising set (a reader that leaves damaged
     // stretches to another walk).
     bool m_bStopAtDamage = false;
+    // After damage, the search does not take a block whose bytes run over a place where
+    // another source (the table's keys) says a row starts and whose row reads there: the
+    // block is then a guess inside damaged bytes, and taking it would lose that row. Asked
+    // with the block's extent (from, to); unset, nothing is known.
+    std::function<bool(int64_t from, int64_t to)> m_swallowsKnownRow;
+    // At a place where that source says a row starts but whose first byte opens no row
+    // block (the byte is damaged): true, with the header under which the row reads whole
+    // there and ends where a block starts. Unset, nothing is known.
+    std::function<bool(int64_t position, CBlockHeader &header)> m_knownRowHeader;
 
     // The definition pass: dynamic table, static mode, all one-byte columns, and the SET
     // columns before the first variable-length one (added to g_nSetColumns).
@@ -210,6 +224,13 @@ public:
     void RowUnreadable(int64_t blockStart) { PassFoundBlock(blockStart); }
     // After a row was read whole at blockStart: a skipped stretch before it ends there.
     void RowTaken(int64_t blockStart) { CloseStretch(blockStart); }
+    // The row block at blockStart (of a table of packed blocks, not a split record's) claims
+    // an end where blocks do not lie or where no block (nor the end of the file) follows.
+    // Its row may still read; Advance then searches for the next block from the row's end.
+    bool ClaimedEndDoubtful(int64_t blockStart) const;
+    // A block of some kind (whose lengths fit the file) starts at position, or the file
+    // ends there.
+    bool BlockStartsAt(int64_t position) const;
     // Notes bytes passed over that hold no row (a fixed row the end of the file cuts short).
     void NoteSkipped(int64_t start, int64_t length);
     // The stretches skipped so far, in file order (adjacent ones joined).
@@ -268,6 +289,16 @@ private:
     // (the skipped stretch then runs to its end) or the poll flag is cleared.
     enum class Search { Row, Deleted, End };
     Search FindNextRecordBlock();
+    // The block the search found at the current start, length bytes long, runs over a known
+    // row start (m_swallowsKnownRow).
+    bool SwallowsKnownRow(int64_t length) const
+    {
+        return m_swallowsKnownRow && m_swallowsKnownRow(m_llFilePosition, m_llFilePosition + length);
+    }
+    // At the current start: a row the known row starts name whose first byte is damaged
+    // (m_knownRowHeader); its header is then in m_header, and the row, found as the scans
+    // find one, is read as such.
+    bool TakeKnownRow();
     // A row block at the current start whose header fits where a block can lie.
     bool RowBlockFits(const CBlockHeader &header) const;
     // A deleted block at the current start whose header holds (length and both links);
@@ -276,9 +307,10 @@ private:
     // Opens a skipped stretch at start (unless one is open) and puts the row start at the
     // next place after start where a block can begin.
     void SearchAfter(int64_t start);
-    // A block of some kind (whose lengths fit the file) starts at position, or the file
-    // ends there.
-    bool BlockStartsAt(int64_t position) const;
+    // The same from position itself (a place where a block can start), opening the stretch
+    // there.
+    void SearchFrom(int64_t position);
+
     void CloseStretch(int64_t end);
 
     bool m_bFinished = false;

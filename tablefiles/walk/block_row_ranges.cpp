@@ -72,6 +72,12 @@ public:
             }
             const RowDecoderKind kind = m_walker.ChooseDecoder();
             const int64_t blockStart = m_walker.m_llFilePosition;
+            // A row whose block claims an end no block follows sends the walk searching
+            // after it: the walk's own thread reads it.
+            if (m_walker.ClaimedEndDoubtful(blockStart)) {
+                rows.irregularAt = resting;
+                return;
+            }
             const int64_t endedBefore = sink.ended;
             const int64_t abandonedBefore = sink.abandoned;
             // The frame moves the index of a row it begins; a sentinel tells whether it did.

@@ -129,6 +129,47 @@ void CTableWalk::ReadHeader(const QString &indexPath)
     // The data length the index records (big-endian at 68): a compressed table's file goes
     // on a few bytes past its last record.
     m_llRecordedDataLength = usable ? static_cast<int64_t>(byte_order::Be64(bytes.data(), kMyiHeaderSize, 68)) : -1;
+    m_indexPath = indexPath;
+    m_bIndexFits = length > 0 && fits;
+    m_bKeyStartsRead = false;
+    m_keyStarts = CKeyRowStarts();
+}
+
+const CKeyRowStarts &CTableWalk::KeyStarts()
+{
+    if (!m_bKeyStartsRead) {
+        m_bKeyStartsRead = true;
+        CKeyPointerForm form;
+        form.alignment = kBlockAlignment;
+        form.dataFileSize = m_walker.m_llFileSize;
+        if (m_bIndexFits)
+            m_keyStarts = ReadKeyRowStarts(m_indexPath, form, m_walker.m_pPollFlag);
+    }
+    return m_keyStarts;
+}
+
+bool CTableWalk::KnownRowHeader(int64_t position, CBlockHeader &header)
+{
+    if (m_pContext == nullptr || !KeyStarts().Contains(position))
+        return false;
+    const int64_t next = m_keyStarts.After(position);
+    return ::KnownRowHeader(*m_pContext, m_walker, position, next < 0 ? m_walker.m_llFileSize : next, header);
+}
+
+bool CTableWalk::SwallowsKnownRow(int64_t from, int64_t to)
+{
+    if (KeyStarts().Empty() || m_pContext == nullptr)
+        return false;
+    // A long block can run over many rows; the first few that read are proof enough.
+    constexpr int kChecks = 8;
+    int checks = 0;
+    for (const int64_t start : m_keyStarts.Between(from, to)) {
+        if (++checks > kChecks)
+            break;
+        if (KnownRowReads(*m_pContext, m_walker.m_file, !m_walker.m_bHeaderUsable, start))
+            return true;
+    }
+    return false;
 }
 
 bool CTableWalk::OpenDataFile(const QString &indexPath)
@@ -189,6 +230,10 @@ CTableWalkResult CTableWalk::Run(ITableWalkHooks *hooks)
     m_pContext = &context;
     m_pCounting = &sink;
     m_pHooks = hooks;
+    if (m_walker.m_bDynamicTable) {
+        m_walker.m_swallowsKnownRow = [this](int64_t from, int64_t to) { return SwallowsKnownRow(from, to); };
+        m_walker.m_knownRowHeader = [this](int64_t at, CBlockHeader &header) { return KnownRowHeader(at, header); };
+    }
     int64_t rangeEnded = 0;
     int64_t rangeAbandoned = 0;
     if (RunRanges(rangeEnded, rangeAbandoned))
@@ -196,6 +241,8 @@ CTableWalkResult CTableWalk::Run(ITableWalkHooks *hooks)
     m_result.rowsDelivered = rangeEnded + sink.ended;
     m_result.rowsDropped = rangeAbandoned + sink.abandoned + m_llRowsCutByFileEnd + m_llSplitRowsLost;
     m_result.skipped = m_walker.Skipped();
+    m_walker.m_swallowsKnownRow = nullptr;
+    m_walker.m_knownRowHeader = nullptr;
     m_pContext = nullptr;
     m_pCounting = nullptr;
     m_pHooks = nullptr;

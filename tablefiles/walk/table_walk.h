@@ -5,6 +5,7 @@
 // sink, the flag the walk polls, whether the header's record count bounds it, and a hook
 // run before and after every row (the saver's Stop, roll-over and disk guard; the preview's
 // count label).
+#include "tablefiles/datafile/key_row_starts.h"
 #include "tablefiles/datafile/myi_header.h"
 #include "tablefiles/datafile/row_block.h"
 #include "tablefiles/decode/counting_sink.h"
@@ -103,6 +104,15 @@ private:
     // The records of a table compressed by myisampack (see compressed_row_walk.h).
     CTableWalkResult RunCompressed(ITableWalkHooks *hooks);
     int64_t m_llRecordedDataLength = -1;
+    // The row starts the table's keys point at, read when damage first needs them.
+    QString m_indexPath;
+    bool m_bIndexFits = false;
+    bool m_bKeyStartsRead = false;
+    CKeyRowStarts m_keyStarts;
+    const CKeyRowStarts &KeyStarts();
+    // The walk's search asks these (see m_swallowsKnownRow and m_knownRowHeader).
+    bool SwallowsKnownRow(int64_t from, int64_t to);
+    bool KnownRowHeader(int64_t position, CBlockHeader &header);
     // Fixed rows the end of the data file cut short (lost; see CWalkedRow).
     int64_t m_llRowsCutByFileEnd = 0;
     int64_t m_llSplitRowsLost = 0;

@@ -1,6 +1,8 @@
 #include "support/row_capture.h"
 
 #include "support/test_env.h"
+#include "tablefiles/preview/record_retrieval.h"
+#include "tablefiles/run_state.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -191,4 +193,19 @@ QString FileSha256(const QString &path)
     QCryptographicHash h(QCryptographicHash::Sha256);
     h.addData(&f);
     return QString::fromLatin1(h.result().toHex());
+}
+
+std::vector<CapturedRow> PreviewTableRows(const QString &indexPath, QString *infoTexts)
+{
+    CTableDefinition definition;
+    if (definition.LoadTableDefinition(indexPath) != 0)
+        return {};
+    CCapturePane pane(definition);
+    pane.sink.keepAbandoned = false;
+    g_bRetrieving = 1;
+    RetrieveTableRecords(pane, indexPath);
+    g_bRetrieving = 0;
+    if (infoTexts)
+        *infoTexts = pane.infoTexts.join("\n");
+    return pane.sink.rows;
 }

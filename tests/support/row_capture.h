@@ -71,6 +71,11 @@ private:
     CTableDefinition &m_list;
 };
 
+// The rows the preview shows of the table at indexPath (rows it gave up are not kept), read
+// as the program's preview reads them; none when its definition cannot be loaded. infoTexts,
+// when given, gets what the pane showed, one text a line.
+std::vector<CapturedRow> PreviewTableRows(const QString &indexPath, QString *infoTexts = nullptr);
+
 struct TestServer;
 
 // Fills holder with the definition of db.table as the server describes it (type codes,
