@@ -185,7 +185,7 @@ CTableWalkResult CTableWalk::Run(ITableWalkHooks *hooks)
     CCountingSink sink(m_pSink);
     CRowDecodeContext context(m_previewList, m_definition, m_use, m_header.entries, m_header.base,
                               m_walker.m_llFileSize, &sink);
-    context.SetRowChecksum(PackedRowChecksum());
+    context.SetRowChecksum(PackedRowChecksum(), m_format.checksumSkipsNulls);
     m_pContext = &context;
     m_pCounting = &sink;
     m_pHooks = hooks;
@@ -352,6 +352,7 @@ bool CTableWalk::RunRanges(int64_t &ended, int64_t &abandoned)
     table.dataFileSize = m_walker.m_llFileSize;
     table.use = m_use;
     table.rowChecksum = PackedRowChecksum();
+    table.checksumSkipsNulls = m_format.checksumSkipsNulls;
     CFixedRangeLayout fixed;
     CBlockRangeLayout blocks;
     const bool fixedRows = !m_walker.m_bDynamicTable && m_walker.m_bStaticMode && m_walker.m_bHeaderUsable &&

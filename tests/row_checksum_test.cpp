@@ -1,0 +1,178 @@
+// Tables made with CHECKSUM=1 keep a checksum byte at the end of every packed record, and a
+// record whose bytes disagree with it is damage, not a row. The guard against losing good
+// rows: every row of sound server-written tables of each kind (every column type, NULLs,
+// spaces and zeros the packing leaves out, VARCHARs with two length bytes, BLOBs long
+// enough to be read in pieces, records split over several blocks, fixed rows) reads back as
+// the server reads it, with the .MYI and without it. Then the check itself: one changed
+// byte inside a value makes that row, and only that row, go.
+#include "support/file_bytes.h"
+#include "support/qstring_printer.h"
+#include "support/row_capture.h"
+#include "support/server_databases_fixture.h"
+#include "support/source_tables.h"
+#include "support/test_env.h"
+#include "tablefiles/definition/table_definition.h"
+#include "tablefiles/preview/record_retrieval.h"
+#include "tablefiles/run_state.h"
+
+#include <QTemporaryDir>
+
+#include <algorithm>
+
+namespace {
+
+const char *const kSrc = "cks_src";
+
+QString Numbers(int from, int to)
+{
+    return QString("(WITH RECURSIVE s(n) AS (SELECT %1 UNION ALL SELECT n + 1 FROM s WHERE n < %2) SELECT n FROM s) q")
+        .arg(from)
+        .arg(to);
+}
+
+std::vector<CSourceTableSpec> Tables()
+{
+    std::vector<CSourceTableSpec> t;
+    // Every column kind the packing treats its own way: numbers (zeros left out), CHARs
+    // (end spaces left out, leading spaces kept), BINARY, VARCHARs with one and two length
+    // bytes, BLOBs and TEXTs, ENUM, SET, BIT in the flag bytes and in the field, a two-byte
+    // character set; rows of all values, all NULL, zeros and empty strings.
+    t.push_back({"ck_types",
+                 {"id INT NOT NULL", "ti TINYINT", "si SMALLINT UNSIGNED", "mi MEDIUMINT", "bi BIGINT", "f FLOAT",
+                  "d DOUBLE", "de DECIMAL(12,3)", "dt DATE", "tm TIME", "dtm DATETIME", "yr YEAR", "c CHAR(12)",
+                  "cu CHAR(6) CHARACTER SET ucs2", "cb BINARY(5)", "v VARCHAR(20)", "vl VARCHAR(400)",
+                  "vb VARBINARY(8)", "tt TINYTEXT", "tx TEXT", "mb MEDIUMBLOB", "en ENUM('a','b','c')",
+                  "st SET('x','y','z')", "b3 BIT(3)", "b17 BIT(17)", "PRIMARY KEY (id)"},
+                 "CHECKSUM=1",
+                 {"INSERT INTO ck_types VALUES (1,-5,65535,-8388608,9223372036854775807,1.5,-2.25e100,-123456789.125,"
+                  "'2020-02-29','-838:59:59','1999-12-31 23:59:59',2155,'  lead trail ',_ucs2 X'00410020',"
+                  "X'0001020300','vv  ',REPEAT('long',100),X'00FF',' t ',REPEAT('text ',50),REPEAT(X'00FF',300),"
+                  "'b','x,z',b'101',b'10000000000000001')",
+                  "INSERT INTO ck_types (id) VALUES (2)",
+                  "INSERT INTO ck_types VALUES (3,0,0,0,0,0,0,0,'0000-00-00','00:00:00','0000-00-00 00:00:00',0,'',"
+                  "'',X'0000000000','','','','','','','a','',0,0)",
+                  "INSERT INTO ck_types VALUES (4,1,NULL,2,NULL,3,NULL,4,NULL,'01:02:03',NULL,1901,NULL,'ab',NULL,"
+                  "'x',NULL,X'20',NULL,'y',NULL,'c',NULL,b'1',NULL)",
+                  "INSERT INTO ck_types VALUES (5,NULL,1,NULL,2,NULL,3,NULL,'2001-01-01',NULL,'2001-01-01 00:00:01',"
+                  "NULL,'           x',NULL,'abc',NULL,REPEAT(' ',300),NULL,'z',NULL,X'00',NULL,'y',NULL,b'1')"}});
+    // No nullable column: no flag bytes before the columns.
+    t.push_back({"ck_notnull",
+                 {"id INT NOT NULL", "v VARCHAR(30) NOT NULL", "c CHAR(8) NOT NULL", "PRIMARY KEY (id)"},
+                 "CHECKSUM=1",
+                 {"INSERT INTO ck_notnull SELECT n, REPEAT('n', n % 31), IF(n % 3 = 0, '', CONCAT('c', n)) FROM " +
+                  Numbers(1, 200)}});
+    // Deleted blocks, holes filled by longer rows and rows grown by UPDATE (records split
+    // over several blocks), and a value longer than the row read whole.
+    t.push_back({"ck_split",
+                 {"id INT NOT NULL", "v VARCHAR(200)", "t TEXT", "b LONGBLOB", "PRIMARY KEY (id)"},
+                 "CHECKSUM=1",
+                 {"INSERT INTO ck_split SELECT n, CONCAT('v', n, REPEAT('a', n % 13)), IF(n % 4 = 0, NULL, "
+                  "CONCAT('text ', n)), IF(n % 9 = 0, UNHEX(REPEAT('01020304', n % 40)), NULL) FROM " + Numbers(1, 400),
+                  "DELETE FROM ck_split WHERE id % 5 = 0",
+                  "INSERT INTO ck_split SELECT 1000 + n, CONCAT('long ', n, REPEAT('b', 100)), "
+                  "REPEAT(CHAR(97 + n % 26), n % 300), NULL FROM " + Numbers(1, 150),
+                  "UPDATE ck_split SET v = CONCAT(v, REPEAT('c', 120)), t = CONCAT(IFNULL(t, ''), REPEAT('d', 200)) "
+                  "WHERE id % 7 = 1",
+                  "UPDATE ck_split SET b = REPEAT(CONCAT('blob', CHAR(0), CHAR(255)), 400000) WHERE id = 123"}});
+    // Fixed rows keep no checksum of their own (their extra byte is zero).
+    t.push_back({"ck_fixed",
+                 {"id INT NOT NULL", "c CHAR(10)", "n INT", "PRIMARY KEY (id)"},
+                 "CHECKSUM=1 ROW_FORMAT=FIXED",
+                 {"INSERT INTO ck_fixed SELECT n, IF(n % 5 = 0, NULL, CONCAT('f', n)), IF(n % 3 = 0, NULL, n) FROM " +
+                  Numbers(1, 100)}});
+    return t;
+}
+
+} // namespace
+
+class RowChecksum : public CServerDatabasesTest
+{
+protected:
+    RowChecksum() : CServerDatabasesTest({kSrc}) {}
+
+    // The first cell of each row (the id), in id order.
+    static QStringList Ids(const std::vector<CapturedRow> &rows)
+    {
+        std::vector<long long> ids;
+        for (const CapturedRow &row : rows)
+            ids.push_back(QString::fromStdString(row.cells.at(0).saved).toLongLong());
+        std::sort(ids.begin(), ids.end());
+        QStringList out;
+        for (long long id : ids)
+            out << QString::number(id);
+        return out;
+    }
+
+    // The preview of the table in folder, read with the server's own definition.
+    CCapturePane *Preview(const QString &folder, const char *table, CTableDefinition &list)
+    {
+        EXPECT_EQ(list.LoadTableDefinition(server.dataDir + "/" + kSrc + "/" + table + ".MYI"), 0);
+        m_pane = std::make_unique<CCapturePane>(list);
+        g_bRetrieving = 1;
+        RetrieveTableRecords(*m_pane, folder + "/" + table + ".MYI");
+        g_bRetrieving = 0;
+        return m_pane.get();
+    }
+
+    std::unique_ptr<CCapturePane> m_pane;
+};
+
+TEST_F(RowChecksum, EveryRowOfSoundTablesIsKept)
+{
+    REQUIRE_SERVER();
+    QTemporaryDir frmDir, noIndex;
+    ASSERT_TRUE(frmDir.isValid() && noIndex.isValid());
+    ASSERT_TRUE(MakeSourceTables(server, kSrc, Tables(), frmDir.path()));
+    const QString folder = server.dataDir + "/" + kSrc;
+    for (const CSourceTableSpec &spec : Tables()) {
+        for (const char *ext : {".frm", ".MYD"})
+            ASSERT_TRUE(CopyFileReplacing(folder + "/" + spec.name + ext, noIndex.path() + "/" + spec.name + ext));
+    }
+    for (const QString &from : {folder, noIndex.path()}) {
+        for (const CSourceTableSpec &spec : Tables()) {
+            SCOPED_TRACE(spec.name);
+            SCOPED_TRACE(from == folder ? "with its .MYI" : "without its .MYI");
+            CTableDefinition list;
+            CCapturePane *pane = Preview(from, spec.name, list);
+            EXPECT_EQ(Ids(pane->sink.rows), server.Query(QString("SELECT id FROM %1 ORDER BY id").arg(spec.name), kSrc));
+            EXPECT_TRUE(pane->sink.abandoned.empty());
+
+        }
+    }
+}
+
+// A value changed after the row was written: the row reads as columns, but its checksum
+// gives it away. It is dropped; the rows before and after it are read.
+TEST_F(RowChecksum, RowWhoseBytesDisagreeWithItsChecksumIsDropped)
+{
+    REQUIRE_SERVER();
+    QTemporaryDir frmDir, damaged;
+    ASSERT_TRUE(frmDir.isValid() && damaged.isValid());
+    const std::vector<CSourceTableSpec> tables = {
+        {"ck_one",
+         {"id INT NOT NULL", "v VARCHAR(30)", "n INT", "PRIMARY KEY (id)"},
+         "CHECKSUM=1",
+         {"INSERT INTO ck_one SELECT n, CONCAT('value-', LPAD(n, 5, '0')), n * 3 FROM " + Numbers(1, 50)}}};
+    ASSERT_TRUE(MakeSourceTables(server, kSrc, tables, frmDir.path()));
+    const QString folder = server.dataDir + "/" + kSrc;
+    for (const char *ext : {".frm", ".MYI"})
+        ASSERT_TRUE(CopyFileReplacing(folder + "/ck_one" + ext, damaged.path() + "/ck_one" + ext));
+    QByteArray data = ReadFileBytes(folder + "/ck_one.MYD");
+    // Cases: a byte of the VARCHAR's text, and a byte of the INT after it.
+    struct Case
+    {
+        const char *what;
+        int offsetAfterText; // from the end of "value-00017"
+    };
+    for (const Case &c : {Case{"text", -1}, Case{"number", 1}}) {
+        SCOPED_TRACE(c.what);
+        QByteArray bytes = data;
+        const qsizetype at = bytes.indexOf("value-00017");
+        ASSERT_GE(at, 0);
+        bytes[at + 11 + c.offsetAfterText] = char(bytes[at + 11 + c.offsetAfterText] ^ 0x04);
+        ASSERT_TRUE(WriteFileBytes(damaged.path() + "/ck_one.MYD", bytes));
+        CTableDefinition list;
+        CCapturePane *pane = Preview(damaged.path(), "ck_one", list);
+        EXPECT_EQ(Ids(pane->sink.rows), server.Query("SELECT id FROM ck_one WHERE id <> 17 ORDER BY id", kSrc));
+    }
+}
