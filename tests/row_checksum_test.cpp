@@ -17,8 +17,6 @@
 
 #include <QTemporaryDir>
 
-#include <algorithm>
-
 namespace {
 
 const char *const kSrc = "cks_src";
@@ -42,19 +40,24 @@ std::vector<CSourceTableSpec> Tables()
                   "d DOUBLE", "de DECIMAL(12,3)", "dt DATE", "tm TIME", "dtm DATETIME", "yr YEAR", "c CHAR(12)",
                   "cu CHAR(6) CHARACTER SET ucs2", "cb BINARY(5)", "v VARCHAR(20)", "vl VARCHAR(400)",
                   "vb VARBINARY(8)", "tt TINYTEXT", "tx TEXT", "mb MEDIUMBLOB", "en ENUM('a','b','c')",
-                  "st SET('x','y','z')", "b3 BIT(3)", "b17 BIT(17)", "PRIMARY KEY (id)"},
+                  "st SET('x','y','z')", "b3 BIT(3)", "b17 BIT(17)", "z INT(6) UNSIGNED ZEROFILL", "c3 CHAR(3)",
+                  "ts TIMESTAMP NULL DEFAULT NULL", "cw CHAR(100) CHARACTER SET utf8mb4", "PRIMARY KEY (id)"},
                  "CHECKSUM=1",
                  {"INSERT INTO ck_types VALUES (1,-5,65535,-8388608,9223372036854775807,1.5,-2.25e100,-123456789.125,"
                   "'2020-02-29','-838:59:59','1999-12-31 23:59:59',2155,'  lead trail ',_ucs2 X'00410020',"
                   "X'0001020300','vv  ',REPEAT('long',100),X'00FF',' t ',REPEAT('text ',50),REPEAT(X'00FF',300),"
-                  "'b','x,z',b'101',b'10000000000000001')",
+                  "'b','x,z',b'101',b'10000000000000001',NULL,NULL,NULL,NULL)",
                   "INSERT INTO ck_types (id) VALUES (2)",
                   "INSERT INTO ck_types VALUES (3,0,0,0,0,0,0,0,'0000-00-00','00:00:00','0000-00-00 00:00:00',0,'',"
-                  "'',X'0000000000','','','','','','','a','',0,0)",
+                  "'',X'0000000000','','','','','','','a','',0,0,NULL,NULL,NULL,NULL)",
                   "INSERT INTO ck_types VALUES (4,1,NULL,2,NULL,3,NULL,4,NULL,'01:02:03',NULL,1901,NULL,'ab',NULL,"
-                  "'x',NULL,X'20',NULL,'y',NULL,'c',NULL,b'1',NULL)",
+                  "'x',NULL,X'20',NULL,'y',NULL,'c',NULL,b'1',NULL,NULL,NULL,NULL,NULL)",
                   "INSERT INTO ck_types VALUES (5,NULL,1,NULL,2,NULL,3,NULL,'2001-01-01',NULL,'2001-01-01 00:00:01',"
-                  "NULL,'           x',NULL,'abc',NULL,REPEAT(' ',300),NULL,'z',NULL,X'00',NULL,'y',NULL,b'1')"}});
+                  "NULL,'           x',NULL,'abc',NULL,REPEAT(' ',300),NULL,'z',NULL,X'00',NULL,'y',NULL,b'1',NULL,NULL,NULL,NULL)",
+                  // (Made longer than they were written: these rows are split too.)
+                  "UPDATE ck_types SET z = 0, c3 = 'a ', ts = '2001-02-03 04:05:06', cw = REPEAT('w', 200) WHERE id = 1",
+                  "UPDATE ck_types SET z = 7, c3 = '   ', cw = 'short  ' WHERE id = 3",
+                  "UPDATE ck_types SET z = 123456, c3 = 'xyz', cw = REPEAT(_utf8mb4 X'C3A9', 100) WHERE id = 4"}});
     // No nullable column: no flag bytes before the columns.
     t.push_back({"ck_notnull",
                  {"id INT NOT NULL", "v VARCHAR(30) NOT NULL", "c CHAR(8) NOT NULL", "PRIMARY KEY (id)"},
@@ -90,18 +93,6 @@ class RowChecksum : public CServerDatabasesTest
 protected:
     RowChecksum() : CServerDatabasesTest({kSrc}) {}
 
-    // The first cell of each row (the id), in id order.
-    static QStringList Ids(const std::vector<CapturedRow> &rows)
-    {
-        std::vector<long long> ids;
-        for (const CapturedRow &row : rows)
-            ids.push_back(QString::fromStdString(row.cells.at(0).saved).toLongLong());
-        std::sort(ids.begin(), ids.end());
-        QStringList out;
-        for (long long id : ids)
-            out << QString::number(id);
-        return out;
-    }
 
     // The preview of the table in folder, read with the server's own definition.
     CCapturePane *Preview(const QString &folder, const char *table, CTableDefinition &list)
@@ -134,7 +125,7 @@ TEST_F(RowChecksum, EveryRowOfSoundTablesIsKept)
             SCOPED_TRACE(from == folder ? "with its .MYI" : "without its .MYI");
             CTableDefinition list;
             CCapturePane *pane = Preview(from, spec.name, list);
-            EXPECT_EQ(Ids(pane->sink.rows), server.Query(QString("SELECT id FROM %1 ORDER BY id").arg(spec.name), kSrc));
+            EXPECT_EQ(IdsInOrder(pane->sink.rows), server.Query(QString("SELECT id FROM %1 ORDER BY id").arg(spec.name), kSrc));
             EXPECT_TRUE(pane->sink.abandoned.empty());
 
         }
@@ -173,6 +164,6 @@ TEST_F(RowChecksum, RowWhoseBytesDisagreeWithItsChecksumIsDropped)
         ASSERT_TRUE(WriteFileBytes(damaged.path() + "/ck_one.MYD", bytes));
         CTableDefinition list;
         CCapturePane *pane = Preview(damaged.path(), "ck_one", list);
-        EXPECT_EQ(Ids(pane->sink.rows), server.Query("SELECT id FROM ck_one WHERE id <> 17 ORDER BY id", kSrc));
+        EXPECT_EQ(IdsInOrder(pane->sink.rows), server.Query("SELECT id FROM ck_one WHERE id <> 17 ORDER BY id", kSrc));
     }
 }

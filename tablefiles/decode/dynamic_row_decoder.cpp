@@ -3,6 +3,7 @@
 #include "platform/byte_order.h"
 #include "tablefiles/datafile/long_row_source.h"
 #include "tablefiles/datafile/row_block.h"
+#include "tablefiles/decode/packed_record_form.h"
 #include "tablefiles/decode/row_checksum.h"
 #include "tablefiles/decode/row_frame.h"
 #include "tablefiles/decode/row_layout.h"
@@ -63,7 +64,8 @@ struct CPackedValue
 // What reading a field found.
 enum class FieldRead {
     Read,
-    PastRow,            // the field runs past the row's bytes (or the bytes at hand)
+    PastRow,            // the field runs past the row's bytes (or the bytes at hand), or is not
+                        // in the form the packing gives it (packed_record_form.h)
     ImpossibleBlobLength // a BLOB length no data file of this size can hold
 };
 
@@ -200,6 +202,8 @@ bool CPackedRowWalk::ReadVarchar(int64_t width, CPackedValue &value)
         length = static_cast<int64_t>(byte_order::LoadBe(BytesAt(m_at, 3) + 1, 2));
         lengthBytes = 3;
     }
+    if (!VarcharFieldInForm(width, length, static_cast<int>(lengthBytes)))
+        return false;
     m_at += lengthBytes;
     return Take(length, value);
 }
@@ -212,8 +216,9 @@ bool CPackedRowWalk::ReadSpacePacked(const MYICOLUMNINFO &entry, const COLUMNINF
     const int64_t width = entry.length;
     const bool charColumn = (info.nType == MYSQL_TYPE_STRING || info.nType == MYSQL_TYPE_VAR_STRING) &&
                             CharPaddingIsSpaceBytes(info.nCharset);
+    const bool leading = entry.type == MYI_FIELD_SKIP_PRESPACE;
     if (!NextPackFlag()) {
-        if (!Take(width, value))
+        if (!Take(width, value) || !SpacePackedFieldInForm(leading, width, false, 0, value.bytes, width))
             return false;
         if (counted)
             m_checksum.Add(value.bytes, width);
@@ -238,11 +243,11 @@ bool CPackedRowWalk::ReadSpacePacked(const MYICOLUMNINFO &entry, const COLUMNINF
     if (length > width)
         return false;
     m_at += lengthBytes;
-    if (!Take(length, value))
+    if (!Take(length, value) ||
+        !SpacePackedFieldInForm(leading, width, true, static_cast<int>(lengthBytes), value.bytes, length))
         return false;
     if (counted) {
         // The checksum is over the field as the server holds it: at full width.
-        const bool leading = entry.type == MYI_FIELD_SKIP_PRESPACE;
         if (leading)
             m_checksum.AddRepeated(' ', width - length);
         m_checksum.Add(value.bytes, length);
@@ -281,6 +286,8 @@ FieldRead CPackedRowWalk::ReadBlob(int64_t width, CPackedValue &value)
     const int64_t length = ReadLittleEndianInt(lengthBytes, BytesAt(m_at, lengthBytes));
     if (length > m_dataFileSize)
         return FieldRead::ImpossibleBlobLength;
+    if (!StoredBlobLengthInForm(length))
+        return FieldRead::PastRow;
     m_at += lengthBytes;
     if (m_source && length > kLongValueChunk) {
         if (!Reaches(m_at + length))
@@ -313,7 +320,7 @@ FieldRead CPackedRowWalk::ReadField(const MYICOLUMNINFO &entry, const COLUMNINFO
                 m_checksum.AddRepeated(0, width);
             return FieldRead::Read;
         }
-        read = Take(width, value);
+        read = Take(width, value) && StoredZeroPackedFieldInForm(value.bytes, width);
         break;
     case MYI_FIELD_BLOB: {
         const FieldRead blob = ReadBlob(width, value);

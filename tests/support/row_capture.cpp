@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QRegularExpression>
 
+#include <algorithm>
+
 void CRowCaptureSink::BeginRow(int rowIndex)
 {
     m_current = CapturedRow();
@@ -191,4 +193,16 @@ QString FileSha256(const QString &path)
     QCryptographicHash h(QCryptographicHash::Sha256);
     h.addData(&f);
     return QString::fromLatin1(h.result().toHex());
+}
+
+QStringList IdsInOrder(const std::vector<CapturedRow> &rows)
+{
+    std::vector<long long> ids;
+    for (const CapturedRow &row : rows)
+        ids.push_back(row.cells.empty() ? 0 : QString::fromStdString(row.cells.front().saved).toLongLong());
+    std::sort(ids.begin(), ids.end());
+    QStringList out;
+    for (long long id : ids)
+        out << QString::number(id);
+    return out;
 }

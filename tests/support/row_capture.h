@@ -29,6 +29,10 @@ struct CapturedRow
     bool abandoned = false;
 };
 
+// The first cell of each row read as a whole number (an id column), in ascending order: which
+// rows a reading kept, to compare with the server's SELECT id ... ORDER BY id.
+QStringList IdsInOrder(const std::vector<CapturedRow> &rows);
+
 class CRowCaptureSink : public IRowSink
 {
 public:
