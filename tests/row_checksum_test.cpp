@@ -167,3 +167,40 @@ TEST_F(RowChecksum, RowWhoseBytesDisagreeWithItsChecksumIsDropped)
         EXPECT_EQ(IdsInOrder(pane->sink.rows), server.Query("SELECT id FROM ck_one WHERE id <> 17 ORDER BY id", kSrc));
     }
 }
+
+// A table whose every record disagrees with the checksum computed here keeps a checksum of
+// another kind (an older server's): its rows are read without the check, not all dropped.
+TEST_F(RowChecksum, TableWhoseEveryRecordDisagreesIsReadWithoutTheCheck)
+{
+    REQUIRE_SERVER();
+    QTemporaryDir frmDir, changed;
+    ASSERT_TRUE(frmDir.isValid() && changed.isValid());
+    const std::vector<CSourceTableSpec> tables = {
+        {"ck_all",
+         {"id INT NOT NULL", "v VARCHAR(30)", "PRIMARY KEY (id)"},
+         "CHECKSUM=1",
+         {"INSERT INTO ck_all SELECT seq, REPEAT('a', seq % 25) FROM seq_1_to_60"}}};
+    ASSERT_TRUE(MakeSourceTables(server, kSrc, tables, frmDir.path()));
+    const QString folder = server.dataDir + "/" + kSrc;
+    for (const char *ext : {".frm", ".MYI"})
+        ASSERT_TRUE(CopyFileReplacing(folder + "/ck_all" + ext, changed.path() + "/ck_all" + ext));
+    // Every record is one block of type 1 (3 header bytes) or 3 (4, and unused bytes after
+    // the record); its checksum byte is its last.
+    QByteArray data = ReadFileBytes(folder + "/ck_all.MYD");
+    int records = 0;
+    for (qsizetype at = 0; at < data.size();) {
+        const int type = uint8_t(data[at]);
+        ASSERT_TRUE(type == 1 || type == 3) << at;
+        const qsizetype length = (uint8_t(data[at + 1]) << 8) | uint8_t(data[at + 2]);
+        const qsizetype header = type == 1 ? 3 : 4;
+        const qsizetype tail = type == 1 ? 0 : uint8_t(data[at + 3]);
+        data[at + header + length - 1] = char(data[at + header + length - 1] ^ 0xA5);
+        at += header + length + tail;
+        ++records;
+    }
+    ASSERT_EQ(records, 60);
+    ASSERT_TRUE(WriteFileBytes(changed.path() + "/ck_all.MYD", data));
+    CTableDefinition list;
+    CCapturePane *pane = Preview(changed.path(), "ck_all", list);
+    EXPECT_EQ(IdsInOrder(pane->sink.rows), server.Query("SELECT id FROM ck_all ORDER BY id", kSrc));
+}

@@ -181,7 +181,7 @@ bool CPackedRowWalk::ReadNullFlags(size_t fields, size_t &entry)
         return false;
     const int flagBytes = static_cast<int>(std::min<int64_t>(width, 520));
     m_frame.SetNullFlags(BytesAt(m_at, flagBytes), flagBytes);
-    if (m_layout.checksumByte)
+    if (m_layout.checksumChecked)
         m_checksum.Add(BytesAt(m_at, width), width);
     m_at += width;
     entry = 1;
@@ -402,7 +402,7 @@ RowDecodeResult CPackedRowWalk::Walk()
             break;
         const MYICOLUMNINFO &entry = m_layout.entries[e++];
         CPackedValue value;
-        const bool counted = m_layout.checksumByte && !(isNull && m_layout.checksumSkipsNulls);
+        const bool counted = m_layout.checksumChecked && !(isNull && m_layout.checksumSkipsNulls);
         switch (ReadField(entry, info, counted, value)) {
         case FieldRead::Read:
             break;
@@ -438,7 +438,7 @@ RowDecodeResult CPackedRowWalk::Walk()
 bool CPackedRowWalk::EndsExactly()
 {
     if (m_layout.checksumByte) {
-        if (!Reaches(m_at + 1) || !m_checksum.Matches(BytesAt(m_at, 1)[0]))
+        if (!Reaches(m_at + 1) || (m_layout.checksumChecked && !m_checksum.Matches(BytesAt(m_at, 1)[0])))
             return false;
         ++m_at;
     }

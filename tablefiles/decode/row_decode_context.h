@@ -29,6 +29,7 @@ struct CRowDecodeInputs
     RowUse use = RowUse::Save;
     bool rowChecksum = false; // CHECKSUM=1 (see CColumnLayout::checksumByte)
     bool checksumSkipsNulls = true; // (see CColumnLayout::checksumSkipsNulls)
+    bool checksumUnchecked = false; // (see CColumnLayout::checksumChecked)
 };
 
 // The column-layout entries a row is read with and the base information that goes with
@@ -43,6 +44,9 @@ struct CColumnLayout
     bool fromDefinition = false;
     // The table keeps a checksum (CHECKSUM=1): every packed record ends in its checksum byte.
     bool checksumByte = false;
+    // The checksum byte is checked against the columns (see row_checksum.h); when clear the
+    // byte is only passed over (a table whose checksum is of another kind).
+    bool checksumChecked = false;
     // The checksum leaves NULL columns out (the option every server since MySQL 4.1 sets).
     bool checksumSkipsNulls = true;
     // Where each column's null bit, BIT bits and value list lie in a packed row (the flag
@@ -63,14 +67,19 @@ struct CRowDecodeContext
                             inputs.dataFileSize, sink)
     {
         SetRowChecksum(inputs.rowChecksum, inputs.checksumSkipsNulls);
+        if (inputs.checksumUnchecked)
+            LeaveChecksumUnchecked();
     }
     // A table made with CHECKSUM=1 ends every packed record with a checksum byte, which the
     // decoder checks (see row_checksum.h).
     void SetRowChecksum(bool on, bool skipsNulls = true)
     {
         header.checksumByte = derived.checksumByte = on;
+        header.checksumChecked = derived.checksumChecked = on;
         header.checksumSkipsNulls = derived.checksumSkipsNulls = skipsNulls;
     }
+    // The checksum byte is passed over without being checked.
+    void LeaveChecksumUnchecked() { header.checksumChecked = derived.checksumChecked = false; }
 
     // The definition the rows are read with: the preview's, or the saving definition.
     const CTableDefinition &Definition() const { return use == RowUse::Preview ? previewList : savingDefinition; }
