@@ -9,9 +9,6 @@
 #include "support/server_databases_fixture.h"
 #include "support/source_tables.h"
 #include "support/test_env.h"
-#include "tablefiles/definition/table_definition.h"
-#include "tablefiles/preview/record_retrieval.h"
-#include "tablefiles/run_state.h"
 
 #include <QTemporaryDir>
 
@@ -63,12 +60,7 @@ TEST_F(PackedRecordForm, RowOutOfThePackingsFormIsDropped)
         bytes.replace(c.at, c.bytes.size(), c.bytes);
         ASSERT_EQ(bytes.size(), sound.size());
         ASSERT_TRUE(WriteFileBytes(damaged.path() + "/pf.MYD", bytes));
-        CTableDefinition list;
-        ASSERT_EQ(list.LoadTableDefinition(folder + "/pf.MYI"), 0);
-        CCapturePane pane(list);
-        g_bRetrieving = 1;
-        RetrieveTableRecords(pane, damaged.path() + "/pf.MYI");
-        g_bRetrieving = 0;
-        EXPECT_EQ(IdsInOrder(pane.sink.rows), server.Query("SELECT id FROM pf WHERE id <> 17 ORDER BY id", kSrc));
+        EXPECT_EQ(IdsInOrder(PreviewTableRows(folder + "/pf.MYI", damaged.path() + "/pf.MYI").rows),
+                  server.Query("SELECT id FROM pf WHERE id <> 17 ORDER BY id", kSrc));
     }
 }

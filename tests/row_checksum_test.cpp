@@ -2,18 +2,15 @@
 // record whose bytes disagree with it is damage, not a row. The guard against losing good
 // rows: every row of sound server-written tables of each kind (every column type, NULLs,
 // spaces and zeros the packing leaves out, VARCHARs with two length bytes, BLOBs long
-// enough to be read in pieces, records split over several blocks, fixed rows) reads back as
-// the server reads it, with the .MYI and without it. Then the check itself: one changed
-// byte inside a value makes that row, and only that row, go.
+// enough to be read in pieces, records split over several blocks, fixed rows) is read, with
+// the .MYI and without it, and none is given up. Then the check itself: one changed byte
+// inside a value makes that row, and only that row, go.
 #include "support/file_bytes.h"
 #include "support/qstring_printer.h"
 #include "support/row_capture.h"
 #include "support/server_databases_fixture.h"
 #include "support/source_tables.h"
 #include "support/test_env.h"
-#include "tablefiles/definition/table_definition.h"
-#include "tablefiles/preview/record_retrieval.h"
-#include "tablefiles/run_state.h"
 
 #include <QTemporaryDir>
 
@@ -53,9 +50,11 @@ std::vector<CSourceTableSpec> Tables()
                   "INSERT INTO ck_types VALUES (4,1,NULL,2,NULL,3,NULL,4,NULL,'01:02:03',NULL,1901,NULL,'ab',NULL,"
                   "'x',NULL,X'20',NULL,'y',NULL,'c',NULL,b'1',NULL,NULL,NULL,NULL,NULL)",
                   "INSERT INTO ck_types VALUES (5,NULL,1,NULL,2,NULL,3,NULL,'2001-01-01',NULL,'2001-01-01 00:00:01',"
-                  "NULL,'           x',NULL,'abc',NULL,REPEAT(' ',300),NULL,'z',NULL,X'00',NULL,'y',NULL,b'1',NULL,NULL,NULL,NULL)",
+                  "NULL,'           x',NULL,'abc',NULL,REPEAT(' ',300),NULL,'z',NULL,X'00',NULL,'y',NULL,b'1',"
+                  "NULL,NULL,NULL,NULL)",
                   // (Made longer than they were written: these rows are split too.)
-                  "UPDATE ck_types SET z = 0, c3 = 'a ', ts = '2001-02-03 04:05:06', cw = REPEAT('w', 200) WHERE id = 1",
+                  "UPDATE ck_types SET z = 0, c3 = 'a ', ts = '2001-02-03 04:05:06', cw = REPEAT('w', 200) "
+                  "WHERE id = 1",
                   "UPDATE ck_types SET z = 7, c3 = '   ', cw = 'short  ' WHERE id = 3",
                   "UPDATE ck_types SET z = 123456, c3 = 'xyz', cw = REPEAT(_utf8mb4 X'C3A9', 100) WHERE id = 4"}});
     // No nullable column: no flag bytes before the columns.
@@ -93,41 +92,45 @@ class RowChecksum : public CServerDatabasesTest
 protected:
     RowChecksum() : CServerDatabasesTest({kSrc}) {}
 
-
-    // The preview of the table in folder, read with the server's own definition.
-    CCapturePane *Preview(const QString &folder, const char *table, CTableDefinition &list)
+    // Makes tables in kSrc and copies the files of each with the extensions exts into
+    // m_copies; the rows are read from there with the server's own definitions.
+    void MakeTables(const std::vector<CSourceTableSpec> &tables, std::initializer_list<const char *> exts)
     {
-        EXPECT_EQ(list.LoadTableDefinition(server.dataDir + "/" + kSrc + "/" + table + ".MYI"), 0);
-        m_pane = std::make_unique<CCapturePane>(list);
-        g_bRetrieving = 1;
-        RetrieveTableRecords(*m_pane, folder + "/" + table + ".MYI");
-        g_bRetrieving = 0;
-        return m_pane.get();
+        ASSERT_TRUE(m_frmDir.isValid() && m_copies.isValid());
+        ASSERT_TRUE(MakeSourceTables(server, kSrc, tables, m_frmDir.path()));
+        for (const CSourceTableSpec &spec : tables) {
+            for (const char *ext : exts)
+                ASSERT_TRUE(CopyFileReplacing(SourcePath(spec.name, ext), CopyPath(spec.name, ext)));
+        }
+    }
+    QString SourcePath(const char *table, const char *ext) const
+    {
+        return server.dataDir + "/" + kSrc + "/" + table + ext;
+    }
+    QString CopyPath(const char *table, const char *ext) const { return m_copies.path() + "/" + table + ext; }
+    CRowCaptureSink Preview(const QString &folder, const char *table)
+    {
+        return PreviewTableRows(SourcePath(table, ".MYI"), folder + "/" + table + ".MYI");
+    }
+    QStringList ServerIds(const char *table, const char *where = "TRUE")
+    {
+        return server.Query(QString("SELECT id FROM %1 WHERE %2 ORDER BY id").arg(table, where), kSrc);
     }
 
-    std::unique_ptr<CCapturePane> m_pane;
+    QTemporaryDir m_frmDir, m_copies;
 };
 
 TEST_F(RowChecksum, EveryRowOfSoundTablesIsKept)
 {
     REQUIRE_SERVER();
-    QTemporaryDir frmDir, noIndex;
-    ASSERT_TRUE(frmDir.isValid() && noIndex.isValid());
-    ASSERT_TRUE(MakeSourceTables(server, kSrc, Tables(), frmDir.path()));
-    const QString folder = server.dataDir + "/" + kSrc;
-    for (const CSourceTableSpec &spec : Tables()) {
-        for (const char *ext : {".frm", ".MYD"})
-            ASSERT_TRUE(CopyFileReplacing(folder + "/" + spec.name + ext, noIndex.path() + "/" + spec.name + ext));
-    }
-    for (const QString &from : {folder, noIndex.path()}) {
+    ASSERT_NO_FATAL_FAILURE(MakeTables(Tables(), {".frm", ".MYD"}));
+    for (const QString &from : {server.dataDir + "/" + kSrc, m_copies.path()}) {
         for (const CSourceTableSpec &spec : Tables()) {
             SCOPED_TRACE(spec.name);
-            SCOPED_TRACE(from == folder ? "with its .MYI" : "without its .MYI");
-            CTableDefinition list;
-            CCapturePane *pane = Preview(from, spec.name, list);
-            EXPECT_EQ(IdsInOrder(pane->sink.rows), server.Query(QString("SELECT id FROM %1 ORDER BY id").arg(spec.name), kSrc));
-            EXPECT_TRUE(pane->sink.abandoned.empty());
-
+            SCOPED_TRACE(from == m_copies.path() ? "without its .MYI" : "with its .MYI");
+            const CRowCaptureSink rows = Preview(from, spec.name);
+            EXPECT_EQ(IdsInOrder(rows.rows), ServerIds(spec.name));
+            EXPECT_TRUE(rows.abandoned.empty());
         }
     }
 }
@@ -137,34 +140,22 @@ TEST_F(RowChecksum, EveryRowOfSoundTablesIsKept)
 TEST_F(RowChecksum, RowWhoseBytesDisagreeWithItsChecksumIsDropped)
 {
     REQUIRE_SERVER();
-    QTemporaryDir frmDir, damaged;
-    ASSERT_TRUE(frmDir.isValid() && damaged.isValid());
-    const std::vector<CSourceTableSpec> tables = {
-        {"ck_one",
-         {"id INT NOT NULL", "v VARCHAR(30)", "n INT", "PRIMARY KEY (id)"},
-         "CHECKSUM=1",
-         {"INSERT INTO ck_one SELECT n, CONCAT('value-', LPAD(n, 5, '0')), n * 3 FROM " + Numbers(1, 50)}}};
-    ASSERT_TRUE(MakeSourceTables(server, kSrc, tables, frmDir.path()));
-    const QString folder = server.dataDir + "/" + kSrc;
-    for (const char *ext : {".frm", ".MYI"})
-        ASSERT_TRUE(CopyFileReplacing(folder + "/ck_one" + ext, damaged.path() + "/ck_one" + ext));
-    QByteArray data = ReadFileBytes(folder + "/ck_one.MYD");
-    // Cases: a byte of the VARCHAR's text, and a byte of the INT after it.
-    struct Case
-    {
-        const char *what;
-        int offsetAfterText; // from the end of "value-00017"
-    };
-    for (const Case &c : {Case{"text", -1}, Case{"number", 1}}) {
-        SCOPED_TRACE(c.what);
+    ASSERT_NO_FATAL_FAILURE(MakeTables(
+        {{"ck_one",
+          {"id INT NOT NULL", "v VARCHAR(30)", "n INT", "PRIMARY KEY (id)"},
+          "CHECKSUM=1",
+          {"INSERT INTO ck_one SELECT n, CONCAT('value-', LPAD(n, 5, '0')), n * 3 FROM " + Numbers(1, 50)}}},
+        {".frm", ".MYI"}));
+    const QByteArray data = ReadFileBytes(SourcePath("ck_one", ".MYD"));
+    const qsizetype text = data.indexOf("value-00017");
+    ASSERT_GE(text, 0);
+    // A byte of the VARCHAR's text, and one of the INT after it.
+    for (const qsizetype at : {text + 10, text + 12}) {
+        SCOPED_TRACE(at - text);
         QByteArray bytes = data;
-        const qsizetype at = bytes.indexOf("value-00017");
-        ASSERT_GE(at, 0);
-        bytes[at + 11 + c.offsetAfterText] = char(bytes[at + 11 + c.offsetAfterText] ^ 0x04);
-        ASSERT_TRUE(WriteFileBytes(damaged.path() + "/ck_one.MYD", bytes));
-        CTableDefinition list;
-        CCapturePane *pane = Preview(damaged.path(), "ck_one", list);
-        EXPECT_EQ(IdsInOrder(pane->sink.rows), server.Query("SELECT id FROM ck_one WHERE id <> 17 ORDER BY id", kSrc));
+        bytes[at] = char(bytes[at] ^ 0x04);
+        ASSERT_TRUE(WriteFileBytes(CopyPath("ck_one", ".MYD"), bytes));
+        EXPECT_EQ(IdsInOrder(Preview(m_copies.path(), "ck_one").rows), ServerIds("ck_one", "id <> 17"));
     }
 }
 
@@ -173,20 +164,14 @@ TEST_F(RowChecksum, RowWhoseBytesDisagreeWithItsChecksumIsDropped)
 TEST_F(RowChecksum, TableWhoseEveryRecordDisagreesIsReadWithoutTheCheck)
 {
     REQUIRE_SERVER();
-    QTemporaryDir frmDir, changed;
-    ASSERT_TRUE(frmDir.isValid() && changed.isValid());
-    const std::vector<CSourceTableSpec> tables = {
-        {"ck_all",
-         {"id INT NOT NULL", "v VARCHAR(30)", "PRIMARY KEY (id)"},
-         "CHECKSUM=1",
-         {"INSERT INTO ck_all SELECT seq, REPEAT('a', seq % 25) FROM seq_1_to_60"}}};
-    ASSERT_TRUE(MakeSourceTables(server, kSrc, tables, frmDir.path()));
-    const QString folder = server.dataDir + "/" + kSrc;
-    for (const char *ext : {".frm", ".MYI"})
-        ASSERT_TRUE(CopyFileReplacing(folder + "/ck_all" + ext, changed.path() + "/ck_all" + ext));
+    ASSERT_NO_FATAL_FAILURE(MakeTables({{"ck_all",
+                                         {"id INT NOT NULL", "v VARCHAR(30)", "PRIMARY KEY (id)"},
+                                         "CHECKSUM=1",
+                                         {"INSERT INTO ck_all SELECT seq, REPEAT('a', seq % 25) FROM seq_1_to_60"}}},
+                                       {".frm", ".MYI"}));
     // Every record is one block of type 1 (3 header bytes) or 3 (4, and unused bytes after
     // the record); its checksum byte is its last.
-    QByteArray data = ReadFileBytes(folder + "/ck_all.MYD");
+    QByteArray data = ReadFileBytes(SourcePath("ck_all", ".MYD"));
     int records = 0;
     for (qsizetype at = 0; at < data.size();) {
         const int type = uint8_t(data[at]);
@@ -199,8 +184,6 @@ TEST_F(RowChecksum, TableWhoseEveryRecordDisagreesIsReadWithoutTheCheck)
         ++records;
     }
     ASSERT_EQ(records, 60);
-    ASSERT_TRUE(WriteFileBytes(changed.path() + "/ck_all.MYD", data));
-    CTableDefinition list;
-    CCapturePane *pane = Preview(changed.path(), "ck_all", list);
-    EXPECT_EQ(IdsInOrder(pane->sink.rows), server.Query("SELECT id FROM ck_all ORDER BY id", kSrc));
+    ASSERT_TRUE(WriteFileBytes(CopyPath("ck_all", ".MYD"), data));
+    EXPECT_EQ(IdsInOrder(Preview(m_copies.path(), "ck_all").rows), ServerIds("ck_all"));
 }

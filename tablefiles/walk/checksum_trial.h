@@ -4,8 +4,9 @@
 // columns another way) would have every row of the table taken for damage; so before the
 // walk, the first whole records at the start of the data file are read with the check and
 // with the checksum byte passed over. When some read whole without the check and none with
-// it, the checksum is not this table's, and the rows are read with the byte unchecked. One sound record that agrees with its checksum
-// is enough to keep it: damage does not make a record agree.
+// it, the checksum is not this table's, and the rows are read with the byte unchecked. One
+// sound record that agrees with its checksum is enough to keep it: damage does not make a
+// record agree.
 #include "tablefiles/datafile/row_block.h"
 
 struct CRowDecodeContext;

@@ -1,6 +1,8 @@
 #include "support/row_capture.h"
 
 #include "support/test_env.h"
+#include "tablefiles/preview/record_retrieval.h"
+#include "tablefiles/run_state.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -205,4 +207,18 @@ QStringList IdsInOrder(const std::vector<CapturedRow> &rows)
     for (long long id : ids)
         out << QString::number(id);
     return out;
+}
+
+CRowCaptureSink PreviewTableRows(const QString &definition, const QString &table)
+{
+    CTableDefinition list;
+    if (list.LoadTableDefinition(definition) != 0) {
+        ADD_FAILURE() << "no definition beside " << definition.toStdString();
+        return CRowCaptureSink();
+    }
+    CCapturePane pane(list);
+    g_bRetrieving = 1;
+    RetrieveTableRecords(pane, table);
+    g_bRetrieving = 0;
+    return pane.sink;
 }

@@ -29,9 +29,6 @@ struct CapturedRow
     bool abandoned = false;
 };
 
-// The first cell of each row read as a whole number (an id column), in ascending order: which
-// rows a reading kept, to compare with the server's SELECT id ... ORDER BY id.
-QStringList IdsInOrder(const std::vector<CapturedRow> &rows);
 
 class CRowCaptureSink : public IRowSink
 {
@@ -95,3 +92,12 @@ std::vector<std::vector<ServerCell>> ServerRowsHex(const TestServer &server, con
 
 // sha256 of a file's bytes (hex), "" when it cannot be read.
 QString FileSha256(const QString &path);
+
+// The first cell of each row read as a whole number (an id column), in ascending order: which
+// rows a reading kept, to compare with the server's SELECT id ... ORDER BY id.
+QStringList IdsInOrder(const std::vector<CapturedRow> &rows);
+
+// What the preview reads from the table whose .MYI path is table (its .MYD beside, the
+// .MYI itself may be missing), with the definition of the .frm beside definition (a .MYI
+// path too): the sink's rows, ended and given up.
+CRowCaptureSink PreviewTableRows(const QString &definition, const QString &table);
