@@ -11,8 +11,6 @@ void CRowChecksum::Add(const unsigned char *bytes, int64_t n)
         m_crc = static_cast<uint32_t>(crc32(m_crc, bytes + done, static_cast<uInt>(part)));
         done += part;
     }
-    for (int64_t i = 0; i < n; ++i)
-        m_rotated = (m_rotated << 8) + bytes[i] + (m_rotated >> 24);
 }
 
 void CRowChecksum::AddRepeated(unsigned char byte, int64_t n)
@@ -24,9 +22,4 @@ void CRowChecksum::AddRepeated(unsigned char byte, int64_t n)
         Add(run, part);
         done += part;
     }
-}
-
-bool CRowChecksum::Matches(unsigned char stored) const
-{
-    return static_cast<unsigned char>(m_crc) == stored || static_cast<unsigned char>(m_rotated) == stored;
 }

@@ -47,7 +47,8 @@ struct CColumnLayout
     // The checksum byte is checked against the columns (see row_checksum.h); when clear the
     // byte is only passed over (a table whose checksum is of another kind).
     bool checksumChecked = false;
-    // The checksum leaves NULL columns out (the option every server since MySQL 4.1 sets).
+    // The checksum leaves NULL columns out (as the .MYI's options say; without one, as the
+    // servers of today do).
     bool checksumSkipsNulls = true;
     // Where each column's null bit, BIT bits and value list lie in a packed row (the flag
     // bits start at bit 0): the same for every row of the table.

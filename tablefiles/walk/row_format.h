@@ -26,7 +26,7 @@ struct CRowFormat
     // A packed row's byte is its checksum; a fixed row's is always zero.
     bool checksum = false;
     // The checksum leaves NULL columns out: the .MYI's options say whether; without a .MYI
-    // it is taken to, as every server that writes a .frm sets it.
+    // it is taken to, as the servers of today do.
     bool checksumSkipsNulls = true;
     // A compressed table's rows were packed before myisampack took them (its flag bits then
     // start at bit 0, not after a deleted mark).
