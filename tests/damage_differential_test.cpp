@@ -812,10 +812,21 @@ protected:
                         for (const QString &row : repaired)
                             if (gotSet.find(row) == gotSet.end())
                                 std::printf("  repair only: %s\n", row.left(60).toStdString().c_str());
+                        // Which of them are made up, and whether a made-up one repeats the first
+                        // column (the key) of another row (a repair rebuilding a unique key drops
+                        // one of the two).
                         const std::multiset<QString> repSet(repaired.begin(), repaired.end());
+                        const std::set<QString> soundSet(t.rows.begin(), t.rows.end());
+                        std::multiset<QString> keys;
+                        for (const QString &row : r.rows)
+                            keys.insert(row.section('\t', 0, 0));
                         for (const QString &row : r.rows)
                             if (repSet.find(row) == repSet.end())
-                                std::printf("  program only: %s\n", row.left(60).toStdString().c_str());
+                                std::printf("  program only%s: %s\n",
+                                            soundSet.count(row) ? "" :
+                                            keys.count(row.section('\t', 0, 0)) > 1 ? " (made up, key repeated)" :
+                                                                                       " (made up)",
+                                            row.left(60).toStdString().c_str());
                         std::printf("  %s\n", info.toStdString().c_str());
                     }
                     // Rows made up of damaged bytes: no more than the repair keeps. (A garbage value

@@ -3,6 +3,8 @@
 #include "platform/byte_order.h"
 #include "tablefiles/datafile/long_row_source.h"
 #include "tablefiles/datafile/row_block.h"
+#include "tablefiles/decode/packed_record_form.h"
+#include "tablefiles/decode/row_checksum.h"
 #include "tablefiles/decode/row_frame.h"
 #include "tablefiles/decode/row_layout.h"
 #include "tablefiles/decode/stored_value_output.h"
@@ -62,7 +64,8 @@ struct CPackedValue
 // What reading a field found.
 enum class FieldRead {
     Read,
-    PastRow,            // the field runs past the row's bytes (or the bytes at hand)
+    PastRow,            // the field runs past the row's bytes (or the bytes at hand), or is not
+                        // in the form the packing gives it (packed_record_form.h)
     ImpossibleBlobLength // a BLOB length no data file of this size can hold
 };
 
@@ -124,10 +127,12 @@ private:
 
     bool ReadPackFlags();
     bool ReadNullFlags(size_t fields, size_t &entry);
-    FieldRead ReadField(const MYICOLUMNINFO &entry, const COLUMNINFO &info, CPackedValue &value);
+    // counted: the field goes into the row's checksum (see row_checksum.h).
+    FieldRead ReadField(const MYICOLUMNINFO &entry, const COLUMNINFO &info, bool counted, CPackedValue &value);
     bool ReadVarchar(int64_t width, CPackedValue &value);
-    bool ReadSpacePacked(const MYICOLUMNINFO &entry, const COLUMNINFO &info, CPackedValue &value);
+    bool ReadSpacePacked(const MYICOLUMNINFO &entry, const COLUMNINFO &info, bool counted, CPackedValue &value);
     FieldRead ReadBlob(int64_t width, CPackedValue &value);
+    void CountLongValue(int64_t from, int64_t length);
     bool OutputValue(const COLUMNINFO &info, const CColumnSlot &slot, int64_t width, const CPackedValue &value);
     bool EndsExactly();
 
@@ -145,6 +150,7 @@ private:
     std::string m_packCopy;
     int m_flagIndex = 0;
     std::string m_unpacked;
+    CRowChecksum m_checksum;
 };
 
 // Pack flags: one per entry that is not normal, varchar or check, in entry order.
@@ -175,6 +181,8 @@ bool CPackedRowWalk::ReadNullFlags(size_t fields, size_t &entry)
         return false;
     const int flagBytes = static_cast<int>(std::min<int64_t>(width, 520));
     m_frame.SetNullFlags(BytesAt(m_at, flagBytes), flagBytes);
+    if (m_layout.checksumChecked)
+        m_checksum.Add(BytesAt(m_at, width), width);
     m_at += width;
     entry = 1;
     return true;
@@ -194,20 +202,26 @@ bool CPackedRowWalk::ReadVarchar(int64_t width, CPackedValue &value)
         length = static_cast<int64_t>(byte_order::LoadBe(BytesAt(m_at, 3) + 1, 2));
         lengthBytes = 3;
     }
+    if (!VarcharFieldInForm(width, length, static_cast<int>(lengthBytes)))
+        return false;
     m_at += lengthBytes;
     return Take(length, value);
 }
 
 // A field whose trailing (or leading) spaces the packing may have left out: its pack flag
 // says so, and a length byte (two above 255 bytes) then gives the bytes kept.
-bool CPackedRowWalk::ReadSpacePacked(const MYICOLUMNINFO &entry, const COLUMNINFO &info, CPackedValue &value)
+bool CPackedRowWalk::ReadSpacePacked(const MYICOLUMNINFO &entry, const COLUMNINFO &info, bool counted,
+                                     CPackedValue &value)
 {
     const int64_t width = entry.length;
     const bool charColumn = (info.nType == MYSQL_TYPE_STRING || info.nType == MYSQL_TYPE_VAR_STRING) &&
                             CharPaddingIsSpaceBytes(info.nCharset);
+    const bool leading = entry.type == MYI_FIELD_SKIP_PRESPACE;
     if (!NextPackFlag()) {
-        if (!Take(width, value))
+        if (!Take(width, value) || !SpacePackedFieldInForm(leading, width, false, 0, value.bytes, width))
             return false;
+        if (counted)
+            m_checksum.Add(value.bytes, width);
         if (entry.type == MYI_FIELD_SKIP_ENDSPACE && charColumn) {
             // Stored at full width: the trailing spaces are the column's padding.
             while (value.size > 0 && value.bytes[value.size - 1] == ' ')
@@ -229,8 +243,17 @@ bool CPackedRowWalk::ReadSpacePacked(const MYICOLUMNINFO &entry, const COLUMNINF
     if (length > width)
         return false;
     m_at += lengthBytes;
-    if (!Take(length, value))
+    if (!Take(length, value) ||
+        !SpacePackedFieldInForm(leading, width, true, static_cast<int>(lengthBytes), value.bytes, length))
         return false;
+    if (counted) {
+        // The checksum is over the field as the server holds it: at full width.
+        if (leading)
+            m_checksum.AddRepeated(' ', width - length);
+        m_checksum.Add(value.bytes, length);
+        if (!leading)
+            m_checksum.AddRepeated(' ', width - length);
+    }
     // Put back the spaces the packing left out, so the value reads as stored. A character
     // column's trailing spaces are its padding and stay out; a binary column's are data
     // (its padding is zero bytes) and go back in, and so are the space bytes of a two-byte
@@ -263,6 +286,8 @@ FieldRead CPackedRowWalk::ReadBlob(int64_t width, CPackedValue &value)
     const int64_t length = ReadLittleEndianInt(lengthBytes, BytesAt(m_at, lengthBytes));
     if (length > m_dataFileSize)
         return FieldRead::ImpossibleBlobLength;
+    if (!StoredBlobLengthInForm(length))
+        return FieldRead::PastRow;
     m_at += lengthBytes;
     if (m_source && length > kLongValueChunk) {
         if (!Reaches(m_at + length))
@@ -276,7 +301,8 @@ FieldRead CPackedRowWalk::ReadBlob(int64_t width, CPackedValue &value)
     return Take(length, value) ? FieldRead::Read : FieldRead::PastRow;
 }
 
-FieldRead CPackedRowWalk::ReadField(const MYICOLUMNINFO &entry, const COLUMNINFO &info, CPackedValue &value)
+FieldRead CPackedRowWalk::ReadField(const MYICOLUMNINFO &entry, const COLUMNINFO &info, bool counted,
+                                     CPackedValue &value)
 {
     const int64_t width = entry.length;
     bool read;
@@ -286,22 +312,43 @@ FieldRead CPackedRowWalk::ReadField(const MYICOLUMNINFO &entry, const COLUMNINFO
         break;
     case MYI_FIELD_SKIP_ENDSPACE:
     case MYI_FIELD_SKIP_PRESPACE:
-        read = ReadSpacePacked(entry, info, value);
-        break;
+        return ReadSpacePacked(entry, info, counted, value) ? FieldRead::Read : FieldRead::PastRow;
     case MYI_FIELD_SKIP_ZERO:
         if (NextPackFlag()) {
             value.zero = true;
-            read = true;
-        } else
-            read = Take(width, value);
+            if (counted)
+                m_checksum.AddRepeated(0, width);
+            return FieldRead::Read;
+        }
+        read = Take(width, value) && StoredZeroPackedFieldInForm(value.bytes, width);
         break;
-    case MYI_FIELD_BLOB:
-        return ReadBlob(width, value);
+    case MYI_FIELD_BLOB: {
+        const FieldRead blob = ReadBlob(width, value);
+        if (blob == FieldRead::Read && counted && !value.zero) {
+            if (value.inFile)
+                CountLongValue(m_at - value.size, value.size);
+            else
+                m_checksum.Add(value.bytes, value.size);
+        }
+        return blob;
+    }
     default: // normal, check, and any type this layout does not know: the full width
         read = Take(width, value);
         break;
     }
+    if (read && counted)
+        m_checksum.Add(value.bytes, value.size);
     return read ? FieldRead::Read : FieldRead::PastRow;
+}
+
+// A long BLOB's bytes, left in the source, go into the checksum chunk by chunk.
+void CPackedRowWalk::CountLongValue(int64_t from, int64_t length)
+{
+    for (int64_t done = 0; done < length;) {
+        const int64_t part = std::min(length - done, kLongValueChunk);
+        m_checksum.Add(BytesAt(from + done, part), part);
+        done += part;
+    }
 }
 
 // False when the walk must end here (a long value cut short, an ENUM index beyond the
@@ -355,7 +402,8 @@ RowDecodeResult CPackedRowWalk::Walk()
             break;
         const MYICOLUMNINFO &entry = m_layout.entries[e++];
         CPackedValue value;
-        switch (ReadField(entry, info, value)) {
+        const bool counted = m_layout.checksumChecked && !(isNull && m_layout.checksumSkipsNulls);
+        switch (ReadField(entry, info, counted, value)) {
         case FieldRead::Read:
             break;
         case FieldRead::PastRow:
@@ -384,13 +432,13 @@ RowDecodeResult CPackedRowWalk::Walk()
 }
 
 // A MyISAM record fills its row bytes exactly: the columns, then the checksum byte of a
-// table that keeps one; the pack flags no column uses are clear. Bytes that read as columns
-// but leave some over, or run short, are not a record (a damaged header, or a guess inside
-// other data).
+// table that keeps one, which must be its columns' checksum; the pack flags no column uses
+// are clear. Bytes that read as columns but leave some over, or run short, or disagree with
+// their checksum, are not a record (a damaged header or row, or a guess inside other data).
 bool CPackedRowWalk::EndsExactly()
 {
     if (m_layout.checksumByte) {
-        if (!Reaches(m_at + 1))
+        if (!Reaches(m_at + 1) || (m_layout.checksumChecked && !m_checksum.Matches(BytesAt(m_at, 1)[0])))
             return false;
         ++m_at;
     }

@@ -28,6 +28,8 @@ struct CRowDecodeInputs
     int64_t dataFileSize = 0;
     RowUse use = RowUse::Save;
     bool rowChecksum = false; // CHECKSUM=1 (see CColumnLayout::checksumByte)
+    bool checksumSkipsNulls = true; // (see CColumnLayout::checksumSkipsNulls)
+    bool checksumUnchecked = false; // (see CColumnLayout::checksumChecked)
 };
 
 // The column-layout entries a row is read with and the base information that goes with
@@ -42,6 +44,12 @@ struct CColumnLayout
     bool fromDefinition = false;
     // The table keeps a checksum (CHECKSUM=1): every packed record ends in its checksum byte.
     bool checksumByte = false;
+    // The checksum byte is checked against the columns (see row_checksum.h); when clear the
+    // byte is only passed over (a table whose checksum is of another kind).
+    bool checksumChecked = false;
+    // The checksum leaves NULL columns out (as the .MYI's options say; without one, as the
+    // servers of today do).
+    bool checksumSkipsNulls = true;
     // Where each column's null bit, BIT bits and value list lie in a packed row (the flag
     // bits start at bit 0): the same for every row of the table.
     std::vector<CColumnSlot> columnSlots;
@@ -59,10 +67,20 @@ struct CRowDecodeContext
         : CRowDecodeContext(*inputs.previewList, *inputs.definition, inputs.use, *inputs.entries, *inputs.base,
                             inputs.dataFileSize, sink)
     {
-        SetRowChecksum(inputs.rowChecksum);
+        SetRowChecksum(inputs.rowChecksum, inputs.checksumSkipsNulls);
+        if (inputs.checksumUnchecked)
+            LeaveChecksumUnchecked();
     }
-    // A table made with CHECKSUM=1 ends every packed record with a checksum byte.
-    void SetRowChecksum(bool on) { header.checksumByte = derived.checksumByte = on; }
+    // A table made with CHECKSUM=1 ends every packed record with a checksum byte, which the
+    // decoder checks (see row_checksum.h).
+    void SetRowChecksum(bool on, bool skipsNulls = true)
+    {
+        header.checksumByte = derived.checksumByte = on;
+        header.checksumChecked = derived.checksumChecked = on;
+        header.checksumSkipsNulls = derived.checksumSkipsNulls = skipsNulls;
+    }
+    // The checksum byte is passed over without being checked.
+    void LeaveChecksumUnchecked() { header.checksumChecked = derived.checksumChecked = false; }
 
     // The definition the rows are read with: the preview's, or the saving definition.
     const CTableDefinition &Definition() const { return use == RowUse::Preview ? previewList : savingDefinition; }

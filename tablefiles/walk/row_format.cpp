@@ -70,6 +70,7 @@ CRowFormat DecideRowFormat(const unsigned char *myiHeader, const QString &frmPat
         const unsigned indexOptions = byte_order::Be16(myiHeader, 6, 4);
         decision.format = RowFormatFromOptions(indexOptions);
         decision.checksum = (indexOptions & kOptionChecksum) != 0;
+        decision.checksumSkipsNulls = (indexOptions & kOptionChecksumSkipsNulls) != 0;
         decision.packedBeforeCompression = (indexOptions & kOptionPackRecord) != 0;
         decision.source = RowFormatSource::IndexHeader;
         return decision;

@@ -23,7 +23,11 @@ struct CRowFormat
     // or cannot be read. It sets how long a narrow row is when the .MYI cannot say.
     int frmPointerLength = 0;
     // CHECKSUM=1: every row ends in one checksum byte (fixed rows too), from the same options.
+    // A packed row's byte is its checksum; a fixed row's is always zero.
     bool checksum = false;
+    // The checksum leaves NULL columns out: the .MYI's options say whether; without a .MYI
+    // it is taken to, as the servers of today do.
+    bool checksumSkipsNulls = true;
     // A compressed table's rows were packed before myisampack took them (its flag bits then
     // start at bit 0, not after a deleted mark).
     bool packedBeforeCompression = false;
@@ -33,6 +37,8 @@ struct CRowFormat
 inline constexpr unsigned kOptionPackRecord = 1;
 inline constexpr unsigned kOptionCompressRecord = 4;
 inline constexpr unsigned kOptionChecksum = 32;
+// The checksum leaves NULL columns out.
+inline constexpr unsigned kOptionChecksumSkipsNulls = 1024;
 
 // How far apart fixed rows lie in the data file. MyISAM makes a row at least one byte longer
 // than a row pointer, so that a deleted row can hold the link to the next deleted one, and a

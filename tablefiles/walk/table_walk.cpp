@@ -9,6 +9,7 @@
 #include "tablefiles/folder/table_file_paths.h"
 #include "tablefiles/run_state.h"
 #include "tablefiles/walk/block_row_ranges.h"
+#include "tablefiles/walk/checksum_trial.h"
 #include "tablefiles/walk/compressed_row_ranges.h"
 #include "tablefiles/walk/compressed_row_walk.h"
 #include "tablefiles/walk/fixed_row_ranges.h"
@@ -226,7 +227,11 @@ CTableWalkResult CTableWalk::Run(ITableWalkHooks *hooks)
     CCountingSink sink(m_pSink);
     CRowDecodeContext context(m_previewList, m_definition, m_use, m_header.entries, m_header.base,
                               m_walker.m_llFileSize, &sink);
-    context.SetRowChecksum(PackedRowChecksum());
+    context.SetRowChecksum(PackedRowChecksum(), m_format.checksumSkipsNulls);
+    m_bChecksumUnchecked =
+        PackedRowChecksum() && !ChecksumFitsTable(context, m_walker.m_window, !m_walker.m_bHeaderUsable);
+    if (m_bChecksumUnchecked)
+        context.LeaveChecksumUnchecked();
     m_pContext = &context;
     m_pCounting = &sink;
     m_pHooks = hooks;
@@ -399,6 +404,8 @@ bool CTableWalk::RunRanges(int64_t &ended, int64_t &abandoned)
     table.dataFileSize = m_walker.m_llFileSize;
     table.use = m_use;
     table.rowChecksum = PackedRowChecksum();
+    table.checksumUnchecked = m_bChecksumUnchecked;
+    table.checksumSkipsNulls = m_format.checksumSkipsNulls;
     CFixedRangeLayout fixed;
     CBlockRangeLayout blocks;
     const bool fixedRows = !m_walker.m_bDynamicTable && m_walker.m_bStaticMode && m_walker.m_bHeaderUsable &&

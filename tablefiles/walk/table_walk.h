@@ -101,6 +101,9 @@ private:
     bool RunRanges(int64_t &ended, int64_t &abandoned);
     // Packed records end in a checksum byte (a table made with CHECKSUM=1).
     bool PackedRowChecksum() const { return m_format.checksum && m_format.format == RowFormat::Packed; }
+    // The table's checksum is not the one the decoder computes: its byte is passed over
+    // unchecked (see checksum_trial.h). Set by Run.
+    bool m_bChecksumUnchecked = false;
     // The records of a table compressed by myisampack (see compressed_row_walk.h).
     CTableWalkResult RunCompressed(ITableWalkHooks *hooks);
     int64_t m_llRecordedDataLength = -1;

@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QRegularExpression>
 
+#include <algorithm>
+
 void CRowCaptureSink::BeginRow(int rowIndex)
 {
     m_current = CapturedRow();
@@ -195,17 +197,45 @@ QString FileSha256(const QString &path)
     return QString::fromLatin1(h.result().toHex());
 }
 
-std::vector<CapturedRow> PreviewTableRows(const QString &indexPath, QString *infoTexts)
+QStringList IdsInOrder(const std::vector<CapturedRow> &rows)
 {
-    CTableDefinition definition;
-    if (definition.LoadTableDefinition(indexPath) != 0)
-        return {};
-    CCapturePane pane(definition);
-    pane.sink.keepAbandoned = false;
+    std::vector<long long> ids;
+    for (const CapturedRow &row : rows)
+        ids.push_back(row.cells.empty() ? 0 : QString::fromStdString(row.cells.front().saved).toLongLong());
+    std::sort(ids.begin(), ids.end());
+    QStringList out;
+    for (long long id : ids)
+        out << QString::number(id);
+    return out;
+}
+
+namespace {
+
+CRowCaptureSink Preview(const QString &definition, const QString &table, bool keepAbandoned, QString *infoTexts)
+{
+    CTableDefinition list;
+    if (list.LoadTableDefinition(definition) != 0) {
+        ADD_FAILURE() << "no definition beside " << definition.toStdString();
+        return CRowCaptureSink();
+    }
+    CCapturePane pane(list);
+    pane.sink.keepAbandoned = keepAbandoned;
     g_bRetrieving = 1;
-    RetrieveTableRecords(pane, indexPath);
+    RetrieveTableRecords(pane, table);
     g_bRetrieving = 0;
     if (infoTexts)
         *infoTexts = pane.infoTexts.join("\n");
-    return pane.sink.rows;
+    return pane.sink;
+}
+
+} // namespace
+
+std::vector<CapturedRow> PreviewTableRows(const QString &indexPath, QString *infoTexts)
+{
+    return Preview(indexPath, indexPath, false, infoTexts).rows;
+}
+
+CRowCaptureSink PreviewTableSink(const QString &definition, const QString &table)
+{
+    return Preview(definition, table, true, nullptr);
 }

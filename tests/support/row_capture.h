@@ -72,7 +72,7 @@ private:
 };
 
 // The rows the preview shows of the table at indexPath (rows it gave up are not kept), read
-// as the program's preview reads them; none when its definition cannot be loaded. infoTexts,
+// as the program's preview reads them; none, and a failure, when its definition cannot be loaded. infoTexts,
 // when given, gets what the pane showed, one text a line.
 std::vector<CapturedRow> PreviewTableRows(const QString &indexPath, QString *infoTexts = nullptr);
 
@@ -96,3 +96,12 @@ std::vector<std::vector<ServerCell>> ServerRowsHex(const TestServer &server, con
 
 // sha256 of a file's bytes (hex), "" when it cannot be read.
 QString FileSha256(const QString &path);
+
+// The first cell of each row read as a whole number (an id column), in ascending order: which
+// rows a reading kept, to compare with the server's SELECT id ... ORDER BY id.
+QStringList IdsInOrder(const std::vector<CapturedRow> &rows);
+
+// What the preview reads from the table whose .MYI path is table (its .MYD beside, the
+// .MYI itself may be missing), with the definition of the .frm beside definition (a .MYI
+// path too): the sink's rows, ended and given up.
+CRowCaptureSink PreviewTableSink(const QString &definition, const QString &table);
