@@ -884,6 +884,7 @@ TEST_F(RepairDifferential, KeepsEveryRowTheRepairKeepsAndMakesNoneUp)
     // Every table under two damage kinds, every kind on three tables: seed s damages table
     // s % 6 in kind (s / 6) % 4. Seed 1068 flips the tail length of a row whose row reads
     // whole: the repair drops that row and keeps the two behind it, which the length it
-    // claims runs into.
-    RunSeeds({0, 7, 14, 21, 12, 19, 2, 9, 16, 23, 4, 11, 1068}, false);
+    // claims runs into. Seed 1507 cuts the file inside the filler after its last row, whose
+    // bytes are all there.
+    RunSeeds({0, 7, 14, 21, 12, 19, 2, 9, 16, 23, 4, 11, 1068, 1507}, false);
 }

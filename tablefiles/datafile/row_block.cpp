@@ -516,9 +516,10 @@ void CRowBlockWalker::Start()
 
 bool RowBlockFitsAt(const CBlockHeader &h, int64_t position, int64_t fileSize)
 {
+    // The filler after the row may run past the end of a file cut there: the row is whole.
     const int64_t total = int64_t(h.nHeaderLength) + h.nBlockLength + h.nTailLength;
     return h.bKnownType && h.nBlockLength > 0 && total >= kMinimumBlockLength && total % kBlockAlignment == 0 &&
-           total <= fileSize - position;
+           int64_t(h.nHeaderLength) + h.nBlockLength <= fileSize - position;
 }
 
 bool CRowBlockWalker::RowBlockFits(const CBlockHeader &h) const
@@ -560,6 +561,7 @@ bool CRowBlockWalker::BlockStartsAt(int64_t position) const
     else if (m_file.ReadAt(position, h, n) != n)
         return false;
     const int64_t left = m_llFileSize - position;
+    // A row block's filler (its tail) may run past the end of a file cut there.
     switch (h[0]) {
     case 0: {
         const int64_t length = static_cast<int64_t>(byte_order::LoadBe(h + 1, 3));
@@ -567,8 +569,8 @@ bool CRowBlockWalker::BlockStartsAt(int64_t position) const
     }
     case 1: return 3 + int64_t(byte_order::LoadBe(h + 1, 2)) <= left;
     case 2: return n >= 4 && 4 + int64_t(byte_order::LoadBe(h + 1, 3)) <= left;
-    case 3: return n >= 4 && 4 + int64_t(byte_order::LoadBe(h + 1, 2)) + h[3] <= left;
-    case 4: return n >= 5 && 5 + int64_t(byte_order::LoadBe(h + 1, 3)) + h[4] <= left;
+    case 3: return n >= 4 && 4 + int64_t(byte_order::LoadBe(h + 1, 2)) <= left;
+    case 4: return n >= 5 && 5 + int64_t(byte_order::LoadBe(h + 1, 3)) <= left;
     default: {
         SplitPart part;
         return h[0] <= 13 && ReadSplitPart(m_file, m_llFileSize, position, part);
@@ -608,7 +610,8 @@ bool CRowBlockWalker::ClaimedEndDoubtful(int64_t blockStart) const
 {
     if (!m_bDynamicTable || m_header.bSplit)
         return false;
-    const int64_t end = blockStart + m_header.nHeaderLength + m_header.nBlockLength + m_header.nTailLength;
+    const int64_t rowEnd = blockStart + m_header.nHeaderLength + m_header.nBlockLength;
+    const int64_t end = rowEnd + m_header.nTailLength;
     return end % kBlockAlignment != 0 || !BlockStartsAt(end);
 }
 
@@ -768,10 +771,18 @@ void CRowBlockWalker::Advance(RowDecoderKind kind, int64_t blockStart, int64_t r
         return;
     }
     if (fromHeader && ClaimedEndDoubtful(blockStart)) {
+        const int64_t rowEnd = blockStart + m_header.nHeaderLength + m_header.nBlockLength;
+        if (rowEnd <= m_llFileSize && next > m_llFileSize && next % kBlockAlignment == 0) {
+            // The file ends inside the filler after a whole row: it was cut there, and rows
+            // after it may be lost, so what is left of the filler is a skipped stretch.
+            if (rowEnd < m_llFileSize)
+                NoteSkipped(rowEnd, m_llFileSize - rowEnd);
+            m_bFinished = true;
+            return;
+        }
         // The row read whole within its block length, so the bytes that claim more (a tail
         // length) are the damaged ones: the next block is searched for from the row's end,
         // not looked for past that claim, which would lose the rows behind it.
-        const int64_t rowEnd = blockStart + m_header.nHeaderLength + m_header.nBlockLength;
         SearchFrom(rowEnd + (kBlockAlignment - rowEnd % kBlockAlignment) % kBlockAlignment);
         return;
     }
