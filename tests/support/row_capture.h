@@ -72,8 +72,8 @@ private:
 };
 
 // The rows the preview shows of the table at indexPath (rows it gave up are not kept), read
-// as the program's preview reads them; none, and a failure, when its definition cannot be loaded. infoTexts,
-// when given, gets what the pane showed, one text a line.
+// as the program's preview reads them; none, and a test failure, when its definition cannot
+// be loaded. infoTexts, when given, gets what the pane showed, one text a line.
 std::vector<CapturedRow> PreviewTableRows(const QString &indexPath, QString *infoTexts = nullptr);
 
 struct TestServer;
