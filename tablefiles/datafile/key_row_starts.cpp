@@ -114,7 +114,10 @@ public:
         while (!pending.empty()) {
             if ((m_pPollFlag && m_pPollFlag->load() == 0) || starts.size() >= kMaxStarts)
                 return;
-            const auto [position, depth] = pending.back();
+            // (Plain variables: the lambda below captures the depth, which older compilers
+            // do not allow of a structured binding.)
+            const int64_t position = pending.back().first;
+            const int depth = pending.back().second;
             pending.pop_back();
             if (!PageFits(position, shape.blockLength) || depth > kMaxKeyDepth)
                 continue;
