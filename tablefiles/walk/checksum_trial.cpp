@@ -1,5 +1,6 @@
 #include "tablefiles/walk/checksum_trial.h"
 
+#include "platform/byte_order.h"
 #include "tablefiles/decode/dynamic_row_decoder.h"
 #include "tablefiles/decode/row_decode_context.h"
 
@@ -24,8 +25,7 @@ bool ChecksumFitsTable(const CRowDecodeContext &context, const CDataWindow &wind
         const int type = window.ByteAt(offset);
         int64_t length = 0;
         if (type == 0) {
-            length = (int64_t(window.ByteAt(offset + 1)) << 16) | (int64_t(window.ByteAt(offset + 2)) << 8) |
-                     window.ByteAt(offset + 3);
+            length = byte_order::Be24(window.data(), window.valid(), offset + 1);
         } else {
             const CBlockHeader header = ReadBlockHeader(window, offset, false);
             if (!header.bKnownType || header.nBlockLength <= 0)
