@@ -98,10 +98,11 @@ BOOL CADOConnection::Open(const QString &strConnection, const QString &strUser, 
         return fail(error.text);
     // The rows of damaged tables hold values a strict server refuses (an ENUM's error value
     // 0, a zero date, a number out of its column's range). Those values are what the files
-    // hold, so the session takes them as they are instead of losing whole rows.
+    // hold, so the session takes them as they are instead of losing whole rows. A 0 in an
+    // AUTO_INCREMENT column is a value the row holds, not a request for the next number.
     COdbcStatement session;
     OdbcError sessionError;
-    session.Execute(m_pConnection, std::string("SET SESSION sql_mode=''"), sessionError);
+    session.Execute(m_pConnection, std::string("SET SESSION sql_mode='NO_AUTO_VALUE_ON_ZERO'"), sessionError);
     // TIMESTAMP values are saved as UTC texts; a session in any other zone would shift them.
     session.Execute(m_pConnection, std::string("SET SESSION time_zone='+00:00'"), sessionError);
     // The server reads a statement into a buffer of net_buffer_length bytes, grown up to

@@ -301,19 +301,20 @@ QString RecreatedTypeText(const COLUMNINFO &column, const CEnumValueList *values
     return type;
 }
 
-QString BuildColumnLines(const CTableDefinition &definition, bool forScript)
+QString BuildColumnLines(const CTableDefinition &definition, bool forScript, const QStringList &keyLines,
+                         int autoIncrementColumn)
 {
     const CRecreatedTable table = DescribeRecreatedTable(definition);
-    // The keys, the primary key too, are added once the rows are in (the key writer): a key
-    // here would refuse rows that damage left duplicated.
     QStringList lines;
     for (const CRecreatedColumn &c : table.columns) {
         if (!c.recreated)
             continue;
         const QString separator = c.enumOrSet ? (forScript ? QStringLiteral("\t\t") : QStringLiteral("\t"))
                                               : QStringLiteral(" ");
-        lines << c.quotedName + separator + c.DefinitionText();
+        lines << c.quotedName + separator + c.DefinitionText() +
+                     (c.index == autoIncrementColumn ? QStringLiteral(" AUTO_INCREMENT") : QString());
     }
+    lines << keyLines;
     lines << table.checks;
     QString out;
     for (int i = 0; i < lines.size(); ++i)

@@ -48,10 +48,11 @@ QString RecreatedTypeText(const COLUMNINFO &column, const CEnumValueList *values
                           QString *charsetText);
 
 // The lines inside the create statement's parentheses, each ending in "\r\n" (nothing for no
-// columns): the columns, the primary key when it takes a line of its own, the table's CHECK
-// constraints. The script separates an ENUM/SET column's name from its type by two tabs,
-// the server statement by one.
-QString BuildColumnLines(const CTableDefinition &definition, bool forScript);
+// columns): the columns (the one at autoIncrementColumn AUTO_INCREMENT), keyLines, the
+// table's CHECK constraints. The script separates an ENUM/SET column's name from its type
+// by two tabs, the server statement by one.
+QString BuildColumnLines(const CTableDefinition &definition, bool forScript, const QStringList &keyLines = {},
+                         int autoIncrementColumn = -1);
 
 // The columns whose values the saved rows hold, "(`a`,`b`)", for a table with generated
 // columns (their values are computed again by the server); empty for any other table,

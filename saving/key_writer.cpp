@@ -7,40 +7,32 @@
 #include "saving/error_log.h"
 #include "saving/object_file.h"
 #include "saving/object_output.h"
-#include "saving/recreated_column.h"
 #include "saving/recreated_key.h"
 #include "saving/save_settings.h"
-#include "tablefiles/datafile/myi_auto_increment.h"
+#include "saving/script_session.h"
+#include "saving/table_keys.h"
+#include "tablefiles/folder/object_file_name.h"
 #include "tablefiles/run_state.h"
-
-#include <iterator>
 
 namespace {
 
-// The definition of the column at index as the create statement gives it: what MODIFY
-// takes to add AUTO_INCREMENT to it.
-QString ColumnDefinitionSql(const CTableDefinition &definition, int index)
+// A name in the byte form statements are built in, as a string literal's contents.
+QString NameLiteralText(const QString &bytes)
 {
-    const CRecreatedTable table = DescribeRecreatedTable(definition);
-    const CRecreatedColumn &column = table.columns[size_t(index)];
-    return column.quotedName + QLatin1Char(' ') + column.DefinitionText();
+    return QLatin1Char('\'') + EscapeSqlString(bytes) + QLatin1Char('\'');
 }
 
-// The largest value an integer column of this type holds (0 for any other type).
-uint64_t LargestValue(const COLUMNINFO &column)
+// One script line that adds a key only when the table does not have it yet: a prepared
+// statement chosen by the server's own list of the table's keys.
+QString GuardedKeyLine(const QString &tableName, const KeyStatement &statement)
 {
-    int bits = 0;
-    switch (column.nType) {
-    case MYSQL_TYPE_TINY: bits = 8; break;
-    case MYSQL_TYPE_SHORT: bits = 16; break;
-    case MYSQL_TYPE_INT24: bits = 24; break;
-    case MYSQL_TYPE_LONG: bits = 32; break;
-    case MYSQL_TYPE_LONGLONG: bits = 64; break;
-    default: return 0;
-    }
-    if (!column.bUnsigned)
-        --bits;
-    return bits >= 64 ? UINT64_MAX : (uint64_t(1) << bits) - 1;
+    const QString table = QString::fromLatin1(ObjectNameFromFileName(tableName).toUtf8());
+    return QStringLiteral("SET @dravolin_key = IF(EXISTS(SELECT 1 FROM information_schema.STATISTICS "
+                          "WHERE TABLE_SCHEMA = DATABASE() AND TABLE_NAME = ") +
+           NameLiteralText(table) + QStringLiteral(" AND INDEX_NAME = ") + NameLiteralText(statement.keyName) +
+           QStringLiteral("), 'DO 0', ") + NameLiteralText(statement.sql) +
+           QStringLiteral("); PREPARE dravolin_key FROM @dravolin_key; EXECUTE dravolin_key; "
+                          "DEALLOCATE PREPARE dravolin_key;");
 }
 
 } // namespace
@@ -52,60 +44,64 @@ QString KeyTableFromNodeName(const QString &keyNodeName)
 }
 
 std::vector<KeyStatement> BuildKeyStatements(const QString &tableName, const CTableDefinition &definition,
-                                             int64_t storedCounter, QStringList *skipped)
+                                             QStringList *skipped)
 {
+    const CTableKeys keys = SplitTableKeys(definition, skipped);
+    if (keys.added.empty())
+        return {};
     const QString alter = QStringLiteral("ALTER TABLE ") + QuoteObjectName(tableName) + QLatin1Char(' ');
     std::vector<KeyStatement> statements;
     // Each ALTER copies the rows and computes generated columns again: the session's
-    // strict mode would refuse values the table was given without it, and adding
-    // AUTO_INCREMENT would give rows holding 0 new numbers. The key statements run without
+    // strict mode would refuse values the table was given without it, and a row holding 0
+    // in an AUTO_INCREMENT column would get a new number. The key statements run without
     // either, and the session's own mode comes back after them.
-    statements.push_back({QStringLiteral("SET @saved_sql_mode = @@SESSION.sql_mode;"), QString()});
-    statements.push_back({QStringLiteral("SET SESSION sql_mode = 'NO_AUTO_VALUE_ON_ZERO';"), QString()});
-    for (const RecreatedKey &key : RecreatedKeys(definition, skipped)) {
-        const QString what = key.kind == RecreatedKey::Kind::Primary
-                                 ? QStringLiteral("the primary key")
-                                 : QStringLiteral("key ") + QuoteSqlIdentifier(key.name);
-        statements.push_back({alter + QStringLiteral("ADD ") + KeyDefinitionSql(key, definition) + QLatin1Char(';'), what,
-                              key.kind == RecreatedKey::Kind::Primary});
+    const auto session = [](const char *sql) {
+        KeyStatement s;
+        s.sql = QLatin1String(sql);
+        return s;
+    };
+    statements.push_back(session("SET @saved_sql_mode = @@SESSION.sql_mode;"));
+    statements.push_back(session("SET SESSION sql_mode = 'NO_AUTO_VALUE_ON_ZERO';"));
+    QStringList clauses;
+    std::vector<KeyStatement> single;
+    for (const RecreatedKey &key : keys.added) {
+        const QString clause = QStringLiteral("ADD ") + KeyDefinitionSql(key, definition);
+        clauses << clause;
+        single.push_back({alter + clause + QLatin1Char(';'), QStringLiteral("key ") + QuoteSqlIdentifier(key.name),
+                          KeyStatement::Kind::OneKey, key.name});
     }
-    if (statements.size() == 2)
-        return {}; // no key, and no AUTO_INCREMENT without one
-    int index = 0;
-    for (const COLUMNINFO &column : definition.m_columns) {
-        if (IsAutoIncrement(column) && IsRecreated(column))
-            break;
-        ++index;
-    }
-    const KeyStatement restore{QStringLiteral("SET SESSION sql_mode = @saved_sql_mode;"), QString()};
-    if (index >= int(definition.m_columns.size())) {
-        statements.push_back(restore);
-        return statements;
-    }
-    const COLUMNINFO &column = *std::next(definition.m_columns.begin(), index);
-    QString counter;
-    // The counter holds the last value handed out; the next one is past it. A counter the
-    // column cannot reach is damage and left to the server's own.
-    if (storedCounter > 0 && uint64_t(storedCounter) < LargestValue(column))
-        counter = QStringLiteral(", AUTO_INCREMENT=") + QString::number(storedCounter + 1);
-    statements.push_back({alter + QStringLiteral("MODIFY ") + ColumnDefinitionSql(definition, index) +
-                              QStringLiteral(" AUTO_INCREMENT") + counter + QLatin1Char(';'),
-                          QStringLiteral("the AUTO_INCREMENT of column ") +
-                              KeyColumnNameSql(definition, index)});
-    statements.push_back(restore);
+    const bool several = single.size() > 1;
+    statements.push_back({alter + clauses.join(QStringLiteral(", ")) + QLatin1Char(';'),
+                          several ? QStringLiteral("the keys") : single.front().what, KeyStatement::Kind::AllKeys,
+                          several ? QString() : single.front().keyName});
+    if (several)
+        statements.insert(statements.end(), single.begin(), single.end());
+    statements.push_back(session("SET SESSION sql_mode = @saved_sql_mode;"));
     return statements;
 }
 
-QString KeyScriptText(const std::vector<KeyStatement> &statements)
+QString KeyScriptText(const QString &tableName, const std::vector<KeyStatement> &statements)
 {
-    QStringList lines;
-    for (const KeyStatement &s : statements)
-        lines << s.sql;
-    return lines.join(QStringLiteral("\r\n"));
+    QString text = ScriptSessionOpening(false);
+    if (statements.empty())
+        text += QStringLiteral("-- The table's primary key and AUTO_INCREMENT are made with the table.\r\n");
+    bool guardsExplained = false;
+    for (const KeyStatement &s : statements) {
+        if (s.kind != KeyStatement::Kind::OneKey) {
+            text += s.sql + QStringLiteral("\r\n");
+            continue;
+        }
+        if (!guardsExplained)
+            text += QStringLiteral("-- When the statement above was refused, each key on its own; "
+                                   "a key the table has is passed over.\r\n");
+        guardsExplained = true;
+        text += GuardedKeyLine(tableName, s) + QStringLiteral("\r\n");
+    }
+    return text + ScriptSessionClosing(false);
 }
 
-BOOL SavePrimaryKey(const QString &databasePath, const QString &keyNodeName, CTableDefinition *definition,
-                    CADOConnection *connection, CErrorLog *errorLog)
+BOOL SaveTableKeys(const QString &databasePath, const QString &keyNodeName, CTableDefinition *definition,
+                   CADOConnection *connection, CErrorLog *errorLog)
 {
     const QString table = KeyTableFromNodeName(keyNodeName);
     if (!definition)
@@ -121,21 +117,19 @@ BOOL SavePrimaryKey(const QString &databasePath, const QString &keyNodeName, CTa
         definition->m_keys.clear();
         definition->m_primaryKeyOrder.clear();
     }
-    const int64_t counter =
-        insideFolder ? ReadMyiAutoIncrement(FindFileNoCase(PathJoin(databasePath, table + QStringLiteral(".MYI"))))
-                     : -1;
     const bool script = SaveModeNow() == SaveMode::Script;
     QStringList skipped;
-    const std::vector<KeyStatement> statements = BuildKeyStatements(table, *definition, counter, &skipped);
+    const std::vector<KeyStatement> statements = BuildKeyStatements(table, *definition, &skipped);
     for (const QString &line : skipped) {
         if (errorLog)
             errorLog->AppendFailure(table + QStringLiteral(" : ") + line);
     }
     // A table whose keys cannot be read gives nothing to add: no script is written,
     // nothing is sent, and the key is reported not saved with the reason.
-    const bool anyKey = !statements.empty();
-    const bool written = WriteObjectScriptFile(ScriptFilePath(g_strSaveFolder, table, QStringLiteral("_PK.ksql")),
-                                               script && anyKey, KeyScriptText(statements), errorLog);
+    const bool anyKey = !statements.empty() || !SplitTableKeys(*definition).withTable.empty();
+    const bool written =
+        WriteObjectScriptFile(ScriptFilePath(g_strSaveFolder, table, QStringLiteral("_PK.ksql")), script && anyKey,
+                              KeyScriptText(table, statements), errorLog);
     if (!anyKey) {
         if (errorLog && skipped.isEmpty())
             errorLog->AppendFailure(table + QStringLiteral(" : no key could be read from the table's "
@@ -146,10 +140,24 @@ BOOL SavePrimaryKey(const QString &databasePath, const QString &keyNodeName, CTa
         return written && skipped.isEmpty() ? TRUE : FALSE;
     CADORecordset recordset(connection);
     bool all = skipped.isEmpty();
+    bool allKeysRefused = false;
     for (const KeyStatement &s : statements) {
-        if (recordset.Open(s.sql, 1) || s.what.isEmpty())
+        switch (s.kind) {
+        case KeyStatement::Kind::Session:
+            recordset.Open(s.sql, 1);
             continue;
-        // The other keys are still added: one refused key leaves them and the rows as they are.
+        case KeyStatement::Kind::AllKeys:
+            allKeysRefused = !recordset.Open(s.sql, 1);
+            // Several keys: the one-key statements that follow find the refused one.
+            if (!allKeysRefused || s.keyName.isEmpty())
+                continue;
+            break; // one key alone: its refusal is logged here
+        case KeyStatement::Kind::OneKey:
+            // The others are still added: one refused key leaves them and the rows as they are.
+            if (!allKeysRefused || recordset.Open(s.sql, 1))
+                continue;
+            break;
+        }
         all = false;
         if (errorLog)
             errorLog->AppendFailure(table + QStringLiteral(" : ") + s.what + QStringLiteral(" was not added: ") +

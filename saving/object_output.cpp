@@ -5,14 +5,15 @@
 #include "saving/error_log.h"
 #include "tablefiles/run_state.h"
 
-bool WriteObjectScriptFile(const QString &path, bool script, const QString &text, CErrorLog *errorLog)
+bool WriteObjectScriptFile(const QString &path, bool script, const QString &text, CErrorLog *errorLog,
+                           ScriptFileMode mode)
 {
     // A save into a server writes no script file: a folder field left from an earlier script
     // save names that save's folder, whose files must stay as they are.
     if (path.isEmpty() || SaveModeNow() != SaveMode::Script)
         return true;
     COneByteFile file;
-    if (!file.Open(path, COneByteFile::Text)) {
+    if (!file.Open(path, mode == ScriptFileMode::Binary ? COneByteFile::Binary : COneByteFile::Text)) {
         if (errorLog)
             errorLog->AppendFailure(QStringLiteral("Cannot create the file ") + path);
         return false;

@@ -174,7 +174,7 @@ void CSavingProgressDlg::OnInitDialog()
     } else if (SaveModeNow() == SaveMode::Script) {
         m_stcServerNote->hide();
         // A "Load.sql" that cannot be created stays closed and is never written to.
-        g_fileLoadScript.Open(PathJoin(g_strSaveFolder, QStringLiteral("Load.sql")), COneByteFile::Text);
+        OpenLoadScript(g_strSaveFolder);
     }
 
     // The log's path is fixed before the thread starts: the error-log link may read it at
@@ -398,9 +398,9 @@ BOOL CSavingProgressDlg::SaveTrigger(const QString &triggerName, const QString &
     return ::SaveTrigger(m_source.strDatabasePath, triggerName, tableName, &g_connection, &m_fileErrorLog);
 }
 
-BOOL CSavingProgressDlg::SavePrimaryKey(const QString &keyNodeName, CTableDefinition *definition)
+BOOL CSavingProgressDlg::SaveTableKeys(const QString &keyNodeName, CTableDefinition *definition)
 {
-    return ::SavePrimaryKey(m_source.strDatabasePath, keyNodeName, definition, &g_connection, &m_fileErrorLog);
+    return ::SaveTableKeys(m_source.strDatabasePath, keyNodeName, definition, &g_connection, &m_fileErrorLog);
 }
 
 void CSavingProgressDlg::WriteBatchFile(const QString &saveFolder)
@@ -546,7 +546,7 @@ void SaveTickedKeys(CSavingProgressDlg *dlg, int first, int mode)
 {
     SaveObjectList(dlg, g_arrSelectedKeys, first, mode,
                    {"Kyes Script Saved", "Kyes Saved", "Kyes Not Saved", "Please wait while keys object saving... "},
-                   [dlg](const QString &key) { return dlg->SavePrimaryKey(key, &dlg->m_listTable); });
+                   [dlg](const QString &key) { return dlg->SaveTableKeys(key, &dlg->m_listTable); });
 }
 
 // The summary form: the list, its heading, and where the objects went.
@@ -605,8 +605,7 @@ void EndRun(CSavingProgressDlg *dlg, const QString &saveFolder)
     // made again outside one.
     g_connection.SetReconnect({});
     dlg->m_fileErrorLog.Close();
-    if (g_fileLoadScript.IsOpen())
-        g_fileLoadScript.Close();
+    CloseLoadScript();
     SetStatusLineText(QStringLiteral("Ready"));
 }
 

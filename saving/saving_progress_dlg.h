@@ -67,7 +67,7 @@ public:
     BOOL SaveView(const QString &viewName);
     QString GetTriggerTable(const QString &triggerName);
     BOOL SaveTrigger(const QString &triggerName, const QString &tableName);
-    BOOL SavePrimaryKey(const QString &keyNodeName, CTableDefinition *definition);
+    BOOL SaveTableKeys(const QString &keyNodeName, CTableDefinition *definition);
     void WriteBatchFile(const QString &saveFolder);
 
     // Called on the saving thread before each table's stop test, with the table's position

@@ -13,7 +13,9 @@
 #include "saving/error_log.h"
 #include "saving/insert_statement_sink.h"
 #include "saving/save_settings.h"
+#include "saving/script_session.h"
 #include "saving/table_row_tally.h"
+#include "tablefiles/datafile/myi_auto_increment.h"
 #include "tablefiles/datafile/myi_header.h"
 #include "tablefiles/datafile/row_block.h"
 #include "tablefiles/decode/stored_value_output.h"
@@ -54,6 +56,22 @@ QString EscapedLoadPath(const QString &path)
 QString TableNameFromIndexPath(const QString &path)
 {
     return GetTableNameFromPath(path);
+}
+
+bool OpenLoadScript(const QString &folder)
+{
+    if (!g_fileLoadScript.Open(PathJoin(folder, QStringLiteral("Load.sql")), COneByteFile::Text))
+        return false;
+    g_fileLoadScript.WriteString(ScriptSessionOpening(true) + AutoValueOnZeroOpening());
+    return true;
+}
+
+void CloseLoadScript()
+{
+    if (!g_fileLoadScript.IsOpen())
+        return;
+    g_fileLoadScript.WriteString(AutoValueOnZeroClosing() + ScriptSessionClosing(true));
+    g_fileLoadScript.Close();
 }
 
 QString DataFileName(const QString &tableName, int number)
@@ -344,13 +362,14 @@ private:
     {
         const CTableDefinition &definition = *m_context.definition;
         LogUnknownColumns(definition, m_table, m_log);
+        const int64_t counter = ReadMyiAutoIncrement(FindFileNoCase(m_indexPath));
         if (m_bScript) {
             // Without its create script the table cannot be loaded as it is (the log names
             // the file): its rows are still written, but it is not reported saved.
-            m_bCreateScriptLost = !WriteCreateTableScript(g_strSaveFolder, &definition, m_log);
+            m_bCreateScriptLost = !WriteCreateTableScript(g_strSaveFolder, &definition, m_log, counter);
             return true;
         }
-        if (CreateTableOnServer(&definition, m_context.connection, m_log))
+        if (CreateTableOnServer(&definition, m_context.connection, m_log, counter))
             return true;
         AddRow(QStringLiteral("Not Saved"));
         return false;

@@ -34,6 +34,13 @@ struct CTableSaveContext
 };
 
 
+// Creates folder/Load.sql as g_fileLoadScript with the lines that set the loading session
+// (UTF-8 names, UTC for the TIMESTAMP texts, a 0 kept in an AUTO_INCREMENT column); false
+// when it cannot be created (it then stays closed and is never written to).
+bool OpenLoadScript(const QString &folder);
+// Ends Load.sql with the lines that put the session's own settings back, and closes it.
+void CloseLoadScript();
+
 // The file name of an index path less a final ".MYI".
 QString TableNameFromIndexPath(const QString &path);
 // "<table>_Insert.isql(<n>)".

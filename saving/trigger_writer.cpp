@@ -113,7 +113,7 @@ QString GetTriggerTable(const QString &databasePath, const QString &triggerName)
     return recorded;
 }
 
-QString TriggerBodyFromDefinition(const QString &definition, bool backslashEscapes)
+QString TriggerBodyFromDefinition(const QString &definition)
 {
     const int at = FindTriggerKeyword(definition);
     if (at < 0)
@@ -139,46 +139,29 @@ QString TriggerBodyFromDefinition(const QString &definition, bool backslashEscap
             text += QChar(0);
         else if (next == QLatin1Char('z'))
             text += QChar(26); // the server writes byte 26 as \z
-        else if (next != QLatin1Char('r'))
+        else if (next == QLatin1Char('r'))
+            text += QLatin1Char('\r');
+        else
             text += next;
     }
-    // The statement's own line breaks become "\r\n", and a run of two becomes one. A line
-    // break inside a quoted string is part of its value and stays as it is.
-    QString body = QStringLiteral("CREATE \r\n");
-    ForEachSqlTextPart(text, backslashEscapes, [&](int i, SqlTextPart part, QChar) {
-        if (text[i] != QLatin1Char('\n') || part == SqlTextPart::Quoted) {
-            body += text[i];
-            return 0;
-        }
-        body += QStringLiteral("\r\n");
-        return i + 1 < text.size() && text[i + 1] == QLatin1Char('\n') ? 1 : 0;
-    });
-    return body;
+    // The statement keeps its line breaks as stored, so the server stores the same text again.
+    return QStringLiteral("CREATE \r\n") + text;
 }
 
 QString TriggerBodyForScript(const QString &body, bool backslashEscapes)
 {
-    // A script file's line feeds reach the disk with a carriage return before them, which
-    // inside a string would change its value: there the line feed is written as the
-    // escape \n. Without backslash escapes (NO_BACKSLASH_ESCAPES) there is none to write,
-    // and such a string keeps the carriage return.
-    QString out;
-    out.reserve(body.size());
+    // The script is written byte for byte: the body's line breaks, inside strings too, reach
+    // the client as they are.
     SqlTextPart last = SqlTextPart::Code;
-    ForEachSqlTextPart(body, backslashEscapes, [&](int i, SqlTextPart part, QChar quote) {
+    ForEachSqlTextPart(body, backslashEscapes, [&](int, SqlTextPart part, QChar) {
         last = part;
-        if (backslashEscapes && body[i] == QLatin1Char('\n') && part == SqlTextPart::Quoted &&
-            quote != QLatin1Char('`'))
-            out += QStringLiteral("\\n");
-        else
-            out += body[i];
         return 0;
     });
     // A body that ends in a -- or # comment (MySQL keeps a body's comments) would hide the
     // delimiter that follows it on the same line.
     if (last == SqlTextPart::Comment && !body.endsWith(QStringLiteral("*/")))
-        out += QStringLiteral("\r\n");
-    return out;
+        return body + QLatin1Char('\n');
+    return body;
 }
 
 QString FindTriggerBody(const QByteArray &trg, const QString &triggerName, int *index)
@@ -188,7 +171,7 @@ QString FindTriggerBody(const QByteArray &trg, const QString &triggerName, int *
     QStringList bodies;
     const QStringList pieces = SplitTriggerDefinitions(trg);
     for (int k = 0; k < pieces.size(); ++k)
-        bodies << TriggerBodyFromDefinition(pieces[k], TriggerBackslashEscapes(trg, k));
+        bodies << TriggerBodyFromDefinition(pieces[k]);
     // The definition that creates this very trigger: with two triggers t1 and t10, the name
     // alone would also be found inside the other's text. The body spells the name as the
     // server does (UTF-8 bytes); triggerName may be its file-name form ("t@002d1"). Names
@@ -280,16 +263,20 @@ BOOL SaveTrigger(const QString &databasePath, const QString &triggerName, const 
         // Triggers of one table with the same timing and event fire in the order they are
         // made, which file names do not tell: the first line gives the trigger's place in
         // its table's firing order, by which a loader takes the scripts.
-        const QString text = QStringLiteral("-- %1 : place in the firing order of the table's triggers\r\n").arg(place + 1) +
-                             ClientCharsetScriptOpening(charset) + SqlModeScriptOpening(sqlMode) +
-                             QStringLiteral("DELIMITER $$ \r\n\r\n") + QStringLiteral("DROP TRIGGER IF EXISTS  ") +
-                             QuoteObjectName(triggerName) + QStringLiteral("$$ \r\n") +
-                             TriggerBodyForScript(body, TriggerBackslashEscapes(trg, place)) +
-                             QStringLiteral("$$ \r\n") + QStringLiteral("DELIMITER ;") +
-                             (closing.isEmpty() ? QString() : QStringLiteral("\r\n") + closing);
+        const QString opening = QStringLiteral("-- %1 : place in the firing order of the table's triggers\r\n").arg(place + 1) +
+                                ClientCharsetScriptOpening(charset) + SqlModeScriptOpening(sqlMode) +
+                                QStringLiteral("DELIMITER $$ \r\n\r\n") + QStringLiteral("DROP TRIGGER IF EXISTS  ") +
+                                QuoteObjectName(triggerName) + QStringLiteral("$$ \r\n");
+        const QString ending = QStringLiteral("$$ \r\n") + QStringLiteral("DELIMITER ;") +
+                               (closing.isEmpty() ? QString() : QStringLiteral("\r\n") + closing);
+        // The script's own lines end as a text-mode file writes them; the body goes byte for
+        // byte, so its line breaks reach the server as they were stored.
+        const auto textMode = [](QString lines) { return lines.replace(QLatin1Char('\n'), QStringLiteral("\r\n")); };
+        const QString text =
+            textMode(opening) + TriggerBodyForScript(body, TriggerBackslashEscapes(trg, place)) + textMode(ending);
         // A script that did not reach the disk recreates nothing.
         return WriteObjectScriptFile(ScriptFilePath(g_strSaveFolder, triggerName, QStringLiteral("_Trigger.tsql")),
-                                     true, text, errorLog)
+                                     true, text, errorLog, ScriptFileMode::Binary)
                    ? TRUE
                    : FALSE;
     }

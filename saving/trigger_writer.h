@@ -18,14 +18,11 @@ class CErrorLog;
 QString GetTriggerTable(const QString &databasePath, const QString &triggerName);
 
 // The body made of one definition piece: "CREATE \r\n", then the text from the keyword
-// TRIGGER on, its stored escapes undone, with the statement's line breaks turned into
-// "\r\n" (a run of two into one); a line break inside a quoted string stays as it is.
-// backslashEscapes: whether a backslash escapes a quote inside a string, as it does unless
-// the trigger was made under NO_BACKSLASH_ESCAPES. Empty when the piece has no keyword.
-QString TriggerBodyFromDefinition(const QString &definition, bool backslashEscapes = true);
-// The body as a script file holds it: a line break inside a string is written as the
-// escape \n, as the file's line ends gain a carriage return on the way to the disk; a body
-// that ends in a line comment gets a line break, so the delimiter after it is seen.
+// TRIGGER on, its stored escapes undone, its line breaks as stored.
+// Empty when the piece has no keyword.
+QString TriggerBodyFromDefinition(const QString &definition);
+// The body as a script file holds it (written byte for byte): a body that ends in a line
+// comment gets a line break, so the delimiter after it is seen.
 QString TriggerBodyForScript(const QString &body, bool backslashEscapes);
 // The body of the first definition that belongs to the trigger, or empty; *index, when
 // given, gets that definition's place in the file (-1 when none belongs to it).

@@ -1,4 +1,5 @@
-// Every key of a table, and its AUTO_INCREMENT, come back after its rows: tables made by the
+// Every key of a table, and its AUTO_INCREMENT, come back: the primary key and AUTO_INCREMENT
+// with the table, the other keys after its rows in one statement. Tables made by the
 // real server are saved both ways (the scripts loaded by the mariadb client, and straight into
 // the server), and the recreated tables' SHOW CREATE TABLE key lines, counter and behaviour
 // are compared with the originals'.
@@ -79,7 +80,7 @@ void MakeSourceTables(const TestServer &server)
 BOOL SaveKeys(const QString &folder, const QString &table, CErrorLog *log, CADOConnection *connection)
 {
     CTableDefinition definition;
-    return SavePrimaryKey(folder, table + "_PK(1)", &definition, connection, log);
+    return SaveTableKeys(folder, table + "_PK(1)", &definition, connection, log);
 }
 
 // Each table saved as scripts into folder (structure, rows, keys) and loaded into db.
@@ -193,19 +194,32 @@ TEST_F(Keys, EveryKeyAndTheCounterComeBackBothWays)
     ExpectSameAfter(server, "INSERT INTO pairs (a, b, c) VALUES (1, 2, 'zzzz')", "SELECT COUNT(*) FROM pairs");
     // The row that held 0 keeps it, and the next row follows the highest.
     ExpectSameAfter(server, "INSERT INTO plain (m) VALUES (3)", "SELECT n, m FROM plain ORDER BY n");
-    // The key script: one statement a line, the counter after the keys, in a session without
-    // strict mode that keeps 0 in an AUTO_INCREMENT column.
+    // The table is made with its primary key and AUTO_INCREMENT, the counter continued.
+    QFile csql(scripts.path() + "/every_Create.csql");
+    ASSERT_TRUE(csql.open(QIODevice::ReadOnly));
+    const QByteArray create = csql.readAll();
+    EXPECT_TRUE(create.contains("`id` int(11)  not null AUTO_INCREMENT,\r\r\n")) << create.toStdString();
+    EXPECT_TRUE(create.contains("PRIMARY KEY (`id`)\r\r\n)Engine = MYISAM DEFAULT CHARSET=latin1 AUTO_INCREMENT=6 ;"))
+        << create.toStdString();
+    // The key script: the other keys in one statement, then each on its own for when that
+    // one is refused, in a session without strict mode that keeps 0 in an AUTO_INCREMENT
+    // column, reading the names as UTF-8.
     QFile ksql(scripts.path() + "/every_PK.ksql");
     ASSERT_TRUE(ksql.open(QIODevice::ReadOnly));
     const QList<QByteArray> lines = ksql.readAll().split('\n');
-    ASSERT_EQ(lines.size(), 12);
-    EXPECT_EQ(lines[0], "SET @saved_sql_mode = @@SESSION.sql_mode;\r\r");
-    EXPECT_EQ(lines[1], "SET SESSION sql_mode = 'NO_AUTO_VALUE_ON_ZERO';\r\r");
-    EXPECT_EQ(lines[2], "ALTER TABLE `every` ADD PRIMARY KEY (`id`);\r\r");
-    EXPECT_EQ(lines[6], "ALTER TABLE `every` ADD SPATIAL KEY `sp` (`g`);\r\r");
-    EXPECT_EQ(lines[7], "ALTER TABLE `every` ADD KEY `we``ird k` (`tx`(5)) USING BTREE;\r\r");
-    EXPECT_EQ(lines[10], "ALTER TABLE `every` MODIFY `id` int(11)  not null AUTO_INCREMENT, AUTO_INCREMENT=6;\r\r");
-    EXPECT_EQ(lines[11], "SET SESSION sql_mode = @saved_sql_mode;");
+    ASSERT_EQ(lines.size(), 20);
+    EXPECT_EQ(lines[3], "SET NAMES utf8mb4;\r\r");
+    EXPECT_EQ(lines[4], "SET @saved_sql_mode = @@SESSION.sql_mode;\r\r");
+    EXPECT_EQ(lines[5], "SET SESSION sql_mode = 'NO_AUTO_VALUE_ON_ZERO';\r\r");
+    EXPECT_EQ(lines[6], "ALTER TABLE `every` ADD UNIQUE KEY `uu` (`u`), ADD UNIQUE KEY `ub` (`b`) USING HASH, "
+                        "ADD KEY `pv` (`v`(10),`u`), ADD SPATIAL KEY `sp` (`g`), "
+                        "ADD KEY `we``ird k` (`tx`(5)) USING BTREE, ADD KEY `kd` (`a` DESC,`id`), "
+                        "ADD FULLTEXT KEY `ft` (`tx`);\r\r");
+    EXPECT_EQ(lines[12], "SET @dravolin_key = IF(EXISTS(SELECT 1 FROM information_schema.STATISTICS WHERE "
+                         "TABLE_SCHEMA = DATABASE() AND TABLE_NAME = 'every' AND INDEX_NAME = 'we`ird k'), 'DO 0', "
+                         "'ALTER TABLE `every` ADD KEY `we``ird k` (`tx`(5)) USING BTREE;'); PREPARE dravolin_key "
+                         "FROM @dravolin_key; EXECUTE dravolin_key; DEALLOCATE PREPARE dravolin_key;\r\r");
+    EXPECT_EQ(lines[15], "SET SESSION sql_mode = @saved_sql_mode;\r\r");
 }
 
 // A UNIQUE key over rows that are not unique (damage, or a .frm that says UNIQUE over rows
@@ -276,10 +290,9 @@ TEST(KeyRecords, KindsPrefixesAndMissingColumns)
     EXPECT_EQ(skipped, (QStringList{"key `gone` was not saved: its column number 9 is not one of the table's",
                                     "key `nolen` was not saved: the length of its part on column t cannot be read"}));
     // The preview shows the keys after the primary key line, as the script has them.
-    EXPECT_EQ(BuildFurtherKeyLines(definition, "t1", -1),
-              (QStringList{"ALTER TABLE `t1` ADD KEY `p` (`v`(10),`t`(7) DESC);",
-                           "ALTER TABLE `t1` ADD UNIQUE KEY `w` (`v`) USING BTREE;",
-                           "ALTER TABLE `t1` ADD FULLTEXT KEY `ft` (`t`);"}));
+    EXPECT_EQ(BuildFurtherKeyLines(definition, "t1"),
+              (QStringList{"ALTER TABLE `t1` ADD KEY `p` (`v`(10),`t`(7) DESC), "
+                           "ADD UNIQUE KEY `w` (`v`) USING BTREE, ADD FULLTEXT KEY `ft` (`t`);"}));
     // A key section that could not be read still gives the primary key from the key flags.
     definition.m_keys.clear();
     sql.clear();

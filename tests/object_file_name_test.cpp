@@ -199,7 +199,7 @@ TEST_F(ObjectFileNameServer, ScriptSaveRecreatesEveryObjectUnderItsOwnName)
         EXPECT_EQ(run.SaveTable(dbPath + "/" + tableStem + ".MYI", definition), QStringList{"Table Script Saved"});
         EXPECT_EQ(SaveView(dbPath, viewStem, nullptr, &run.errorLog), TRUE);
         EXPECT_EQ(SaveTrigger(dbPath, triggerStem, GetTriggerTable(dbPath, triggerStem), nullptr, &run.errorLog), TRUE);
-        EXPECT_EQ(SavePrimaryKey(dbPath, tableStem + "_PK(1)", &definition, nullptr, &run.errorLog), TRUE);
+        EXPECT_EQ(SaveTableKeys(dbPath, tableStem + "_PK(1)", &definition, nullptr, &run.errorLog), TRUE);
         run.Finish();
         EXPECT_EQ(ReadErrorLog(out.path() + "/ErrorLog.txt"), "");
     }
@@ -245,7 +245,7 @@ TEST_F(ObjectFileNameServer, ServerSaveRecreatesEveryObjectUnderItsOwnName)
         CTableDefinition definition;
         ASSERT_EQ(definition.LoadTableDefinition(dbPath + "/" + tableStem + ".MYI"), 0);
         EXPECT_EQ(run.SaveTable(dbPath + "/" + tableStem + ".MYI", definition), QStringList{"Table Saved"});
-        EXPECT_EQ(SavePrimaryKey(dbPath, tableStem + "_PK(1)", &definition, &g_connection, &run.errorLog), TRUE);
+        EXPECT_EQ(SaveTableKeys(dbPath, tableStem + "_PK(1)", &definition, &g_connection, &run.errorLog), TRUE);
         EXPECT_EQ(SaveView(dbPath, viewStem, &g_connection, &run.errorLog), TRUE);
         EXPECT_EQ(SaveTrigger(dbPath, triggerStem, GetTriggerTable(dbPath, triggerStem), &g_connection, &run.errorLog),
                   TRUE);

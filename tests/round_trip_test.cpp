@@ -209,7 +209,7 @@ TEST_F(RoundTrip, ScriptPathLosesNoCell)
         g_strSaveFolder = out.path();
         CTableDefinition definition;
         for (const char *key : {"fx_PK(1)", "dy_PK(1)", "two_keys_PK(2)"})
-            EXPECT_EQ(SavePrimaryKey(frmDir.path(), key, &definition, nullptr, &run.errorLog), TRUE);
+            EXPECT_EQ(SaveTableKeys(frmDir.path(), key, &definition, nullptr, &run.errorLog), TRUE);
     }
     for (const char *table : {"fx", "dy", "two_keys"})
         ASSERT_TRUE(server.Exec("source " + out.path() + "/" + table + "_PK.ksql", "wr_rt_dst", &error))
@@ -247,7 +247,7 @@ TEST_F(RoundTrip, ServerPathLosesNoCell)
         }
         g_nDatabaseChoice = 1;
         for (const char *key : {"fx_PK(1)", "dy_PK(1)", "two_keys_PK(2)"})
-            EXPECT_EQ(SavePrimaryKey(frmDir.path(), key, &definition, &g_connection, &run.errorLog), TRUE);
+            EXPECT_EQ(SaveTableKeys(frmDir.path(), key, &definition, &g_connection, &run.errorLog), TRUE);
         g_nDatabaseChoice = 0;
         run.Finish();
         EXPECT_EQ(ReadErrorLog(out.path() + "/ErrorLog.txt"), "");

@@ -8,6 +8,7 @@
 #include "support/file_bytes.h"
 #include "support/qstring_printer.h"
 #include "support/save_runner.h"
+#include "saving/create_table_script.h"
 #include "saving/key_writer.h"
 #include "saving/object_charset.h"
 #include "saving/object_file.h"
@@ -188,7 +189,7 @@ TEST(TriggerWriter, SplittingAndBodies)
                       QString::number(k));
 
     EXPECT_EQ(TriggerBodyFromDefinition("s='CREATE DEFINER=`a` TRIGGER x BEGIN\\nA;\\n\\nB;\\n\\n\\nEND"),
-              "CREATE \r\nTRIGGER x BEGIN\r\nA;\r\nB;\r\n\r\nEND");
+              "CREATE \r\nTRIGGER x BEGIN\nA;\n\nB;\n\n\nEND");
     // Escapes of quotes and backslashes give back the trigger's own text.
     EXPECT_EQ(TriggerBodyFromDefinition("trigger x set @a = \\'it\\'\\'s\\', @b = \\'\\\\\\\\\\'"),
               "CREATE \r\ntrigger x set @a = 'it''s', @b = '\\\\'");
@@ -222,8 +223,8 @@ TEST(TriggerWriter, ScriptBytesAndTheTriggersTable)
     EXPECT_EQ(ReadFileBytesOrMissing(out.path() + "/t1_Trigger.tsql"),
               "-- 2 : place in the firing order of the table's triggers\r\r\n"
               "SET @saved_sql_mode = @@sql_mode;\r\r\nSET sql_mode = '';\r\r\n"
-              "DELIMITER $$ \r\r\n\r\r\nDROP TRIGGER IF EXISTS  `t1`$$ \r\r\nCREATE \r\r\ntrigger t1 before update on t "
-              "for each row begin\r\r\nset new.a = 1;\r\r\nend$$ \r\r\nDELIMITER ;\r\r\n"
+              "DELIMITER $$ \r\r\n\r\r\nDROP TRIGGER IF EXISTS  `t1`$$ \r\r\nCREATE \r\ntrigger t1 before update on t "
+              "for each row begin\nset new.a = 1;\nend$$ \r\r\nDELIMITER ;\r\r\n"
               "SET sql_mode = @saved_sql_mode;\r\r\n");
     // A trigger that no definition belongs to writes nothing and is not saved; a table name
     // with separators reads no file outside the folder.
@@ -319,7 +320,7 @@ TEST(ObjectWriters, TriggersComeBackUnderTheirSqlModes)
     for (const QString &name : triggers)
         ASSERT_TRUE(server.Exec("source " + out.path() + "/" + name + "_Trigger.tsql", "wr_modescr", &error))
             << name.toStdString() << error.toStdString();
-    // The program's own session runs under the empty mode.
+    // The program's own session runs under NO_AUTO_VALUE_ON_ZERO alone.
     ASSERT_TRUE(g_connection.Open(server.ConnectionString(), server.user, server.password));
     {
         ScriptRun run(out.path(), 2);
@@ -331,7 +332,7 @@ TEST(ObjectWriters, TriggersComeBackUnderTheirSqlModes)
         ASSERT_TRUE(session.Open("SELECT @@SESSION.sql_mode AS m", 1));
         QString mode = "unread";
         EXPECT_TRUE(session.GetFieldValue("m", mode));
-        EXPECT_EQ(mode, "");
+        EXPECT_EQ(mode, "NO_AUTO_VALUE_ON_ZERO");
     }
     g_connection.Close();
 
@@ -542,12 +543,14 @@ TEST(KeyWriter, StatementAndFile)
     CTableDefinition holder;
     CDefinitionMaker maker;
     maker.Fill(holder, {{"a", 3, 11, 2}, {"x", 3, 11, 1}, {"b", 3, 11, 2}, {"condition", 3, 11, 2}, {"Name2", 3, 11, 2}});
-    const std::vector<KeyStatement> statements = BuildKeyStatements("t", holder, -1);
-    ASSERT_EQ(statements.size(), 4u);
-    EXPECT_TRUE(statements[2].primaryKey);
-    EXPECT_EQ(statements[2].sql, "ALTER TABLE `t` ADD PRIMARY KEY (`a`,`b`,`condition`,`Name2`);");
+    // The primary key goes with the table: the create statement holds it, the key leaf adds
+    // nothing.
+    EXPECT_TRUE(BuildKeyStatements("t", holder).empty());
+    EXPECT_TRUE(BuildCreateTableStatement("t", holder).contains("PRIMARY KEY (`a`,`b`,`condition`,`Name2`)"))
+        << BuildCreateTableStatement("t", holder).toStdString();
     maker.Fill(holder, {{"a", 3, 11, 1}});
-    EXPECT_TRUE(BuildKeyStatements("t", holder, -1).empty());
+    EXPECT_TRUE(BuildKeyStatements("t", holder).empty());
+    EXPECT_FALSE(BuildCreateTableStatement("t", holder).contains("KEY"));
 }
 
 // A table whose only key is UNIQUE keeps it; a table without any key gives no script and is
@@ -568,18 +571,26 @@ TEST(KeyWriter, EveryKeyOfTheTableIsSaved)
     {
         ScriptRun run(out.path());
         CTableDefinition definition;
-        EXPECT_EQ(SavePrimaryKey(dbPath, "u_PK(2)", &definition, nullptr, &log), TRUE);
-        EXPECT_EQ(SavePrimaryKey(dbPath, "p_PK(2)", &definition, nullptr, &log), TRUE);
-        EXPECT_EQ(SavePrimaryKey(dbPath, "n_PK(2)", &definition, nullptr, &log), FALSE);
+        EXPECT_EQ(SaveTableKeys(dbPath, "u_PK(2)", &definition, nullptr, &log), TRUE);
+        EXPECT_EQ(SaveTableKeys(dbPath, "p_PK(2)", &definition, nullptr, &log), TRUE);
+        EXPECT_EQ(SaveTableKeys(dbPath, "n_PK(2)", &definition, nullptr, &log), FALSE);
     }
     log.Close();
+    const QByteArray names = "SET @saved_cs_client = @@character_set_client;\r\r\n"
+                             "SET @saved_cs_results = @@character_set_results;\r\r\n"
+                             "SET @saved_col_connection = @@collation_connection;\r\r\n"
+                             "SET NAMES utf8mb4;\r\r\n";
+    const QByteArray namesBack = "SET character_set_client = @saved_cs_client;\r\r\n"
+                                 "SET character_set_results = @saved_cs_results;\r\r\n"
+                                 "SET collation_connection = @saved_col_connection;\r\r\n";
     const QByteArray session = "SET @saved_sql_mode = @@SESSION.sql_mode;\r\r\n"
                                "SET SESSION sql_mode = 'NO_AUTO_VALUE_ON_ZERO';\r\r\n";
-    const QByteArray restore = "\r\r\nSET SESSION sql_mode = @saved_sql_mode;";
+    const QByteArray restore = "\r\r\nSET SESSION sql_mode = @saved_sql_mode;\r\r\n";
     EXPECT_EQ(ReadFileBytesOrMissing(out.path() + "/u_PK.ksql"),
-              session + "ALTER TABLE `u` ADD UNIQUE KEY `ua` (`a`);" + restore);
+              names + session + "ALTER TABLE `u` ADD UNIQUE KEY `ua` (`a`);" + restore + namesBack);
+    // The primary key is made with the table: its key script adds nothing.
     EXPECT_EQ(ReadFileBytesOrMissing(out.path() + "/p_PK.ksql"),
-              session + "ALTER TABLE `p` ADD PRIMARY KEY (`b`,`a`);" + restore);
+              names + "-- The table's primary key and AUTO_INCREMENT are made with the table.\r\r\n" + namesBack);
     EXPECT_EQ(ReadFileBytesOrMissing(out.path() + "/n_PK.ksql"), QByteArray());
     const QString text = ReadErrorLog(out.path() + "/ErrorLog.txt");
     EXPECT_EQ(text.count("\r\n"), 1) << text.toStdString();
@@ -774,9 +785,9 @@ TEST(ObjectWriters, RealTriggerFixtureWithNineTriggers)
             EXPECT_EQ(table, "t1");
             EXPECT_EQ(SaveTrigger(dbPath, trigger, table, nullptr, nullptr), TRUE);
             const QByteArray script = ReadFileBytesOrMissing(out.path() + "/" + trigger + "_Trigger.tsql");
-            const int at = script.indexOf("CREATE \r\r\n");
+            const int at = script.indexOf("CREATE \r\n");
             ASSERT_GT(at, 0) << trigger.toStdString();
-            const QByteArray head = script.mid(at + 10, 8 + trigger.size() + 1).toLower();
+            const QByteArray head = script.mid(at + 9, 8 + trigger.size() + 1).toLower();
             EXPECT_EQ(head, "trigger " + trigger.toLatin1().toLower() + " ") << trigger.toStdString();
         }
     }
@@ -876,7 +887,7 @@ TEST(ObjectWriters, ServerModeViewsTriggersAndRefusals)
             EXPECT_EQ(SaveTrigger(dbPath, name, GetTriggerTable(dbPath, name), &g_connection, &log), TRUE);
         // A key of a table the target does not hold is refused.
         CTableDefinition definition;
-        EXPECT_EQ(SavePrimaryKey(dbPath, "nosuch_PK(1)", &definition, &g_connection, &log), FALSE);
+        EXPECT_EQ(SaveTableKeys(dbPath, "nosuch_PK(1)", &definition, &g_connection, &log), FALSE);
     }
     g_connection.Close();
     log.Close();

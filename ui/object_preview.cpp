@@ -8,7 +8,6 @@
 #include "saving/key_writer.h"
 #include "saving/object_charset.h"
 #include "saving/trigger_writer.h"
-#include "tablefiles/datafile/myi_auto_increment.h"
 #include "tablefiles/definition/charset_text.h"
 #include "tablefiles/definition/table_definition.h"
 #include "tablefiles/folder/folder_scan.h"
@@ -93,12 +92,13 @@ QString BuildKeysText(const CTableDefinition &definition, const QString &table)
     return line;
 }
 
-QStringList BuildFurtherKeyLines(const CTableDefinition &definition, const QString &tableStem, int64_t storedCounter)
+QStringList BuildFurtherKeyLines(const CTableDefinition &definition, const QString &tableStem)
 {
     QStringList lines;
-    for (const KeyStatement &s : BuildKeyStatements(tableStem, definition, storedCounter)) {
-        // The first line already shows the primary key; the session settings are not shown.
-        if (!s.primaryKey && !s.what.isEmpty())
+    for (const KeyStatement &s : BuildKeyStatements(tableStem, definition)) {
+        // The first line already shows the primary key; the session settings, and the
+        // one-key statements that run only when the server refuses the whole, are not shown.
+        if (s.kind == KeyStatement::Kind::AllKeys)
             lines << s.sql;
     }
     return lines;
@@ -185,8 +185,7 @@ void CMainPaneDlg::ShowKeysText(CTableDefinition *definition, const QString &tab
 {
     SetTextPane(QString());
     AppendTextPaneLine(BuildKeysText(*definition, ObjectNameFromFileName(table)));
-    const QString index = FindFileNoCase(PathJoin(m_editFolder->text(), table + QStringLiteral(".MYI")));
-    for (const QString &line : BuildFurtherKeyLines(*definition, table, ReadMyiAutoIncrement(index)))
+    for (const QString &line : BuildFurtherKeyLines(*definition, table))
         AppendTextPaneLine(line);
 }
 

@@ -16,10 +16,9 @@ QString CleanKeyColumnName(const QString &name, int index);
 // " Alter Table <table>  DROP PRIMARY KEY,ADD PRIMARY KEY(' a','b');" from the definition's
 // columns whose key flag is 2.
 QString BuildKeysText(const CTableDefinition &definition, const QString &table);
-// The statements a save adds after that primary key, as its key script has them: the other
-// keys and the AUTO_INCREMENT column (tableStem: the table's file name; storedCounter: its
-// .MYI's counter, -1 when unknown).
-QStringList BuildFurtherKeyLines(const CTableDefinition &definition, const QString &tableStem, int64_t storedCounter);
+// The statement a save adds after the table's rows, as its key script has it: the keys the
+// table is not made with, all in one (tableStem: the table's file name).
+QStringList BuildFurtherKeyLines(const CTableDefinition &definition, const QString &tableStem);
 
 // The view's text from the bytes of its .frm file.
 QString BuildViewText(const QByteArray &frm, const QString &view, const QString &database);

@@ -44,7 +44,7 @@ void SaveKeys(CSaveRun &run, const QString &definitionFolder, const QStringList 
         if (definition.LoadTableDefinition(definitionFolder + "/" + table + ".MYI") != 0 ||
             RecreatedKeys(definition).empty())
             continue;
-        EXPECT_EQ(SavePrimaryKey(definitionFolder, table + QStringLiteral("_PK(1)"), &definition, connection,
+        EXPECT_EQ(SaveTableKeys(definitionFolder, table + QStringLiteral("_PK(1)"), &definition, connection,
                                  &run.errorLog),
                   TRUE)
             << table.toStdString();

@@ -15,7 +15,7 @@ CSaveRun::CSaveRun(int mode, const QString &folder, CADOConnection *connection) 
     g_bSaving = 1;
     g_bInsertFailed = 0;
     if (mode == 1)
-        g_fileLoadScript.Open(PathJoin(folder, QStringLiteral("Load.sql")), COneByteFile::Text);
+        OpenLoadScript(folder);
     errorLog.Open(PathJoin(folder, QStringLiteral("ErrorLog.txt")));
 }
 
@@ -51,7 +51,7 @@ void CSaveRun::Finish()
     if (m_finished)
         return;
     m_finished = true;
-    g_fileLoadScript.Close();
+    CloseLoadScript();
     g_fileInsertData.Close();
     errorLog.Close();
 }

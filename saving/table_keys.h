@@ -1,0 +1,30 @@
+#pragma once
+// Which keys of a table are made together with the table and which are added after its rows.
+// The primary key, and AUTO_INCREMENT with the key it needs, belong to the table itself: a
+// saved table has them whether or not its key leaf was ticked. The key leaf adds the others.
+#include "saving/recreated_key.h"
+#include "tablefiles/definition/table_definition.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <vector>
+
+struct CTableKeys
+{
+    std::vector<RecreatedKey> withTable; // the primary key, and the key AUTO_INCREMENT needs
+    std::vector<RecreatedKey> added;     // every other key, in the .frm's order
+    int autoIncrementColumn = -1;        // the column made AUTO_INCREMENT with the table, or -1
+};
+
+// The keys of the definition parted as above. A key that cannot be recreated is left out,
+// with a line in *skipped. AUTO_INCREMENT goes with the first key that holds its column
+// (MyISAM allows it in any part); without such a key the column is made without it.
+CTableKeys SplitTableKeys(const CTableDefinition &definition, QStringList *skipped = nullptr);
+
+// The table option " AUTO_INCREMENT=n" that continues the counter the .MYI kept
+// (storedCounter, -1 unknown), or empty when there is no AUTO_INCREMENT column or the
+// counter is unknown or out of the column's range (damage; the server then counts on from
+// the highest row, which it does anyway as the rows go in).
+QString AutoIncrementOption(const CTableDefinition &definition, int autoIncrementColumn, int64_t storedCounter);
