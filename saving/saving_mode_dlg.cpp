@@ -7,6 +7,7 @@
 #include "saving/ado_recordset.h"
 #include "saving/column_sql.h"
 #include "saving/connection_string.h"
+#include "saving/database_script.h"
 #include "saving/dialog_controls.h"
 #include "saving/existing_database_guard.h"
 #include "saving/save_settings.h"
@@ -367,7 +368,10 @@ BOOL CSavingModeDlg::PrepareDatabase()
             ShowMessageBox(QStringLiteral("Please give new database name"), MsgIcon::Error, MsgButtons::Ok);
             return FALSE;
         }
+        // The new database takes the saved one's defaults, which tables made without a
+        // character set and the triggers' database collation follow.
         if (!recordset.Open(QStringLiteral("create database ") + QuoteTypedIdentifier(g_strNewDatabase) +
+                                DatabaseOptionsSql(ReadDatabaseOptions(m_source.strDatabasePath)) +
                                 QStringLiteral(" ;"),
                             1)) {
             ShowMessageBox(recordset.GetLastError(), MsgIcon::Error, MsgButtons::Ok);

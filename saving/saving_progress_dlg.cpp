@@ -7,6 +7,7 @@
 #include "platform/ui_thread.h"
 #include "saving/ado_connection.h"
 #include "saving/ado_recordset.h"
+#include "saving/database_script.h"
 #include "saving/batch_file_writer.h"
 #include "saving/column_sql.h"
 #include "saving/connection_string.h"
@@ -616,6 +617,8 @@ int SavingThreadProc(CSavingProgressDlg *dlg)
     const int mode = g_nSaveMode;
     const QString databasePath = dlg->source().strDatabasePath;
     BeginRun(dlg, mode);
+    if (mode == 1)
+        WriteDatabaseScript(databasePath, g_strSaveFolder, &dlg->m_fileErrorLog);
     const int n = SaveTickedTables(dlg, mode, databasePath);
     SaveTickedViews(dlg, n, mode, databasePath);
     SaveTickedTriggers(dlg, n, mode, databasePath);

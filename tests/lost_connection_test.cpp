@@ -177,12 +177,13 @@ TEST_F(LostConnection, AKilledConnectionIsMadeAgainAndNoRowIsLost)
     }
     EXPECT_EQ(server.Query("SELECT COUNT(*), SUM(LENGTH(b)) FROM wide", kDst), QStringList{"10\t4000017"});
     EXPECT_EQ(server.Query("SELECT GROUP_CONCAT(b ORDER BY id) FROM narrow", kDst), QStringList{"n1,n2,n3,n4,n5"});
-    // The new session is the save's own: no SQL-mode checks, UTC, the target database.
+    // The new session is the save's own: no SQL-mode checks (a 0 in an AUTO_INCREMENT
+    // column kept), UTC, the target database.
     CADORecordset rs(&g_connection);
     ASSERT_TRUE(rs.Open("SELECT @@SESSION.sql_mode AS m, @@SESSION.time_zone AS z, DATABASE() AS d", 1));
     QString value;
     ASSERT_TRUE(rs.GetFieldValue("m", value));
-    EXPECT_EQ(value, "");
+    EXPECT_EQ(value, "NO_AUTO_VALUE_ON_ZERO");
     ASSERT_TRUE(rs.GetFieldValue("z", value));
     EXPECT_EQ(value, "+00:00");
     ASSERT_TRUE(rs.GetFieldValue("d", value));

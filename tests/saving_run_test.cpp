@@ -960,14 +960,15 @@ TEST_F(SavingRunTest, AnUnreachableServerGivesFailureRowsAndLogEntries)
     // The table-data saver's own text for a structure the server did not create.
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(rows[i].second, QStringLiteral("Not Saved")) << Show(rows);
-    EXPECT_EQ(rows[3], std::make_pair(QStringLiteral("t1_PK(1)"), QStringLiteral("Kyes Not Saved")));
+    // t1's only key is its primary key, made with the table: the key leaf has nothing to send.
+    EXPECT_EQ(rows[3], std::make_pair(QStringLiteral("t1_PK(1)"), QStringLiteral("Kyes Saved")));
     EXPECT_EQ(rows[4], std::make_pair(QStringLiteral("trg1"), QStringLiteral("Trigger Not Saved")));
     EXPECT_EQ(rows[5], std::make_pair(QStringLiteral("v1"), QStringLiteral("View Not Saved")));
     EXPECT_EQ(rows[6], std::make_pair(QStringLiteral("v2"), QStringLiteral("View Not Saved")));
     const QByteArray log = ReadFileBytes(ServerLogPath());
     const QString text = QString::fromUtf16(reinterpret_cast<const char16_t *>(log.constData()), log.size() / 2);
-    // One failure entry per refused create: three tables, the key, the trigger, two views.
-    EXPECT_EQ(text.count(QStringLiteral("\r\n")), 7) << text.toStdString();
+    // One failure entry per refused create: three tables, the trigger, two views.
+    EXPECT_EQ(text.count(QStringLiteral("\r\n")), 6) << text.toStdString();
     dlg.m_btnOK->click();
 }
 

@@ -35,7 +35,8 @@ TEST(ServerSession, TheSessionRunsWithoutSqlModeChecks)
     ASSERT_TRUE(recordset.Open("SELECT @@SESSION.sql_mode AS m", 1));
     QString mode = "<unread>";
     ASSERT_TRUE(recordset.GetFieldValue("m", mode));
-    EXPECT_EQ(mode, "");
+    // No strict mode; a 0 in an AUTO_INCREMENT column stays 0.
+    EXPECT_EQ(mode, "NO_AUTO_VALUE_ON_ZERO");
     // TIMESTAMP texts are saved in UTC, and the session names things in utf8mb4.
     ASSERT_TRUE(recordset.Open("SELECT @@SESSION.time_zone AS z, @@character_set_client AS c, "
                                "@@character_set_results AS r",

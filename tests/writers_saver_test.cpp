@@ -124,7 +124,7 @@ TEST(TableDataSaver, StopRequestedBeforeTheStart)
     EXPECT_EQ(LastStatusLineText(), "Ready");
     run.Finish();
     EXPECT_EQ(ReadErrorLog(out.path() + "/ErrorLog.txt"), "t9 : Saving Aborted");
-    EXPECT_EQ(ReadFileBytesOrMissing(out.path() + "/Load.sql"), QByteArray());
+    EXPECT_EQ(LoadScriptLines(out.path()), QByteArray());
     EXPECT_FALSE(QFile::exists(out.path() + "/t9_Create.csql"));
 }
 
@@ -142,7 +142,7 @@ TEST(TableDataSaver, MissingOrEmptyDataFileSavesTheStructure)
     EXPECT_TRUE(QFile::exists(out.path() + "/e_Create.csql"));
     EXPECT_TRUE(QFile::exists(out.path() + "/m_Create.csql"));
     EXPECT_FALSE(QFile::exists(out.path() + "/e_Insert.isql(0)"));
-    EXPECT_EQ(ReadFileBytesOrMissing(out.path() + "/Load.sql"), QByteArray());
+    EXPECT_EQ(LoadScriptLines(out.path()), QByteArray());
 }
 
 // An index that counts rows while the data file is missing or empty: the rows are lost and
@@ -175,7 +175,7 @@ TEST_F(SaverTables, DataLinesEndInOneCrLfAndLoadSqlListsTheFile)
         EXPECT_EQ(run.SaveTable(IndexPath("small"), definition), QStringList{"Table Script Saved"});
     }
     EXPECT_EQ(ReadFileBytesOrMissing(out.path() + "/small_Insert.isql(0)"), "1,a\r\n2,\\N\r\n3,c\\,d\r\n");
-    EXPECT_EQ(ReadFileBytesOrMissing(out.path() + "/Load.sql"),
+    EXPECT_EQ(LoadScriptLines(out.path()),
               "SET time_zone='+00:00'; load data local infile '" + out.path().toUtf8() +
                   "/small_Insert.isql(0)' into table `small` CHARACTER SET binary FIELDS TERMINATED BY ',' LINES TERMINATED BY "
                   "'\\r\\n';\r\r\n");
@@ -192,7 +192,7 @@ TEST_F(SaverTables, ADataFileThatCannotBeCreatedIsReportedAndNotListed)
     EXPECT_EQ(run.SaveTable(IndexPath("small"), definition), QStringList{"Table not Saved"});
     run.Finish();
     EXPECT_TRUE(ReadErrorLog(out.path() + "/ErrorLog.txt").contains("missing/small_Insert.isql(0)"));
-    EXPECT_EQ(ReadFileBytesOrMissing(out.path() + "/Load.sql"), QByteArray());
+    EXPECT_EQ(LoadScriptLines(out.path()), QByteArray());
 }
 
 TEST_F(SaverTables, RollsOverPast50MiBIntoThreeDataFiles)
@@ -204,7 +204,7 @@ TEST_F(SaverTables, RollsOverPast50MiBIntoThreeDataFiles)
         CSaveRun run(1, out.path());
         EXPECT_EQ(run.SaveTable(IndexPath("big120"), definition), QStringList{"Table Script Saved"});
     }
-    QByteArray load = ReadFileBytesOrMissing(out.path() + "/Load.sql");
+    QByteArray load = LoadScriptLines(out.path());
     const QList<QByteArray> lines = load.split('\n');
     ASSERT_EQ(lines.size(), 4); // three lines and the empty rest
     int rows = 0;
@@ -248,7 +248,7 @@ TEST_F(SaverTables, DiskSpaceAbortAtTheFifthRollOverWith300MiBFree)
     EXPECT_EQ(QFileInfo(out.path() + "/big280_Insert.isql(5)").size(), 0);
     EXPECT_TRUE(QFileInfo::exists(out.path() + "/big280_Insert.isql(5)"));
     EXPECT_FALSE(QFileInfo::exists(out.path() + "/big280_Insert.isql(6)"));
-    EXPECT_EQ(ReadFileBytesOrMissing(out.path() + "/Load.sql").count("load data"), 6);
+    EXPECT_EQ(LoadScriptLines(out.path()).count("load data"), 6);
     EXPECT_FALSE(g_fileInsertData.IsOpen());
 }
 
@@ -460,6 +460,6 @@ TEST_F(SaverTables, AFailedFixedRowEndsTheTable)
     Load(definition, "small");
     EXPECT_EQ(run.SaveTable(IndexPath("small"), definition), QStringList{"Table Script Saved"});
     run.Finish();
-    EXPECT_EQ(ReadFileBytesOrMissing(out.path() + "/Load.sql").count("load data"), 2);
+    EXPECT_EQ(LoadScriptLines(out.path()).count("load data"), 2);
     EXPECT_EQ(ReadFileBytesOrMissing(out.path() + "/small_Insert.isql(0)").count("\r\n"), 3);
 }

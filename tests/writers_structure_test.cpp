@@ -77,18 +77,27 @@ TEST(CreateTableScript, FileBytesOfTheWorkedExample)
     const QByteArray expected = "#Dump File\r\r\n"
                                 "#Program Version Jun 27 2012\r\r\n"
                                 "#\r\r\n#Table Structure\r\r\n#\r\r\n"
+                                "SET @saved_cs_client = @@character_set_client;\r\r\n"
+                                "SET @saved_cs_results = @@character_set_results;\r\r\n"
+                                "SET @saved_col_connection = @@collation_connection;\r\r\n"
+                                "SET NAMES utf8mb4;\r\r\n"
                                 "Create Table `t1`(\r\r\n"
                                 "`id` int(11)  not null,\r\r\n"
                                 "`name` varchar(50)  not null,\r\r\n"
                                 "`kind`\t\tEnum('a','b')  not null,\r\r\n"
-                                "`price` decimal(10,2)  DEFAULT NULL\r\r\n"
-                                ")Engine = MYISAM DEFAULT CHARSET=latin1 ;";
+                                "`price` decimal(10,2)  DEFAULT NULL,\r\r\n"
+                                "PRIMARY KEY (`id`)\r\r\n"
+                                ")Engine = MYISAM DEFAULT CHARSET=latin1 ;\r\r\n"
+                                "SET character_set_client = @saved_cs_client;\r\r\n"
+                                "SET character_set_results = @saved_cs_results;\r\r\n"
+                                "SET collation_connection = @saved_col_connection;\r\r\n";
     EXPECT_EQ(ReadFileBytesOrMissing(dir.path() + "/t1_Create.csql"), expected);
     EXPECT_EQ(BuildCreateTableStatement("t1", holder),
               "Create Table `t1`(`id` int(11)  not null,\r\n"
               "`name` varchar(50)  not null,\r\n"
               "`kind`\tEnum('a','b')  not null,\r\n"
-              "`price` decimal(10,2)  DEFAULT NULL\r\n"
+              "`price` decimal(10,2)  DEFAULT NULL,\r\n"
+              "PRIMARY KEY (`id`)\r\n"
               ")Engine = MYISAM DEFAULT CHARSET=latin1;");
 }
 
@@ -99,7 +108,7 @@ TEST(CreateTableScript, EdgeCasesOfTheLineRule)
     // No columns.
     maker.Fill(holder, {});
     EXPECT_EQ(BuildCreateTableStatement("e", holder), "Create Table `e`()Engine = MYISAM DEFAULT CHARSET=latin1;");
-    EXPECT_TRUE(BuildCreateTableScript("e", holder).endsWith("Create Table `e`(\r\n)Engine = MYISAM DEFAULT CHARSET=latin1 ;"));
+    EXPECT_TRUE(BuildCreateTableScript("e", holder).contains("Create Table `e`(\r\n)Engine = MYISAM DEFAULT CHARSET=latin1 ;\r\n"));
 
     // More ENUM/SET columns than value lists; an ENUM last column ends on ")"; values are
     // escaped; a timestamp has no length.
@@ -252,8 +261,8 @@ TEST(CreateTableScript, TheServerTakesScriptAndStatement)
         "select column_name, column_type, is_nullable, column_key from information_schema.columns "
         "where table_schema='wr_struct' order by ordinal_position", QString(), &error);
     ASSERT_EQ(columns.size(), 27) << error.toStdString();
-    // The key comes after the rows, from the key writer.
-    EXPECT_EQ(columns[0], "id\tint(11)\tNO\t");
+    // The primary key is made with the table.
+    EXPECT_EQ(columns[0], "id\tint(11)\tNO\tPRI");
     EXPECT_EQ(columns[1], "t\ttinyint(4) unsigned\tNO\t");
     EXPECT_EQ(columns[4], "b\tbigint(20) unsigned\tYES\t");
     EXPECT_EQ(columns[13], "dec\tdecimal(10,10)\tYES\t");

@@ -2,10 +2,13 @@
 
 #include "platform/file_names.h"
 #include "saving/save_settings.h"
+#include "saving/script_session.h"
 #include "saving/table_data_saver.h"
 #include "tablefiles/run_state.h"
 
 #include <QFile>
+
+#include <gtest/gtest.h>
 
 CSaveRun::CSaveRun(int mode, const QString &folder, CADOConnection *connection) : m_connection(connection)
 {
@@ -67,4 +70,21 @@ QString ReadErrorLog(const QString &path)
         text += QChar(static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) |
                                             (static_cast<unsigned char>(bytes[i + 1]) << 8)));
     return text;
+}
+
+QByteArray LoadScriptLines(const QString &folder)
+{
+    QFile file(PathJoin(folder, QStringLiteral("Load.sql")));
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArray();
+    const QByteArray bytes = file.readAll();
+    // The file is written in text mode: each "\r\n" of the text reaches the disk as CR CR LF.
+    const auto onDisk = [](const QString &text) { return text.toLatin1().replace("\n", "\r\n"); };
+    const QByteArray head = onDisk(ScriptSessionOpening(true) + AutoValueOnZeroOpening());
+    const QByteArray tail = onDisk(AutoValueOnZeroClosing() + ScriptSessionClosing(true));
+    EXPECT_TRUE(bytes.startsWith(head)) << bytes.left(200).toStdString();
+    EXPECT_TRUE(bytes.endsWith(tail)) << bytes.right(200).toStdString();
+    if (bytes.size() < head.size() + tail.size())
+        return bytes;
+    return bytes.mid(head.size(), bytes.size() - head.size() - tail.size());
 }

@@ -34,3 +34,7 @@ private:
 
 // The error log's text (16-bit little-endian units).
 QString ReadErrorLog(const QString &path);
+
+// The load lines of folder/Load.sql: its bytes between the lines that set the loading
+// session and the lines that put it back (each checked); empty when the file is missing.
+QByteArray LoadScriptLines(const QString &folder);
