@@ -1,6 +1,7 @@
 #include "saving/database_script.h"
 
 #include "platform/file_names.h"
+#include "saving/column_sql.h"
 #include "saving/object_output.h"
 
 QString DatabaseOptionsSql(const CDatabaseOptions &options)
@@ -11,6 +12,12 @@ QString DatabaseOptionsSql(const CDatabaseOptions &options)
     if (!options.collation.isEmpty())
         text += QStringLiteral(" COLLATE ") + options.collation;
     return text;
+}
+
+QString CreateDatabaseStatement(const QString &name, const QString &databasePath)
+{
+    return QStringLiteral("create database ") + QuoteTypedIdentifier(name) +
+           DatabaseOptionsSql(ReadDatabaseOptions(databasePath)) + QStringLiteral(" ;");
 }
 
 bool WriteDatabaseScript(const QString &databasePath, const QString &saveFolder, CErrorLog *errorLog)

@@ -135,8 +135,11 @@ void CInsertStatementSink::EndRow()
     ++m_nRun;
     BOOL ok = FALSE;
     try {
-        if (m_pRecordset)
+        if (m_pRecordset) {
             ok = m_pRecordset->RunNoRowsStatement(m_sql);
+            if (!ok && m_onRefusal && m_onRefusal(m_pRecordset->m_strLastError))
+                ok = m_pRecordset->RunNoRowsStatement(m_sql);
+        }
         else
             ok = m_runner ? m_runner(QString::fromLatin1(m_sql.data(), static_cast<qsizetype>(m_sql.size()))) : FALSE;
     } catch (...) {

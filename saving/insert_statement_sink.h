@@ -34,6 +34,12 @@ public:
     void EndRow() override;
     void AbandonRow() override;
 
+    // Called with the server's message when it refuses a row's statement (recordset runs
+    // only); true sends the statement once more: the handler changed the table so that it
+    // may take the row.
+    using RefusalHandler = std::function<bool(const QString &error)>;
+    void SetRefusalHandler(RefusalHandler handler) { m_onRefusal = std::move(handler); }
+
     const std::string &statement() const { return m_sql; }
     long long statementsRun() const { return m_nRun; }
     long long statementsFailed() const { return m_nFailed; }
@@ -50,6 +56,7 @@ private:
     void Separator();
 
     StatementRunner m_runner;
+    RefusalHandler m_onRefusal;
     CADORecordset *m_pRecordset = nullptr; // runs the statement bytes directly when set
     std::string m_head;
     std::string m_sql;

@@ -370,10 +370,7 @@ BOOL CSavingModeDlg::PrepareDatabase()
         }
         // The new database takes the saved one's defaults, which tables made without a
         // character set and the triggers' database collation follow.
-        if (!recordset.Open(QStringLiteral("create database ") + QuoteTypedIdentifier(g_strNewDatabase) +
-                                DatabaseOptionsSql(ReadDatabaseOptions(m_source.strDatabasePath)) +
-                                QStringLiteral(" ;"),
-                            1)) {
+        if (!recordset.Open(CreateDatabaseStatement(g_strNewDatabase, m_source.strDatabasePath), 1)) {
             ShowMessageBox(recordset.GetLastError(), MsgIcon::Error, MsgButtons::Ok);
             return FALSE;
         }

@@ -14,6 +14,7 @@
 #include "saving/insert_statement_sink.h"
 #include "saving/save_settings.h"
 #include "saving/script_session.h"
+#include "saving/table_keys.h"
 #include "saving/table_row_tally.h"
 #include "tablefiles/datafile/myi_auto_increment.h"
 #include "tablefiles/datafile/myi_header.h"
@@ -223,6 +224,8 @@ public:
         m_insertSink = std::make_unique<CInsertStatementSink>(&m_recordset, ObjectNameFromFileName(m_table),
                                                               SavedColumnList(*m_context.definition));
         m_pSink = m_bScript ? static_cast<IRowSink *>(&m_lineSink) : static_cast<IRowSink *>(m_insertSink.get());
+        if (!m_bScript)
+            m_insertSink->SetRefusalHandler([this](const QString &error) { return DropRefusingPrimaryKey(error); });
 
         const bool opened = OpenFirstFileWithRows();
         if (!SaveStructure())
@@ -373,6 +376,29 @@ private:
             return true;
         AddRow(QStringLiteral("Not Saved"));
         return false;
+    }
+
+    // The table is made with its primary key; rows that damage left repeating its values
+    // would be refused. At the first such row the key is dropped, with the server's reason in
+    // the log, and the rows go in without it, as they would into a table whose keys come
+    // after its rows. True when the row may be sent again.
+    bool DropRefusingPrimaryKey(const QString &error)
+    {
+        if (m_bPrimaryKeyDropped || !IsDuplicatePrimaryKeyError(error))
+            return false;
+        m_bPrimaryKeyDropped = true;
+        const QString drop = DropPrimaryKeyStatement(m_table, *m_context.definition);
+        if (drop.isEmpty() || !m_recordset.Open(drop, 1)) {
+            if (m_log && !drop.isEmpty())
+                m_log->AppendFailure(m_table + QStringLiteral(" : the primary key could not be dropped: ") +
+                                     m_recordset.m_strLastError);
+            return false;
+        }
+        if (m_log)
+            m_log->AppendFailure(m_table + QStringLiteral(" : the primary key was not recreated, as rows repeat its "
+                                                          "values (") +
+                                 error + QStringLiteral("); every row is kept"));
+        return true;
     }
 
     // A data file is created together with its Load.sql line. One that cannot be created
@@ -586,6 +612,7 @@ private:
     bool m_bDataFileFailed = false;
     bool m_bLoadLineLost = false;
     bool m_bCreateScriptLost = false;
+    bool m_bPrimaryKeyDropped = false;
 };
 
 } // namespace

@@ -1,5 +1,8 @@
 #include "saving/table_keys.h"
 
+#include "saving/column_sql.h"
+#include "saving/recreated_column.h"
+
 #include <algorithm>
 #include <iterator>
 
@@ -74,4 +77,32 @@ QString AutoIncrementOption(const CTableDefinition &definition, int autoIncremen
     if (storedCounter > 0 && uint64_t(storedCounter) < LargestIntegerValue(column))
         return QStringLiteral(" AUTO_INCREMENT=") + QString::number(storedCounter + 1);
     return QString();
+}
+
+bool IsDuplicatePrimaryKeyError(const QString &error)
+{
+    // MariaDB names the key 'PRIMARY', MySQL 8 'table.PRIMARY'.
+    return error.contains(QLatin1String("Duplicate entry")) &&
+           (error.contains(QLatin1String("for key 'PRIMARY'")) || error.contains(QLatin1String(".PRIMARY'")));
+}
+
+QString DropPrimaryKeyStatement(const QString &tableStem, const CTableDefinition &definition)
+{
+    const CTableKeys keys = SplitTableKeys(definition);
+    const auto primary = std::find_if(keys.withTable.begin(), keys.withTable.end(),
+                                      [](const RecreatedKey &k) { return k.kind == RecreatedKey::Kind::Primary; });
+    if (primary == keys.withTable.end())
+        return QString();
+    QString sql = QStringLiteral("ALTER TABLE ") + QuoteObjectName(tableStem) + QLatin1Char(' ');
+    // The key that carries AUTO_INCREMENT: without it the column cannot keep the attribute.
+    const bool carriesAuto = keys.autoIncrementColumn >= 0 &&
+                             std::none_of(keys.withTable.begin(), keys.withTable.end(), [&](const RecreatedKey &k) {
+                                 return k.kind != RecreatedKey::Kind::Primary && KeyHoldsColumn(k, keys.autoIncrementColumn);
+                             });
+    if (carriesAuto) {
+        const CRecreatedColumn &column = DescribeRecreatedTable(definition).columns[size_t(keys.autoIncrementColumn)];
+        sql += QStringLiteral("MODIFY ") + column.quotedName + QLatin1Char(' ') + column.DefinitionText() +
+               QStringLiteral(", ");
+    }
+    return sql + QStringLiteral("DROP PRIMARY KEY;");
 }

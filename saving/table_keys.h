@@ -28,3 +28,11 @@ CTableKeys SplitTableKeys(const CTableDefinition &definition, QStringList *skipp
 // counter is unknown or out of the column's range (damage; the server then counts on from
 // the highest row, which it does anyway as the rows go in).
 QString AutoIncrementOption(const CTableDefinition &definition, int autoIncrementColumn, int64_t storedCounter);
+
+// Whether a server's message refuses a row because it repeats a primary key value.
+bool IsDuplicatePrimaryKeyError(const QString &error);
+// The statement that drops the table's primary key, and AUTO_INCREMENT with it when the
+// primary key is what carries it (a table that damage left with rows repeating the key's
+// values keeps them all, as one whose keys are added after the rows does); empty for a
+// table made without a primary key. tableStem: the table's file name.
+QString DropPrimaryKeyStatement(const QString &tableStem, const CTableDefinition &definition);
