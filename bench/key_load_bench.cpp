@@ -60,11 +60,7 @@ double Seconds(const QElapsedTimer &t)
 double TimedShell(const TestServer &server, const char *script, const QString &folder)
 {
     QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("MYSQL_PWD", server.password);
-    env.insert("HOST", server.host);
-    env.insert("PORT", QString::number(server.port));
-    env.insert("USER", server.user);
+    QProcessEnvironment env = ClientShellEnvironment(server);
     env.insert("DB", kLoaded);
     p.setProcessEnvironment(env);
     p.setWorkingDirectory(folder);

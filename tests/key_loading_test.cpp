@@ -55,13 +55,9 @@ exit 0
 void LoadByRecipe(const TestServer &server, const QString &folder, const QString &db, QString *errors)
 {
     QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    QProcessEnvironment env = ClientShellEnvironment(server);
     env.insert("LANG", "C");
     env.insert("LC_ALL", "C");
-    env.insert("MYSQL_PWD", server.password);
-    env.insert("HOST", server.host);
-    env.insert("PORT", QString::number(server.port));
-    env.insert("USER", server.user);
     env.insert("DB", db);
     p.setProcessEnvironment(env);
     p.setWorkingDirectory(folder);

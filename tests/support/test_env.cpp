@@ -49,6 +49,16 @@ QString ClientSessionZone()
     return QStringLiteral("--init-command=SET time_zone='+00:00'");
 }
 
+QProcessEnvironment ClientShellEnvironment(const TestServer &server)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("MYSQL_PWD"), server.password);
+    env.insert(QStringLiteral("HOST"), server.host);
+    env.insert(QStringLiteral("PORT"), QString::number(server.port));
+    env.insert(QStringLiteral("USER"), server.user);
+    return env;
+}
+
 QByteArray TestServer::QueryRaw(const QString &sql, const QString &database, QString *error) const
 {
     return RunClient(sql.toUtf8(), database, error);

@@ -1,6 +1,7 @@
 #pragma once
 // Where tests find their inputs: the real fixtures beside the project, and the throwaway
 // MariaDB server that scripts/test starts.
+#include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
 #include <gtest/gtest.h>
@@ -51,6 +52,10 @@ private:
 
 // The mariadb client's option that starts each session in UTC, as the program's own are.
 QString ClientSessionZone();
+
+// The environment of a shell script that runs the mariadb client against server the way a
+// user types it: MYSQL_PWD holds the password, HOST, PORT and USER the rest.
+QProcessEnvironment ClientShellEnvironment(const TestServer &server);
 
 // Drops db and creates it empty; false, with a test failure that carries the server's
 // message, when the server refuses.
