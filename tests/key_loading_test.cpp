@@ -283,3 +283,29 @@ TEST_F(KeyLoading, ARefusedKeyLeavesTheOthersAndIsTold)
     EXPECT_FALSE(pk.contains("PRIMARY KEY")) << pk.toStdString();
     EXPECT_TRUE(pk.contains("KEY `kb` (`b`)")) << pk.toStdString();
 }
+
+// db.opt's defaults are taken only as plain names: a damaged file puts nothing else into the
+// new database's statement.
+TEST(DatabaseOptions, OnlyPlainNamesAreTaken)
+{
+    struct Case
+    {
+        const char *file;
+        const char *sql;
+    };
+    const Case cases[] = {
+        {"default-character-set=utf8mb4\ndefault-collation=utf8mb4_unicode_ci\n",
+         " CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci"},
+        {"default-character-set=cp1251\r\ndefault-collation=cp1251_bulgarian_ci\r\n",
+         " CHARACTER SET cp1251 COLLATE cp1251_bulgarian_ci"},
+        {"default-character-set=latin1\n", " CHARACTER SET latin1"},
+        {"default-character-set=latin1; DROP DATABASE x\ndefault-collation=latin1_bin\n", " COLLATE latin1_bin"},
+        {"default-collation=a'b\n", ""},
+        {"", ""},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(DatabaseOptionsSql(ParseDatabaseOptions(c.file)), QString(c.sql)) << c.file;
+    ScopedTempDir none;
+    EXPECT_EQ(CreateDatabaseStatement(QString::fromUtf8("r\xC3\xA9"), none.path()),
+              QString::fromLatin1("create database `r\xC3\xA9` ;"));
+}
