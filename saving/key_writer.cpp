@@ -60,8 +60,8 @@ std::vector<KeyStatement> BuildKeyStatements(const QString &tableName, const CTa
         s.sql = QLatin1String(sql);
         return s;
     };
-    statements.push_back(session("SET @saved_sql_mode = @@SESSION.sql_mode;"));
-    statements.push_back(session("SET SESSION sql_mode = 'NO_AUTO_VALUE_ON_ZERO';"));
+    statements.push_back(session(kKeepSqlModeStatement));
+    statements.push_back(session(kAutoValueOnZeroStatement));
     QStringList clauses;
     std::vector<KeyStatement> single;
     for (const RecreatedKey &key : keys.added) {
@@ -76,7 +76,7 @@ std::vector<KeyStatement> BuildKeyStatements(const QString &tableName, const CTa
                           several ? QString() : single.front().keyName});
     if (several)
         statements.insert(statements.end(), single.begin(), single.end());
-    statements.push_back(session("SET SESSION sql_mode = @saved_sql_mode;"));
+    statements.push_back(session(kRestoreSqlModeStatement));
     return statements;
 }
 

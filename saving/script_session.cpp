@@ -24,11 +24,11 @@ QString ScriptSessionClosing(bool utcLiterals)
 
 QString AutoValueOnZeroOpening()
 {
-    return QStringLiteral("SET @saved_sql_mode = @@SESSION.sql_mode;\r\n"
-                          "SET SESSION sql_mode = 'NO_AUTO_VALUE_ON_ZERO';\r\n");
+    return QLatin1String(kKeepSqlModeStatement) + QStringLiteral("\r\n") + QLatin1String(kAutoValueOnZeroStatement) +
+           QStringLiteral("\r\n");
 }
 
 QString AutoValueOnZeroClosing()
 {
-    return QStringLiteral("SET SESSION sql_mode = @saved_sql_mode;\r\n");
+    return QLatin1String(kRestoreSqlModeStatement) + QStringLiteral("\r\n");
 }

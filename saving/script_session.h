@@ -16,3 +16,7 @@ QString ScriptSessionClosing(bool utcLiterals);
 // given without it. The save's own server session runs so too.
 QString AutoValueOnZeroOpening();
 QString AutoValueOnZeroClosing();
+// The same as single statements (the server-mode key statements send them one by one).
+inline constexpr const char *kKeepSqlModeStatement = "SET @saved_sql_mode = @@SESSION.sql_mode;";
+inline constexpr const char *kAutoValueOnZeroStatement = "SET SESSION sql_mode = 'NO_AUTO_VALUE_ON_ZERO';";
+inline constexpr const char *kRestoreSqlModeStatement = "SET SESSION sql_mode = @saved_sql_mode;";
