@@ -377,13 +377,14 @@ BOOL CSavingModeDlg::PrepareDatabase()
     if (g_nDatabaseChoice == 2) {
         recordset.Open(QStringLiteral("show databases;"), 1);
         recordset.ReadColumn(QStringLiteral("Database"));
-        // Not emptied first: each listing goes in front of the earlier ones.
-        int position = 0;
+        // Each listing replaces the one before: the list shows the server as it is now,
+        // every database once.
+        m_cmbDatabases->clear();
         for (const QString &name : recordset.m_arrColumnValues) {
             // A recovered "mysql" folder saved over the server's own grant tables would
             // lock its users out: the server's schemas are never a target.
             if (!IsServerSystemSchema(name))
-                m_cmbDatabases->insertItem(position++, name);
+                m_cmbDatabases->addItem(name);
         }
         // The list would take its first entry by itself, perhaps another user's database:
         // a save goes only into one the user picked.

@@ -281,7 +281,7 @@ TEST_F(SavingModeTest, ControlTRunsTheTestInScriptModeWithTheDisabledFields)
     EXPECT_EQ(m_boxes.texts(), QStringList{QStringLiteral("Connection parameters are correct")});
 }
 
-TEST_F(SavingModeTest, ExistingDatabaseListingsGoInFrontOfEarlierOnes)
+TEST_F(SavingModeTest, EachListingOfExistingDatabasesReplacesTheOneBefore)
 {
     REQUIRE_SERVER();
     const TestServer server = TestServer::FromEnvironment();
@@ -289,6 +289,18 @@ TEST_F(SavingModeTest, ExistingDatabaseListingsGoInFrontOfEarlierOnes)
     ASSERT_TRUE(server.Exec(QStringLiteral("CREATE DATABASE IF NOT EXISTS sui_listed;")));
     CSavingModeDlg dlg;
     FillServer(dlg, server);
+    auto items = [&dlg] {
+        QStringList names;
+        for (int i = 0; i < dlg.m_cmbDatabases->count(); ++i)
+            names << dlg.m_cmbDatabases->itemText(i);
+        return names;
+    };
+    // Other programs share the server and make and drop databases meanwhile, so a listing
+    // is compared with itself: every name once, and this test's own names as they stand.
+    auto expectEachNameOnce = [](const QStringList &names, const char *when) {
+        for (const QString &name : names)
+            EXPECT_EQ(names.count(name), 1) << when << ": " << name.toStdString();
+    };
 
     dlg.m_radioExisting->click();
     ASSERT_TRUE(m_boxes.texts().isEmpty()) << m_boxes.texts().join(QLatin1Char('|')).toStdString();
@@ -296,37 +308,31 @@ TEST_F(SavingModeTest, ExistingDatabaseListingsGoInFrontOfEarlierOnes)
     EXPECT_FALSE(dlg.m_radioCreateNew->isChecked());
     EXPECT_TRUE(dlg.m_cmbDatabases->isEnabled());
     EXPECT_FALSE(dlg.m_editNewDatabase->isEnabled());
-    const int first = dlg.m_cmbDatabases->count();
-    QStringList firstNames;
-    for (int i = 0; i < first; ++i)
-        firstNames << dlg.m_cmbDatabases->itemText(i);
-    EXPECT_TRUE(firstNames.contains(QStringLiteral("sui_listed")));
-    EXPECT_FALSE(firstNames.contains(QStringLiteral("sui_listing")));
+    const QStringList first = items();
+    EXPECT_TRUE(first.contains(QStringLiteral("sui_listed")));
+    EXPECT_FALSE(first.contains(QStringLiteral("sui_listing")));
+    expectEachNameOnce(first, "first listing");
 
+    // Through the label, with a database made since: it is listed, and nothing twice.
     ASSERT_TRUE(server.Exec(QStringLiteral("CREATE DATABASE sui_listing;")));
     QTest::mouseClick(dlg.m_stcExisting, Qt::LeftButton);
-    // Other tests share the server, so only this listing's own rows are compared: the newer
-    // listing (with the new database) in front, the earlier one behind it unchanged.
-    auto items = [&dlg] {
-        QStringList names;
-        for (int i = 0; i < dlg.m_cmbDatabases->count(); ++i)
-            names << dlg.m_cmbDatabases->itemText(i);
-        return names;
-    };
-    const QStringList all = items();
-    ASSERT_GT(all.size(), first);
-    EXPECT_EQ(all.mid(all.size() - first), firstNames);
-    EXPECT_TRUE(all.mid(0, all.size() - first).contains(QStringLiteral("sui_listing")));
+    const QStringList second = items();
+    EXPECT_TRUE(second.contains(QStringLiteral("sui_listing")));
+    EXPECT_TRUE(second.contains(QStringLiteral("sui_listed")));
+    expectEachNameOnce(second, "second listing");
 
     // Back to "Create New Database": the settings are checked again, nothing is created, and
-    // (the choice still being 2) the databases are listed once more in front.
+    // (the choice still being 2) the databases are listed once more, and a database dropped
+    // since is gone from the list.
+    ASSERT_TRUE(server.Exec(QStringLiteral("DROP DATABASE sui_listed;")));
     dlg.m_radioCreateNew->click();
     EXPECT_TRUE(dlg.m_radioCreateNew->isChecked());
     EXPECT_FALSE(dlg.m_cmbDatabases->isEnabled());
     EXPECT_TRUE(dlg.m_editNewDatabase->isEnabled());
     const QStringList third = items();
-    ASSERT_GT(third.size(), all.size());
-    EXPECT_EQ(third.mid(third.size() - all.size()), all);
+    EXPECT_TRUE(third.contains(QStringLiteral("sui_listing")));
+    EXPECT_FALSE(third.contains(QStringLiteral("sui_listed")));
+    expectEachNameOnce(third, "third listing");
     server.Exec(QStringLiteral("DROP DATABASE IF EXISTS sui_listing; DROP DATABASE IF EXISTS sui_listed;"));
 }
 
