@@ -139,11 +139,6 @@ bool CObjectTreeCtrl::IsGroupNode(const QTreeWidgetItem *item)
     return item != nullptr && IsGroupText(item->text(0));
 }
 
-bool CObjectTreeCtrl::IsLeaf(const QTreeWidgetItem *item)
-{
-    return item != nullptr && item->parent() != nullptr && IsGroupText(item->parent()->text(0));
-}
-
 bool CObjectTreeCtrl::IsTopLevelLeaf(const QTreeWidgetItem *item) const
 {
     return item != nullptr && item->parent() == nullptr && !IsRoot(item) && TopLevelLeafList(item) != nullptr;
