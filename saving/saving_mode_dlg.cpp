@@ -15,6 +15,7 @@
 #include "tablefiles/definition/table_definition.h"
 #include "tablefiles/run_state.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
@@ -189,6 +190,8 @@ CSavingModeDlg::~CSavingModeDlg()
 {
     // The password lives no longer than the dialog that took it (and its run).
     g_strPassword.clear();
+    // A connection test still running ends by itself, unanswered (the trial's destructor).
+    SetBusyCursor(false);
 }
 
 void CSavingModeDlg::InstallKeyFilter(QWidget *widget)
@@ -397,13 +400,33 @@ BOOL CSavingModeDlg::PrepareDatabase()
 
 void CSavingModeDlg::OnTestConnection()
 {
+    // One attempt at a time: a second request gets the answer of the one running.
+    if (m_connectionTrial.IsRunning())
+        return;
     if (!TakeConnectionFields(QStringLiteral("Please give host name"), QStringLiteral("Please give port no")))
         return;
-    CADOConnection connection;
-    if (connection.Open(BuildConnectionString(g_strHost, g_strPort), g_strUser, g_strPassword)) {
-        ShowMessageBox(QStringLiteral("Connection parameters are correct"), MsgIcon::Information, MsgButtons::Ok);
-        connection.Close();
-    }
+    SetBusyCursor(true);
+    m_connectionTrial.Start(BuildConnectionString(g_strHost, g_strPort), g_strUser, g_strPassword,
+                            [this](bool opened, const QString &error) {
+                                SetBusyCursor(false);
+                                if (opened)
+                                    ShowMessageBox(QStringLiteral("Connection parameters are correct"),
+                                                   MsgIcon::Information, MsgButtons::Ok);
+                                else
+                                    ShowMessageBox(error, MsgIcon::Error, MsgButtons::Ok);
+                            });
+}
+
+void CSavingModeDlg::SetBusyCursor(bool busy)
+{
+    if (busy == m_bBusyCursor)
+        return;
+    m_bBusyCursor = busy;
+    // The busy cursor with its arrow: the window still takes clicks and keys meanwhile.
+    if (busy)
+        QApplication::setOverrideCursor(Qt::BusyCursor);
+    else
+        QApplication::restoreOverrideCursor();
 }
 
 // ---- folder, help -----------------------------------------------------------------------
