@@ -9,6 +9,7 @@
 #include "saving/connection_string.h"
 #include "saving/dialog_controls.h"
 #include "saving/existing_database_guard.h"
+#include "saving/focus_mark.h"
 #include "saving/save_settings.h"
 #include "saving/saving_progress_dlg.h"
 #include "saving/shell_open.h"
@@ -76,7 +77,7 @@ CSavingModeDlg::CSavingModeDlg(QWidget *parent, const CSavingSource &source) : Q
 
     m_grpServer = new QGroupBox(this);
     PlaceControl(m_grpServer, "m_grpServer", 10, 45, 420, 230);
-    m_radioMySQLSettings = new QRadioButton(QStringLiteral("MySQL Settings"), this);
+    m_radioMySQLSettings = new CFocusMarkRadioButton(QStringLiteral("MySQL Settings"), this);
     PlaceControl(m_radioMySQLSettings, "m_radioMySQLSettings", 20, 37, 150, 18);
 
     m_stcHost = new QLabel(QStringLiteral("Server Host:"), this);
@@ -101,13 +102,13 @@ CSavingModeDlg::CSavingModeDlg(QWidget *parent, const CSavingSource &source) : Q
     m_btnTestConnection->setAutoDefault(false);
     PlaceControl(m_btnTestConnection, "m_btnTestConnection", 285, 128, 130, 26);
 
-    m_radioCreateNew = new QRadioButton(this);
+    m_radioCreateNew = new CFocusMarkRadioButton(this);
     PlaceControl(m_radioCreateNew, "m_radioCreateNew", 25, 170, 18, 18);
     m_stcCreateNew = new CClickableLabel(QStringLiteral("Create New Database"), this);
     PlaceControl(m_stcCreateNew, "m_stcCreateNew", 45, 168, 205, 22);
     m_editNewDatabase = new QLineEdit(this);
     PlaceControl(m_editNewDatabase, "m_editNewDatabase", 255, 168, 160, 22);
-    m_radioExisting = new QRadioButton(this);
+    m_radioExisting = new CFocusMarkRadioButton(this);
     PlaceControl(m_radioExisting, "m_radioExisting", 25, 205, 18, 18);
     m_stcExisting = new CClickableLabel(QStringLiteral("Save Data Into Existing Database"), this);
     PlaceControl(m_stcExisting, "m_stcExisting", 45, 203, 205, 22);
@@ -116,7 +117,7 @@ CSavingModeDlg::CSavingModeDlg(QWidget *parent, const CSavingSource &source) : Q
 
     m_grpFolder = new QGroupBox(this);
     PlaceControl(m_grpFolder, "m_grpFolder", 10, 295, 420, 70);
-    m_radioBatchFileMode = new QRadioButton(QStringLiteral("Batch File Mode"), this);
+    m_radioBatchFileMode = new CFocusMarkRadioButton(QStringLiteral("Batch File Mode"), this);
     PlaceControl(m_radioBatchFileMode, "m_radioBatchFileMode", 20, 287, 150, 18);
     m_stcSavingFolder = new QLabel(QStringLiteral("Saving Folder:"), this);
     PlaceControl(m_stcSavingFolder, "m_stcSavingFolder", 25, 325, 90, 22);
