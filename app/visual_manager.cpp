@@ -39,6 +39,9 @@ QPalette MakePalette(QColor window, QColor button, QColor base, QColor highlight
     p.setColor(QPalette::Disabled, QPalette::WindowText, QColor(128, 128, 128));
     p.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(128, 128, 128));
     p.setColor(QPalette::Disabled, QPalette::Text, QColor(128, 128, 128));
+    // A disabled field takes the window's colour, as a classic disabled edit does: in white
+    // an empty one (a password, a new database's name) looks as if it took typing.
+    p.setColor(QPalette::Disabled, QPalette::Base, window);
     return p;
 }
 

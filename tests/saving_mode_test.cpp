@@ -2,6 +2,7 @@
 // database choice and of the connection test, the real server's answers, the keyboard
 // filter, Browse, help, the launcher's refusals, and a connection test that waits for a
 // server while the window goes on working.
+#include "app/visual_manager.h"
 #include "platform/message_box.h"
 #include "platform/status_line.h"
 #include "saving/connection_string.h"
@@ -17,6 +18,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -183,6 +185,35 @@ TEST_F(SavingModeTest, StartsInServerModeWithTheDefaults)
     EXPECT_EQ(dlg.m_btnTestConnection->toolTip(), QStringLiteral("Please click to know about connectivity..."));
     EXPECT_EQ(dlg.m_btnSave->toolTip(), QStringLiteral("Please click here to save..."));
     EXPECT_TRUE(dlg.m_btnBrowse->toolTip().isEmpty());
+}
+
+TEST_F(SavingModeTest, DisabledFieldsLookDisabledInEveryLook)
+{
+    // The colour a field shows beside its text: inside its frame, at its right end.
+    auto background = [](QWidget *field) {
+        const QImage picture = field->grab().toImage();
+        return QColor(picture.pixel(picture.width() - 6, picture.height() / 2));
+    };
+    for (int look = ID_VIEW_APPLOOK_2000; look <= ID_VIEW_APPLOOK_VS2008; ++look) {
+        SCOPED_TRACE(look);
+        // The look is chosen before any dialog opens, as the program does.
+        ASSERT_TRUE(SetDefaultVisualManager(look));
+        CSavingModeDlg dlg;
+        dlg.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+        dlg.m_radioBatchFileMode->click();
+        ASSERT_TRUE(dlg.m_editFolder->isEnabled());
+        const QColor enabled = background(dlg.m_editFolder);
+        const QColor window(dlg.grab().toImage().pixel(4, 4));
+        // Empty and filled ones alike take the window's colour, as classic disabled fields
+        // do, so that an empty one does not seem to wait for typing.
+        for (QLineEdit *field : {dlg.m_editPassword, dlg.m_editNewDatabase, dlg.m_editPort, dlg.m_editUser}) {
+            ASSERT_FALSE(field->isEnabled());
+            EXPECT_NE(background(field), enabled) << field->objectName().toStdString();
+            EXPECT_EQ(background(field), window) << field->objectName().toStdString();
+        }
+    }
+    SetDefaultVisualManager(kDefaultAppLook);
 }
 
 TEST_F(SavingModeTest, ModesSwitchTheControlsAndKeepTypedTexts)

@@ -212,19 +212,19 @@ TEST(FocusMarks, SeenOnEveryBackgroundOfEveryLook)
     // The tree's current item in its dark selection.
     h.ClickLabel(h.Item(QStringLiteral("db")));
     ASSERT_TRUE(p.m_tree->currentItem()->isSelected());
-    CSavingModeDlg dlg;
     for (int look = ID_VIEW_APPLOOK_2000; look <= ID_VIEW_APPLOOK_VS2008; ++look) {
         SCOPED_TRACE(look);
         ASSERT_TRUE(SetDefaultVisualManager(look));
         Activate(p);
         EXPECT_GE(SeenFocusPixels(p.m_tree, p.m_btnBack), kSeenFocusPixels);
-        // The Saving Mode dialog's radios, with a caption and without.
+        // The Saving Mode dialog's radios, with a caption and without, in a dialog opened
+        // in the look.
+        CSavingModeDlg dlg;
         Activate(dlg);
         for (QRadioButton *radio : {dlg.m_radioMySQLSettings, dlg.m_radioCreateNew, dlg.m_radioExisting})
             EXPECT_GE(SeenFocusPixels(radio, dlg.m_editUser), kSeenFocusPixels) << NameOf(radio);
         dlg.m_radioBatchFileMode->click();
         EXPECT_GE(SeenFocusPixels(dlg.m_radioBatchFileMode, dlg.m_editFolder), kSeenFocusPixels);
-        dlg.m_radioMySQLSettings->click();
     }
     SetDefaultVisualManager(kDefaultAppLook);
 }
