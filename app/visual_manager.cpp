@@ -1,5 +1,6 @@
 #include "app/visual_manager.h"
 
+#include "app/button_focus_marks.h"
 #include "ui/ui_resources.h"
 
 #include <QApplication>
@@ -112,6 +113,7 @@ bool SetDefaultVisualManager(int id)
                 QApplication::setStyle(style);
         }
         QApplication::setPalette(PaletteFor(kind));
+        InstallButtonFocusMarks();
     }
     return true;
 }

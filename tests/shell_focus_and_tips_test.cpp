@@ -1,6 +1,6 @@
 // What keyboard and mouse users meet in the main pane: where the focus starts and where
 // Tab takes it in both states, that every Tab stop shows the focus, that the focus marks in
-// the tree's dark selection and on the Saving Mode dialog's radios stand out in every look,
+// the tree's dark selection and on the radios and buttons stand out in every look,
 // that a click in the tree leaves the focus there, the preview list's info tips on cut-off
 // cells and their fit on the screen, and the look and width of the program's tooltips.
 #include "app/tooltip_style.h"
@@ -217,6 +217,8 @@ TEST(FocusMarks, SeenOnEveryBackgroundOfEveryLook)
         ASSERT_TRUE(SetDefaultVisualManager(look));
         Activate(p);
         EXPECT_GE(SeenFocusPixels(p.m_tree, p.m_btnBack), kSeenFocusPixels);
+        EXPECT_GE(SeenFocusPixels(p.m_btnBack, p.m_tree), kSeenFocusPixels);
+        EXPECT_GE(SeenFocusPixels(p.m_btnSave, p.m_tree), kSeenFocusPixels);
         // The Saving Mode dialog's radios, with a caption and without, in a dialog opened
         // in the look.
         CSavingModeDlg dlg;
@@ -225,6 +227,9 @@ TEST(FocusMarks, SeenOnEveryBackgroundOfEveryLook)
             EXPECT_GE(SeenFocusPixels(radio, dlg.m_editUser), kSeenFocusPixels) << NameOf(radio);
         dlg.m_radioBatchFileMode->click();
         EXPECT_GE(SeenFocusPixels(dlg.m_radioBatchFileMode, dlg.m_editFolder), kSeenFocusPixels);
+        // Its buttons, the flat help link among them.
+        for (QPushButton *button : {dlg.m_btnBrowse, dlg.m_lnkHelp, dlg.m_btnSave, dlg.m_btnCancel})
+            EXPECT_GE(SeenFocusPixels(button, dlg.m_editFolder), kSeenFocusPixels) << NameOf(button);
     }
     SetDefaultVisualManager(kDefaultAppLook);
 }
