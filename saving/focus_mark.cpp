@@ -1,5 +1,6 @@
 #include "saving/focus_mark.h"
 
+#include <QApplication>
 #include <QBrush>
 #include <QPainter>
 #include <QStyle>
@@ -43,4 +44,24 @@ void CFocusMarkRadioButton::paintEvent(QPaintEvent *event)
         text().isEmpty() ? rect() : style()->subElementRect(QStyle::SE_RadioButtonFocusRect, &option, this);
     QPainter painter(this);
     DrawFocusMark(painter, place, palette().color(backgroundRole()));
+}
+
+void CFocusMarkItemDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
+                                   const QModelIndex &index) const
+{
+    QStyleOptionViewItem plain(option);
+    plain.state &= ~QStyle::State_HasFocus;
+    QStyledItemDelegate::paint(painter, plain, index);
+    if (!(option.state & QStyle::State_HasFocus) || !(option.state & QStyle::State_KeyboardFocusChange))
+        return;
+    QStyleOptionViewItem item(option);
+    initStyleOption(&item, index);
+    const QStyle *style = option.widget != nullptr ? option.widget->style() : QApplication::style();
+    const QPalette::ColorGroup group = !(option.state & QStyle::State_Enabled) ? QPalette::Disabled
+                                       : (option.state & QStyle::State_Active) ? QPalette::Active
+                                                                               : QPalette::Inactive;
+    const QColor background =
+        option.palette.color(group, (option.state & QStyle::State_Selected) ? QPalette::Highlight : QPalette::Base);
+    DrawFocusMark(*painter, style->subElementRect(QStyle::SE_ItemViewItemFocusRect, &item, option.widget),
+                  background);
 }

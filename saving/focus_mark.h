@@ -6,6 +6,7 @@
 #include <QColor>
 #include <QRadioButton>
 #include <QRect>
+#include <QStyledItemDelegate>
 
 class QPainter;
 
@@ -25,4 +26,14 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+};
+
+// Paints a view's items as the style does, but the current item's focus mark as this one,
+// which shows also in a dark selection, where the style's own is lost.
+class CFocusMarkItemDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
 };

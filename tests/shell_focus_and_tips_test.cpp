@@ -219,6 +219,8 @@ TEST(FocusMarks, SeenOnEveryBackgroundOfEveryLook)
         EXPECT_GE(SeenFocusPixels(p.m_tree, p.m_btnBack), kSeenFocusPixels);
         EXPECT_GE(SeenFocusPixels(p.m_btnBack, p.m_tree), kSeenFocusPixels);
         EXPECT_GE(SeenFocusPixels(p.m_btnSave, p.m_tree), kSeenFocusPixels);
+        // The preview list's current cell, in its row's dark selection.
+        EXPECT_GE(SeenFocusPixels(&p.m_listTable, p.m_tree), kSeenFocusPixels);
         // The Saving Mode dialog's radios, with a caption and without, in a dialog opened
         // in the look.
         CSavingModeDlg dlg;

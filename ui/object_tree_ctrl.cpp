@@ -8,43 +8,14 @@
 #include "ui/main_pane_dlg.h"
 #include "ui/ui_state.h"
 
-#include <QApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionViewItem>
-#include <QStyledItemDelegate>
 
 namespace {
-
-// Paints the items as the style does, but the current item's focus mark as one that can be
-// seen also in the dark selection, where the style's own is lost.
-class CTreeItemDelegate : public QStyledItemDelegate
-{
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-
-    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
-    {
-        QStyleOptionViewItem plain(option);
-        plain.state &= ~QStyle::State_HasFocus;
-        QStyledItemDelegate::paint(painter, plain, index);
-        if (!(option.state & QStyle::State_HasFocus) || !(option.state & QStyle::State_KeyboardFocusChange))
-            return;
-        QStyleOptionViewItem item(option);
-        initStyleOption(&item, index);
-        const QStyle *style = option.widget != nullptr ? option.widget->style() : QApplication::style();
-        const QPalette::ColorGroup group = !(option.state & QStyle::State_Enabled) ? QPalette::Disabled
-                                           : (option.state & QStyle::State_Active) ? QPalette::Active
-                                                                                   : QPalette::Inactive;
-        const QColor background = option.palette.color(
-            group, (option.state & QStyle::State_Selected) ? QPalette::Highlight : QPalette::Base);
-        DrawFocusMark(*painter, style->subElementRect(QStyle::SE_ItemViewItemFocusRect, &item, option.widget),
-                      background);
-    }
-};
 
 bool IsGroupText(const QString &text)
 {
@@ -87,7 +58,7 @@ CObjectTreeCtrl::CObjectTreeCtrl(QWidget *parent) : QTreeWidget(parent)
     setSelectionMode(QAbstractItemView::SingleSelection);
     setExpandsOnDoubleClick(true);
     setIconSize(QSize(16, 16));
-    setItemDelegate(new CTreeItemDelegate(this));
+    setItemDelegate(new CFocusMarkItemDelegate(this));
     // A label is never cut short: the one column is as wide as its widest label and the
     // tree scrolls sideways, as a tree control does.
     header()->setStretchLastSection(false);

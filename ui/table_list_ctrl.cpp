@@ -4,6 +4,7 @@
 #include <QHelpEvent>
 
 #include "platform/ui_thread.h"
+#include "saving/focus_mark.h"
 #include "tablefiles/definition/charset_text.h"
 #include "tablefiles/preview/preview_row_model.h"
 
@@ -20,6 +21,8 @@ CTableListCtrl::CTableListCtrl(QWidget *parent) : QTableView(parent), m_model(ne
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setWordWrap(false);
+    // The current cell's focus mark shows also in the dark selection of its row.
+    setItemDelegate(new CFocusMarkItemDelegate(this));
 
     // The list shows exactly the loaded names (no headings of an earlier, wider table stay
     // behind), set on the UI thread whichever thread loaded them.
