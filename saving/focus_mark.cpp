@@ -6,6 +6,9 @@
 #include <QStyle>
 #include <QStyleOptionButton>
 
+namespace {
+
+// Black or white, whichever contrasts more with background.
 QColor FocusMarkColour(const QColor &background)
 {
     // Relative luminance, with the sRGB channels taken as linear: enough to choose between
@@ -13,6 +16,8 @@ QColor FocusMarkColour(const QColor &background)
     const double luminance = 0.2126 * background.redF() + 0.7152 * background.greenF() + 0.0722 * background.blueF();
     return luminance < 0.5 ? QColor(Qt::white) : QColor(Qt::black);
 }
+
+} // namespace
 
 void DrawFocusMark(QPainter &painter, const QRect &rect, const QColor &background)
 {

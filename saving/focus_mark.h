@@ -13,9 +13,6 @@ class QPainter;
 // Draws the dotted rectangle along the inside of rect.
 void DrawFocusMark(QPainter &painter, const QRect &rect, const QColor &background);
 
-// Black or white, whichever contrasts more with background.
-QColor FocusMarkColour(const QColor &background);
-
 // A radio button that shows the focus mark around its caption (around the whole button
 // when it has none) while it has the keyboard's focus.
 class CFocusMarkRadioButton : public QRadioButton
