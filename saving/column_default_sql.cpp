@@ -1,9 +1,8 @@
 #include "saving/column_default_sql.h"
 
-#include "saving/column_sql.h"
+#include "saving/sql_quoting.h"
 #include "tablefiles/values/value_texts.h"
 
-#include <QStringDecoder>
 
 namespace {
 
@@ -124,15 +123,6 @@ QString RecordDefault(const COLUMNINFO &column, const CEnumValueList *values)
 }
 
 } // namespace
-
-QString StoredTextSql(const QByteArray &bytes)
-{
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    (void)utf8.decode(bytes);
-    if (!utf8.hasError())
-        return QString::fromLatin1(bytes);
-    return QString::fromLatin1(QString::fromLatin1(bytes).toUtf8());
-}
 
 QString ColumnDefaultSql(const COLUMNINFO &column, const CEnumValueList *values)
 {

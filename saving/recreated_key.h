@@ -11,6 +11,7 @@
 struct RecreatedKeyPart
 {
     int column = 0;        // index into the definition's columns
+    QString quotedName;    // the column's name as the create statement gives it
     int prefixLength = 0;  // characters of a prefix key part; 0 for the whole column
     bool descending = false;
 };
@@ -29,7 +30,4 @@ struct RecreatedKey
 std::vector<RecreatedKey> RecreatedKeys(const CTableDefinition &definition, QStringList *skipped = nullptr);
 
 // "PRIMARY KEY (`a`,`b`(10) DESC)", "UNIQUE KEY `u` (`a`) USING BTREE", "FULLTEXT KEY ...".
-QString KeyDefinitionSql(const RecreatedKey &key, const CTableDefinition &definition);
-
-// The name of the definition's column at index as a key names it.
-QString KeyColumnNameSql(const CTableDefinition &definition, int index);
+QString KeyDefinitionSql(const RecreatedKey &key);

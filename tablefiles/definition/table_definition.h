@@ -64,6 +64,21 @@ inline bool IsDynamicType(int type)
     return type == MYSQL_TYPE_VARCHAR || (type >= MYSQL_TYPE_TINY_BLOB && type <= MYSQL_TYPE_VAR_STRING);
 }
 
+// CHAR and VARCHAR (and the old VAR_STRING): strings of a declared length.
+inline bool IsCharOrVarcharType(int type)
+{
+    return type == MYSQL_TYPE_STRING || type == MYSQL_TYPE_VARCHAR || type == MYSQL_TYPE_VAR_STRING;
+}
+// The four BLOB codes, which are TEXT columns too: the character set tells them apart.
+inline bool IsBlobType(int type) { return type >= MYSQL_TYPE_TINY_BLOB && type <= MYSQL_TYPE_BLOB; }
+// The strings that are binary or text by their character set (BINARY or CHAR, BLOB or TEXT).
+inline bool IsStringOrBlobType(int type) { return IsCharOrVarcharType(type) || IsBlobType(type); }
+// The columns whose values are text in the column's character set: those, ENUM and SET.
+inline bool IsCharsetTextType(int type)
+{
+    return IsStringOrBlobType(type) || type == MYSQL_TYPE_ENUM || type == MYSQL_TYPE_SET;
+}
+
 struct COLUMNINFO
 {
     // The field's 16-bit length from its .frm record (bytes: CHAR(10) in utf8 is 30).
