@@ -193,7 +193,8 @@ QString RecreatedTypeText(const COLUMNINFO &column, const CEnumValueList *values
         type = KnownCharsetTypeName(declared, *collation, &sized.nLength);
         if (!IsBinaryCharset(column.nCharset))
             *charsetText = ColumnCharsetText(collation, tableDefault);
-    } else if (collation && !IsBinaryCharset(column.nCharset)) {
+    } else if (collation) {
+        // ENUM and SET have no binary type of their own: a binary one says its character set.
         *charsetText = ColumnCharsetText(collation, tableDefault);
     }
     // A column whose character set is unknown keeps its bytes in latin1. A CHAR longer than
@@ -227,15 +228,3 @@ QString RecreatedTypeText(const COLUMNINFO &column, const CEnumValueList *values
         type += column.bZerofill ? QStringLiteral(" unsigned zerofill") : QStringLiteral(" unsigned");
     return type;
 }
-
-QString TableCharsetText(const CTableDefinition &definition)
-{
-    const CCollationInfo *collation = FindCollation(TableDefaultCollation(definition));
-    if (!collation)
-        return QStringLiteral("DEFAULT CHARSET=latin1");
-    QString text = QStringLiteral("DEFAULT CHARSET=") + QLatin1String(collation->charset);
-    if (!collation->isDefault)
-        text += QStringLiteral(" COLLATE=") + QLatin1String(collation->collation);
-    return text;
-}
-
