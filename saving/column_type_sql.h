@@ -20,7 +20,3 @@ QString RecreatedTypeText(const COLUMNINFO &column, const CEnumValueList *values
 // The collation the recreated table gives columns that name none: the .frm header's, or
 // latin1's default when the header does not say (the create statement then says latin1).
 int TableDefaultCollation(const CTableDefinition &definition);
-// The table option that gives the recreated table the default character set (and collation,
-// when not the set's default) of the .frm header; "DEFAULT CHARSET=latin1" when the header
-// does not say.
-QString TableCharsetText(const CTableDefinition &definition);

@@ -60,7 +60,9 @@ std::vector<KeyStatement> BuildKeyStatements(const QString &tableName, const CTa
         const QString what = key.kind == RecreatedKey::Kind::Primary
                                  ? QStringLiteral("the primary key")
                                  : QStringLiteral("key ") + QuoteSqlIdentifier(key.name);
-        statements.push_back({alter + QStringLiteral("ADD ") + KeyDefinitionSql(key) + QLatin1Char(';'), what,
+        statements.push_back({alter + QStringLiteral("ADD ") + KeyDefinitionSql(key) + table.alterKeepsOptions +
+                                  QLatin1Char(';'),
+                              what,
                               key.kind == RecreatedKey::Kind::Primary});
     }
     if (statements.size() == 2)
@@ -79,7 +81,8 @@ std::vector<KeyStatement> BuildKeyStatements(const QString &tableName, const CTa
         counter = QStringLiteral(", AUTO_INCREMENT=") + QString::number(storedCounter + 1);
     const CRecreatedColumn &recreated = table.columns[size_t(index)];
     statements.push_back({alter + QStringLiteral("MODIFY ") + recreated.quotedName + QLatin1Char(' ') +
-                              recreated.DefinitionText() + QStringLiteral(" AUTO_INCREMENT") + counter + QLatin1Char(';'),
+                              recreated.DefinitionText() + QStringLiteral(" AUTO_INCREMENT") + counter +
+                              table.alterKeepsOptions + QLatin1Char(';'),
                           QStringLiteral("the AUTO_INCREMENT of column ") + recreated.quotedName});
     statements.push_back(restore);
     return statements;

@@ -90,6 +90,8 @@ std::vector<RecreatedKey> RecreatedKeys(const CTableDefinition &definition, QStr
         key.kind = KindOf(stored, k == 0 && stored.name == "PRIMARY");
         key.name = QString::fromLatin1(stored.name);
         key.usingText = UsingText(stored, key.kind);
+        key.commentText = CommentClauseSql(stored.comment);
+        key.ignored = stored.ignored && key.kind != RecreatedKey::Kind::Primary;
         QString reason;
         if (stored.fields.empty())
             reason = QStringLiteral("it names no column");
@@ -145,5 +147,6 @@ QString KeyDefinitionSql(const RecreatedKey &key)
             p += QStringLiteral(" DESC");
         parts << p;
     }
-    return text + QStringLiteral(" (") + parts.join(QLatin1Char(',')) + QLatin1Char(')') + key.usingText;
+    return text + QStringLiteral(" (") + parts.join(QLatin1Char(',')) + QLatin1Char(')') + key.usingText +
+           key.commentText + (key.ignored ? QStringLiteral(" IGNORED") : QString());
 }

@@ -23,11 +23,14 @@ struct RecreatedKey
     QString name;          // one character per byte of the stored name
     std::vector<RecreatedKeyPart> parts;
     QString usingText;     // " USING BTREE", " USING HASH" or empty
+    QString commentText;   // " COMMENT 'text'" or empty
+    bool ignored = false;  // MariaDB 10.6+: IGNORED (never the primary key)
 };
 
 // The keys of the definition in the .frm's order. A key whose column is missing or whose
 // part cannot be read is left out, with a line saying why in *skipped (when given).
 std::vector<RecreatedKey> RecreatedKeys(const CTableDefinition &definition, QStringList *skipped = nullptr);
 
-// "PRIMARY KEY (`a`,`b`(10) DESC)", "UNIQUE KEY `u` (`a`) USING BTREE", "FULLTEXT KEY ...".
+// "PRIMARY KEY (`a`,`b`(10) DESC)", "UNIQUE KEY `u` (`a`) USING BTREE COMMENT 'c' IGNORED",
+// "FULLTEXT KEY ...".
 QString KeyDefinitionSql(const RecreatedKey &key);

@@ -3,6 +3,7 @@
 #include "saving/column_default_sql.h"
 #include "saving/column_type_sql.h"
 #include "saving/sql_quoting.h"
+#include "saving/table_options_sql.h"
 #include "tablefiles/decode/stored_value_output.h"
 #include "tablefiles/values/value_texts.h"
 
@@ -106,9 +107,10 @@ CRecreatedTable DescribeRecreatedTable(const CTableDefinition &definition)
     for (const CTableCheck &check : definition.m_tableChecks)
         table.checks << QStringLiteral("CONSTRAINT ") + QuoteSqlIdentifier(StoredTextSql(check.name)) +
                             QStringLiteral(" CHECK (") + QString::fromLatin1(check.expression) + QLatin1Char(')');
-    table.options << TableCharsetText(definition);
-    if (!definition.m_tableComment.isEmpty())
-        table.options << QStringLiteral("COMMENT='") + EscapeSqlString(StoredTextSql(definition.m_tableComment)) +
-                             QLatin1Char('\'');
+    table.options = TableOptionClauses(definition);
+    for (const QString &option : table.options) {
+        if (option.startsWith(QLatin1String("PAGE_CHECKSUM=")))
+            table.alterKeepsOptions += QStringLiteral(", ") + option;
+    }
     return table;
 }

@@ -45,6 +45,10 @@ struct CRecreatedTable
     // The table options after the engine, each as the create statement gives it
     // ("DEFAULT CHARSET=latin1", "ROW_FORMAT=FIXED", "COMMENT='text'").
     QStringList options;
+    // What an ALTER TABLE on the recreated table must say again to keep the options: the
+    // server drops a MyISAM table's PAGE_CHECKSUM on every ALTER that does not restate it
+    // (", PAGE_CHECKSUM=1"); empty for most tables.
+    QString alterKeepsOptions;
     // The columns whose values the saved rows hold, "(`a`,`b`)", for a table with generated
     // columns (their values are computed again by the server); empty for any other table,
     // whose rows hold every column in order.

@@ -4,6 +4,7 @@
 #include "saving/create_table_script.h"
 #include "saving/error_log.h"
 #include "saving/sql_quoting.h"
+#include "saving/table_options_sql.h"
 #include "support/definition_maker.h"
 #include "support/file_bytes.h"
 #include "support/qstring_printer.h"

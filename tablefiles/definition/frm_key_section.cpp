@@ -82,6 +82,19 @@ FrmKeySection ReadFrmKeySection(const unsigned char *b, qint64 n, const FrmSecti
         key.name = QByteArray(reinterpret_cast<const char *>(b + start), qsizetype(p - start));
         ++p;
     }
+    // The comments: after the names' closing zero byte, each of a key that has one, in key
+    // order. One that runs past the section is left out; the keys stand without it.
+    if (p < n && b[p] == 0)
+        ++p;
+    for (FrmKey &key : section.keys) {
+        if (!(key.flags & kFrmKeyUsesComment))
+            continue;
+        const qint64 length = Le16(b, n, p);
+        if (p + 2 + length > n)
+            break;
+        key.comment = QByteArray(reinterpret_cast<const char *>(b + p + 2), qsizetype(length));
+        p += 2 + length;
+    }
     section.read = true;
     return section;
 }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "tablefiles/definition/frm_key_section.h"
+#include "tablefiles/definition/frm_table_options.h"
 
 class QFile;
 struct FrmSections;
@@ -248,6 +249,8 @@ public:
     bool m_bMySqlGeneratedColumns = false;
     // Flag bits after the last column's own (a stored-row definition's; see nFlagBitsBefore).
     int m_nTrailingFlagBits = 0;
+    // The table options of the .frm header (ROW_FORMAT, CHECKSUM, MAX_ROWS, ...).
+    CFrmTableOptions m_tableOptions;
     // The table's comment and its CHECK constraints (bytes as the .frm keeps them).
     QByteArray m_tableComment;
     std::vector<CTableCheck> m_tableChecks;
