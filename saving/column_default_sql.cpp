@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <string_view>
 
-
 namespace {
 
 QString Latin1(const std::string &text) { return QString::fromLatin1(text.data(), qsizetype(text.size())); }
@@ -71,7 +70,7 @@ QString RecordDefault(const COLUMNINFO &column, const CEnumValueList *values)
         // CHAR pads with spaces, which a CHAR value never keeps: one byte each, or one whole
         // character of two or four bytes in a wide character set. BINARY pads with zeros,
         // which are its value.
-        const std::string_view stored(bytes.constData(), size_t(std::min<int64_t>(size, column.nLength)));
+        const std::string_view stored(bytes.constData(), size_t(std::min<int64_t>(size, std::max(0, column.nLength))));
         const std::string_view value = CharPaddingIsSpaceBytes(column.nCharset)
                                            ? WithoutTrailingSpaces(stored)
                                            : WithoutTrailingWideSpaces(stored, column.nCharset);
