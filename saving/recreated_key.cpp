@@ -90,6 +90,9 @@ std::vector<RecreatedKey> RecreatedKeys(const CTableDefinition &definition, QStr
         key.kind = KindOf(stored, k == 0 && stored.name == "PRIMARY");
         key.name = QString::fromLatin1(stored.name);
         key.usingText = UsingText(stored, key.kind);
+        // SHOW CREATE TABLE names a key's own block size where it is not the table's.
+        if ((stored.flags & kFrmKeyUsesBlockSize) && stored.blockSize != definition.m_tableOptions.keyBlockSize)
+            key.blockSizeText = QStringLiteral(" KEY_BLOCK_SIZE=") + QString::number(stored.blockSize);
         key.commentText = CommentClauseSql(stored.comment);
         key.ignored = stored.ignored && key.kind != RecreatedKey::Kind::Primary;
         QString reason;
@@ -148,5 +151,5 @@ QString KeyDefinitionSql(const RecreatedKey &key)
         parts << p;
     }
     return text + QStringLiteral(" (") + parts.join(QLatin1Char(',')) + QLatin1Char(')') + key.usingText +
-           key.commentText + (key.ignored ? QStringLiteral(" IGNORED") : QString());
+           key.blockSizeText + key.commentText + (key.ignored ? QStringLiteral(" IGNORED") : QString());
 }

@@ -23,6 +23,7 @@ struct RecreatedKey
     QString name;          // one character per byte of the stored name
     std::vector<RecreatedKeyPart> parts;
     QString usingText;     // " USING BTREE", " USING HASH" or empty
+    QString blockSizeText; // " KEY_BLOCK_SIZE=n" or empty
     QString commentText;   // " COMMENT 'text'" or empty
     bool ignored = false;  // MariaDB 10.6+: IGNORED (never the primary key)
 };
@@ -31,6 +32,6 @@ struct RecreatedKey
 // part cannot be read is left out, with a line saying why in *skipped (when given).
 std::vector<RecreatedKey> RecreatedKeys(const CTableDefinition &definition, QStringList *skipped = nullptr);
 
-// "PRIMARY KEY (`a`,`b`(10) DESC)", "UNIQUE KEY `u` (`a`) USING BTREE COMMENT 'c' IGNORED",
-// "FULLTEXT KEY ...".
+// "PRIMARY KEY (`a`,`b`(10) DESC)", "UNIQUE KEY `u` (`a`) USING BTREE KEY_BLOCK_SIZE=2048
+// COMMENT 'c' IGNORED", "FULLTEXT KEY ...".
 QString KeyDefinitionSql(const RecreatedKey &key);

@@ -63,6 +63,10 @@ std::vector<CExactTableCase> Cases()
     cases.push_back(WithOptions("o_stats", "STATS_PERSISTENT=0 STATS_AUTO_RECALC=1 PAGE_CHECKSUM=1 "
                                            "ROW_FORMAT=COMPRESSED"));
     cases.push_back(WithOptions("o_page", "PAGE_CHECKSUM=0 ROW_FORMAT=PAGE COMMENT='the table''s'"));
+    cases.push_back({QStringLiteral("o_key_blocks"),
+                     QStringLiteral("CREATE TABLE o_key_blocks (a int, b int, KEY ka (a) KEY_BLOCK_SIZE=2048, KEY kb (b))"
+                                    " ENGINE=MyISAM KEY_BLOCK_SIZE=4"),
+                     {QStringLiteral("INSERT INTO o_key_blocks VALUES (1,2),(3,4)")}});
 
     cases.push_back({QStringLiteral("k_keys"),
                      QString::fromUtf8("CREATE TABLE k_keys (id int NOT NULL AUTO_INCREMENT, a int, b varchar(20),"
@@ -70,7 +74,8 @@ std::vector<CExactTableCase> Cases()
                                        " KEY ka (a) COMMENT 'key c',"
                                        " KEY kb (b) IGNORED,"
                                        " UNIQUE KEY kc (a,b) COMMENT 'x''s \\\\ \xC3\xA9' IGNORED,"
-                                       " KEY kd (b(5), a) USING BTREE COMMENT 'both'"
+                                       " KEY kd (b(5), a) USING BTREE COMMENT 'both',"
+                                       " KEY ke (a) KEY_BLOCK_SIZE=2048"
                                        ") ENGINE=MyISAM"),
                      {QStringLiteral("INSERT INTO k_keys (a, b) VALUES (1,'one'),(2,'two'),(NULL,'three')")}});
     return cases;

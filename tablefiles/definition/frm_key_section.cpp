@@ -51,6 +51,7 @@ FrmKeySection ReadFrmKeySection(const unsigned char *b, qint64 n, const FrmSecti
         const int parts = int(Byte(b, n, p + (old ? 3 : 4)));
         key.algorithm = old ? 0 : int(Byte(b, n, p + 5));
         key.flags = int(old ? Byte(b, n, p) : Le16(b, n, p)) ^ kFrmKeyUnique;
+        key.blockSize = old ? 0 : int(Le16(b, n, p + 6));
         p += keyHead;
         if (p + parts * partSize > n)
             return FrmKeySection();

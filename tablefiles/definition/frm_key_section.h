@@ -29,6 +29,8 @@ inline constexpr int kFrmKeyFulltext = 0x0080;
 inline constexpr int kFrmKeySpatial = 0x0400;
 // The key has a comment, kept after the names: two bytes of length, then its bytes.
 inline constexpr int kFrmKeyUsesComment = 0x1000;
+// The key was given a KEY_BLOCK_SIZE of its own (key header bytes 6-7).
+inline constexpr int kFrmKeyUsesBlockSize = 0x8000;
 
 struct FrmKey
 {
@@ -44,6 +46,8 @@ struct FrmKey
     QByteArray comment{};
     // MariaDB 10.6+: the optimizer does not use the key (read from the extra section).
     bool ignored = false;
+    // Its own KEY_BLOCK_SIZE (with kFrmKeyUsesBlockSize), in bytes.
+    int blockSize = 0;
 
     bool IsUnique() const { return (flags & kFrmKeyUnique) != 0; }
     bool IsFulltext() const { return (flags & kFrmKeyFulltext) != 0; }
