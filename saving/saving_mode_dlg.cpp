@@ -5,7 +5,6 @@
 #include "platform/system_paths.h"
 #include "saving/ado_connection.h"
 #include "saving/ado_recordset.h"
-#include "saving/column_sql.h"
 #include "saving/connection_string.h"
 #include "saving/dialog_controls.h"
 #include "saving/existing_database_guard.h"
@@ -13,6 +12,7 @@
 #include "saving/save_settings.h"
 #include "saving/saving_progress_dlg.h"
 #include "saving/shell_open.h"
+#include "saving/sql_quoting.h"
 #include "tablefiles/definition/table_definition.h"
 #include "tablefiles/run_state.h"
 

@@ -8,15 +8,15 @@
 #include "saving/ado_connection.h"
 #include "saving/ado_recordset.h"
 #include "saving/batch_file_writer.h"
-#include "saving/column_sql.h"
 #include "saving/connection_string.h"
-#include "saving/dialog_controls.h"
 #include "saving/create_table_script.h"
+#include "saving/dialog_controls.h"
 #include "saving/key_writer.h"
 #include "saving/no_paste_edit.h"
 #include "saving/progress_animation.h"
 #include "saving/save_settings.h"
 #include "saving/shell_open.h"
+#include "saving/sql_quoting.h"
 #include "saving/table_data_saver.h"
 #include "saving/trigger_writer.h"
 #include "saving/view_writer.h"
@@ -409,7 +409,8 @@ void CSavingProgressDlg::SaveTableData(const QString &strIndexPath, int a, int b
 
 BOOL CSavingProgressDlg::CreateTableOnServer(CTableDefinition *definition)
 {
-    return ::CreateTableOnServer(definition, &g_connection, &m_fileErrorLog);
+    return definition ? ::CreateTableOnServer(DescribeRecreatedTable(*definition), &g_connection, &m_fileErrorLog)
+                      : FALSE;
 }
 
 BOOL CSavingProgressDlg::SaveView(const QString &viewName)
@@ -540,7 +541,8 @@ int SaveTickedTables(CSavingProgressDlg *dlg, int mode, const QString &databaseP
                                               PathFileName(otherRows) +
                                               QStringLiteral(", a file of another storage engine, which is not read"));
         if (mode == 1) {
-            const bool written = WriteCreateTableScript(g_strSaveFolder, &dlg->m_listTable, &dlg->m_fileErrorLog);
+            const bool written =
+                WriteCreateTableScript(g_strSaveFolder, DescribeRecreatedTable(dlg->m_listTable), &dlg->m_fileErrorLog);
             dlg->AddSummaryRow(i, name,
                                written ? QStringLiteral("Table Script Saved") : QStringLiteral("Table Not Saved"));
         } else {

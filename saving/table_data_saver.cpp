@@ -7,12 +7,12 @@
 #include "platform/system_paths.h"
 #include "saving/ado_connection.h"
 #include "saving/ado_recordset.h"
-#include "saving/column_sql.h"
 #include "saving/create_table_script.h"
 #include "saving/data_line_sink.h"
 #include "saving/error_log.h"
 #include "saving/insert_statement_sink.h"
 #include "saving/save_settings.h"
+#include "saving/sql_quoting.h"
 #include "saving/table_row_tally.h"
 #include "tablefiles/datafile/myi_header.h"
 #include "tablefiles/datafile/row_block.h"
@@ -202,8 +202,9 @@ public:
         g_strCurrentObject = m_table;
         if (StoppedBeforeTheStart() || !m_context.definition)
             return;
+        m_recreated = DescribeRecreatedTable(*m_context.definition);
         m_insertSink = std::make_unique<CInsertStatementSink>(&m_recordset, ObjectNameFromFileName(m_table),
-                                                              SavedColumnList(*m_context.definition));
+                                                              m_recreated.savedColumns);
         m_pSink = m_bScript ? static_cast<IRowSink *>(&m_lineSink) : static_cast<IRowSink *>(m_insertSink.get());
 
         const bool opened = OpenFirstFileWithRows();
@@ -347,10 +348,10 @@ private:
         if (m_bScript) {
             // Without its create script the table cannot be loaded as it is (the log names
             // the file): its rows are still written, but it is not reported saved.
-            m_bCreateScriptLost = !WriteCreateTableScript(g_strSaveFolder, &definition, m_log);
+            m_bCreateScriptLost = !WriteCreateTableScript(g_strSaveFolder, m_recreated, m_log);
             return true;
         }
-        if (CreateTableOnServer(&definition, m_context.connection, m_log))
+        if (CreateTableOnServer(m_recreated, m_context.connection, m_log))
             return true;
         AddRow(QStringLiteral("Not Saved"));
         return false;
@@ -377,7 +378,7 @@ private:
         // disk that fills up later, after the table had been reported saved.
         const bool written =
             g_fileLoadScript.WriteString(
-                BuildLoadLine(g_strSaveFolder, name, m_table, LoadColumnsText(*m_context.definition))) &&
+                BuildLoadLine(g_strSaveFolder, name, m_table, m_recreated.loadColumns)) &&
             g_fileLoadScript.Flush();
         if (g_fileLoadScript.lostChars() != lostBefore && m_log) {
             m_log->AppendFailure(QStringLiteral("The Load.sql line of ") + path +
@@ -552,6 +553,9 @@ private:
     CErrorLog *const m_log;
     const bool m_bScript;
     CDataLineSink m_lineSink;
+    // The table as it is recreated, described once: the create statement, the INSERTs' and
+    // the load line's column lists format it.
+    CRecreatedTable m_recreated;
     // Made once the definition is known (its column list names the INSERTs' columns). The
     // walks below it are destroyed first, as they hold the sink.
     std::unique_ptr<CInsertStatementSink> m_insertSink;

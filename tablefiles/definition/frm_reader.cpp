@@ -241,6 +241,7 @@ int CTableDefinition::ReadFrm(const QString &frmPath)
     m_valueListIds.clear();
     m_primaryKeyOrder.clear();
     m_keys.clear();
+    m_tableOptions = CFrmTableOptions();
     QFile file(frmPath);
     if (!file.open(QIODevice::ReadOnly))
         return 1;
@@ -256,6 +257,7 @@ int CTableDefinition::ReadFrm(const QString &frmPath)
         ReadGeneratedColumns(frmPath, *this);
         ReadColumnAttributes(frmPath, *this);
         ReadFieldDataTypes(frmPath, *this);
+        ReadTableOptions(frmPath, *this);
         DecodeWideCharsetValueLists(*this);
         LeaveOutLongUniqueHashes(keys);
         // The hidden hashes come after every column a primary key can name, so the field
