@@ -43,6 +43,7 @@ CharsetReading ReadingOf(const char *charset)
         {"tis620", "TIS-620", true},      {"big5", "Big5", true},           {"gbk", "GBK", true},
         {"gb2312", "GB2312", true},       {"sjis", "Shift_JIS", true},      {"cp932", "windows-31j", true},
         {"ujis", "EUC-JP", true},         {"eucjpms", "EUC-JP", true},      {"euckr", "EUC-KR", true},
+        {"gb18030", "GB18030", true},
     };
     if (!charset)
         return {};

@@ -73,7 +73,7 @@ bool CharPaddingIsSpaceBytes(uint16_t charset)
     if (charset == 0)
         return false;
     // Past 255 the list names the character set; a number it does not hold keeps its
-    // padding, which costs size only, never a byte of data.
+    // padding, which costs size only, never a byte of data (its column is recreated binary).
     if (charset > 255) {
         const char *name = CharsetOfHighNumber(charset);
         for (const char *kept : {"", "binary", "ucs2", "utf16", "utf16le", "utf32"}) {
@@ -99,5 +99,6 @@ bool CharPaddingIsSpaceBytes(uint16_t charset)
     // The UCA collations of utf16 (101-124), ucs2 (128-159) and utf32 (160-183).
     if ((charset >= 101 && charset <= 124) || (charset >= 128 && charset <= 183))
         return false;
-    return true;
+    // A number no server gave a collation keeps its padding, as above.
+    return FindCollation(charset) != nullptr;
 }

@@ -29,7 +29,7 @@ std::string_view WithoutTrailingWideSpaces(std::string_view value, uint16_t char
 // True when an ASCII byte stored in this collation's character set is that ASCII character,
 // so an ASCII text reads the same whatever character set a session sends it in. Not for
 // ucs2, utf16, utf32 (wider characters), swe7 (its own letters at ASCII places), collation
-// numbers this program does not tell apart (above 255) or 0 (the file did not say).
+// numbers this program does not know or 0 (the file did not say).
 inline bool AsciiReadsAsAscii(uint16_t charset)
 {
     return charset == 63 || (CharPaddingIsSpaceBytes(charset) && charset != 10 && charset != 82);
