@@ -29,6 +29,7 @@ const char *const kSrc = "colls_src";
 const char *const kScript = "colls_script";
 const char *const kServer = "colls_server";
 const char *const kUnknown = "colls_unknown";
+const char *const kUnknownServer = "colls_unknown_server";
 
 struct CCollationCase
 {
@@ -119,7 +120,7 @@ QStringList PreviewTextsOfB(const QString &index)
 class Collations : public CServerDatabasesTest
 {
 protected:
-    Collations() : CServerDatabasesTest({kSrc, kScript, kServer, kUnknown}) {}
+    Collations() : CServerDatabasesTest({kSrc, kScript, kServer, kUnknown, kUnknownServer}) {}
 };
 
 } // namespace
@@ -208,18 +209,21 @@ TEST_F(Collations, NumbersNoServerGaveKeepTheBytesAndAreLogged)
     ASSERT_TRUE(WriteFileBytes(copy.path() + "/r1.frm", withCollation(2216)));
     ASSERT_EQ(definition.LoadTableDefinition(copy.path() + "/r1.MYI"), 0);
     ScopedTempDir out;
-    {
-        CSaveRun run(1, out.path());
-        EXPECT_EQ(run.SaveTable(copy.path() + "/r1.MYI", definition), QStringList{"Table Script Saved"});
-        run.Finish();
-        EXPECT_EQ(ReadErrorLog(out.path() + "/ErrorLog.txt"),
-                  "r1 : column b has the unknown collation number 2216; its stored bytes are saved in a binary "
-                  "column of their length\r\n");
+    BothWaysOutcome outcome;
+    ASSERT_NO_FATAL_FAILURE(
+        SaveTablesBothWays(server, copy.path(), copy.path(), {"r1"}, out.path(), kUnknown, kUnknownServer, &outcome));
+    const QString logged = "r1 : column b has the unknown collation number 2216; its stored bytes are saved in a "
+                           "binary column of their length\r\n";
+    EXPECT_EQ(outcome.script, QStringList{"Table Script Saved"});
+    EXPECT_EQ(outcome.server, QStringList{"Table Saved"});
+    EXPECT_EQ(outcome.scriptLog, logged);
+    EXPECT_EQ(outcome.serverLog, logged);
+    for (const char *db : {kUnknown, kUnknownServer}) {
+        SCOPED_TRACE(db);
+        EXPECT_EQ(server.Query("SELECT COLUMN_TYPE FROM information_schema.COLUMNS WHERE TABLE_SCHEMA='" +
+                               QString(db) + "' AND COLUMN_NAME='b'"),
+                  QStringList{"varbinary(60)"});
+        EXPECT_EQ(server.Query("SELECT id, HEX(b) FROM r1 ORDER BY id", db),
+                  server.Query("SELECT id, HEX(b) FROM r1 ORDER BY id", kSrc));
     }
-    ASSERT_NO_FATAL_FAILURE(LoadSavedScripts(server, out.path(), kUnknown, {"r1"}));
-    EXPECT_EQ(server.Query("SELECT COLUMN_TYPE FROM information_schema.COLUMNS WHERE TABLE_SCHEMA='" + QString(kUnknown) +
-                           "' AND COLUMN_NAME='b'"),
-              QStringList{"varbinary(60)"});
-    EXPECT_EQ(server.Query("SELECT id, HEX(b) FROM r1 ORDER BY id", kUnknown),
-              server.Query("SELECT id, HEX(b) FROM r1 ORDER BY id", kSrc));
 }
