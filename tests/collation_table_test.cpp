@@ -47,6 +47,12 @@ TEST(CollationTable, MatchesTheServersCollations)
         "FROM information_schema.COLLATION_CHARACTER_SET_APPLICABILITY c "
         "JOIN information_schema.CHARACTER_SETS s USING (CHARACTER_SET_NAME) WHERE c.ID IS NOT NULL ORDER BY c.ID");
     ASSERT_GT(rows.size(), 1000);
+    // MariaDB 11.4.5 on names MySQL 8's utf8mb4 numbers too, as other names of its own.
+    QStringList theirs;
+    for (const QString &row : rows) {
+        if (!IsMySql8Number(row.section('\t', 0, 0).toInt()))
+            theirs << row;
+    }
     QStringList ours;
     int count = 0;
     const CCollationInfo *table = CollationTable(&count);
@@ -59,7 +65,7 @@ TEST(CollationTable, MatchesTheServersCollations)
                     .arg(table[i].maxBytes)
                     .arg(table[i].isDefault ? QStringLiteral("Yes") : QString());
     }
-    EXPECT_EQ(ours, rows);
+    EXPECT_EQ(ours, theirs);
 }
 
 // MySQL 8's numbers, which a MariaDB server cannot make: a few of each kind, and numbers
