@@ -13,6 +13,7 @@
 #include "support/save_runner.h"
 #include "support/saved_scripts_load.h"
 #include "support/server_databases_fixture.h"
+#include "support/server_reading.h"
 #include "support/source_tables.h"
 #include "support/test_env.h"
 #include "saving/column_sql.h"
@@ -72,15 +73,6 @@ QString CreateStatement(const CCollationCase &c)
     return QString::fromUtf8("CREATE TABLE `%1` (id int PRIMARY KEY, %2, UNIQUE KEY ub (b)) ENGINE=MyISAM %3;"
                              "INSERT INTO `%1` VALUES %4;")
         .arg(QLatin1String(c.table), QString::fromUtf8(c.column), QLatin1String(c.options), QString::fromUtf8(c.rows));
-}
-
-// SHOW CREATE TABLE's text, as the client prints it.
-QString ShowCreateText(const TestServer &server, const QString &db, const QString &table)
-{
-    QString error;
-    const QStringList rows = server.Query("SHOW CREATE TABLE `" + table + "`", db, &error);
-    EXPECT_TRUE(error.isEmpty()) << db.toStdString() << ": " << error.toStdString();
-    return rows.value(0).section('\t', 1);
 }
 
 QString Checksum(const TestServer &server, const QString &db, const QString &table)
@@ -155,11 +147,11 @@ TEST_F(Collations, RecreatedTablesAreTheOriginalsInBothModes)
     ASSERT_NO_FATAL_FAILURE(SaveTablesBothWays(server, folder, folder, tables, out.path(), kScript, kServer));
     for (const QString &table : tables) {
         SCOPED_TRACE(table.toStdString());
-        const QString original = ShowCreateText(server, kSrc, table);
+        const QString original = ShowCreateTable(server, kSrc, table);
         ASSERT_TRUE(original.contains("UNIQUE KEY `ub`")) << original.toStdString();
         for (const char *db : {kScript, kServer}) {
             SCOPED_TRACE(db);
-            EXPECT_EQ(ShowCreateText(server, db, table), original);
+            EXPECT_EQ(ShowCreateTable(server, db, table), original);
             EXPECT_EQ(Checksum(server, db, table), Checksum(server, kSrc, table));
             EXPECT_EQ(ServerTextsOfB(server, db, table), ServerTextsOfB(server, kSrc, table));
         }
