@@ -35,7 +35,7 @@ const char *const kUnknownServer = "colls_unknown_server";
 struct CCollationCase
 {
     const char *table;
-    const char *column; // the definition of column b
+    const char *column; // the definition of column b (and of further keys)
     const char *rows;   // VALUES of (id, b)
     const char *options;
 };
@@ -43,7 +43,8 @@ struct CCollationCase
 const CCollationCase kCases[] = {
     // Case apart: 'a' and 'A' are two keys only under a case-sensitive collation.
     {"r1", "b varchar(20) CHARACTER SET utf8mb3 COLLATE utf8mb3_uca1400_as_cs NOT NULL", "(1,'a'),(2,'A')", ""},
-    {"u4", "b varchar(30) CHARACTER SET utf8mb4 COLLATE utf8mb4_uca1400_ai_ci",
+    // A prefix key counts characters of the collation's width.
+    {"u4", "b varchar(30) CHARACTER SET utf8mb4 COLLATE utf8mb4_uca1400_ai_ci, KEY bp (b(5))",
      "(1,'\xF0\x9F\x98\x80 emoji'),(2,'\xE6\xBC\xA2\xE5\xAD\x97\xE3\x81\x8B\xE3\x81\xAA'),"
      "(3,'\xE1\xBC\x88\xCF\x81\xCF\x87\xCE\xB9\xCE\xBC\xCE\xAE\xCE\xB4\xCE\xB7\xCF\x82'),(4,NULL),(5,NULL)",
      ""},
@@ -53,7 +54,7 @@ const CCollationCase kCases[] = {
     // Accent apart, case alike; a CHAR's padding.
     {"u4c", "b char(6) CHARACTER SET utf8mb4 COLLATE utf8mb4_uca1400_vietnamese_as_ci",
      "(1,'Vi\xE1\xBB\x87t'),(2,'viet')", ""},
-    {"uc2", "b varchar(10) CHARACTER SET ucs2 COLLATE ucs2_uca1400_as_cs NOT NULL",
+    {"uc2", "b varchar(10) CHARACTER SET ucs2 COLLATE ucs2_uca1400_as_cs NOT NULL, KEY bp (b(3))",
      "(1,'a'),(2,'A'),(3,'\xC5\xBB\xC3\xB3\xC5\x82w')", ""},
     {"u16", "b char(8) CHARACTER SET utf16 COLLATE utf16_uca1400_nopad_ai_cs", "(1,'x'),(2,'X'),(3,'\xF0\x9F\x98\x80')",
      ""},
