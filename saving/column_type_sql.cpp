@@ -143,8 +143,9 @@ QString KnownCharsetTypeName(const COLUMNINFO &column, const CCollationInfo &col
     *length = binary ? column.nLength : column.nLength / std::max(1, collation.maxBytes);
     switch (column.nType) {
     case MYSQL_TYPE_STRING:
+        // A BINARY holds at most 255 bytes, as a CHAR holds 255 characters.
         if (binary)
-            return QStringLiteral("binary");
+            return *length > 255 ? QStringLiteral("varbinary") : QStringLiteral("binary");
         // A CHAR holds at most 255 characters; a longer one (not made by a server) keeps
         // its characters in a varchar.
         return *length > 255 ? QStringLiteral("varchar") : QStringLiteral("char");
@@ -172,6 +173,11 @@ bool IsNumericType(int type)
 
 } // namespace
 
+bool HasUnknownCollation(const COLUMNINFO &column)
+{
+    return IsStringOrBlobType(column.nType) && IsUnknownCollation(column.nCharset);
+}
+
 QString RecreatedTypeText(const COLUMNINFO &column, const CEnumValueList *values, const CTableDefinition &definition,
                           QString *charsetText)
 {
@@ -188,17 +194,24 @@ QString RecreatedTypeText(const COLUMNINFO &column, const CEnumValueList *values
     COLUMNINFO declared = column;
     if (column.bCompressed && column.nType == MYSQL_TYPE_VARCHAR)
         declared.nLength = std::max(0, column.nLength - 1);
+    // A collation number that no server gave (damage, or a server newer than this program)
+    // says nothing about the bytes: they are kept, at their byte length, in the binary type
+    // rather than read in a character set they may not be in (the save logs the column).
+    if (HasUnknownCollation(column)) {
+        declared.nCharset = frm::kBinaryCharset;
+        collation = FindCollation(frm::kBinaryCharset);
+    }
     COLUMNINFO sized = declared;
     if (collation && IsStringOrBlobType(column.nType)) {
         type = KnownCharsetTypeName(declared, *collation, &sized.nLength);
-        if (!IsBinaryCharset(column.nCharset))
+        if (!IsBinaryCharset(declared.nCharset))
             *charsetText = ColumnCharsetText(collation, tableDefault);
     } else if (collation) {
         // ENUM and SET have no binary type of their own: a binary one says its character set.
         *charsetText = ColumnCharsetText(collation, tableDefault);
     }
-    // A column whose character set is unknown keeps its bytes in latin1. A CHAR longer than
-    // 255 bytes cannot be declared there; the same bytes fit a VARCHAR.
+    // A column whose .frm names no collation keeps its bytes in the table's character set. A
+    // CHAR longer than 255 bytes cannot be declared there; the same bytes fit a VARCHAR.
     if (!collation && column.nType == MYSQL_TYPE_STRING && column.nLength > 255)
         type = QStringLiteral("varchar");
     // In a BINARY column trailing spaces are data; a char column would drop them when the

@@ -11,6 +11,10 @@ QString ColumnTypeName(int type);
 // The length text: "(n)", "(M,D)" for DECIMAL, or empty.
 QString ColumnLengthText(const COLUMNINFO &column);
 
+// True for a text column whose collation number no server gave (0, not said, is not one):
+// it is recreated in the binary type of its byte length.
+bool HasUnknownCollation(const COLUMNINFO &column);
+
 // The column's type as declared: type name with its length, or with its ENUM/SET values,
 // and UNSIGNED/ZEROFILL; *charsetText gets " CHARACTER SET x[ COLLATE y]" when the column's
 // collation is not the table's, empty otherwise.

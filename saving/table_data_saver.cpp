@@ -158,7 +158,8 @@ public:
 };
 
 // Columns whose type code this program does not know are recreated as LONGBLOB with their
-// raw bytes: the log names each once.
+// raw bytes, and text columns of a collation it does not know in the binary type: the log
+// names each once.
 void LogUnknownColumns(const CTableDefinition &definition, const QString &table, CErrorLog *log)
 {
     if (!log)
@@ -173,6 +174,10 @@ void LogUnknownColumns(const CTableDefinition &definition, const QString &table,
         else if (!IsRecreated(c))
             log->AppendFailure(table + QStringLiteral(" : virtual column ") + names.value(i) +
                                QStringLiteral(" has no readable expression and no stored values; it is left out"));
+        else if (HasUnknownCollation(c))
+            log->AppendFailure(table + QStringLiteral(" : column ") + names.value(i) +
+                               QStringLiteral(" has the unknown collation number ") + QString::number(c.nCharset) +
+                               QStringLiteral("; its stored bytes are saved in a binary column of their length"));
         ++i;
     }
 }

@@ -98,8 +98,10 @@ QStringList BuildFurtherKeyLines(const CTableDefinition &definition, const QStri
     QStringList lines;
     for (const KeyStatement &s : BuildKeyStatements(tableStem, definition, storedCounter)) {
         // The first line already shows the primary key; the session settings are not shown.
+        // A statement holds its names as their UTF-8 bytes, one character each, as the
+        // server is sent them: shown, each is decoded once, as the first line's names are.
         if (!s.primaryKey && !s.what.isEmpty())
-            lines << s.sql;
+            lines << Utf8NameText(s.sql);
     }
     return lines;
 }

@@ -39,6 +39,7 @@ CharsetReading ReadingOf(const char *charset)
         {"cp866", "IBM866"},         {"macroman", "macintosh"},   {"macce", "x-mac-centraleurope"}, {"tis620", "TIS-620"},
         {"big5", "Big5"},            {"gbk", "GBK"},              {"gb2312", "GB2312"},        {"sjis", "Shift_JIS"},
         {"cp932", "windows-31j"},    {"ujis", "EUC-JP"},          {"eucjpms", "EUC-JP"},       {"euckr", "EUC-KR"},
+        {"gb18030", "GB18030"},
     };
     if (!charset)
         return {};

@@ -6,18 +6,6 @@
 #include <cstring>
 #include <string>
 
-namespace {
-
-// The character set of a collation numbered past 255 (MariaDB's language, NO PAD and newer
-// UCA ones), by name; empty for a number the list does not hold.
-const char *CharsetOfHighNumber(uint16_t charset)
-{
-    const CCollationInfo *info = charset > 255 ? FindCollation(charset) : nullptr;
-    return info ? info->charset : "";
-}
-
-} // namespace
-
 std::string_view WithoutTrailingWideSpaces(std::string_view value, uint16_t charset)
 {
     const CWideCharset wide = WideCharsetOf(charset);
@@ -42,11 +30,7 @@ bool CharPaddingIsSpaceBytes(uint16_t charset)
 {
     if (charset == 0 || IsBinaryCharset(charset) || WideCharsetOf(charset).width > 0)
         return false;
-    // Past 255 the list names the character set; a number it does not hold keeps its
-    // padding, which costs size only, never a byte of data.
-    if (charset > 255) {
-        const char *name = CharsetOfHighNumber(charset);
-        return std::strcmp(name, "") != 0 && std::strcmp(name, "binary") != 0;
-    }
-    return true;
+    // A number no server gave a collation keeps its padding, which costs size only, never a
+    // byte of data (its column is recreated binary).
+    return FindCollation(charset) != nullptr;
 }

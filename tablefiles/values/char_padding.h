@@ -35,7 +35,7 @@ inline bool IsBinaryCharset(uint16_t charset)
 // True when an ASCII byte stored in this collation's character set is that ASCII character,
 // so an ASCII text reads the same whatever character set a session sends it in. Not for
 // ucs2, utf16, utf32 (wider characters), swe7 (its own letters at ASCII places), collation
-// numbers this program does not tell apart (above 255) or 0 (the file did not say).
+// numbers this program does not know or 0 (the file did not say).
 inline bool AsciiReadsAsAscii(uint16_t charset)
 {
     return IsBinaryCharset(charset) || (CharPaddingIsSpaceBytes(charset) && charset != 10 && charset != 82);
