@@ -4,6 +4,7 @@
 #include "tablefiles/decode/stored_value_output.h"
 #include "tablefiles/definition/collation_table.h"
 #include "tablefiles/definition/frm_data_types.h"
+#include "tablefiles/definition/frm_field_record.h"
 #include "tablefiles/values/char_padding.h"
 #include "tablefiles/values/value_texts.h"
 

@@ -12,11 +12,13 @@
 #include "support/qstring_printer.h"
 #include "support/save_runner.h"
 #include "support/saved_scripts_load.h"
+#include "support/exact_recreation.h"
 #include "support/server_databases_fixture.h"
 #include "support/server_reading.h"
 #include "support/source_tables.h"
 #include "support/test_env.h"
-#include "saving/column_sql.h"
+#include "saving/create_table_script.h"
+#include "saving/recreated_table.h"
 #include "tablefiles/definition/table_definition.h"
 #include "tablefiles/preview/record_retrieval.h"
 #include "tablefiles/run_state.h"
@@ -74,11 +76,6 @@ QString CreateStatement(const CCollationCase &c)
     return QString::fromUtf8("CREATE TABLE `%1` (id int PRIMARY KEY, %2, UNIQUE KEY ub (b)) ENGINE=MyISAM %3;"
                              "INSERT INTO `%1` VALUES %4;")
         .arg(QLatin1String(c.table), QString::fromUtf8(c.column), QLatin1String(c.options), QString::fromUtf8(c.rows));
-}
-
-QString Checksum(const TestServer &server, const QString &db, const QString &table)
-{
-    return server.Query("CHECKSUM TABLE `" + table + "`", db).value(0).section('\t', 1);
 }
 
 // Column b as the server reads it, in UTF-8, by id; NULL as "<NULL>".
@@ -153,7 +150,7 @@ TEST_F(Collations, RecreatedTablesAreTheOriginalsInBothModes)
         for (const char *db : {kScript, kServer}) {
             SCOPED_TRACE(db);
             EXPECT_EQ(ShowCreateTable(server, db, table), original);
-            EXPECT_EQ(Checksum(server, db, table), Checksum(server, kSrc, table));
+            EXPECT_EQ(TableChecksum(server, db, table), TableChecksum(server, kSrc, table));
             EXPECT_EQ(ServerTextsOfB(server, db, table), ServerTextsOfB(server, kSrc, table));
         }
     }
@@ -194,9 +191,9 @@ TEST_F(Collations, NumbersNoServerGaveKeepTheBytesAndAreLogged)
     ASSERT_TRUE(WriteFileBytes(copy.path() + "/r1.frm", withCollation(255)));
     CTableDefinition definition;
     ASSERT_EQ(definition.LoadTableDefinition(copy.path() + "/r1.MYI"), 0);
-    EXPECT_TRUE(BuildColumnLines(definition, false).contains(
-        "`b` varchar(15) CHARACTER SET utf8mb4 COLLATE utf8mb4_0900_ai_ci  not null"))
-        << BuildColumnLines(definition, false).toStdString();
+    const QString columnLines = BuildColumnLines(DescribeRecreatedTable(definition), false);
+    EXPECT_TRUE(columnLines.contains("`b` varchar(15) CHARACTER SET utf8mb4 COLLATE utf8mb4_0900_ai_ci  not null"))
+        << columnLines.toStdString();
 
     // A place of the UCA 14.0.0 family that no collation uses.
     ASSERT_TRUE(WriteFileBytes(copy.path() + "/r1.frm", withCollation(2216)));

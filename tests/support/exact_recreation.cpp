@@ -1,6 +1,7 @@
 #include "support/exact_recreation.h"
 
 #include "support/both_ways_save.h"
+#include "support/server_reading.h"
 #include "support/source_tables.h"
 
 #include <gtest/gtest.h>
@@ -11,14 +12,6 @@ namespace {
 const QString kUtf8Session = QStringLiteral("SET NAMES utf8mb4; ");
 
 } // namespace
-
-QString ShowCreateTable(const TestServer &server, const QString &db, const QString &table)
-{
-    QString error;
-    const QStringList rows = server.Query("SHOW CREATE TABLE `" + table + "`", db, &error);
-    EXPECT_TRUE(error.isEmpty()) << db.toStdString() << "." << table.toStdString() << ": " << error.toStdString();
-    return rows.value(0).section('\t', 1);
-}
 
 QString TableChecksum(const TestServer &server, const QString &db, const QString &table)
 {

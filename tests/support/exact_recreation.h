@@ -20,8 +20,6 @@ struct CExactTableCase
     QStringList statements;
 };
 
-// SHOW CREATE TABLE's text as the client prints it (empty, with a test failure, on error).
-QString ShowCreateTable(const TestServer &server, const QString &db, const QString &table);
 // CHECKSUM TABLE's number as the client prints it.
 QString TableChecksum(const TestServer &server, const QString &db, const QString &table);
 
