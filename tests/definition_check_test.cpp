@@ -1,0 +1,280 @@
+// A table's definition held against the rest of its folder before its rows are saved: the
+// .frm's own names text, the .MYI's column records and the text values of the first rows.
+// Damaged copies of a server-written table's .frm (a flipped name separator, a flipped
+// collation byte, an unknown type code, a wrong CHAR length) must never be saved under
+// "Saved" with an empty log, and sound tables must raise nothing.
+#include "saving/definition_findings.h"
+#include "support/file_bytes.h"
+#include "support/save_runner.h"
+#include "support/saved_scripts_load.h"
+#include "support/server_databases_fixture.h"
+#include "support/source_tables.h"
+#include "support/test_env.h"
+#include "tablefiles/definition/frm_sections.h"
+#include "tablefiles/definition/table_definition.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+
+#include <functional>
+#include <vector>
+
+namespace {
+
+const char *const kSrc = "dc_src";
+const char *const kDst = "dc_dst";
+const char *const kSound = "dc_sound";
+
+const QString kSaved = QStringLiteral("Table Script Saved");
+const QString kPartly = QStringLiteral("Table Partly Saved, Rows Lost");
+
+class DefinitionCheck : public CServerDatabasesTest
+{
+protected:
+    DefinitionCheck()
+        : CServerDatabasesTest({kSrc, kDst, kSound})
+    {
+    }
+};
+
+// The lines a save's check gives a table whose files lie in folder (its .frm, .MYI, .MYD).
+QStringList FindingsOf(const QString &folder, const QString &table)
+{
+    CTableDefinition definition;
+    if (definition.LoadTableDefinition(folder + "/" + table + ".MYI") != 0)
+        return {QStringLiteral("the definition did not load")};
+    return CheckTableDefinition(folder + "/" + table + ".MYI", table, definition);
+}
+
+// Copies a table's three files from one folder to another.
+bool CopyTable(const QString &from, const QString &to, const QString &table)
+{
+    for (const char *ext : {".frm", ".MYI", ".MYD"}) {
+        const QString source = from + "/" + table + ext;
+        if (!QFile::exists(source))
+            continue;
+        if (!QFile::copy(source, to + "/" + table + ext))
+            return false;
+    }
+    return true;
+}
+
+// Data lines written for a table (one per saved row).
+int SavedLines(const QString &folder, const QString &table)
+{
+    return int(ReadFileBytes(folder + "/" + table + "_Insert.isql(0)").count("\r\n"));
+}
+
+} // namespace
+
+// Sound tables raise nothing: every MyISAM table of the real fixtures (MySQL 5.1, 5.5,
+// MariaDB) is held against its own files.
+TEST(DefinitionCheckGuard, RealFixturesRaiseNothing)
+{
+    REQUIRE_FIXTURES();
+    int checked = 0;
+    QDirIterator it(FixturesDir(), {QStringLiteral("*.frm")}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QFileInfo frm(it.next());
+        if (!ReadFileBytes(frm.filePath()).startsWith("\xFE\x01"))
+            continue; // a view's .frm
+        SCOPED_TRACE(frm.filePath().toStdString());
+        EXPECT_EQ(FindingsOf(frm.path(), frm.completeBaseName()).join('\n').toStdString(), "");
+        ++checked;
+    }
+    EXPECT_GE(checked, 15);
+}
+
+// Tables the server writes, of every kind of column, row format and option, with their own
+// .frm and with the classic .frm the older servers write, raise nothing.
+TEST_F(DefinitionCheck, ServerWrittenTablesRaiseNothing)
+{
+    const std::vector<CSourceTableSpec> specs = {
+        {"numbers",
+         {"a TINYINT", "b SMALLINT UNSIGNED NOT NULL", "c MEDIUMINT", "d INT ZEROFILL", "e BIGINT", "f FLOAT(7,3)",
+          "g DOUBLE", "h DECIMAL(20,6)", "i DECIMAL(5,0) UNSIGNED", "j BIT(1)", "k BIT(12)", "l BIT(64)",
+          "PRIMARY KEY (b)"},
+         "",
+         {"INSERT INTO numbers VALUES (1,1,1,1,1,1.5,2.5,3.25,4,1,5,6),(NULL,2,NULL,NULL,NULL,NULL,NULL,NULL,NULL,NULL,"
+          "NULL,NULL)"}},
+        {"times",
+         {"a DATE", "b TIME(3)", "c DATETIME(6)", "d TIMESTAMP NULL", "e YEAR", "f TIME", "g DATETIME"},
+         "",
+         {"INSERT INTO times VALUES ('2024-01-02','10:11:12.345','2024-01-02 03:04:05.123456','2024-01-02 03:04:05',"
+          "2024,'-838:59:59','1000-01-01 00:00:00')"}},
+        {"texts",
+         {"id INT NOT NULL AUTO_INCREMENT", "a CHAR(10)", "b VARCHAR(300) CHARACTER SET utf8mb4",
+          "c VARCHAR(20) CHARACTER SET utf8mb3", "d TEXT CHARACTER SET utf8mb4", "e TINYTEXT CHARACTER SET ucs2",
+          "f MEDIUMTEXT CHARACTER SET utf16", "g LONGTEXT CHARACTER SET utf32", "h CHAR(5) CHARACTER SET utf32",
+          "i VARCHAR(7) CHARACTER SET utf16le", "j BLOB", "k VARBINARY(40)", "l BINARY(3)",
+          "m ENUM('x','y','z') CHARACTER SET utf8mb4", "n SET('p','q') NOT NULL", "PRIMARY KEY (id)", "KEY (c)",
+          "UNIQUE KEY (b(20))"},
+         "DEFAULT CHARSET=latin1",
+         {"INSERT INTO texts (a,b,c,d,e,f,g,h,i,j,k,l,m,n) VALUES ('ab','prénom 名前 😀','ça','😀 x','é','𝄞 y',"
+          "'名前','ab','zé',x'00FF','bin',x'0102','y','p,q'),(NULL,NULL,NULL,NULL,NULL,NULL,NULL,NULL,NULL,NULL,"
+          "NULL,NULL,NULL,''),('a   ','','','','','','','','','','','','x','q')"}},
+        {"fixed",
+         {"id INT NOT NULL", "a CHAR(20) CHARACTER SET utf8mb4", "b VARCHAR(10)", "c DECIMAL(8,2)", "d BIT(3)",
+          "PRIMARY KEY (id)"},
+         "ROW_FORMAT=FIXED CHECKSUM=1",
+         {"INSERT INTO fixed VALUES (1,'ü',NULL,1.5,5),(2,NULL,'b',NULL,NULL)"}},
+        {"packed_nonull",
+         {"a INT NOT NULL", "b VARCHAR(10) NOT NULL", "c CHAR(4) NOT NULL"},
+         "DEFAULT CHARSET=utf8mb3 CHECKSUM=1",
+         {"INSERT INTO packed_nonull VALUES (1,'ü','abcd'),(2,'','')"}},
+    };
+    ScopedTempDir classic;
+    ASSERT_TRUE(MakeSourceTables(server, kSound, specs, classic.path()));
+    const QString data = server.dataDir + "/" + kSound;
+    // Generated columns and a unique key on a TEXT (its hidden hash), which only the
+    // server's own .frm can hold.
+    QString error;
+    ASSERT_TRUE(server.Exec("CREATE TABLE generated (a INT, b INT AS (a * 2) VIRTUAL, "
+                            "c VARCHAR(10) CHARACTER SET utf8mb4, d VARCHAR(12) AS (CONCAT(c,'!')) PERSISTENT, "
+                            "e TEXT, UNIQUE KEY (e)) ENGINE=MyISAM DEFAULT CHARSET=utf8mb4;"
+                            "INSERT INTO generated (a,c,e) VALUES (1,'ä','long unique'),(NULL,NULL,NULL);"
+                            "FLUSH TABLES generated;",
+                            kSound, &error))
+        << error.toStdString();
+    EXPECT_EQ(FindingsOf(data, "generated").join('\n').toStdString(), "");
+    for (const CSourceTableSpec &spec : specs) {
+        SCOPED_TRACE(spec.name);
+        EXPECT_EQ(FindingsOf(data, spec.name).join('\n').toStdString(), "");
+        // The classic .frm beside copies of the same data and index.
+        ScopedTempDir folder;
+        ASSERT_TRUE(QFile::copy(classic.path() + "/" + spec.name + ".frm", folder.path() + "/" + spec.name + ".frm"));
+        for (const char *ext : {".MYI", ".MYD"})
+            ASSERT_TRUE(QFile::copy(data + "/" + spec.name + ext, folder.path() + "/" + spec.name + ext));
+        EXPECT_EQ(FindingsOf(folder.path(), spec.name).join('\n').toStdString(), "") << "classic .frm";
+    }
+}
+
+// A damaged .frm of a server-written table, with and without its .MYI: the rows saved, the
+// log's lines and the summary.
+TEST_F(DefinitionCheck, DamagedFrmIsLoggedAndNotSaved)
+{
+    QString error;
+    ASSERT_TRUE(RecreateDatabase(server, kSrc));
+    ASSERT_TRUE(server.Exec("CREATE TABLE t (id INT NOT NULL, name VARCHAR(30), city VARCHAR(20), tag CHAR(8), "
+                            "note TEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_general_ci, PRIMARY KEY (id)) "
+                            "ENGINE=MyISAM DEFAULT CHARSET=latin1;"
+                            "INSERT INTO t VALUES (1,'Anna','Oslo','a','première note'),(2,'Bo',NULL,'bb','x'),"
+                            "(3,'Cy','Rome',NULL,NULL),(4,NULL,'Pisa','dddd','😀 four'),(5,'Ed','Bern','e','cinq');"
+                            "FLUSH TABLES t;",
+                            kSrc, &error))
+        << error.toStdString();
+    const QString source = server.dataDir + "/" + kSrc;
+    const QByteArray frm = ReadFileBytes(source + "/t.frm");
+    const FrmSections sections = LocateFrmSections(reinterpret_cast<const unsigned char *>(frm.constData()), frm.size());
+    ASSERT_TRUE(sections.packed) << "the server's .frm is not of the packed kind";
+    ASSERT_EQ(sections.fieldCount, 5);
+    const auto record = [&](int column, int byte) { return int(sections.fieldRecords + 17 * column + byte); };
+    const int cityOpens = int(frm.indexOf("\xFF" "city\xFF", sections.namesText));
+    ASSERT_GT(cityOpens, 0);
+    ASSERT_EQ(uint8_t(frm[record(4, 13)]), 252) << "note is not a TEXT";
+    ASSERT_EQ(uint8_t(frm[record(4, 14)]), 45) << "note is not utf8mb4_general_ci";
+    ASSERT_EQ(uint8_t(frm[record(3, 3)]), 8) << "tag is not 8 bytes long";
+    const QString want = server.Query("SELECT id, name, city, tag, HEX(note) FROM t ORDER BY id", kSrc, &error).join('\n');
+
+    struct Case
+    {
+        const char *what;
+        std::function<void(QByteArray &)> damage;
+        bool withIndex;
+        QString outcome;
+        int rows;             // data lines saved
+        QStringList logged;  // texts the log must hold
+        bool loadsAsTheSource; // the saved rows load back equal to the source's
+    };
+    const std::vector<Case> cases = {
+        // name's closing separator flipped: "name" and "city" run together, every later name
+        // one column early.
+        {"flipped name separator",
+         [&](QByteArray &b) { b[cityOpens] = char(0xFE); },
+         true, kPartly, 5,
+         {"t : the .frm's names text holds 4 names for its 5 fields: a separator is damaged"},
+         false},
+        {"flipped name separator, no index",
+         [&](QByteArray &b) { b[cityOpens] = char(0xFE); },
+         false, kPartly, 5,
+         {"t : the .frm's names text holds 4 names for its 5 fields"},
+         false},
+        // utf8mb4_general_ci (45) with one bit flipped is utf32_bin (61).
+        {"flipped collation byte",
+         [&](QByteArray &b) { b[record(4, 14)] = char(61); },
+         true, kPartly, 5,
+         {"t : column note (column 5): 4 of 4 values read are not text of its character set utf32 (collation 61)"},
+         false},
+        {"flipped collation byte, no index",
+         [&](QByteArray &b) { b[record(4, 14)] = char(61); },
+         false, kPartly, 5,
+         {"are not text of its character set utf32 (collation 61)"},
+         false},
+        // TEXT (252) with one bit flipped is 244, a code no server uses: the index's record
+        // says a BLOB with a 2-byte length, which is what TEXT is.
+        {"unknown type code",
+         [&](QByteArray &b) { b[record(4, 13)] = char(244); },
+         true, kPartly, 5,
+         {"t : column note (column 5): the .frm gives type code 244 of length ",
+          "a type this program does not know; the index's column record keeps a BLOB with a 2-byte length; it is read as the BLOB kind of a "
+          "2-byte length (type code 252), as the index keeps it"},
+         true},
+        {"unknown type code, no index",
+         [&](QByteArray &b) { b[record(4, 13)] = char(244); },
+         // Without the index nothing tells how long the column's bytes are: the rows do not
+         // read, and the table is not saved.
+         false, QStringLiteral("Table not Saved"), 0,
+         {"t : column note has the unknown type code 244; its stored bytes are saved in a LONGBLOB column"},
+         false},
+        // CHAR(8) with one bit flipped in its length reads as 12 bytes; the index keeps 8.
+        {"wrong CHAR length",
+         [&](QByteArray &b) { b[record(3, 3)] = char(12); },
+         true, kPartly, 5,
+         {"t : column tag (column 4): the .frm gives type code 254 of length 12, 12 bytes in a row; the index's "
+          "column record keeps 8 bytes; it is read as a CHAR of 8 bytes, as the index keeps it"},
+         true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        ScopedTempDir copy, out;
+        ASSERT_TRUE(CopyTable(source, copy.path(), "t"));
+        QByteArray damaged = frm;
+        c.damage(damaged);
+        ASSERT_TRUE(WriteFileBytes(copy.path() + "/t.frm", damaged));
+        if (!c.withIndex) {
+            ASSERT_TRUE(QFile::remove(copy.path() + "/t.MYI"));
+        }
+        CTableDefinition definition;
+        ASSERT_EQ(definition.LoadTableDefinition(copy.path() + "/t.MYI"), 0);
+        QString log;
+        {
+            CSaveRun run(1, out.path());
+            EXPECT_EQ(run.SaveTable(copy.path() + "/t.MYI", definition), QStringList{c.outcome});
+            run.Finish();
+            log = ReadErrorLog(out.path() + "/ErrorLog.txt");
+        }
+        for (const QString &line : c.logged)
+            EXPECT_TRUE(log.contains(line)) << "log:\n" << log.toStdString() << "\nwants: " << line.toStdString();
+        EXPECT_EQ(SavedLines(out.path(), "t"), c.rows);
+        if (c.loadsAsTheSource) {
+            ASSERT_NO_FATAL_FAILURE(LoadSavedScripts(server, out.path(), kDst, {"t"}));
+            EXPECT_EQ(server.Query("SELECT id, name, city, tag, HEX(note) FROM t ORDER BY id", kDst, &error)
+                          .join('\n')
+                          .toStdString(),
+                      want.toStdString())
+                << error.toStdString();
+        }
+    }
+
+    // The undamaged copy, as the control: saved, with an empty log.
+    ScopedTempDir copy, out;
+    ASSERT_TRUE(CopyTable(source, copy.path(), "t"));
+    CTableDefinition definition;
+    ASSERT_EQ(definition.LoadTableDefinition(copy.path() + "/t.MYI"), 0);
+    CSaveRun run(1, out.path());
+    EXPECT_EQ(run.SaveTable(copy.path() + "/t.MYI", definition), QStringList{kSaved});
+    run.Finish();
+    EXPECT_EQ(ReadErrorLog(out.path() + "/ErrorLog.txt").toStdString(), "");
+}
