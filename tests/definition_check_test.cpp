@@ -189,18 +189,34 @@ TEST_F(DefinitionCheck, DamagedFrmIsLoggedAndNotSaved)
         bool loadsAsTheSource; // the saved rows load back equal to the source's
     };
     const std::vector<Case> cases = {
-        // name's closing separator flipped: "name" and "city" run together, every later name
-        // one column early.
+        // name's closing separator flipped into 0xFE, a byte no UTF-8 name holds: the names
+        // are read with it as the separator.
         {"flipped name separator",
          [&](QByteArray &b) { b[cityOpens] = char(0xFE); },
          true, kPartly, 5,
-         {"t : the .frm's names text holds 4 names for its 5 fields: a separator is damaged"},
-         false},
+         {QStringLiteral("t : the .frm's names text has a damaged separator (the byte fe at offset %1); the names "
+                         "are read with it as the separator: id, name, city, tag, note")
+              .arg(cityOpens)},
+         true},
         {"flipped name separator, no index",
          [&](QByteArray &b) { b[cityOpens] = char(0xFE); },
          false, kPartly, 5,
-         {"t : the .frm's names text holds 4 names for its 5 fields"},
+         {"t : the .frm's names text has a damaged separator (the byte fe at offset "},
+         true},
+        // Flipped into 0x7F, a character a name may hold: which two names ran together cannot
+        // be told, so no column keeps a name from the text.
+        {"flipped name separator into a character",
+         [&](QByteArray &b) { b[cityOpens] = char(0x7F); },
+         true, kPartly, 5,
+         {"t : the .frm's names text holds 4 names for its 5 fields: a separator is damaged where the text cannot "
+          "tell (names in the text: id, name\x7F" "city, tag, note); the columns are named Temp_Field<column number - 1>"},
          false},
+        // The separator that opens the text.
+        {"flipped opening separator",
+         [&](QByteArray &b) { b[int(sections.namesText)] = char(0xFE); },
+         true, kPartly, 5,
+         {"t : the .frm's names text has a damaged separator (the byte fe at offset "},
+         true},
         // utf8mb4_general_ci (45) with one bit flipped is utf32_bin (61).
         {"flipped collation byte",
          [&](QByteArray &b) { b[record(4, 14)] = char(61); },
