@@ -1,5 +1,6 @@
 #include "saving/definition_findings.h"
 
+#include "tablefiles/decode/frm_row_widths_check.h"
 #include "tablefiles/definition/collation_table.h"
 #include "tablefiles/definition/frm_names_check.h"
 #include "tablefiles/definition/frm_sections.h"
@@ -8,8 +9,6 @@
 #include "tablefiles/walk/column_charset_sample.h"
 #include "tablefiles/walk/index_column_check.h"
 #include "tablefiles/walk/row_format.h"
-
-#include <iterator>
 
 namespace {
 
@@ -31,7 +30,10 @@ QString CharsetLine(const CColumnCharsetSample &sample, const CColumnCharsetTall
 
 QStringList CheckTableDefinition(const QString &indexPath, const QString &table, CTableDefinition &definition)
 {
-    QStringList findings = CheckFrmNames(ReadWholeFrm(FrmPathBeside(indexPath)), definition);
+    const QByteArray frm = ReadWholeFrm(FrmPathBeside(indexPath));
+    QStringList findings = CheckFrmNames(frm, definition);
+    // Before the index mends anything: the .frm is held against itself as it is.
+    findings << CheckFrmRowWidths(frm, definition);
     const QStringList partitions = PartitionIndexPaths(indexPath);
     const QString rowsIndex = partitions.isEmpty() ? indexPath : partitions.front();
     findings << CheckColumnsAgainstIndex(rowsIndex, definition, true).findings;

@@ -26,6 +26,7 @@ namespace {
 const char *const kSrc = "dc_src";
 const char *const kDst = "dc_dst";
 const char *const kSound = "dc_sound";
+const char *const kSrcDeleted = "dc_src_deleted";
 
 const QString kSaved = QStringLiteral("Table Script Saved");
 const QString kPartly = QStringLiteral("Table Partly Saved, Rows Lost");
@@ -34,7 +35,7 @@ class DefinitionCheck : public CServerDatabasesTest
 {
 protected:
     DefinitionCheck()
-        : CServerDatabasesTest({kSrc, kDst, kSound})
+        : CServerDatabasesTest({kSrc, kDst, kSound, kSrcDeleted})
     {
     }
 };
@@ -156,15 +157,21 @@ TEST_F(DefinitionCheck, ServerWrittenTablesRaiseNothing)
 TEST_F(DefinitionCheck, DamagedFrmIsLoggedAndNotSaved)
 {
     QString error;
-    ASSERT_TRUE(RecreateDatabase(server, kSrc));
-    ASSERT_TRUE(server.Exec("CREATE TABLE t (id INT NOT NULL, name VARCHAR(30), city VARCHAR(20), tag CHAR(8), "
-                            "note TEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_general_ci, PRIMARY KEY (id)) "
-                            "ENGINE=MyISAM DEFAULT CHARSET=latin1;"
-                            "INSERT INTO t VALUES (1,'Anna','Oslo','a','première note'),(2,'Bo',NULL,'bb','x'),"
-                            "(3,'Cy','Rome',NULL,NULL),(4,NULL,'Pisa','dddd','😀 four'),(5,'Ed','Bern','e','cinq');"
-                            "FLUSH TABLES t;",
-                            kSrc, &error))
-        << error.toStdString();
+    // The same table twice: as written, and with its third row deleted (its index then
+    // records a deleted row).
+    for (const char *db : {kSrc, kSrcDeleted}) {
+        ASSERT_TRUE(RecreateDatabase(server, db));
+        ASSERT_TRUE(server.Exec(
+            QStringLiteral("CREATE TABLE t (id INT NOT NULL, name VARCHAR(30), city VARCHAR(20), tag CHAR(8), "
+                           "note TEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_general_ci, PRIMARY KEY (id)) "
+                           "ENGINE=MyISAM DEFAULT CHARSET=latin1;"
+                           "INSERT INTO t VALUES (1,'Anna','Oslo','a','première note'),(2,'Bo',NULL,'bb','x'),"
+                           "(3,'Cy','Rome',NULL,NULL),(4,NULL,'Pisa','dddd','😀 four'),(5,'Ed','Bern','e','cinq');") +
+                (db == kSrcDeleted ? QStringLiteral("DELETE FROM t WHERE id = 3;") : QString()) +
+                QStringLiteral("FLUSH TABLES t;"),
+            db, &error))
+            << error.toStdString();
+    }
     const QString source = server.dataDir + "/" + kSrc;
     const QByteArray frm = ReadFileBytes(source + "/t.frm");
     const FrmSections sections = LocateFrmSections(reinterpret_cast<const unsigned char *>(frm.constData()), frm.size());
@@ -187,6 +194,7 @@ TEST_F(DefinitionCheck, DamagedFrmIsLoggedAndNotSaved)
         int rows;             // data lines saved
         QStringList logged;  // texts the log must hold
         bool loadsAsTheSource; // the saved rows load back equal to the source's
+        bool deletedRow = false; // the table with a deleted row
     };
     const std::vector<Case> cases = {
         // name's closing separator flipped into 0xFE, a byte no UTF-8 name holds: the names
@@ -251,11 +259,25 @@ TEST_F(DefinitionCheck, DamagedFrmIsLoggedAndNotSaved)
          {"t : column tag (column 4): the .frm gives type code 254 of length 12, 12 bytes in a row; the index's "
           "column record keeps 8 bytes; it is read as a CHAR of 8 bytes, as the index keeps it"},
          true},
+        // Without the index the .frm's own row layout still tells: the column's place in the
+        // row leaves it 8 bytes.
+        {"wrong CHAR length, no index",
+         [&](QByteArray &b) { b[record(3, 3)] = char(12); },
+         false, kPartly, 5,
+         {"t : column tag (column 4): its type code 254 and length 12 take 12 bytes in a row, the .frm's row "
+          "layout gives it 8"},
+         false},
+        // A deleted row leaves the index's column records as they were: the length is mended.
+        {"wrong CHAR length, a deleted row",
+         [&](QByteArray &b) { b[record(3, 3)] = char(12); },
+         true, kPartly, 4,
+         {"it is read as a CHAR of 8 bytes, as the index keeps it"},
+         false, true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         ScopedTempDir copy, out;
-        ASSERT_TRUE(CopyTable(source, copy.path(), "t"));
+        ASSERT_TRUE(CopyTable(c.deletedRow ? server.dataDir + "/" + kSrcDeleted : source, copy.path(), "t"));
         QByteArray damaged = frm;
         c.damage(damaged);
         ASSERT_TRUE(WriteFileBytes(copy.path() + "/t.frm", damaged));

@@ -9,6 +9,7 @@
 #include "tablefiles/definition/table_definition.h"
 #include "tablefiles/walk/row_format.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -134,8 +135,12 @@ CIndexColumnCheck CheckColumnsAgainstIndex(const QString &indexPath, CTableDefin
     CIndexColumnCheck check;
     unsigned char bytes[kMyiHeaderSize];
     const int64_t length = ReadMyiHeaderBytes(indexPath, bytes);
-    if (length <= 0 || !IsMyiHeaderUsable(bytes) || definition.m_columns.empty())
+    if (length <= 0 || !HasSoundIdentity(bytes) || definition.m_columns.empty())
         return check;
+    // Deleted rows make the header unusable for reading rows by its layout, but its column
+    // records are the table's all the same: they are read as in a header without them.
+    for (int i = 52; i < 60; ++i)
+        bytes[i] = 0xFF;
     const RowFormat format = RowFormatFromOptions(byte_order::Be16(bytes, kMyiHeaderSize, 4));
     if (format == RowFormat::Compressed)
         return check;
@@ -191,12 +196,22 @@ CIndexColumnCheck CheckColumnsAgainstIndex(const QString &indexPath, CTableDefin
         }
     }
     const std::vector<CExpectedRecord> expected = ExpectedRecords(rows, packed);
+    std::vector<size_t> differing;
     for (size_t k = 0; k < expected.size() && first + k < info.entries.size(); ++k) {
         const CExpectedRecord &want = expected[k];
         const MYICOLUMNINFO &record = info.entries[first + k];
         const bool storageDiffers = packed && ClassOf(want.type) != ClassOf(record.type);
-        if (!storageDiffers && want.width == record.length && IsKnownType(std::next(rows.m_columns.begin(), want.column)->nType))
-            continue;
+        if (storageDiffers || want.width != record.length ||
+            !IsKnownType(std::next(rows.m_columns.begin(), want.column)->nType))
+            differing.push_back(k);
+    }
+    // An index whose records disagree on many columns is more likely the damaged one: the
+    // .frm is then mended from nothing.
+    const bool fewDiffer = differing.size() <= std::max<size_t>(1, expected.size() / 4);
+    for (const size_t k : differing) {
+        const CExpectedRecord &want = expected[k];
+        const MYICOLUMNINFO &record = info.entries[first + k];
+        const bool storageDiffers = packed && ClassOf(want.type) != ClassOf(record.type);
         const int column = generated && size_t(want.column) < place.size() ? place[size_t(want.column)] : want.column;
         auto it = std::next(definition.m_columns.begin(), column);
         QString text = QStringLiteral("column %1 (column %2): the .frm gives type code %3 of length %4, ")
@@ -207,7 +222,7 @@ CIndexColumnCheck CheckColumnsAgainstIndex(const QString &indexPath, CTableDefin
                        (IsKnownType(it->nType) ? QStringLiteral("%1 in a row").arg(StorageText(want.type, want.width))
                                                : QStringLiteral("a type this program does not know")) +
                        QStringLiteral("; the index's column record keeps ") + StorageText(record.type, record.length);
-        const QString mended = mend && sure && !generated ? Mend(*it, record) : QString();
+        const QString mended = mend && sure && fewDiffer && !generated ? Mend(*it, record) : QString();
         if (!mended.isEmpty()) {
             ++check.mended;
             text += QStringLiteral("; ") + mended + QStringLiteral(", as the index keeps it");

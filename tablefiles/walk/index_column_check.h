@@ -4,8 +4,9 @@
 // and how many bytes it takes; the .frm's type and length give the same from the other
 // side. A column on which they disagree has a damaged .frm record (or index).
 //
-// Where the index's records agree with its own record length, they show the row layout for
-// sure, and a column whose storage they fix is mended from them without a guess:
+// Where the index's records agree with its own record length and with all but a few of the
+// .frm's columns, they show the row layout for sure, and a column whose storage they fix is
+// mended from them without a guess:
 // - a BLOB record gives the BLOB kind by the bytes of its length (a type code the program
 //   does not know, or a BLOB kind whose code was damaged);
 // - a VARCHAR record gives a VARCHAR column its byte length;
@@ -27,7 +28,8 @@ struct CIndexColumnCheck
     int mended = 0;
 };
 
-// Compares definition with the column records of the .MYI at indexPath (a usable header
-// only; a compressed table's records are myisampack's and are not compared) and, when
-// mend is set, mends what the records fix.
+// Compares definition with the column records of the .MYI at indexPath (a header with the
+// index's identity and a key count it can hold, deleted rows or not; a compressed table's
+// records are myisampack's and are not compared) and, when mend is set, mends what the
+// records fix.
 CIndexColumnCheck CheckColumnsAgainstIndex(const QString &indexPath, CTableDefinition &definition, bool mend);
