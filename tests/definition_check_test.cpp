@@ -12,6 +12,7 @@
 #include "support/test_env.h"
 #include "tablefiles/definition/frm_sections.h"
 #include "tablefiles/definition/table_definition.h"
+#include "tablefiles/values/charset_well_formed.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -19,6 +20,7 @@
 #include <QFileInfo>
 
 #include <functional>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -69,6 +71,44 @@ int SavedLines(const QString &folder, const QString &table)
 }
 
 } // namespace
+
+// Text of each checked character set, and bytes that no server stores in it (a value of
+// another character set read under a flipped collation number).
+TEST(CharsetWellFormed, TellsTextFromOtherBytes)
+{
+    using namespace std::string_view_literals;
+    struct Case
+    {
+        int collation;
+        std::string_view bytes;
+        bool wellFormed;
+    };
+    const Case cases[] = {
+        {45, "pr\xC3\xA9nom \xF0\x9F\x98\x80"sv, true}, // utf8mb4
+        {45, "pr\xE9nom"sv, false},                         // latin1 bytes
+        {45, "\xC0\xAF"sv, false},                         // overlong
+        {45, "\xF4\x90\x80\x80"sv, false},                 // past U+10FFFF
+        {45, "\xE2\x82"sv, false},                         // cut
+        {33, "\xF0\x9F\x98\x80"sv, false},                 // utf8mb3 keeps to three bytes
+        {33, "\xE2\x82\xAC"sv, true},
+        {35, "\x00\x41\xD8\x00"sv, true},                 // ucs2 takes any pair
+        {35, "\x00\x41\x42"sv, false},
+        {54, "\xD8\x34\xDD\x1E"sv, true},                 // utf16: a surrogate pair
+        {54, "\xDD\x1E\x00\x41"sv, false},
+        {56, "\x41\x00\x34\xD8\x1E\xDD"sv, true},        // utf16le
+        {60, "\x00\x01\xF6\x00\x00\x00\x00\x41"sv, true}, // utf32
+        {60, "cinq"sv, false},
+        {60, "abc"sv, false},
+        {8, "\xFF\x00\x80"sv, true}, // latin1 is not checked
+        {63, "\xFF"sv, true},          // nor binary
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.collation);
+        EXPECT_EQ(IsWellFormedIn(c.bytes, c.collation), c.wellFormed);
+    }
+    EXPECT_TRUE(CharsetIsCheckable(160));
+    EXPECT_FALSE(CharsetIsCheckable(8));
+}
 
 // Sound tables raise nothing: every MyISAM table of the real fixtures (MySQL 5.1, 5.5,
 // MariaDB) is held against its own files.

@@ -29,8 +29,8 @@ UnicodeForm FormOf(int collation)
     return UnicodeForm::None;
 }
 
-// UTF-8 as the server takes it: no overlong forms, no surrogates, nothing past U+10FFFF;
-// utf8mb3 keeps to three bytes.
+// UTF-8 as the server takes it: no overlong forms and nothing past U+10FFFF; utf8mb3 keeps
+// to three bytes. Encoded surrogates pass, as older servers stored them.
 bool IsWellFormedUtf8(std::string_view s, int longest)
 {
     const auto *b = reinterpret_cast<const unsigned char *>(s.data());
@@ -64,7 +64,7 @@ bool IsWellFormedUtf8(std::string_view s, int longest)
                 return false;
             cp = (cp << 6) | (t & 0x3F);
         }
-        if ((more == 2 && (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF))) || (more == 3 && (cp < 0x10000 || cp > 0x10FFFF)))
+        if ((more == 2 && cp < 0x800) || (more == 3 && (cp < 0x10000 || cp > 0x10FFFF)))
             return false;
         i += size_t(more) + 1;
     }
@@ -76,7 +76,8 @@ unsigned Unit16(const unsigned char *b, bool littleEndian)
     return littleEndian ? unsigned(b[0] | (b[1] << 8)) : unsigned((b[0] << 8) | b[1]);
 }
 
-bool IsWellFormedUtf16(std::string_view s, bool littleEndian, bool surrogatesAllowed)
+// ucs2 takes any pair of bytes; UTF-16 pairs its surrogates.
+bool IsWellFormedUtf16(std::string_view s, bool littleEndian, bool surrogatesPaired)
 {
     const auto *b = reinterpret_cast<const unsigned char *>(s.data());
     const size_t n = s.size();
@@ -84,9 +85,9 @@ bool IsWellFormedUtf16(std::string_view s, bool littleEndian, bool surrogatesAll
         return false;
     for (size_t i = 0; i < n; i += 2) {
         const unsigned u = Unit16(b + i, littleEndian);
-        if (u < 0xD800 || u > 0xDFFF)
+        if (!surrogatesPaired || u < 0xD800 || u > 0xDFFF)
             continue;
-        if (!surrogatesAllowed || u > 0xDBFF || i + 2 >= n)
+        if (u > 0xDBFF || i + 2 >= n)
             return false;
         const unsigned low = Unit16(b + i + 2, littleEndian);
         if (low < 0xDC00 || low > 0xDFFF)
@@ -105,7 +106,7 @@ bool IsWellFormedUtf32(std::string_view s)
     for (size_t i = 0; i < n; i += 4) {
         const unsigned long u = (static_cast<unsigned long>(b[i]) << 24) | (static_cast<unsigned long>(b[i + 1]) << 16) |
                                 (static_cast<unsigned long>(b[i + 2]) << 8) | b[i + 3];
-        if (u > 0x10FFFF || (u >= 0xD800 && u <= 0xDFFF))
+        if (u > 0x10FFFF)
             return false;
     }
     return true;
