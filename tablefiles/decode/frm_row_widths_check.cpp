@@ -39,13 +39,11 @@ QStringList CheckFrmRowWidths(const QByteArray &frm, const CTableDefinition &def
     QStringList findings;
     const auto *b = reinterpret_cast<const unsigned char *>(frm.constData());
     const qint64 size = frm.size();
-    const FrmSections sections = LocateFrmSections(b, size);
-    if (sections.formVersion == 0 || sections.OldLayout())
+    FrmSections sections;
+    FrmFieldSections fields;
+    if (!LocateFieldsOfCurrentFrm(b, size, sections, fields))
         return findings;
-    const FrmFieldSections fields = LocateFieldSections(b, size);
     const int count = fields.fieldCount;
-    if (!fields.read || count <= 0 || fields.records + qint64(frm::kFieldRecordSize) * count > size)
-        return findings;
     const qint64 rowLength = byte_order::Le16(b, size, kHeaderRowLength);
     const qint64 formRowLength = byte_order::Le16(b, size, sections.formInfo + kFormRowLength);
     if (rowLength != formRowLength) {

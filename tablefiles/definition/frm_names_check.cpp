@@ -79,11 +79,9 @@ QStringList CheckFrmNames(const QByteArray &frm, CTableDefinition &definition)
     QStringList findings;
     const auto *b = reinterpret_cast<const unsigned char *>(frm.constData());
     const qint64 size = frm.size();
-    const FrmSections sections = LocateFrmSections(b, size);
-    if (sections.formVersion == 0 || sections.OldLayout())
-        return findings;
-    const FrmFieldSections fields = LocateFieldSections(b, size);
-    if (!fields.read || fields.fieldCount <= 0)
+    FrmSections sections;
+    FrmFieldSections fields;
+    if (!LocateFieldsOfCurrentFrm(b, size, sections, fields))
         return findings;
     const qint64 namesLength = byte_order::Le16(b, size, sections.formInfo + frm::kNamesLength);
     const qint64 start = fields.records + qint64(frm::kFieldRecordSize) * fields.fieldCount;

@@ -126,6 +126,15 @@ FrmFieldSections LocateFieldSections(const unsigned char *b, qint64 n)
     return s;
 }
 
+bool LocateFieldsOfCurrentFrm(const unsigned char *bytes, qint64 size, FrmSections &sections, FrmFieldSections &fields)
+{
+    sections = LocateFrmSections(bytes, size);
+    if (sections.formVersion == 0 || sections.OldLayout())
+        return false;
+    fields = LocateFieldSections(bytes, size);
+    return fields.read && fields.fieldCount > 0;
+}
+
 QByteArray ReadWholeFrm(const QString &path)
 {
     const qint64 largest = 16 * 1024 * 1024;

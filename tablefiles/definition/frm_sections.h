@@ -88,6 +88,9 @@ struct FrmFieldSections
     qint64 expressionsLength = 0;
 };
 FrmFieldSections LocateFieldSections(const unsigned char *bytes, qint64 size);
+// Both of a file of MySQL 4.1 or later whose field sections lie inside it and which has
+// fields; false for any other (nothing of the file can then be held against itself).
+bool LocateFieldsOfCurrentFrm(const unsigned char *bytes, qint64 size, FrmSections &sections, FrmFieldSections &fields);
 
 // The whole .frm at path, for the readers that take it in one piece; empty when it cannot
 // be read or is larger than any .frm (16 MiB).
