@@ -36,13 +36,14 @@ int RowWidth(const COLUMNINFO &c, int enumSetBytes)
 
 QStringList CheckFrmRowWidths(const QByteArray &frm, const CTableDefinition &definition)
 {
+    CCurrentFrmImage image;
+    if (!LocateCurrentFrm(frm, image))
+        return {};
     QStringList findings;
-    const auto *b = reinterpret_cast<const unsigned char *>(frm.constData());
-    const qint64 size = frm.size();
-    FrmSections sections;
-    FrmFieldSections fields;
-    if (!LocateFieldsOfCurrentFrm(b, size, sections, fields))
-        return findings;
+    const unsigned char *b = image.bytes;
+    const qint64 size = image.size;
+    const FrmSections &sections = image.sections;
+    const FrmFieldSections &fields = image.fields;
     const int count = fields.fieldCount;
     const qint64 rowLength = byte_order::Le16(b, size, kHeaderRowLength);
     const qint64 formRowLength = byte_order::Le16(b, size, sections.formInfo + kFormRowLength);

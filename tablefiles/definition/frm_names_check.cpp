@@ -76,13 +76,14 @@ QString NamesText(const unsigned char *b, const std::vector<NameSpan> &spans)
 
 QStringList CheckFrmNames(const QByteArray &frm, CTableDefinition &definition)
 {
+    CCurrentFrmImage image;
+    if (!LocateCurrentFrm(frm, image))
+        return {};
     QStringList findings;
-    const auto *b = reinterpret_cast<const unsigned char *>(frm.constData());
-    const qint64 size = frm.size();
-    FrmSections sections;
-    FrmFieldSections fields;
-    if (!LocateFieldsOfCurrentFrm(b, size, sections, fields))
-        return findings;
+    const unsigned char *b = image.bytes;
+    const qint64 size = image.size;
+    const FrmSections &sections = image.sections;
+    const FrmFieldSections &fields = image.fields;
     const qint64 namesLength = byte_order::Le16(b, size, sections.formInfo + frm::kNamesLength);
     const qint64 start = fields.records + qint64(frm::kFieldRecordSize) * fields.fieldCount;
     if (namesLength < 2 || start + namesLength > size) {

@@ -126,13 +126,15 @@ FrmFieldSections LocateFieldSections(const unsigned char *b, qint64 n)
     return s;
 }
 
-bool LocateFieldsOfCurrentFrm(const unsigned char *bytes, qint64 size, FrmSections &sections, FrmFieldSections &fields)
+bool LocateCurrentFrm(const QByteArray &frm, CCurrentFrmImage &image)
 {
-    sections = LocateFrmSections(bytes, size);
-    if (sections.formVersion == 0 || sections.OldLayout())
+    image.bytes = reinterpret_cast<const unsigned char *>(frm.constData());
+    image.size = frm.size();
+    image.sections = LocateFrmSections(image.bytes, image.size);
+    if (image.sections.formVersion == 0 || image.sections.OldLayout())
         return false;
-    fields = LocateFieldSections(bytes, size);
-    return fields.read && fields.fieldCount > 0;
+    image.fields = LocateFieldSections(image.bytes, image.size);
+    return image.fields.read && image.fields.fieldCount > 0;
 }
 
 QByteArray ReadWholeFrm(const QString &path)
