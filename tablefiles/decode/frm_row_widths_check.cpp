@@ -39,14 +39,12 @@ QStringList CheckFrmRowWidths(const QByteArray &frm, const CTableDefinition &def
     CCurrentFrmImage image;
     if (!LocateCurrentFrm(frm, image))
         return {};
-    QStringList findings;
     const unsigned char *b = image.bytes;
     const qint64 size = image.size;
-    const FrmSections &sections = image.sections;
-    const FrmFieldSections &fields = image.fields;
-    const int count = fields.fieldCount;
+    const int count = image.fields.fieldCount;
+    QStringList findings;
     const qint64 rowLength = byte_order::Le16(b, size, kHeaderRowLength);
-    const qint64 formRowLength = byte_order::Le16(b, size, sections.formInfo + kFormRowLength);
+    const qint64 formRowLength = byte_order::Le16(b, size, image.sections.formInfo + kFormRowLength);
     if (rowLength != formRowLength) {
         findings << QStringLiteral("the .frm's header gives a row of %1 bytes, its form information %2 bytes")
                         .arg(rowLength)
@@ -57,7 +55,7 @@ QStringList CheckFrmRowWidths(const QByteArray &frm, const CTableDefinition &def
     // Each field's place in the row, counted from 1; the row ends at its length + 1.
     std::vector<qint64> place(static_cast<size_t>(count));
     for (int i = 0; i < count; ++i) {
-        const qint64 record = fields.records + qint64(frm::kFieldRecordSize) * i;
+        const qint64 record = image.fields.records + qint64(frm::kFieldRecordSize) * i;
         place[size_t(i)] = qint64(b[record + 5]) | (qint64(b[record + 6]) << 8) | (qint64(b[record + 7]) << 16);
         if (place[size_t(i)] < 1 || place[size_t(i)] > rowLength + 1) {
             findings << QStringLiteral("field %1 of the .frm is placed at byte %2 of a row of %3 bytes")
