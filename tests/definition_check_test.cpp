@@ -203,7 +203,7 @@ TEST_F(DefinitionCheck, DamagedFrmIsLoggedAndNotSaved)
         ASSERT_TRUE(RecreateDatabase(server, db));
         ASSERT_TRUE(server.Exec(
             QStringLiteral("CREATE TABLE t (id INT NOT NULL, name VARCHAR(30), city VARCHAR(20), tag CHAR(8), "
-                           "note TEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_general_ci, PRIMARY KEY (id)) "
+                           "note TEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_general_ci, PRIMARY KEY (id), KEY (city)) "
                            "ENGINE=MyISAM DEFAULT CHARSET=latin1;"
                            "INSERT INTO t VALUES (1,'Anna','Oslo','a','première note'),(2,'Bo',NULL,'bb','x'),"
                            "(3,'Cy','Rome',NULL,NULL),(4,NULL,'Pisa','dddd','😀 four'),(5,'Ed','Bern','e','cinq');") +
@@ -223,6 +223,7 @@ TEST_F(DefinitionCheck, DamagedFrmIsLoggedAndNotSaved)
     ASSERT_EQ(uint8_t(frm[record(4, 13)]), 252) << "note is not a TEXT";
     ASSERT_EQ(uint8_t(frm[record(4, 14)]), 45) << "note is not utf8mb4_general_ci";
     ASSERT_EQ(uint8_t(frm[record(3, 3)]), 8) << "tag is not 8 bytes long";
+    ASSERT_EQ(uint8_t(frm[record(2, 14)]), 8) << "city is not latin1_swedish_ci";
     const QString want = server.Query("SELECT id, name, city, tag, HEX(note) FROM t ORDER BY id", kSrc, &error).join('\n');
 
     struct Case
@@ -275,6 +276,13 @@ TEST_F(DefinitionCheck, DamagedFrmIsLoggedAndNotSaved)
          [&](QByteArray &b) { b[record(4, 14)] = char(61); },
          false, kPartly, 5,
          {"are not text of its character set utf32 (collation 61)"},
+         false},
+        // latin1_swedish_ci (8) with one bit flipped is latin2_general_ci (9): every value is
+        // text of both, but the index's key on the column keeps its collation.
+        {"flipped collation byte of a keyed column",
+         [&](QByteArray &b) { b[record(2, 14)] = char(9); },
+         true, kPartly, 5,
+         {"t : column city (column 3): the .frm gives collation 9, the index's key on it collation 8 (its low byte)"},
          false},
         // TEXT (252) with one bit flipped is 244, a code no server uses: the index's record
         // says a BLOB with a 2-byte length, which is what TEXT is.

@@ -128,6 +128,34 @@ QString Mend(COLUMNINFO &column, const MYICOLUMNINFO &record)
     return QString();
 }
 
+// Key segments of text: their language byte is the low byte of the column's collation.
+bool IsTextKeySegment(uint8_t type)
+{
+    const uint8_t kText = 1, kVarText1 = 15, kVarText2 = 17;
+    return type == kText || type == kVarText1 || type == kVarText2;
+}
+
+// The collations the index's plain keys (not FULLTEXT or SPATIAL, whose segments are not
+// columns) give the columns they start at: row offset -> low byte of the collation.
+std::vector<std::pair<uint32_t, int>> KeyCollations(const unsigned char *bytes, int64_t length)
+{
+    const uint16_t kFullText = 0x80, kSpatial = 0x400;
+    std::vector<std::pair<uint32_t, int>> out;
+    int position = MyiBasePosition(bytes, length) + 100;
+    const int keys = bytes[18];
+    for (int k = 0; k < keys && position < kMyiHeaderSize; ++k) {
+        MYIKEYDEF def;
+        position = ReadKeyDef(bytes, position, def);
+        for (int s = 0; s < def.keySegs && position < kMyiHeaderSize; ++s) {
+            MYIKEYSEGMENT segment;
+            position = ReadKeySegment(bytes, position, segment);
+            if ((def.flag & (kFullText | kSpatial)) == 0 && IsTextKeySegment(segment.type) && segment.language != 0)
+                out.emplace_back(segment.start, segment.language);
+        }
+    }
+    return out;
+}
+
 } // namespace
 
 CIndexColumnCheck CheckColumnsAgainstIndex(const QString &indexPath, CTableDefinition &definition, bool mend)
@@ -204,6 +232,25 @@ CIndexColumnCheck CheckColumnsAgainstIndex(const QString &indexPath, CTableDefin
         if (storageDiffers || want.width != record.length ||
             !IsKnownType(std::next(rows.m_columns.begin(), want.column)->nType))
             differing.push_back(k);
+    }
+    // A key on a text column keeps the column's collation: a flipped collation byte in the
+    // .frm shows there even when every value is text of both character sets.
+    const std::vector<std::pair<uint32_t, int>> keyCollations = KeyCollations(bytes, length);
+    for (size_t k = 0; k < expected.size() && first + k < info.entries.size(); ++k) {
+        const int column = generated && size_t(expected[k].column) < place.size() ? place[size_t(expected[k].column)]
+                                                                                    : expected[k].column;
+        const COLUMNINFO &c = *std::next(definition.m_columns.begin(), column);
+        for (const auto &[start, language] : keyCollations) {
+            if (start != info.entries[first + k].start || (c.nCharset & 0xFF) == language)
+                continue;
+            check.findings << QStringLiteral("column %1 (column %2): the .frm gives collation %3, the index's key on "
+                                             "it collation %4 (its low byte)")
+                                  .arg(names.value(column))
+                                  .arg(column + 1)
+                                  .arg(c.nCharset)
+                                  .arg(language);
+            break;
+        }
     }
     // An index whose records disagree on many columns is more likely the damaged one: the
     // .frm is then mended from nothing.
