@@ -26,7 +26,20 @@ QString CharsetLine(const CColumnCharsetSample &sample, const CColumnCharsetTall
         .arg(tally.collation);
 }
 
+// The index whose column records the table's rows are read by: a partitioned table's first
+// partition's.
+QString RowsIndexPath(const QString &indexPath)
+{
+    const QStringList partitions = PartitionIndexPaths(indexPath);
+    return partitions.isEmpty() ? indexPath : partitions.front();
+}
+
 } // namespace
+
+void MendTableDefinition(const QString &indexPath, CTableDefinition &definition)
+{
+    CheckColumnsAgainstIndex(RowsIndexPath(indexPath), definition, true);
+}
 
 QStringList CheckTableDefinition(const QString &indexPath, const QString &table, CTableDefinition &definition)
 {
@@ -34,8 +47,7 @@ QStringList CheckTableDefinition(const QString &indexPath, const QString &table,
     QStringList findings = CheckFrmNames(frm, definition);
     // Before the index mends anything: the .frm is held against itself as it is.
     findings << CheckFrmRowWidths(frm, definition);
-    const QStringList partitions = PartitionIndexPaths(indexPath);
-    const QString rowsIndex = partitions.isEmpty() ? indexPath : partitions.front();
+    const QString rowsIndex = RowsIndexPath(indexPath);
     findings << CheckColumnsAgainstIndex(rowsIndex, definition, true).findings;
     const CColumnCharsetSample sample = SampleColumnCharsets(rowsIndex, definition);
     const QStringList names = definition.RecreatedColumnNames();

@@ -12,3 +12,6 @@ class CTableDefinition;
 // table's own name with ".MYI"; its first partition's files are read), whose loaded
 // definition is mended in place.
 QStringList CheckTableDefinition(const QString &indexPath, const QString &table, CTableDefinition &definition);
+
+// The same mending alone, for the preview, so that it shows the columns the save writes.
+void MendTableDefinition(const QString &indexPath, CTableDefinition &definition);

@@ -5,6 +5,7 @@
 // "Saved" with an empty log, and sound tables must raise nothing.
 #include "saving/definition_findings.h"
 #include "support/file_bytes.h"
+#include "support/pane_harness.h"
 #include "support/save_runner.h"
 #include "support/saved_scripts_load.h"
 #include "support/server_databases_fixture.h"
@@ -12,7 +13,9 @@
 #include "support/test_env.h"
 #include "tablefiles/definition/frm_sections.h"
 #include "tablefiles/definition/table_definition.h"
+#include "tablefiles/preview/preview_row_model.h"
 #include "tablefiles/values/charset_well_formed.h"
+#include "ui/main_pane_dlg.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -206,7 +209,7 @@ TEST_F(DefinitionCheck, DamagedFrmIsLoggedAndNotSaved)
                            "note TEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_general_ci, PRIMARY KEY (id), KEY (city)) "
                            "ENGINE=MyISAM DEFAULT CHARSET=latin1;"
                            "INSERT INTO t VALUES (1,'Anna','Oslo','a','première note'),(2,'Bo',NULL,'bb','x'),"
-                           "(3,'Cy','Rome',NULL,NULL),(4,NULL,'Pisa','dddd','😀 four'),(5,'Ed','Bern','e','cinq');") +
+                           "(3,'Cy','Rome',NULL,NULL),(4,NULL,'Pisa','dddd','😀 four'),(5,'Ed','Bern','eeeeeeee','cinq');") +
                 (db == kSrcDeleted ? QStringLiteral("DELETE FROM t WHERE id = 3;") : QString()) +
                 QStringLiteral("FLUSH TABLES t;"),
             db, &error))
@@ -311,7 +314,8 @@ TEST_F(DefinitionCheck, DamagedFrmIsLoggedAndNotSaved)
         // row leaves it 8 bytes.
         {"wrong CHAR length, no index",
          [&](QByteArray &b) { b[record(3, 3)] = char(12); },
-         false, kPartly, 5,
+         // The row whose tag fills its 8 bytes does not read under 12.
+         false, kPartly, 4,
          {"t : column tag (column 4): its type code 254 and length 12 take 12 bytes in a row, the .frm's row "
           "layout gives it 8"},
          false},
@@ -344,6 +348,22 @@ TEST_F(DefinitionCheck, DamagedFrmIsLoggedAndNotSaved)
         for (const QString &line : c.logged)
             EXPECT_TRUE(log.contains(line)) << "log:\n" << log.toStdString() << "\nwants: " << line.toStdString();
         EXPECT_EQ(SavedLines(out.path(), "t"), c.rows);
+        if (c.loadsAsTheSource || c.deletedRow) {
+            // The preview shows the columns the save wrote: the same names, and the mended
+            // columns' values (a header with a deleted row reads them by the definition).
+            CPaneHarness h;
+            CMainPaneDlg &p = h.pane();
+            h.Recover(copy.path());
+            h.ClickLabel(h.Item("t"));
+            const CPreviewRowModel &model = *p.m_listTable.previewModel();
+            EXPECT_EQ(model.columnNames().join(',').toStdString(), "id,name,city,tag,note");
+            EXPECT_EQ(model.rowCount(), c.rows);
+            EXPECT_EQ(model.CellText(0, 2).toStdString(), "Oslo");
+            EXPECT_EQ(model.CellText(0, 3).toStdString(), "a");
+            EXPECT_EQ(model.CellText(1, 3).toStdString(), "bb");
+            EXPECT_EQ(model.CellText(c.rows - 1, 3).toStdString(), "eeeeeeee"); // the CHAR's whole width
+            p.OnBack();
+        }
         if (c.loadsAsTheSource) {
             ASSERT_NO_FATAL_FAILURE(LoadSavedScripts(server, out.path(), kDst, {"t"}));
             EXPECT_EQ(server.Query("SELECT id, name, city, tag, HEX(note) FROM t ORDER BY id", kDst, &error)
