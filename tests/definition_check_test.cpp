@@ -153,12 +153,13 @@ TEST_F(DefinitionCheck, ServerWrittenTablesRaiseNothing)
           "c VARCHAR(20) CHARACTER SET utf8mb3", "d TEXT CHARACTER SET utf8mb4", "e TINYTEXT CHARACTER SET ucs2",
           "f MEDIUMTEXT CHARACTER SET utf16", "g LONGTEXT CHARACTER SET utf32", "h CHAR(5) CHARACTER SET utf32",
           "i VARCHAR(7) CHARACTER SET utf16le", "j BLOB", "k VARBINARY(40)", "l BINARY(3)",
-          "m ENUM('x','y','z') CHARACTER SET utf8mb4", "n SET('p','q') NOT NULL", "PRIMARY KEY (id)", "KEY (c)",
+          "m ENUM('x','y','z') CHARACTER SET utf8mb4", "n SET('p','q') NOT NULL", "o CHAR(4) CHARACTER SET ucs2",
+          "p CHAR(3) CHARACTER SET utf16", "q VARCHAR(5) CHARACTER SET ucs2", "PRIMARY KEY (id)", "KEY (c)", "KEY (o)",
           "UNIQUE KEY (b(20))"},
          "DEFAULT CHARSET=latin1",
-         {"INSERT INTO texts (a,b,c,d,e,f,g,h,i,j,k,l,m,n) VALUES ('ab','prénom 名前 😀','ça','😀 x','é','𝄞 y',"
-          "'名前','ab','zé',x'00FF','bin',x'0102','y','p,q'),(NULL,NULL,NULL,NULL,NULL,NULL,NULL,NULL,NULL,NULL,"
-          "NULL,NULL,NULL,''),('a   ','','','','','','','','','','','','x','q')"}},
+         {"INSERT INTO texts (a,b,c,d,e,f,g,h,i,j,k,l,m,n,o,p,q) VALUES ('ab','prénom 名前 😀','ça','😀 x','é','𝄞 y',"
+          "'名前','ab','zé',x'00FF','bin',x'0102','y','p,q','é a','𝄞','名 '),(NULL,NULL,NULL,NULL,NULL,NULL,NULL,NULL,"
+          "NULL,NULL,NULL,NULL,NULL,'',NULL,NULL,NULL),('a   ','','','','','','','','','','','','x','q','','  ','')"}},
         {"fixed",
          {"id INT NOT NULL", "a CHAR(20) CHARACTER SET utf8mb4", "b VARCHAR(10)", "c DECIMAL(8,2)", "d BIT(3)",
           "PRIMARY KEY (id)"},

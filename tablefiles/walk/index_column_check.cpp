@@ -234,8 +234,11 @@ CIndexColumnCheck CheckColumnsAgainstIndex(const QString &indexPath, CTableDefin
             differing.push_back(k);
     }
     // A key on a text column keeps the column's collation: a flipped collation byte in the
-    // .frm shows there even when every value is text of both character sets.
-    const std::vector<std::pair<uint32_t, int>> keyCollations = KeyCollations(bytes, length);
+    // .frm shows there even when every value is text of both character sets. (A key part's
+    // place is in the server's row, where MySQL 5.7 keeps virtual columns among the others:
+    // with generated columns the places are not the index records'.)
+    const std::vector<std::pair<uint32_t, int>> keyCollations =
+        generated ? std::vector<std::pair<uint32_t, int>>() : KeyCollations(bytes, length);
     for (size_t k = 0; k < expected.size() && first + k < info.entries.size(); ++k) {
         const int column = generated && size_t(expected[k].column) < place.size() ? place[size_t(expected[k].column)]
                                                                                     : expected[k].column;
