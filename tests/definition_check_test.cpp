@@ -262,7 +262,8 @@ TEST_F(DefinitionCheck, DamagedFrmIsLoggedAndNotSaved)
          [&](QByteArray &b) { b[cityOpens] = char(0x7F); },
          true, kPartly, 5,
          {"t : the .frm's names text holds 4 names for its 5 fields: a separator is damaged where the text cannot "
-          "tell (names in the text: id, name\x7F" "city, tag, note); the columns are named Temp_Field<column number - 1>"},
+          "tell (names in the text: id, name\x7F" "city, tag, note); the columns are named Temp_Field0, Temp_Field1, Temp_Field2, Temp_Field3, "
+          "Temp_Field4"},
          false},
         // The separator that opens the text.
         {"flipped opening separator",

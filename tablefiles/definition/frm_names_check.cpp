@@ -130,7 +130,7 @@ QStringList CheckFrmNames(const QByteArray &frm, CTableDefinition &definition)
         if (namesFromText) {
             for (qsizetype i = 0; i < columns; ++i)
                 definition.m_arrColumnNames[i] = QString();
-            text += QStringLiteral("; the columns are named Temp_Field<column number - 1>");
+            text += QStringLiteral("; the columns are named ") + definition.RecreatedColumnNames().join(QStringLiteral(", "));
         }
         findings << text;
         return findings;
