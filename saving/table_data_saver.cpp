@@ -219,7 +219,8 @@ public:
                                                                     : QStringLiteral("Table Script Saved"))
                                             : QStringLiteral("Table Saved");
         if (!opened) {
-            AddRow(m_nUnreadDataFiles > 0 ? QStringLiteral("Table not Saved") : UnlessDefinitionFaults(savedText, savedText));
+            AddRow(m_nUnreadDataFiles > 0 ? QStringLiteral("Table not Saved")
+                                          : UnlessDefinitionFaults(savedText, savedText));
             return;
         }
         if (!PrepareOutput()) {

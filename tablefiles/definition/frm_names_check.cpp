@@ -119,7 +119,8 @@ QStringList CheckFrmNames(const QByteArray &frm, CTableDefinition &definition)
     }
 
     // The packed files' names come from this text alone; the others' from their screen entries.
-    const bool namesFromText = sections.packed || byte_order::Le16(b, size, sections.formInfo + frm::kScreensLength) == 0;
+    const bool namesFromText =
+        sections.packed || byte_order::Le16(b, size, sections.formInfo + frm::kScreensLength) == 0;
     const qsizetype columns = definition.m_arrColumnNames.size();
     if (qsizetype(spans.size()) != fields.fieldCount) {
         QString text = QStringLiteral("the .frm's names text holds %1 names for its %2 fields: a separator is "
@@ -130,7 +131,8 @@ QStringList CheckFrmNames(const QByteArray &frm, CTableDefinition &definition)
         if (namesFromText) {
             for (qsizetype i = 0; i < columns; ++i)
                 definition.m_arrColumnNames[i] = QString();
-            text += QStringLiteral("; the columns are named ") + definition.RecreatedColumnNames().join(QStringLiteral(", "));
+            text += QStringLiteral("; the columns are named ") +
+                    definition.RecreatedColumnNames().join(QStringLiteral(", "));
         }
         findings << text;
         return findings;
@@ -140,9 +142,10 @@ QStringList CheckFrmNames(const QByteArray &frm, CTableDefinition &definition)
                            .arg(b[damagedAt], 2, 16, QLatin1Char('0'))
                            .arg(damagedAt);
         if (namesFromText) {
-            for (qsizetype i = 0; i < columns && i < qsizetype(spans.size()); ++i)
-                definition.m_arrColumnNames[i] = ColumnNameFromBytes(b + spans[size_t(i)].first,
-                                                                     int(spans[size_t(i)].second - spans[size_t(i)].first));
+            for (qsizetype i = 0; i < columns && i < qsizetype(spans.size()); ++i) {
+                const auto &[from, to] = spans[size_t(i)];
+                definition.m_arrColumnNames[i] = ColumnNameFromBytes(b + from, int(to - from));
+            }
             text += QStringLiteral("; the names are read with it as the separator: ") + NamesText(b, spans);
         }
         findings << text;

@@ -104,7 +104,8 @@ bool IsWellFormedUtf32(std::string_view s)
     if (n % 4 != 0)
         return false;
     for (size_t i = 0; i < n; i += 4) {
-        const unsigned long u = (static_cast<unsigned long>(b[i]) << 24) | (static_cast<unsigned long>(b[i + 1]) << 16) |
+        const unsigned long u = (static_cast<unsigned long>(b[i]) << 24) |
+                                (static_cast<unsigned long>(b[i + 1]) << 16) |
                                 (static_cast<unsigned long>(b[i + 2]) << 8) | b[i + 3];
         if (u > 0x10FFFF)
             return false;

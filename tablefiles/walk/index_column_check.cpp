@@ -32,7 +32,9 @@ enum class StorageClass { Blob, Varchar, Other };
 
 StorageClass ClassOf(int16_t type)
 {
-    return type == MYI_FIELD_BLOB ? StorageClass::Blob : type == MYI_FIELD_VARCHAR ? StorageClass::Varchar : StorageClass::Other;
+    if (type == MYI_FIELD_BLOB)
+        return StorageClass::Blob;
+    return type == MYI_FIELD_VARCHAR ? StorageClass::Varchar : StorageClass::Other;
 }
 
 // The records the definition needs, after the flag bytes' one (which is not in the list).
@@ -108,7 +110,9 @@ QString Mend(COLUMNINFO &column, const MYICOLUMNINFO &record)
         if (type < 0 || type == column.nType)
             return QString();
         column.nType = type;
-        return QStringLiteral("it is read as the BLOB kind of a %1-byte length (type code %2)").arg(width - 8).arg(type);
+        return QStringLiteral("it is read as the BLOB kind of a %1-byte length (type code %2)")
+            .arg(width - 8)
+            .arg(type);
     }
     if (record.type == MYI_FIELD_VARCHAR && (!IsKnownType(column.nType) || column.nType == MYSQL_TYPE_VARCHAR) &&
         width >= 2 && width != 257) {
