@@ -9,6 +9,7 @@
 #include "saving/ado_recordset.h"
 #include "saving/create_table_script.h"
 #include "saving/data_line_sink.h"
+#include "saving/definition_findings.h"
 #include "saving/error_log.h"
 #include "saving/insert_statement_sink.h"
 #include "saving/save_settings.h"
@@ -159,14 +160,18 @@ public:
 
 // Columns whose type code this program does not know are recreated as LONGBLOB with their
 // raw bytes, and text columns of a collation it does not know in the binary type: the log
-// names each once.
-void LogUnknownColumns(const CTableDefinition &definition, const QString &table, CErrorLog *log)
+// names each once. Returns how many there are: either saves the column's bytes but not its
+// definition.
+int LogUnknownColumns(const CTableDefinition &definition, const QString &table, CErrorLog *log)
 {
-    if (!log)
-        return;
     const QStringList names = definition.RecreatedColumnNames();
-    int i = 0;
+    int i = -1;
+    int unknown = 0;
     for (const COLUMNINFO &c : definition.m_columns) {
+        ++i;
+        unknown += IsKnownType(c.nType) && !HasUnknownCollation(c) ? 0 : 1;
+        if (!log)
+            continue;
         if (!IsKnownType(c.nType))
             log->AppendFailure(table + QStringLiteral(" : column ") + names.value(i) +
                                QStringLiteral(" has the unknown type code ") + QString::number(c.nType) +
@@ -178,8 +183,8 @@ void LogUnknownColumns(const CTableDefinition &definition, const QString &table,
             log->AppendFailure(table + QStringLiteral(" : column ") + names.value(i) +
                                QStringLiteral(" has the unknown collation number ") + QString::number(c.nCharset) +
                                QStringLiteral("; its stored bytes are saved in a binary column of their length"));
-        ++i;
     }
+    return unknown;
 }
 
 } // namespace
@@ -207,6 +212,8 @@ public:
         g_strCurrentObject = m_table;
         if (StoppedBeforeTheStart() || !m_context.definition)
             return;
+        // Before anything is written from it: the definition may be mended here.
+        m_definitionFindings = CheckTableDefinition(m_indexPath, m_table, *m_context.definition);
         m_recreated = DescribeRecreatedTable(*m_context.definition);
         m_insertSink = std::make_unique<CInsertStatementSink>(&m_recordset, ObjectNameFromFileName(m_table),
                                                               m_recreated.savedColumns);
@@ -219,7 +226,8 @@ public:
                                                                     : QStringLiteral("Table Script Saved"))
                                             : QStringLiteral("Table Saved");
         if (!opened) {
-            AddRow(m_nUnreadDataFiles > 0 ? QStringLiteral("Table not Saved") : savedText);
+            AddRow(m_nUnreadDataFiles > 0 ? QStringLiteral("Table not Saved")
+                                          : UnlessDefinitionFaults(savedText, savedText));
             return;
         }
         if (!PrepareOutput()) {
@@ -349,7 +357,12 @@ private:
     bool SaveStructure()
     {
         const CTableDefinition &definition = *m_context.definition;
-        LogUnknownColumns(definition, m_table, m_log);
+        if (m_log) {
+            for (const QString &line : m_definitionFindings)
+                m_log->AppendFailure(line);
+        }
+        // A column saved as its bytes under a made-up type is not the table's column.
+        m_nDefinitionFaults = int(m_definitionFindings.size()) + LogUnknownColumns(definition, m_table, m_log);
         if (m_bScript) {
             // Without its create script the table cannot be loaded as it is (the log names
             // the file): its rows are still written, but it is not reported saved.
@@ -547,7 +560,14 @@ private:
             AddRow(tally.written > 0 ? kPartlySavedText : QStringLiteral("Table not Saved"));
             return;
         }
-        AddRow(TableOutcomeText(tally, savedText));
+        AddRow(UnlessDefinitionFaults(TableOutcomeText(tally, savedText), savedText));
+    }
+
+    // A definition that disagrees with the table's other files (logged) may have saved
+    // wrong columns: the table is not reported saved.
+    QString UnlessDefinitionFaults(const QString &status, const QString &savedText) const
+    {
+        return m_nDefinitionFaults > 0 && status == savedText ? kPartlySavedText : status;
     }
 
     const QString m_indexPath;
@@ -576,6 +596,8 @@ private:
     bool m_bDataFileFailed = false;
     bool m_bLoadLineLost = false;
     bool m_bCreateScriptLost = false;
+    QStringList m_definitionFindings;
+    int m_nDefinitionFaults = 0;
 };
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "platform/message_box.h"
 #include "platform/status_line.h"
 #include "platform/ui_thread.h"
+#include "saving/definition_findings.h"
 #include "saving/key_writer.h"
 #include "saving/object_charset.h"
 #include "saving/trigger_writer.h"
@@ -349,6 +350,9 @@ void CMainPaneDlg::OnObjectSelected(const QString &text, QTreeWidgetItem *item)
         SetTextPane(QStringLiteral("There are no Items to Preview."));
         return;
     }
+    // What the folder fixes for sure in a damaged .frm, the save mends too.
+    MendTableDefinition(g_strSelectedIndexPath, m_listTable.Definition());
+    m_listTable.Definition().RebuildColumns();
     const QString indexFile = FindFileNoCase(g_strSelectedIndexPath);
     if (!indexFile.isEmpty()) {
         SetSelectedTablePath(indexFile);

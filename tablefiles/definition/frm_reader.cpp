@@ -8,6 +8,7 @@
 #include "tablefiles/definition/frm_field_record.h"
 #include "tablefiles/definition/frm_generated_columns.h"
 #include "tablefiles/definition/frm_key_section.h"
+#include "tablefiles/definition/frm_names_check.h"
 #include "tablefiles/definition/frm_primary_key.h"
 #include "tablefiles/definition/frm_sections.h"
 #include "tablefiles/definition/table_definition.h"
@@ -260,6 +261,9 @@ int CTableDefinition::ReadFrm(const QString &frmPath)
         ReadTableOptions(frmPath, *this);
         DecodeWideCharsetValueLists(*this);
         LeaveOutLongUniqueHashes(keys);
+        // Names that a damaged separator of the names text moved are read again from the
+        // text's own length (what disagrees is the save's to log).
+        CheckFrmNames(ReadWholeFrm(frmPath), *this);
         // The hidden hashes come after every column a primary key can name, so the field
         // numbers still point at the same columns.
         for (const int field : keyFields)
