@@ -7,6 +7,7 @@
 #include "platform/system_paths.h"
 #include "saving/ado_connection.h"
 #include "saving/ado_recordset.h"
+#include "saving/column_type_sql.h"
 #include "saving/create_table_script.h"
 #include "saving/data_line_sink.h"
 #include "saving/definition_findings.h"

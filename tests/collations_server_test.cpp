@@ -202,10 +202,14 @@ TEST_F(Collations, NumbersNoServerGaveKeepTheBytesAndAreLogged)
     BothWaysOutcome outcome;
     ASSERT_NO_FATAL_FAILURE(
         SaveTablesBothWays(server, copy.path(), copy.path(), {"r1"}, out.path(), kUnknown, kUnknownServer, &outcome));
-    const QString logged = "r1 : column b has the unknown collation number 2216; its stored bytes are saved in a "
+    // The index's key on b keeps the true collation's low byte: the definition check names the
+    // disagreement too, and a table whose definition is not the original's is not "Saved".
+    const QString logged = "r1 : column b (column 2): the .frm gives collation 2216, the index's key on it "
+                           "collation 3 (its low byte)\r\n"
+                           "r1 : column b has the unknown collation number 2216; its stored bytes are saved in a "
                            "binary column of their length\r\n";
-    EXPECT_EQ(outcome.script, QStringList{"Table Script Saved"});
-    EXPECT_EQ(outcome.server, QStringList{"Table Saved"});
+    EXPECT_EQ(outcome.script, QStringList{"Table Partly Saved, Rows Lost"});
+    EXPECT_EQ(outcome.server, QStringList{"Table Partly Saved, Rows Lost"});
     EXPECT_EQ(outcome.scriptLog, logged);
     EXPECT_EQ(outcome.serverLog, logged);
     for (const char *db : {kUnknown, kUnknownServer}) {
