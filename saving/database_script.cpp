@@ -1,7 +1,7 @@
 #include "saving/database_script.h"
 
 #include "platform/file_names.h"
-#include "saving/column_sql.h"
+#include "saving/sql_quoting.h"
 #include "saving/object_output.h"
 
 QString DatabaseOptionsSql(const CDatabaseOptions &options)

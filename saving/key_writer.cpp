@@ -3,13 +3,14 @@
 #include "platform/file_names.h"
 #include "saving/ado_connection.h"
 #include "saving/ado_recordset.h"
-#include "saving/column_sql.h"
 #include "saving/error_log.h"
 #include "saving/object_file.h"
 #include "saving/object_output.h"
 #include "saving/recreated_key.h"
+#include "saving/recreated_table.h"
 #include "saving/save_settings.h"
 #include "saving/script_session.h"
+#include "saving/sql_quoting.h"
 #include "saving/table_keys.h"
 #include "tablefiles/folder/object_file_name.h"
 #include "tablefiles/run_state.h"
@@ -46,7 +47,10 @@ QString KeyTableFromNodeName(const QString &keyNodeName)
 std::vector<KeyStatement> BuildKeyStatements(const QString &tableName, const CTableDefinition &definition,
                                              QStringList *skipped)
 {
-    const CTableKeys keys = SplitTableKeys(definition, skipped);
+    const CRecreatedTable table = DescribeRecreatedTable(definition);
+    if (skipped)
+        *skipped << table.skippedKeys;
+    const CTableKeys keys = SplitTableKeys(table);
     if (keys.added.empty())
         return {};
     const QString alter = QStringLiteral("ALTER TABLE ") + QuoteObjectName(tableName) + QLatin1Char(' ');
@@ -65,13 +69,13 @@ std::vector<KeyStatement> BuildKeyStatements(const QString &tableName, const CTa
     QStringList clauses;
     std::vector<KeyStatement> single;
     for (const RecreatedKey &key : keys.added) {
-        const QString clause = QStringLiteral("ADD ") + KeyDefinitionSql(key, definition);
+        const QString clause = QStringLiteral("ADD ") + KeyDefinitionSql(key);
         clauses << clause;
-        single.push_back({alter + clause + QLatin1Char(';'), QStringLiteral("key ") + QuoteSqlIdentifier(key.name),
-                          KeyStatement::Kind::OneKey, key.name});
+        single.push_back({alter + clause + table.alterKeepsOptions + QLatin1Char(';'),
+                          QStringLiteral("key ") + QuoteSqlIdentifier(key.name), KeyStatement::Kind::OneKey, key.name});
     }
     const bool several = single.size() > 1;
-    statements.push_back({alter + clauses.join(QStringLiteral(", ")) + QLatin1Char(';'),
+    statements.push_back({alter + clauses.join(QStringLiteral(", ")) + table.alterKeepsOptions + QLatin1Char(';'),
                           several ? QStringLiteral("the keys") : single.front().what, KeyStatement::Kind::AllKeys,
                           several ? QString() : single.front().keyName});
     if (several)
@@ -126,7 +130,7 @@ BOOL SaveTableKeys(const QString &databasePath, const QString &keyNodeName, CTab
     }
     // A table whose keys cannot be read gives nothing to add: no script is written,
     // nothing is sent, and the key is reported not saved with the reason.
-    const bool anyKey = !statements.empty() || !SplitTableKeys(*definition).withTable.empty();
+    const bool anyKey = !statements.empty() || !SplitTableKeys(DescribeRecreatedTable(*definition)).withTable.empty();
     const bool written =
         WriteObjectScriptFile(ScriptFilePath(g_strSaveFolder, table, QStringLiteral("_PK.ksql")), script && anyKey,
                               KeyScriptText(table, statements), errorLog);

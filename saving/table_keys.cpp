@@ -1,7 +1,6 @@
 #include "saving/table_keys.h"
 
-#include "saving/column_sql.h"
-#include "saving/recreated_column.h"
+#include "saving/sql_quoting.h"
 
 #include <algorithm>
 #include <iterator>
@@ -27,39 +26,28 @@ uint64_t LargestIntegerValue(const COLUMNINFO &column)
 
 bool KeyHoldsColumn(const RecreatedKey &key, int column)
 {
-    for (const RecreatedKeyPart &part : key.parts) {
-        if (part.column == column)
-            return true;
-    }
-    return false;
+    return std::any_of(key.parts.begin(), key.parts.end(),
+                       [column](const RecreatedKeyPart &part) { return part.column == column; });
 }
 
 } // namespace
 
-CTableKeys SplitTableKeys(const CTableDefinition &definition, QStringList *skipped)
+CTableKeys SplitTableKeys(const CRecreatedTable &table)
 {
     CTableKeys split;
-    int autoColumn = -1;
-    int index = 0;
-    for (const COLUMNINFO &column : definition.m_columns) {
-        if (IsAutoIncrement(column) && IsRecreated(column)) {
-            autoColumn = index;
-            break;
-        }
-        ++index;
-    }
+    const int autoColumn = table.autoIncrementColumn;
     bool autoKeyFound = false;
-    for (RecreatedKey &key : RecreatedKeys(definition, skipped)) {
+    for (const RecreatedKey &key : table.keys) {
         const bool primary = key.kind == RecreatedKey::Kind::Primary;
         // FULLTEXT and SPATIAL keys cannot carry AUTO_INCREMENT.
         const bool carriesAuto = !autoKeyFound && autoColumn >= 0 && KeyHoldsColumn(key, autoColumn) &&
-                                 (key.kind == RecreatedKey::Kind::Primary || key.kind == RecreatedKey::Kind::Unique ||
+                                 (primary || key.kind == RecreatedKey::Kind::Unique ||
                                   key.kind == RecreatedKey::Kind::Plain);
         autoKeyFound = autoKeyFound || carriesAuto;
         if (primary || carriesAuto)
-            split.withTable.push_back(std::move(key));
+            split.withTable.push_back(key);
         else
-            split.added.push_back(std::move(key));
+            split.added.push_back(key);
     }
     // The primary key comes first, as the server lists it.
     std::stable_partition(split.withTable.begin(), split.withTable.end(),
@@ -68,15 +56,17 @@ CTableKeys SplitTableKeys(const CTableDefinition &definition, QStringList *skipp
     return split;
 }
 
-QString AutoIncrementOption(const CTableDefinition &definition, int autoIncrementColumn, int64_t storedCounter)
+int64_t NextAutoIncrementValue(const CTableDefinition &definition, const CRecreatedTable &table,
+                               int64_t storedCounter)
 {
-    if (autoIncrementColumn < 0 || autoIncrementColumn >= int(definition.m_columns.size()))
-        return QString();
-    const COLUMNINFO &column = *std::next(definition.m_columns.begin(), autoIncrementColumn);
+    const int index = SplitTableKeys(table).autoIncrementColumn;
+    if (index < 0 || index >= int(definition.m_columns.size()))
+        return -1;
+    const COLUMNINFO &column = *std::next(definition.m_columns.begin(), index);
     // The counter holds the last value handed out; the next one is past it.
     if (storedCounter > 0 && uint64_t(storedCounter) < LargestIntegerValue(column))
-        return QStringLiteral(" AUTO_INCREMENT=") + QString::number(storedCounter + 1);
-    return QString();
+        return storedCounter + 1;
+    return -1;
 }
 
 bool IsDuplicatePrimaryKeyError(const QString &error)
@@ -86,9 +76,9 @@ bool IsDuplicatePrimaryKeyError(const QString &error)
            (error.contains(QLatin1String("for key 'PRIMARY'")) || error.contains(QLatin1String(".PRIMARY'")));
 }
 
-QString DropPrimaryKeyStatement(const QString &tableStem, const CTableDefinition &definition)
+QString DropPrimaryKeyStatement(const QString &tableStem, const CRecreatedTable &table)
 {
-    const CTableKeys keys = SplitTableKeys(definition);
+    const CTableKeys keys = SplitTableKeys(table);
     const auto primary = std::find_if(keys.withTable.begin(), keys.withTable.end(),
                                       [](const RecreatedKey &k) { return k.kind == RecreatedKey::Kind::Primary; });
     if (primary == keys.withTable.end())
@@ -100,9 +90,9 @@ QString DropPrimaryKeyStatement(const QString &tableStem, const CTableDefinition
                                  return k.kind != RecreatedKey::Kind::Primary && KeyHoldsColumn(k, keys.autoIncrementColumn);
                              });
     if (carriesAuto) {
-        const CRecreatedColumn &column = DescribeRecreatedTable(definition).columns[size_t(keys.autoIncrementColumn)];
+        const CRecreatedColumn &column = table.columns[size_t(keys.autoIncrementColumn)];
         sql += QStringLiteral("MODIFY ") + column.quotedName + QLatin1Char(' ') + column.DefinitionText() +
                QStringLiteral(", ");
     }
-    return sql + QStringLiteral("DROP PRIMARY KEY;");
+    return sql + QStringLiteral("DROP PRIMARY KEY") + table.alterKeepsOptions + QLatin1Char(';');
 }

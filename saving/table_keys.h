@@ -3,10 +3,10 @@
 // The primary key, and AUTO_INCREMENT with the key it needs, belong to the table itself: a
 // saved table has them whether or not its key leaf was ticked. The key leaf adds the others.
 #include "saving/recreated_key.h"
+#include "saving/recreated_table.h"
 #include "tablefiles/definition/table_definition.h"
 
 #include <QString>
-#include <QStringList>
 
 #include <cstdint>
 #include <vector>
@@ -18,16 +18,17 @@ struct CTableKeys
     int autoIncrementColumn = -1;        // the column made AUTO_INCREMENT with the table, or -1
 };
 
-// The keys of the definition parted as above. A key that cannot be recreated is left out,
-// with a line in *skipped. AUTO_INCREMENT goes with the first key that holds its column
-// (MyISAM allows it in any part); without such a key the column is made without it.
-CTableKeys SplitTableKeys(const CTableDefinition &definition, QStringList *skipped = nullptr);
+// The recreated table's keys parted as above. AUTO_INCREMENT goes with the first key that
+// holds its column (MyISAM allows it in any part); without such a key the column is made
+// without it.
+CTableKeys SplitTableKeys(const CRecreatedTable &table);
 
-// The table option " AUTO_INCREMENT=n" that continues the counter the .MYI kept
-// (storedCounter, -1 unknown), or empty when there is no AUTO_INCREMENT column or the
-// counter is unknown or out of the column's range (damage; the server then counts on from
-// the highest row, which it does anyway as the rows go in).
-QString AutoIncrementOption(const CTableDefinition &definition, int autoIncrementColumn, int64_t storedCounter);
+// The AUTO_INCREMENT value the recreated table starts at: past the counter the .MYI kept
+// (storedCounter, -1 unknown); -1 when there is no AUTO_INCREMENT column, or the counter is
+// unknown or out of the column's range (damage; the server then counts on from the highest
+// row, which it does anyway as the rows go in).
+int64_t NextAutoIncrementValue(const CTableDefinition &definition, const CRecreatedTable &table,
+                               int64_t storedCounter);
 
 // Whether a server's message refuses a row because it repeats a primary key value.
 bool IsDuplicatePrimaryKeyError(const QString &error);
@@ -35,4 +36,4 @@ bool IsDuplicatePrimaryKeyError(const QString &error);
 // primary key is what carries it (a table that damage left with rows repeating the key's
 // values keeps them all, as one whose keys are added after the rows does); empty for a
 // table made without a primary key. tableStem: the table's file name.
-QString DropPrimaryKeyStatement(const QString &tableStem, const CTableDefinition &definition);
+QString DropPrimaryKeyStatement(const QString &tableStem, const CRecreatedTable &table);

@@ -9,6 +9,7 @@
 #include "support/qstring_printer.h"
 #include "support/save_runner.h"
 #include "saving/create_table_script.h"
+#include "saving/recreated_table.h"
 #include "saving/key_writer.h"
 #include "saving/object_charset.h"
 #include "saving/object_file.h"
@@ -546,11 +547,11 @@ TEST(KeyWriter, StatementAndFile)
     // The primary key goes with the table: the create statement holds it, the key leaf adds
     // nothing.
     EXPECT_TRUE(BuildKeyStatements("t", holder).empty());
-    EXPECT_TRUE(BuildCreateTableStatement("t", holder).contains("PRIMARY KEY (`a`,`b`,`condition`,`Name2`)"))
-        << BuildCreateTableStatement("t", holder).toStdString();
+    EXPECT_TRUE(BuildCreateTableStatement("t", DescribeRecreatedTable(holder)).contains("PRIMARY KEY (`a`,`b`,`condition`,`Name2`)"))
+        << BuildCreateTableStatement("t", DescribeRecreatedTable(holder)).toStdString();
     maker.Fill(holder, {{"a", 3, 11, 1}});
     EXPECT_TRUE(BuildKeyStatements("t", holder).empty());
-    EXPECT_FALSE(BuildCreateTableStatement("t", holder).contains("KEY"));
+    EXPECT_FALSE(BuildCreateTableStatement("t", DescribeRecreatedTable(holder)).contains("KEY"));
 }
 
 // A table whose only key is UNIQUE keeps it; a table without any key gives no script and is
