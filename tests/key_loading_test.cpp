@@ -13,7 +13,9 @@
 #include "saving/save_settings.h"
 #include "saving/trigger_writer.h"
 #include "support/qstring_printer.h"
+#include "support/exact_recreation.h"
 #include "support/save_runner.h"
+#include "support/server_reading.h"
 #include "support/server_databases_fixture.h"
 #include "support/test_env.h"
 #include "tablefiles/definition/table_definition.h"
@@ -72,20 +74,10 @@ void LoadByRecipe(const TestServer &server, const QString &folder, const QString
     EXPECT_EQ(charset.readAll().trimmed(), "latin1");
 }
 
-// SHOW CREATE TABLE's statement, SHOW CREATE TRIGGER's row without its time, CHECKSUM TABLE.
-QString CreateTable(const TestServer &server, const QString &db, const QString &table)
-{
-    return server.Query("SHOW CREATE TABLE `" + table + "`", db).value(0).section('\t', 1);
-}
-
+// SHOW CREATE TRIGGER's row without its time.
 QString CreateTrigger(const TestServer &server, const QString &db, const QString &trigger)
 {
     return server.Query("SHOW CREATE TRIGGER `" + trigger + "`", db).value(0).section('\t', 0, 5);
-}
-
-QString Checksum(const TestServer &server, const QString &db, const QString &table)
-{
-    return server.Query("CHECKSUM TABLE `" + table + "`", db).value(0).section('\t', 1);
 }
 
 QString DatabaseDefaults(const TestServer &server, const QString &db)
@@ -209,8 +201,8 @@ TEST_F(KeyLoading, TablesTriggersAndDatabaseComeBackAsTheyWere)
     for (const char *db : {kRecipe, kServer}) {
         EXPECT_EQ(DatabaseDefaults(server, db), defaults) << db;
         for (const QString &table : tables) {
-            EXPECT_EQ(CreateTable(server, db, table), CreateTable(server, kSrc, table)) << db << " " << table.toStdString();
-            EXPECT_EQ(Checksum(server, db, table), Checksum(server, kSrc, table)) << db << " " << table.toStdString();
+            EXPECT_EQ(ShowCreateTable(server, db, table), ShowCreateTable(server, kSrc, table)) << db << " " << table.toStdString();
+            EXPECT_EQ(TableChecksum(server, db, table), TableChecksum(server, kSrc, table)) << db << " " << table.toStdString();
         }
         EXPECT_EQ(CreateTrigger(server, db, "trg"), CreateTrigger(server, kSrc, "trg")) << db;
         // The counters go on alike, past the deleted row and past the kept 0.
@@ -266,20 +258,20 @@ TEST_F(KeyLoading, ARefusedKeyLeavesTheOthersAndIsTold)
     // kb and kc are added.
     EXPECT_EQ(recipeErrors.count("Duplicate entry '1' for key 'ka'"), 2) << recipeErrors.toStdString();
     EXPECT_EQ(server.Query("SELECT a, b FROM dup ORDER BY b", kRecipe), (QStringList{"1\t1", "1\t2", "2\t3"}));
-    const QString withoutKa = CreateTable(server, kRecipe, "dup");
+    const QString withoutKa = ShowCreateTable(server, kRecipe, "dup");
     EXPECT_TRUE(withoutKa.contains("KEY `kb` (`b`)")) << withoutKa.toStdString();
     EXPECT_TRUE(withoutKa.contains("KEY `kc` (`c`)")) << withoutKa.toStdString();
     EXPECT_FALSE(withoutKa.contains("`ka`")) << withoutKa.toStdString();
 
     // Server mode: the same keys, the reason in the log; the table whose rows repeat its
     // primary key keeps them all and its other key.
-    EXPECT_EQ(CreateTable(server, kServer, "dup"), withoutKa);
+    EXPECT_EQ(ShowCreateTable(server, kServer, "dup"), withoutKa);
     EXPECT_TRUE(serverLog.contains("dup : key `ka` was not added: ")) << serverLog.toStdString();
     EXPECT_TRUE(serverLog.contains("Duplicate entry '1' for key 'ka'")) << serverLog.toStdString();
     EXPECT_TRUE(serverLog.contains("pk : the primary key was not recreated, as rows repeat its values (")) << serverLog.toStdString();
     EXPECT_EQ(serverLog.count("\r\n"), 2) << serverLog.toStdString();
     EXPECT_EQ(server.Query("SELECT id, b FROM pk ORDER BY b", kServer), (QStringList{"1\t1", "1\t2", "2\t3"}));
-    const QString pk = CreateTable(server, kServer, "pk");
+    const QString pk = ShowCreateTable(server, kServer, "pk");
     EXPECT_FALSE(pk.contains("PRIMARY KEY")) << pk.toStdString();
     EXPECT_TRUE(pk.contains("KEY `kb` (`b`)")) << pk.toStdString();
 }
