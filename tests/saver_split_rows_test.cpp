@@ -12,7 +12,7 @@
 #include "support/source_tables.h"
 #include "support/test_env.h"
 #include "tablefiles/datafile/myi_header.h"
-#include "tablefiles/datafile/row_block.h"
+#include "tablefiles/datafile/row_block_walker.h"
 #include "tablefiles/definition/table_definition.h"
 #include "tablefiles/run_state.h"
 
@@ -193,7 +193,7 @@ TEST_F(SaverSplitRows, EveryRowSavedBothWays)
         unsigned char header[kMyiHeaderSize];
         ReadMyiHeaderBytes(server.dataDir + "/" + kSrc + "/" + spec.name + ".MYI", header);
         if (QString(spec.name) != "reused") {
-            EXPECT_FALSE(IsMyiHeaderUsable(header)) << spec.name << " keeps deleted rows";
+            EXPECT_FALSE(ReadMyiState(header).Usable()) << spec.name << " keeps deleted rows";
         }
     }
 

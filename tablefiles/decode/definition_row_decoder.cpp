@@ -1,7 +1,7 @@
 #include "tablefiles/decode/definition_row_decoder.h"
 
 #include "tablefiles/datafile/long_row_source.h"
-#include "tablefiles/datafile/row_block.h"
+#include "tablefiles/datafile/data_window.h"
 #include "tablefiles/decode/dynamic_row_decoder.h"
 #include "tablefiles/decode/row_frame.h"
 #include "tablefiles/decode/row_layout.h"

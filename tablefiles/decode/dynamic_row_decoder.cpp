@@ -2,7 +2,7 @@
 
 #include "platform/byte_order.h"
 #include "tablefiles/datafile/long_row_source.h"
-#include "tablefiles/datafile/row_block.h"
+#include "tablefiles/datafile/data_window.h"
 #include "tablefiles/decode/packed_record_form.h"
 #include "tablefiles/decode/row_checksum.h"
 #include "tablefiles/decode/row_frame.h"

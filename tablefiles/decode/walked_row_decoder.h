@@ -2,7 +2,7 @@
 // Decoding the row at the walker's current block, the same way for the preview and for a
 // save: split records are joined first, fixed rows are brought into the window whole (a
 // deleted one is passed over by its width), and each kind of row goes to its decoder.
-#include "tablefiles/datafile/row_block.h"
+#include "tablefiles/datafile/row_block_walker.h"
 
 #include <cstdint>
 

@@ -3,7 +3,7 @@
 // for real: bytes inside a damaged row can look like a block header, and a row read there
 // would be garbage, and stepping over the length that header claims would lose the rows
 // behind it.
-#include "tablefiles/datafile/row_block.h"
+#include "tablefiles/datafile/row_block_walker.h"
 
 struct CRowDecodeContext;
 

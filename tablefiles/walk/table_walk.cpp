@@ -1,6 +1,5 @@
 #include "tablefiles/walk/table_walk.h"
 
-#include "platform/byte_order.h"
 #include "tablefiles/decode/generated_columns_sink.h"
 #include "tablefiles/decode/row_layout.h"
 #include "tablefiles/decode/walked_row_decoder.h"
@@ -89,7 +88,8 @@ void CTableWalk::ReadHeader(const QString &indexPath)
     std::vector<unsigned char> bytes(kMyiHeaderSize, 0);
     const int64_t length = ReadMyiHeaderBytes(indexPath, bytes.data());
     bool fits = length <= 0 || LayoutFitsDefinition(bytes.data(), length, definition);
-    bool usable = length > 0 && IsMyiHeaderUsable(bytes.data()) && fits;
+    const CMyiState state = ReadMyiState(bytes.data());
+    bool usable = length > 0 && state.Usable() && fits;
     m_format = DecideRowFormat(usable ? bytes.data() : nullptr, FrmPathBeside(indexPath), definition.m_columns);
     const CRowFormat confirmed = ConfirmCompression(m_format, RowsFilePathFromIndexPath(indexPath));
     if (usable && m_format.format != RowFormat::Compressed && confirmed.format == RowFormat::Compressed) {
@@ -110,8 +110,8 @@ void CTableWalk::ReadHeader(const QString &indexPath)
     // afford (its decoder does not read entry types); a packed table keeps the layout its
     // .MYI gives. A .MYI cut before the end of its base information comes back unusable.
     int packedSetColumns = 0;
-    m_header = ReadMyiHeader(indexPath, LayoutColumnCount(definition),
-                             packed || !fits ? packedSetColumns : g_nSetColumns, m_walker.m_pPollFlag);
+    m_header = ParseMyiHeader(bytes.data(), length, LayoutColumnCount(definition),
+                              packed || !fits ? packedSetColumns : g_nSetColumns, m_walker.m_pPollFlag);
     if (!fits) {
         // Neither its layout nor its count is this table's.
         m_header.bUsable = false;
@@ -127,9 +127,9 @@ void CTableWalk::ReadHeader(const QString &indexPath)
     m_llFixedWidth = FixedRowStride(columnsWidth, pointer, m_format.checksum);
     m_walker.m_nStaticChecksumBytes = m_format.checksum ? 1 : 0;
     m_walker.m_nStaticMinimumRow = static_cast<int>(FixedRowStride(1, pointer, false));
-    // The data length the index records (big-endian at 68): a compressed table's file goes
-    // on a few bytes past its last record.
-    m_llRecordedDataLength = usable ? static_cast<int64_t>(byte_order::Be64(bytes.data(), kMyiHeaderSize, 68)) : -1;
+    // The data length the index records: a compressed table's file goes on a few bytes past
+    // its last record.
+    m_llRecordedDataLength = usable ? state.dataFileLength : -1;
     m_indexPath = indexPath;
     m_bIndexFits = length > 0 && fits;
     m_bKeyStartsRead = false;

@@ -7,7 +7,7 @@
 // count label).
 #include "tablefiles/datafile/key_row_starts.h"
 #include "tablefiles/datafile/myi_header.h"
-#include "tablefiles/datafile/row_block.h"
+#include "tablefiles/datafile/row_block_walker.h"
 #include "tablefiles/decode/counting_sink.h"
 #include "tablefiles/decode/kept_row_sink.h"
 #include "tablefiles/decode/row_decode_context.h"

@@ -1,6 +1,6 @@
 #include "support/row_blocks.h"
 
-#include "tablefiles/datafile/row_block.h"
+#include "tablefiles/datafile/row_block_walker.h"
 
 std::vector<std::pair<int64_t, int>> RowBlocks(const QString &dataPath)
 {

@@ -1,4 +1,4 @@
-#include "tablefiles/datafile/row_block.h"
+#include "tablefiles/datafile/row_block_walker.h"
 
 #include "platform/byte_order.h"
 #include "platform/file_names.h"
@@ -23,7 +23,7 @@
 // buffer of its own, so long values are never cut and nothing past the data is read.
 //
 // Damage. At a start computed from a sound header, a deleted block (first byte 0) and the
-// blocks of a split record (5 to 13) are stepped over by their own headers; a split record
+// blocks of a split record (5 to 13) are stepped over by their own headers (block_kinds.h); a split record
 // is joined from its parts when the caller follows them. A row block is read, and its row
 // must fill its bytes exactly as a record of the table does; anything else (a byte no block
 // opens with, a row that does not read) is damage. Nothing of a damaged header is trusted:
@@ -33,206 +33,6 @@
 // block only when its links lie in the file. The bytes passed over are a skipped stretch,
 // which the walk reports. A found row that does not read sends the search on from the next
 // place after it, so no length a damaged byte claims can carry the walk over good rows.
-//
-// The plausibility scan (FindNextRowBlock, which the walk no longer uses: its tests let a
-// damaged header through and passed over good blocks) near the end of the valid bytes. A candidate is judged only on
-// bytes that are data. When a test needs a byte past the end of the file, the candidate
-// cannot be a whole block and is passed; when it needs a byte past the valid bytes of a
-// window that does not reach the end of the file, the scan stops there and the walk
-// refills the window at that candidate and scans on, so the row start never moves back.
-// When the file ends without a plausible block, the walk ends. (FindNextRowBlock keeps the
-// plain answer, 1 for "nothing plausible in this window", for callers that want it.)
-
-// ---------------------------------------------------------------------------------------
-// Window
-
-void CDataWindow::Allocate(CRawFile *file, int64_t fileSize)
-{
-    m_pFile = file;
-    m_llFileSize = std::max<int64_t>(0, fileSize);
-    m_buffer.assign(static_cast<size_t>(std::min<int64_t>(m_llFileSize, kWindowCapacity)), 0);
-    m_llStart = 0;
-    m_llValid = 0;
-    Refill(0);
-}
-
-void CDataWindow::Free()
-{
-    std::vector<unsigned char>().swap(m_buffer);
-    m_llValid = 0;
-}
-
-void CDataWindow::Refill(int64_t position)
-{
-    m_llStart = position;
-    m_llValid = 0;
-    if (m_pFile == nullptr || m_buffer.empty())
-        return;
-    // A failed seek must not leave bytes of some other position looking like data here.
-    if (!m_pFile->Seek(position))
-        return;
-    const int64_t n = m_pFile->Read(m_buffer.data(), size());
-    m_llValid = std::max<int64_t>(0, n);
-    // What lies past the bytes read is not data; clear it so nothing stale can leak.
-    if (m_llValid < size())
-        std::memset(m_buffer.data() + m_llValid, 0, static_cast<size_t>(size() - m_llValid));
-}
-
-bool CDataWindow::CopyBytes(int64_t position, int64_t count, std::string &out) const
-{
-    out.clear();
-    if (count < 0 || position < 0 || position > m_llFileSize || count > m_llFileSize - position)
-        return false;
-    if (count == 0)
-        return true;
-    if (position >= m_llStart && position - m_llStart + count <= m_llValid) {
-        out.assign(reinterpret_cast<const char *>(m_buffer.data() + (position - m_llStart)), static_cast<size_t>(count));
-        return true;
-    }
-    if (m_pFile == nullptr)
-        return false;
-    out.resize(static_cast<size_t>(count));
-    const int64_t n = m_pFile->ReadAt(position, out.data(), count);
-    if (n != count) {
-        out.clear();
-        return false;
-    }
-    return true;
-}
-
-// ---------------------------------------------------------------------------------------
-// Block headers and the plausibility scan
-
-CBlockHeader ReadBlockHeader(const CDataWindow &window, int64_t o, bool staticMode)
-{
-    CBlockHeader h;
-    const unsigned char *bytes = window.data();
-    const int64_t valid = window.valid();
-    h.nType = static_cast<int>(byte_order::Byte(bytes, valid, o));
-    h.nBlockLength = byte_order::Be16(bytes, valid, o + 1);
-    switch (h.nType) {
-    case 1:
-        h.nHeaderLength = staticMode ? 0 : 3;
-        h.bKnownType = true;
-        break;
-    case 2:
-        h.nHeaderLength = 4;
-        h.nBlockLength = static_cast<int>(byte_order::Be24(bytes, valid, o + 1));
-        h.bKnownType = true;
-        break;
-    case 3:
-        h.nHeaderLength = 4;
-        h.nTailLength = static_cast<int>(byte_order::Byte(bytes, valid, o + 3));
-        h.bKnownType = true;
-        break;
-    case 4:
-        h.nHeaderLength = 5;
-        h.nBlockLength = static_cast<int>(byte_order::Be24(bytes, valid, o + 1));
-        h.nTailLength = static_cast<int>(byte_order::Byte(bytes, valid, o + 4));
-        h.bKnownType = true;
-        break;
-    default:
-        break;
-    }
-    return h;
-}
-
-static inline bool InRowDataRange(int b)
-{
-    return b >= 0x80 && b <= 0xFE;
-}
-
-// Candidates are judged only on bytes that are data: a test that needs a byte past the
-// end of the file judges the candidate implausible (it cannot be a whole block); a test
-// that needs a byte past the window's valid bytes while the file goes on stops the scan
-// so the caller can refill at the candidate and judge it on real bytes.
-CBlockScanResult FindPlausibleBlock(const unsigned char *window, int64_t validBytes, int64_t w, int64_t dataFileSize,
-                                    int64_t windowStart)
-{
-    CBlockScanResult r;
-    const bool windowReachesEnd = windowStart + validBytes >= dataFileSize;
-    for (;;) {
-        if (w < 0)
-            w = 0;
-        if (windowStart + w >= dataFileSize - 1) {
-            r.kind = CBlockScanResult::Found; // the walk ends there
-            r.offset = w;
-            return r;
-        }
-        if (w >= validBytes) {
-            r.kind = windowReachesEnd ? CBlockScanResult::NotFound : CBlockScanResult::NeedRefill;
-            r.offset = w;
-            return r;
-        }
-        // need(k): byte w + k; -1 past the end of the file, -2 past the valid window bytes.
-        auto need = [&](int k) -> int {
-            const int64_t at = w + k;
-            if (windowStart + at >= dataFileSize)
-                return -1;
-            if (at >= validBytes)
-                return -2;
-            return window[at];
-        };
-        const int t = window[w];
-        int move = 1;
-        bool plausible = false;
-        bool refill = false;
-        auto judge = [&](std::initializer_list<int> ks) {
-            for (int k : ks) {
-                const int v = need(k);
-                if (v == -2)
-                    refill = true;
-                if (v < 0)
-                    return false;
-            }
-            return true;
-        };
-        if ((t == 1 || t == 3) && need(1) == 0) {
-            if (judge({2})) {
-                plausible = need(2) != 0;
-                move = 2;
-            }
-        } else if (t == 1) {
-            if (judge({1, 4}))
-                plausible = InRowDataRange(need(4));
-        } else if (t == 3) {
-            if (judge({1, 3, 5})) {
-                if (InRowDataRange(need(5))) {
-                    plausible = need(3) <= 10;
-                    move = 2;
-                }
-            }
-        } else if (t == 2 || t == 4) {
-            const int k = t == 2 ? 5 : 6;
-            if (judge({1, 2, k})) {
-                if (InRowDataRange(need(k))) {
-                    plausible = !(need(1) == 0 && need(2) == 0);
-                    move = 2;
-                }
-            }
-        }
-        if (refill) {
-            r.kind = CBlockScanResult::NeedRefill;
-            r.offset = w;
-            return r;
-        }
-        if (plausible) {
-            r.kind = CBlockScanResult::Found;
-            r.offset = w;
-            return r;
-        }
-        w += move;
-    }
-}
-
-int FindNextRowBlock(const unsigned char *window, int64_t validBytes, int64_t windowOffset, int64_t dataFileSize,
-                     int64_t windowStart)
-{
-    const CBlockScanResult r = FindPlausibleBlock(window, validBytes, windowOffset, dataFileSize, windowStart);
-    if (r.kind == CBlockScanResult::Found && r.offset <= 65535)
-        return static_cast<int>(r.offset);
-    return 1;
-}
 
 bool DeletedFixedRowHolds(const CRawFile &file, int64_t fileSize, int64_t position, int64_t stride, int pointerBytes)
 {
@@ -324,57 +124,14 @@ int CRowBlockWalker::PeekByte(int64_t k)
 
 bool CRowBlockWalker::TrySkipBlock()
 {
-    const int t = PeekByte(0);
-    if (t < 0)
+    // The blocks a row walk does not decode: a deleted block, and the parts of a split row
+    // (when the walk does not follow them).
+    CBlockInfo block;
+    if (!BlockAt(m_llFilePosition, block) || block.RowBlock())
         return false;
-    // Header lengths and how the block's length is stored, by type, for the blocks a row
-    // walk does not decode: 0 a deleted block (its length counts the header), 5 and 6 the
-    // first part of a split row, 7 to 12 later parts of one, 13 a first part with a long
-    // row length.
-    int64_t headerLength = 0, blockLength = 0;
-    auto be = [&](int from, int n) -> int64_t {
-        unsigned char bytes[8];
-        for (int i = 0; i < n; ++i) {
-            const int b = PeekByte(from + i);
-            if (b < 0)
-                return -1;
-            bytes[i] = static_cast<unsigned char>(b);
-        }
-        return static_cast<int64_t>(byte_order::LoadBe(bytes, n));
-    };
-    switch (t) {
-    case 0: {
-        const int64_t len = be(1, 3);
-        if (len < 20 || (len & 3) != 0)
-            return false;
-        headerLength = 0;
-        blockLength = len;
-        break;
-    }
-    case 5: headerLength = 13; blockLength = be(3, 2); break;
-    case 6: headerLength = 15; blockLength = be(4, 3); break;
-    case 7: headerLength = 3; blockLength = be(1, 2); break;
-    case 8: headerLength = 4; blockLength = be(1, 3); break;
-    case 9: {
-        headerLength = 4;
-        const int64_t len = be(1, 2), tail = be(3, 1);
-        blockLength = (len < 0 || tail < 0) ? -1 : len + tail;
-        break;
-    }
-    case 10: {
-        headerLength = 5;
-        const int64_t len = be(1, 3), tail = be(4, 1);
-        blockLength = (len < 0 || tail < 0) ? -1 : len + tail;
-        break;
-    }
-    case 11: headerLength = 11; blockLength = be(1, 2); break;
-    case 12: headerLength = 12; blockLength = be(1, 3); break;
-    case 13: headerLength = 16; blockLength = be(5, 3); break;
-    default: return false;
-    }
-    if (blockLength < 0)
+    if (block.Deleted() && !BlockLengthHolds(block.blockLength))
         return false;
-    const int64_t total = headerLength + blockLength;
+    const int64_t total = block.blockLength;
     if (total <= 0 || total > m_llFileSize - m_llFilePosition)
         return false;
     // Nothing in the block confirms its length: a damaged one would carry the walk over the
@@ -386,61 +143,39 @@ bool CRowBlockWalker::TrySkipBlock()
     return true;
 }
 
-namespace {
-
-// Big-endian number of n bytes at position + from of the file; -1 when they are not there.
-int64_t FileBigEndian(const CRawFile &file, int64_t fileSize, int64_t position, int from, int n)
+bool CRowBlockWalker::BlockAt(int64_t position, CBlockInfo &block) const
 {
-    unsigned char b[8];
-    if (n < 1 || n > 8 || position < 0 || position + from + n > fileSize)
-        return -1;
-    if (file.ReadAt(position + from, b, n) != n)
-        return -1;
-    const uint64_t v = byte_order::LoadBe(b, n);
-    return v > static_cast<uint64_t>(INT64_MAX) ? -1 : static_cast<int64_t>(v);
-}
-
-struct SplitPart
-{
-    int headerLength = 0;
-    int64_t rowLength = -1; // first parts only
-    int64_t dataLength = -1;
-    int64_t next = -1;      // -1 for the last part
-    bool first = false;
-    bool last = false;
-};
-
-// The header of one block of a split record at position (false for any other kind).
-bool ReadSplitPart(const CRawFile &file, int64_t fileSize, int64_t position, SplitPart &p)
-{
-    const int64_t t = FileBigEndian(file, fileSize, position, 0, 1);
-    auto be = [&](int from, int n) { return FileBigEndian(file, fileSize, position, from, n); };
-    switch (t) {
-    case 5: p = {13, be(1, 2), be(3, 2), be(5, 8), true, false}; break;
-    case 6: p = {15, be(1, 3), be(4, 3), be(7, 8), true, false}; break;
-    case 13: p = {16, be(1, 4), be(5, 3), be(8, 8), true, false}; break;
-    case 7: p = {3, -1, be(1, 2), -1, false, true}; break;
-    case 8: p = {4, -1, be(1, 3), -1, false, true}; break;
-    case 9: p = {4, -1, be(1, 2), -1, false, true}; break;
-    case 10: p = {5, -1, be(1, 3), -1, false, true}; break;
-    case 11: p = {11, -1, be(1, 2), be(3, 8), false, false}; break;
-    case 12: p = {12, -1, be(1, 3), be(4, 8), false, false}; break;
-    default: return false;
-    }
-    if (p.dataLength < 0 || (p.first && p.rowLength < 0) || (!p.last && p.next < 0))
+    unsigned char h[kLongestBlockHeader] = {};
+    const int64_t n = std::min<int64_t>(kLongestBlockHeader, m_llFileSize - position);
+    if (position < 0 || n < 1)
         return false;
-    return position + p.headerLength + p.dataLength <= fileSize;
+    // Asked at every row start: the window nearly always holds the bytes already.
+    const int64_t o = position - m_window.start();
+    if (o >= 0 && o + n <= m_window.valid())
+        std::memcpy(h, m_window.data() + o, static_cast<size_t>(n));
+    else if (m_file.ReadAt(position, h, n) != n)
+        return false;
+    return ParseBlock(h, n, block);
 }
 
-} // namespace
+bool CRowBlockWalker::SplitPartFits(const CBlockInfo &part, int64_t position) const
+{
+    return part.SplitPart() && (part.last || part.next <= uint64_t(INT64_MAX)) &&
+           position + part.headerLength + part.dataLength <= m_llFileSize;
+}
+
+bool CRowBlockWalker::SplitPartAt(int64_t position, CBlockInfo &part) const
+{
+    return BlockAt(position, part) && SplitPartFits(part, position);
+}
 
 bool CRowBlockWalker::ReadSplitHeader()
 {
-    SplitPart part;
-    if (!ReadSplitPart(m_file, m_llFileSize, m_llFilePosition, part) || !part.first)
+    CBlockInfo part;
+    if (!SplitPartAt(m_llFilePosition, part) || !part.first)
         return false;
     m_header = CBlockHeader();
-    m_header.nType = static_cast<int>(FileBigEndian(m_file, m_llFileSize, m_llFilePosition, 0, 1));
+    m_header.nType = part.kind;
     m_header.nHeaderLength = part.headerLength;
     m_header.nBlockLength = static_cast<int>(part.dataLength);
     m_header.bSplit = true;
@@ -467,8 +202,8 @@ bool CRowBlockWalker::SplitRowPieces(std::vector<CRowPiece> &out) const
     for (int64_t parts = 0; parts <= m_header.llRowLength; ++parts) {
         if (!Polled())
             return false;
-        SplitPart part;
-        if (!ReadSplitPart(m_file, m_llFileSize, position, part) || part.first != (parts == 0))
+        CBlockInfo part;
+        if (!SplitPartAt(position, part) || part.first != (parts == 0))
             return false;
         if (total + part.dataLength > m_header.llRowLength)
             return false;
@@ -476,9 +211,9 @@ bool CRowBlockWalker::SplitRowPieces(std::vector<CRowPiece> &out) const
         total += part.dataLength;
         if (part.last)
             return total == m_header.llRowLength;
-        if (part.next >= m_llFileSize)
+        if (part.next >= static_cast<uint64_t>(m_llFileSize))
             return false;
-        position = part.next;
+        position = static_cast<int64_t>(part.next);
     }
     return false;
 }
@@ -514,14 +249,6 @@ void CRowBlockWalker::Start()
     m_nDispatchByte = m_bDynamicTable ? 1 : m_nStartByte;
 }
 
-bool RowBlockFitsAt(const CBlockHeader &h, int64_t position, int64_t fileSize)
-{
-    // The filler after the row may run past the end of a file cut there: the row is whole.
-    const int64_t total = int64_t(h.nHeaderLength) + h.nBlockLength + h.nTailLength;
-    return h.bKnownType && h.nBlockLength > 0 && total >= kMinimumBlockLength && total % kBlockAlignment == 0 &&
-           int64_t(h.nHeaderLength) + h.nBlockLength <= fileSize - position;
-}
-
 bool CRowBlockWalker::RowBlockFits(const CBlockHeader &h) const
 {
     return RowBlockFitsAt(h, m_llFilePosition, m_llFileSize);
@@ -529,53 +256,28 @@ bool CRowBlockWalker::RowBlockFits(const CBlockHeader &h) const
 
 int64_t CRowBlockWalker::DeletedBlockLength()
 {
-    unsigned char header[20];
-    if (m_llFilePosition + 20 > m_llFileSize || m_file.ReadAt(m_llFilePosition, header, 20) != 20 || header[0] != 0)
+    CBlockInfo block;
+    if (m_llFileSize - m_llFilePosition < kLongestBlockHeader || !BlockAt(m_llFilePosition, block) ||
+        !block.Deleted() || !BlockLengthHolds(block.blockLength) ||
+        block.blockLength > m_llFileSize - m_llFilePosition || !DeletedLinksHold(block, m_llFilePosition, m_llFileSize))
         return 0;
-    const int64_t length = static_cast<int64_t>(byte_order::LoadBe(header + 1, 3));
-    if (length < kMinimumBlockLength || length % kBlockAlignment != 0 || length > m_llFileSize - m_llFilePosition)
-        return 0;
-    // Each link is the place of another deleted block, or all ones at the end of the chain.
-    for (int at : {4, 12}) {
-        const uint64_t link = byte_order::LoadBe(header + at, 8);
-        if (link != ~uint64_t(0) &&
-            (link >= static_cast<uint64_t>(m_llFileSize) || link % kBlockAlignment != 0 ||
-             link == static_cast<uint64_t>(m_llFilePosition)))
-            return 0;
-    }
-    return length;
+    return block.blockLength;
 }
 
 bool CRowBlockWalker::BlockStartsAt(int64_t position) const
 {
     if (position == m_llFileSize)
         return true;
-    unsigned char h[8] = {};
-    const int64_t n = std::min<int64_t>(8, m_llFileSize - position);
-    if (position > m_llFileSize || n < 3)
-        return false;
-    // Asked after every row: the window nearly always holds the bytes already.
-    const int64_t o = position - m_window.start();
-    if (o >= 0 && o + n <= m_window.valid())
-        std::memcpy(h, m_window.data() + o, static_cast<size_t>(n));
-    else if (m_file.ReadAt(position, h, n) != n)
+    CBlockInfo block;
+    if (position > m_llFileSize || m_llFileSize - position < 3 || !BlockAt(position, block))
         return false;
     const int64_t left = m_llFileSize - position;
+    if (block.Deleted())
+        return BlockLengthHolds(block.blockLength) && block.blockLength <= left;
     // A row block's filler (its tail) may run past the end of a file cut there.
-    switch (h[0]) {
-    case 0: {
-        const int64_t length = static_cast<int64_t>(byte_order::LoadBe(h + 1, 3));
-        return length >= kMinimumBlockLength && length % kBlockAlignment == 0 && length <= left;
-    }
-    case 1: return 3 + int64_t(byte_order::LoadBe(h + 1, 2)) <= left;
-    case 2: return n >= 4 && 4 + int64_t(byte_order::LoadBe(h + 1, 3)) <= left;
-    case 3: return n >= 4 && 4 + int64_t(byte_order::LoadBe(h + 1, 2)) <= left;
-    case 4: return n >= 5 && 5 + int64_t(byte_order::LoadBe(h + 1, 3)) <= left;
-    default: {
-        SplitPart part;
-        return h[0] <= 13 && ReadSplitPart(m_file, m_llFileSize, position, part);
-    }
-    }
+    if (block.RowBlock())
+        return block.headerLength + block.dataLength <= left;
+    return SplitPartFits(block, position);
 }
 
 void CRowBlockWalker::SearchAfter(int64_t start)

@@ -1,13 +1,12 @@
 #pragma once
-// The data-file layer shared by the preview's retrieval and the table-data saver: the
-// 64 KB window over a .MYD file, the dynamic block headers, the resynchronisation after a
-// deleted or damaged block, and the walk from one row start to the next.
+// The walk over a .MYD file from one row start to the next, through the window: the
+// dynamic block headers, the resynchronisation after a deleted or damaged block, and the
+// skipped stretches it reports.
 //
-// Window discipline. The window holds at most 65,536 bytes of the file starting at
-// m_llStart; only its first m_llValid bytes are data (a refill near the end of the file
-// reads fewer). The current row start is kept as a file position and a window offset that
-// always satisfy filePosition == m_llStart + windowOffset; every read of the window is
-// bounded by m_llValid, never by the buffer's size.
+// The current row start is kept as a file position and a window offset that always
+// satisfy filePosition == window.start() + windowOffset.
+#include "tablefiles/datafile/block_kinds.h"
+#include "tablefiles/datafile/data_window.h"
 #include "tablefiles/datafile/long_row_source.h"
 #include "tablefiles/datafile/raw_file.h"
 #include "tablefiles/definition/table_definition.h"
@@ -19,102 +18,11 @@
 #include <string>
 #include <vector>
 
-inline constexpr int64_t kWindowCapacity = 65536;
-// A row start past this window offset triggers a refill at the row start, so a row that
-// starts at or before it has at least 4,096 bytes of window unless the file ends first.
-inline constexpr int64_t kRefillOffset = 61440;
-
-class CDataWindow
-{
-public:
-    // Allocates min(fileSize, 65,536) zeroed bytes and fills them from position 0.
-    void Allocate(CRawFile *file, int64_t fileSize);
-    void Free();
-    // Seeks to position and reads window-size bytes from there; the window then starts at
-    // position. Bytes the read does not reach are not data (m_llValid says how many are).
-    void Refill(int64_t position);
-
-    unsigned char *data() { return m_buffer.data(); }
-    const unsigned char *data() const { return m_buffer.data(); }
-    int64_t size() const { return static_cast<int64_t>(m_buffer.size()); }
-    int64_t start() const { return m_llStart; }
-    int64_t valid() const { return m_llValid; }
-    int64_t fileSize() const { return m_llFileSize; }
-    CRawFile *file() const { return m_pFile; }
-    // Bytes of data from window offset on (0 outside the valid bytes).
-    int64_t Available(int64_t offset) const
-    {
-        return (offset < 0 || offset >= m_llValid) ? 0 : m_llValid - offset;
-    }
-    // The byte at a window offset, or 0 for an offset outside the valid bytes.
-    unsigned char ByteAt(int64_t offset) const
-    {
-        return (offset < 0 || offset >= m_llValid) ? 0 : m_buffer[static_cast<size_t>(offset)];
-    }
-    // True when the valid bytes reach the end of the data file.
-    bool ReachesFileEnd() const { return m_llStart + m_llValid >= m_llFileSize; }
-
-    // Copies count bytes of the file at position into out: from the window when they are
-    // all in its valid bytes, otherwise straight from the file (the window is left as it
-    // is). False when the file does not hold them all.
-    bool CopyBytes(int64_t position, int64_t count, std::string &out) const;
-
-private:
-    std::vector<unsigned char> m_buffer;
-    CRawFile *m_pFile = nullptr;
-    int64_t m_llFileSize = 0;
-    int64_t m_llStart = 0;
-    int64_t m_llValid = 0;
-};
-
-// A dynamic block header as the walk reads it at a row start.
-struct CBlockHeader
-{
-    int nType = 0;         // the first byte
-    int nHeaderLength = 0; // 3, 4 or 5 (0 for type 1 in static mode)
-    int nBlockLength = 0;  // bytes of row data
-    int nTailLength = 0;   // unused bytes after the row data
-    bool bKnownType = false; // first byte 1 to 4
-    // The first block of a row whose record was split over several blocks (first byte 5,
-    // 6 or 13): nBlockLength is this block's part; AssembleSplitRow joins the parts.
-    bool bSplit = false;
-    int64_t llRowLength = 0; // the whole record's length (split rows)
-};
-
-// Reads the header at window offset o. Bytes past the window's valid bytes read as 0 (a
-// header cut by the end of the file then describes a block that the decoders bound by
-// the valid bytes).
-CBlockHeader ReadBlockHeader(const CDataWindow &window, int64_t offset, bool staticMode);
-
-// The plausibility scan: from window offset w, the first offset where a plausible block
-// header starts. Only reads window[0 .. validBytes). Returns the offset found, or 1 when
-// the valid bytes ran out before a plausible candidate was found. The walk no longer asks
-// either scan: after damage it takes only a block whose row reads whole
-// (FindNextRecordBlock).
-int FindNextRowBlock(const unsigned char *window, int64_t validBytes, int64_t windowOffset, int64_t dataFileSize,
-                     int64_t windowStart = 0);
-
-struct CBlockScanResult
-{
-    enum Kind {
-        Found,      // offset is a plausible block start (or the last byte of the file)
-        NeedRefill, // the valid bytes ended before a judgement; offset is where to go on
-        NotFound    // the file ends without a plausible block
-    } kind = NotFound;
-    int64_t offset = 0;
-};
-CBlockScanResult FindPlausibleBlock(const unsigned char *window, int64_t validBytes, int64_t windowOffset,
-                                    int64_t dataFileSize, int64_t windowStart);
-
 // A row of fixed length whose deleted mark is clear, at position, holds as a deleted row
 // when its link (the pointerBytes after its first byte: the number of the next deleted row,
 // or all ones at the end of the chain) names another row of the file that is deleted too.
 // A zeroed or overwritten row that only looks deleted fails, so its loss is not silent.
 bool DeletedFixedRowHolds(const CRawFile &file, int64_t fileSize, int64_t position, int64_t stride, int pointerBytes);
-
-// A row block whose header (read at position) fits where a block can lie in a file of
-// fileSize bytes: a row type, room for its row, the length and alignment of blocks.
-bool RowBlockFitsAt(const CBlockHeader &header, int64_t position, int64_t fileSize);
 
 // Which decoder the walk chose for the row at the current start.
 enum class RowDecoderKind { Fixed, Dynamic, ByDefinition };
@@ -126,11 +34,6 @@ struct CSkippedStretch
     int64_t start = 0;
     int64_t length = 0;
 };
-
-// MyISAM lays the blocks of packed rows out at multiples of four bytes, each at least 20
-// bytes long (room for a deleted block's header).
-inline constexpr int64_t kBlockAlignment = 4;
-inline constexpr int64_t kMinimumBlockLength = 20;
 
 // One walk over a data file. The retrieval driver and the table-data saver each run one;
 // they differ in the flag they poll and the record-count limit.
@@ -278,7 +181,7 @@ private:
     // At a row start the damage scans reached whose byte is 5, 6 or 13: true, with the
     // first block's header in m_header, when the whole chain of the record's parts holds
     // (every link in the file, every part of the right kind, the lengths adding up to the
-    // record's). Such a record is taken as a row like a plausible block.
+    // record's). Such a record is taken as a row like a row block that fits.
     bool SplitRecordHolds();
     // The search after damage: from the current row start, every place where a block can
     // start (a multiple of four) is tried. A place is taken when its block's type and
@@ -299,6 +202,13 @@ private:
     // (m_knownRowHeader); its header is then in m_header, and the row, found as the scans
     // find one, is read as such.
     bool TakeKnownRow();
+    // The header of the block at position, from the window when it holds the bytes, else
+    // from the file. False when no block kind opens there or the file ends inside it.
+    bool BlockAt(int64_t position, CBlockInfo &block) const;
+    // A block of a split record at position whose numbers fit the file (its data within
+    // it, its link a place in a file).
+    bool SplitPartFits(const CBlockInfo &part, int64_t position) const;
+    bool SplitPartAt(int64_t position, CBlockInfo &part) const;
     // A row block at the current start whose header fits where a block can lie.
     bool RowBlockFits(const CBlockHeader &header) const;
     // A deleted block at the current start whose header holds (length and both links);
