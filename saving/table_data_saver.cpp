@@ -15,7 +15,7 @@
 #include "saving/save_settings.h"
 #include "saving/table_row_tally.h"
 #include "tablefiles/datafile/myi_header.h"
-#include "tablefiles/datafile/row_block.h"
+#include "tablefiles/datafile/row_block_walker.h"
 #include "tablefiles/decode/stored_value_output.h"
 #include "tablefiles/definition/table_definition.h"
 #include "tablefiles/folder/object_file_name.h"
