@@ -8,7 +8,6 @@
 #include "saving/error_log.h"
 #include "saving/object_output.h"
 #include "saving/save_settings.h"
-#include "tablefiles/run_state.h"
 
 QString BuildCreateTableScript(const QString &tableName, const CTableDefinition &definition)
 {

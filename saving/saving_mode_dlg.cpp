@@ -13,7 +13,6 @@
 #include "saving/saving_progress_dlg.h"
 #include "saving/shell_open.h"
 #include "tablefiles/definition/table_definition.h"
-#include "tablefiles/run_state.h"
 
 #include <QComboBox>
 #include <QDir>

@@ -22,7 +22,6 @@
 #include "saving/view_writer.h"
 #include "tablefiles/definition/table_definition.h"
 #include "tablefiles/folder/partition_files.h"
-#include "tablefiles/run_state.h"
 
 #include <QCloseEvent>
 #include <QDir>

@@ -21,7 +21,6 @@
 #include "tablefiles/folder/object_file_name.h"
 #include "tablefiles/folder/partition_files.h"
 #include "tablefiles/folder/table_file_paths.h"
-#include "tablefiles/run_state.h"
 #include "tablefiles/walk/row_ranges.h"
 #include "tablefiles/walk/skipped_stretch_text.h"
 #include "tablefiles/walk/table_walk.h"
@@ -197,7 +196,6 @@ public:
 
     void Run()
     {
-        g_nSetColumns = 0;
         g_fileInsertData.Close();
         g_strCurrentObject = m_table;
         if (StoppedBeforeTheStart() || !m_context.definition)
@@ -255,8 +253,6 @@ private:
         auto walk = std::make_unique<CTableWalk>(previewList, definition, RowUse::Save, m_pSink);
         walk->SetPollFlag(nullptr);
         walk->SetLimitByRecordCount(false);
-        // Each file's header pass starts from no SET count, as a table's first one does.
-        g_nSetColumns = 0;
         walk->ReadHeader(indexPath);
         // Script mode decodes the rows ahead on several threads; each line still reaches the
         // data file in row order through the line sink, with the hooks run before and after

@@ -345,7 +345,6 @@ TEST_F(ServerTableTest, RowsBeyondFourGigabytes)
     LoadDefinition(run);
     run.Retrieve(tmp.path() + QStringLiteral("/t_small.MYI"));
     ExpectServerRows(run);
-    EXPECT_EQ(g_llDataFileSize, pos + rows.size());
 }
 
 TEST_F(ServerTableTest, MissingEmptyAndOneByteDataFiles)

@@ -14,7 +14,6 @@
 #include "tablefiles/datafile/myi_header.h"
 #include "tablefiles/datafile/row_block_walker.h"
 #include "tablefiles/definition/table_definition.h"
-#include "tablefiles/run_state.h"
 
 #include <QFile>
 
@@ -127,10 +126,7 @@ int SplitRowCount(const QString &dataPath, const CTableDefinition &definition)
 {
     CRowBlockWalker walker;
     walker.m_bFollowSplitRows = true;
-    int sets = 0;
-    std::swap(sets, g_nSetColumns);
     walker.DefinitionPass(definition.m_columns);
-    std::swap(sets, g_nSetColumns);
     if (!walker.OpenDataFile(dataPath))
         return -1;
     walker.Start();

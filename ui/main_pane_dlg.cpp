@@ -79,14 +79,6 @@ public:
                 pane->m_pAttributesGroup->AddTextItem(caption);
         });
     }
-    void AddScanListEntry(ScanList list, const QString &first, const QString &second) override
-    {
-        Post([=](CMainPaneDlg *) { AppendScanListEntry(list, first, second); });
-    }
-    void SetTableCount(int count) override
-    {
-        Post([=](CMainPaneDlg *) { g_nTableCount = count; });
-    }
     void SetViewCountText(const QString &text) override
     {
         Post([=](CMainPaneDlg *pane) { pane->m_strViewCount = text; });
@@ -784,7 +776,6 @@ void CMainPaneDlg::OnBack()
     g_arrSelectedTriggers.clear();
     g_arrSelectedKeys.clear();
     g_arrSelectedTables.clear();
-    ClearScanLists();
     SetTextPane(QString());
     g_nSaveMode = 0;
 
@@ -801,7 +792,6 @@ void CMainPaneDlg::OnBack()
     m_lblRecordCount->hide();
 
     m_nRecoverCount = 0;
-    g_nTableCount = 0;
     m_editFolder->setFocus();
     update();
 }

@@ -128,7 +128,7 @@ struct CMyiHeaderInfo
 
 // The header pass shared by the retrieval driver and the table-data saver.
 //   columnCount  the number of columns of the loaded definition;
-//   setColumns   the SET count of the definition pass (g_nSetColumns); entries 1..n are
+//   setColumns   the SET count of the definition pass; entries 1..n are
 //                stored as normal and the count is used up doing so;
 //   pollFlag     the retrieval passes &g_bRetrieving: the key and entry loops end as soon
 //                as it is cleared (the header then counts as unusable); the saver passes null.

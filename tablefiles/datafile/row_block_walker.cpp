@@ -58,6 +58,7 @@ bool DeletedFixedRowHolds(const CRawFile &file, int64_t fileSize, int64_t positi
 void CRowBlockWalker::DefinitionPass(const std::list<COLUMNINFO> &columns)
 {
     m_nColumnCount = static_cast<int>(columns.size());
+    m_nSetColumns = 0;
     m_bAllOneByteColumns = true;
     for (const COLUMNINFO &c : columns) {
         if (c.nType != MYSQL_TYPE_TINY && c.nType != MYSQL_TYPE_ENUM && c.nType != MYSQL_TYPE_SET &&
@@ -74,7 +75,7 @@ void CRowBlockWalker::DefinitionPass(const std::list<COLUMNINFO> &columns)
         }
         m_bStaticMode = true;
         if (c.nType == MYSQL_TYPE_SET)
-            ++g_nSetColumns;
+            ++m_nSetColumns;
     }
 }
 
@@ -180,7 +181,6 @@ bool CRowBlockWalker::ReadSplitHeader()
     m_header.nBlockLength = static_cast<int>(part.dataLength);
     m_header.bSplit = true;
     m_header.llRowLength = part.rowLength;
-    g_nBlockLength = m_header.nBlockLength;
     return true;
 }
 
@@ -303,7 +303,6 @@ bool CRowBlockWalker::TakeKnownRow()
     if (!m_knownRowHeader || !m_knownRowHeader(m_llFilePosition, header))
         return false;
     m_header = header;
-    g_nBlockLength = m_header.nBlockLength;
     m_bFoundByScan = true;
     return true;
 }
@@ -350,7 +349,6 @@ CRowBlockWalker::Search CRowBlockWalker::FindNextRecordBlock()
                 if (RowBlockFits(header) &&
                     !SwallowsKnownRow(int64_t(header.nHeaderLength) + header.nBlockLength + header.nTailLength)) {
                     m_header = header;
-                    g_nBlockLength = m_header.nBlockLength;
                     return Search::Row;
                 }
             } else if ((v == 5 || v == 6 || v == 13) && m_bFollowSplitRows) {
@@ -434,13 +432,11 @@ bool CRowBlockWalker::NextRowStart()
             // nothing of a header is read for them.
             m_header = CBlockHeader();
             m_header.nType = b;
-            g_nBlockLength = 0;
             return true;
         }
         m_header = ReadBlockHeader(m_window, m_llWindowOffset, m_bStaticMode);
         if (!m_header.bKnownType)
             m_bStaticMode = true;
-        g_nBlockLength = m_header.nBlockLength;
         return true;
     }
 }

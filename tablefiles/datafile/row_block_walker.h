@@ -87,8 +87,10 @@ public:
     std::function<bool(int64_t position, CBlockHeader &header)> m_knownRowHeader;
 
     // The definition pass: dynamic table, static mode, all one-byte columns, and the SET
-    // columns before the first variable-length one (added to g_nSetColumns).
+    // columns before the first variable-length one (SetColumns).
     void DefinitionPass(const std::list<COLUMNINFO> &columns);
+    // The SET columns the definition pass counted, for the header pass.
+    int SetColumns() const { return m_nSetColumns; }
     // Opens the data file; false when it is missing, unreadable or empty.
     bool OpenDataFile(const QString &path);
     // Allocates the window and finds the first row start.
@@ -223,6 +225,7 @@ private:
 
     void CloseStretch(int64_t end);
 
+    int m_nSetColumns = 0;
     bool m_bFinished = false;
     bool m_bFoundByScan = false;
     // Where the skipped stretch being searched through began (-1: none open).

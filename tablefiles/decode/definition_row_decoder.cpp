@@ -6,7 +6,6 @@
 #include "tablefiles/decode/row_frame.h"
 #include "tablefiles/decode/row_layout.h"
 #include "tablefiles/decode/stored_value_output.h"
-#include "tablefiles/run_state.h"
 #include "tablefiles/values/value_texts.h"
 
 #include <algorithm>

@@ -9,7 +9,6 @@
 #include "tablefiles/decode/row_layout.h"
 #include "tablefiles/decode/stored_value_output.h"
 #include "tablefiles/definition/table_definition.h"
-#include "tablefiles/run_state.h"
 #include "tablefiles/values/char_padding.h"
 #include "tablefiles/values/value_texts.h"
 

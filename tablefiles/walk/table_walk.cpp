@@ -6,7 +6,6 @@
 #include "tablefiles/definition/stored_row_definition.h"
 #include "tablefiles/definition/table_definition.h"
 #include "tablefiles/folder/table_file_paths.h"
-#include "tablefiles/run_state.h"
 #include "tablefiles/walk/block_row_ranges.h"
 #include "tablefiles/walk/checksum_trial.h"
 #include "tablefiles/walk/compressed_row_ranges.h"
@@ -110,8 +109,9 @@ void CTableWalk::ReadHeader(const QString &indexPath)
     // afford (its decoder does not read entry types); a packed table keeps the layout its
     // .MYI gives. A .MYI cut before the end of its base information comes back unusable.
     int packedSetColumns = 0;
+    int setColumns = m_walker.SetColumns();
     m_header = ParseMyiHeader(bytes.data(), length, LayoutColumnCount(definition),
-                              packed || !fits ? packedSetColumns : g_nSetColumns, m_walker.m_pPollFlag);
+                              packed || !fits ? packedSetColumns : setColumns, m_walker.m_pPollFlag);
     if (!fits) {
         // Neither its layout nor its count is this table's.
         m_header.bUsable = false;
@@ -178,7 +178,6 @@ bool CTableWalk::OpenDataFile(const QString &indexPath)
     m_dataPath = RowsFilePathFromIndexPath(indexPath);
     if (!m_walker.OpenDataFile(m_dataPath))
         return false;
-    g_llDataFileSize = m_walker.m_llFileSize;
     return true;
 }
 
