@@ -368,7 +368,7 @@ void CSavingProgressDlg::SaveTableData(const QString &strIndexPath, int a, int b
 {
     CTableSaveContext context;
     context.definition = &m_listTable;
-    context.previewList = m_source.pPreviewList;
+    context.previewDefinition = m_source.pPreviewDefinition;
     context.connection = &g_connection;
     context.errorLog = &m_fileErrorLog;
     context.addSummaryRow = [this](int position, const QString &name, const QString &status) {

@@ -249,8 +249,9 @@ private:
     std::unique_ptr<CTableWalk> MakeWalk(const QString &indexPath)
     {
         const CTableDefinition &definition = *m_context.definition;
-        const CTableDefinition &previewList = m_context.previewList ? *m_context.previewList : definition;
-        auto walk = std::make_unique<CTableWalk>(previewList, definition, RowUse::Save, m_pSink);
+        const CTableDefinition &previewDefinition =
+            m_context.previewDefinition ? *m_context.previewDefinition : definition;
+        auto walk = std::make_unique<CTableWalk>(previewDefinition, definition, RowUse::Save, m_pSink);
         walk->SetPollFlag(nullptr);
         walk->SetLimitByRecordCount(false);
         walk->ReadHeader(indexPath);

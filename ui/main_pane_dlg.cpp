@@ -825,7 +825,7 @@ void CMainPaneDlg::OnSave()
     CSavingSource source;
     source.strDatabasePath = GetDatabasePath();
     source.pRecoverCount = &m_nRecoverCount;
-    source.pPreviewList = &m_listTable.m_definition;
+    source.pPreviewDefinition = &m_listTable.m_definition;
     // Built without a parent of its own, the dialog is owned by the main window, as such a
     // dialog is on Windows: it opens over the main window and stays in front of it.
     CSavingModeDlg dialog(window(), source);

@@ -531,7 +531,7 @@ void CRowBlockWalker::ResumeAt(int64_t position)
         m_nDispatchByte = static_cast<unsigned char>(std::max(0, PeekByte(0)));
 }
 
-void CRowBlockWalker::PassFoundBlock(int64_t blockStart)
+void CRowBlockWalker::PassUnreadableBlock(int64_t blockStart)
 {
     SearchAfter(blockStart);
 }

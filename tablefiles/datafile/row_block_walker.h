@@ -125,8 +125,7 @@ public:
     // next place after blockStart where a block can start, so a bad header never carries
     // the walk over rows behind it; the stretch from blockStart to the next block read is
     // noted as skipped.
-    void PassFoundBlock(int64_t blockStart);
-    void RowUnreadable(int64_t blockStart) { PassFoundBlock(blockStart); }
+    void PassUnreadableBlock(int64_t blockStart);
     // After a row was read whole at blockStart: a skipped stretch before it ends there.
     void RowTaken(int64_t blockStart) { CloseStretch(blockStart); }
     // The row block at blockStart (of a table of packed blocks, not a split record's) claims

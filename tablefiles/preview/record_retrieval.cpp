@@ -92,7 +92,7 @@ void RetrieveTableRecords(IRetrievalPane &pane, const QString &indexPath)
     QString info = StartInfoText(pane, indexPath);
     g_nRecordIndex = -1;
 
-    const CTableDefinition &list = pane.PreviewList();
+    const CTableDefinition &list = pane.PreviewDefinition();
     // A partitioned table's rows are in its partitions' files, shown one file after another.
     QStringList paths = PartitionIndexPaths(indexPath);
     if (paths.isEmpty())

@@ -9,7 +9,7 @@ struct CRowDecodeContext;
 
 // False when the walker's current row start was found by the scans and the row its block
 // would hold cannot be read (the decoder gives it up): the caller then passes the block
-// with CRowBlockWalker::PassFoundBlock. True for every other start, for a row that reads,
+// with CRowBlockWalker::PassUnreadableBlock. True for every other start, for a row that reads,
 // and for one that cannot be judged on the window's bytes (it is read as usual). Leaves
 // the walker, the row index and the sinks untouched.
 bool FoundBlockHoldsRow(const CRowDecodeContext &context, const CRowBlockWalker &walker, RowDecoderKind kind);

@@ -61,12 +61,13 @@ bool LayoutFitsDefinition(const unsigned char *bytes, int64_t length, const CTab
 
 } // namespace
 
-CTableWalk::CTableWalk(const CTableDefinition &previewList, const CTableDefinition &definition, RowUse use, IRowSink *sink)
-    : m_storedPreviewList(StoredRows(previewList)), m_storedDefinition(StoredRows(definition)),
-      m_previewList(m_storedPreviewList ? *m_storedPreviewList : previewList),
+CTableWalk::CTableWalk(const CTableDefinition &previewDefinition, const CTableDefinition &definition, RowUse use,
+                       IRowSink *sink)
+    : m_storedPreviewDefinition(StoredRows(previewDefinition)), m_storedDefinition(StoredRows(definition)),
+      m_previewDefinition(m_storedPreviewDefinition ? *m_storedPreviewDefinition : previewDefinition),
       m_definition(m_storedDefinition ? *m_storedDefinition : definition), m_use(use), m_pSink(sink)
 {
-    const CTableDefinition &shown = use == RowUse::Preview ? previewList : definition;
+    const CTableDefinition &shown = use == RowUse::Preview ? previewDefinition : definition;
     if (sink && HasGeneratedColumns(shown)) {
         m_generatedSink = std::make_unique<CGeneratedColumnsSink>(shown, use == RowUse::Preview, sink);
         m_pSink = m_generatedSink.get();
@@ -80,7 +81,7 @@ CTableWalk::~CTableWalk() = default;
 
 void CTableWalk::ReadHeader(const QString &indexPath)
 {
-    const CTableDefinition &definition = m_use == RowUse::Preview ? m_previewList : m_definition;
+    const CTableDefinition &definition = m_use == RowUse::Preview ? m_previewDefinition : m_definition;
     m_walker.DefinitionPass(definition.m_columns);
 
     // The row format from the table's own files (see row_format.h).
@@ -224,7 +225,7 @@ CTableWalkResult CTableWalk::Run(ITableWalkHooks *hooks)
     if (Compressed())
         return RunCompressed(hooks);
     CCountingSink sink(m_pSink);
-    CRowDecodeContext context(m_previewList, m_definition, m_use, m_header.entries, m_header.base,
+    CRowDecodeContext context(m_previewDefinition, m_definition, m_use, m_header.entries, m_header.base,
                               m_walker.m_llFileSize, &sink);
     context.SetRowChecksum(PackedRowChecksum(), m_format.checksumSkipsNulls);
     m_bChecksumUnchecked =
@@ -279,7 +280,7 @@ CTableWalk::WalkEnd CTableWalk::WalkRows(int64_t limit)
         // A block the damage scans found that holds no readable row was a guess inside a
         // damaged row: the scans go on from its next byte, not past the length it claims.
         if (!FoundBlockHoldsRow(context, m_walker, kind)) {
-            m_walker.PassFoundBlock(blockStart);
+            m_walker.PassUnreadableBlock(blockStart);
             continue;
         }
         ++m_result.rowsFound;
@@ -323,7 +324,7 @@ CTableWalk::WalkEnd CTableWalk::WalkRows(int64_t limit)
                 // Nothing of its header can be trusted: the search goes on right after its
                 // start (a Stop ends the walk at the next row start instead).
                 if (!m_walker.EndRequested())
-                    m_walker.RowUnreadable(blockStart);
+                    m_walker.PassUnreadableBlock(blockStart);
                 if (hooks)
                     hooks->AfterRow();
                 continue;
@@ -396,7 +397,7 @@ bool CTableWalk::RunRanges(int64_t &ended, int64_t &abandoned)
     setup.threads = m_nRangeThreads;
     setup.makeSink = m_makeRangeSink;
     CRowDecodeInputs table;
-    table.previewList = &m_previewList;
+    table.previewDefinition = &m_previewDefinition;
     table.definition = &m_definition;
     table.entries = &m_header.entries;
     table.base = &m_header.base;
@@ -448,7 +449,7 @@ bool CTableWalk::RunRanges(int64_t &ended, int64_t &abandoned)
 
 CTableWalkResult CTableWalk::RunCompressed(ITableWalkHooks *hooks)
 {
-    const CTableDefinition &definition = m_use == RowUse::Preview ? m_previewList : m_definition;
+    const CTableDefinition &definition = m_use == RowUse::Preview ? m_previewDefinition : m_definition;
     const CCompressedFields fields = CompressedFields(m_header, definition, m_format.packedBeforeCompression);
     std::vector<MYICOLUMNINFO> rowEntries = fields.entries;
     if (!fields.flagEntry)
@@ -457,7 +458,7 @@ CTableWalkResult CTableWalk::RunCompressed(ITableWalkHooks *hooks)
     base.fields = static_cast<uint32_t>(rowEntries.size());
 
     CCountingSink sink(m_pSink);
-    const CRowDecodeContext context(m_previewList, m_definition, m_use, rowEntries, base, m_walker.m_llFileSize,
+    const CRowDecodeContext context(m_previewDefinition, m_definition, m_use, rowEntries, base, m_walker.m_llFileSize,
                                     &sink);
     CCompressedDataHeader header;
     QString why;
@@ -484,7 +485,8 @@ CTableWalkResult CTableWalk::RunCompressed(ITableWalkHooks *hooks)
     int64_t rangeAbandoned = 0;
     bool walkOn = true;
     CCompressedRangeLayout layout;
-    layout.table = CRowDecodeInputs{&m_previewList, &m_definition, &rowEntries, &base, m_walker.m_llFileSize, m_use};
+    layout.table =
+        CRowDecodeInputs{&m_previewDefinition, &m_definition, &rowEntries, &base, m_walker.m_llFileSize, m_use};
     layout.records = setup.table;
     CRangeSetup ranges;
     if (m_makeRangeSink && m_nRangeThreads >= 2 && !m_generatedSink &&

@@ -27,12 +27,13 @@ class CGeneratedColumnsSink;
 class CTableWalk
 {
 public:
-    // previewList: the preview's definition (the decoders' preview argument); definition:
+    // previewDefinition: the preview's definition (the decoders' preview argument); definition:
     // the one the rows are decoded with when saving. For the preview both are the same.
     // A table with generated columns is read with the definitions of the columns its rows
     // hold, and sink gets the columns the preview shows or the save writes (see
     // generated_columns_sink.h).
-    CTableWalk(const CTableDefinition &previewList, const CTableDefinition &definition, RowUse use, IRowSink *sink);
+    CTableWalk(const CTableDefinition &previewDefinition, const CTableDefinition &definition, RowUse use,
+               IRowSink *sink);
     ~CTableWalk();
 
     // Polled by the walk and the decoders (the preview's g_bRetrieving); null polls nothing.
@@ -69,10 +70,10 @@ public:
 private:
     // The definitions the rows are read with: the callers' own, or the stored-row ones
     // derived from them.
-    std::unique_ptr<CTableDefinition> m_storedPreviewList;
+    std::unique_ptr<CTableDefinition> m_storedPreviewDefinition;
     std::unique_ptr<CTableDefinition> m_storedDefinition;
     std::unique_ptr<CGeneratedColumnsSink> m_generatedSink;
-    const CTableDefinition &m_previewList;
+    const CTableDefinition &m_previewDefinition;
     const CTableDefinition &m_definition;
     RowUse m_use;
     IRowSink *m_pSink;
