@@ -125,16 +125,16 @@ std::vector<HeaderVariant> HeaderVariants()
 int SplitRowCount(const QString &dataPath, const CTableDefinition &definition)
 {
     CRowBlockWalker walker;
-    walker.m_bFollowSplitRows = true;
+    walker.SetFollowSplitRows(true);
     walker.DefinitionPass(definition.m_columns);
     if (!walker.OpenDataFile(dataPath))
         return -1;
     walker.Start();
     int count = 0;
     while (walker.NextRowStart()) {
-        if (walker.m_header.bSplit)
+        if (walker.Header().bSplit)
             ++count;
-        walker.Advance(RowDecoderKind::Dynamic, walker.m_llFilePosition, 0);
+        walker.Advance(RowDecoderKind::Dynamic, walker.Position(), 0);
         if (walker.Finished())
             break;
     }

@@ -57,14 +57,7 @@ bool DeletedFixedRowHolds(const CRawFile &file, int64_t fileSize, int64_t positi
 
 void CRowBlockWalker::DefinitionPass(const std::list<COLUMNINFO> &columns)
 {
-    m_nColumnCount = static_cast<int>(columns.size());
     m_nSetColumns = 0;
-    m_bAllOneByteColumns = true;
-    for (const COLUMNINFO &c : columns) {
-        if (c.nType != MYSQL_TYPE_TINY && c.nType != MYSQL_TYPE_ENUM && c.nType != MYSQL_TYPE_SET &&
-            c.nType != MYSQL_TYPE_YEAR)
-            m_bAllOneByteColumns = false;
-    }
     for (const COLUMNINFO &c : columns) {
         if (!Polled())
             break;
@@ -245,8 +238,7 @@ void CRowBlockWalker::Start()
     // A table of packed blocks starts with a block: a deleted one, a split record and
     // damage are dealt with as at any other block start.
     m_bResynchronising = !m_bDynamicTable && b == 0;
-    m_nStartByte = static_cast<unsigned char>(b);
-    m_nDispatchByte = m_bDynamicTable ? 1 : m_nStartByte;
+    m_nDispatchByte = m_bDynamicTable ? 1 : static_cast<unsigned char>(b);
 }
 
 bool CRowBlockWalker::RowBlockFits(const CBlockHeader &h) const
@@ -297,16 +289,6 @@ void CRowBlockWalker::SearchFrom(int64_t position)
         CloseStretch(m_llFileSize);
 }
 
-bool CRowBlockWalker::TakeKnownRow()
-{
-    CBlockHeader header;
-    if (!m_knownRowHeader || !m_knownRowHeader(m_llFilePosition, header))
-        return false;
-    m_header = header;
-    m_bFoundByScan = true;
-    return true;
-}
-
 bool CRowBlockWalker::ClaimedEndDoubtful(int64_t blockStart) const
 {
     if (!m_bDynamicTable || m_header.bSplit)
@@ -336,47 +318,11 @@ void CRowBlockWalker::NoteSkipped(int64_t start, int64_t length)
     m_skipped.push_back(CSkippedStretch{start, length});
 }
 
-CRowBlockWalker::Search CRowBlockWalker::FindNextRecordBlock()
-{
-    while (m_llFilePosition < m_llFileSize - 1) {
-        if (!Polled())
-            return Search::End;
-        SyncWindow();
-        const int v = m_window.ByteAt(m_llWindowOffset);
-        if (m_llFilePosition % kBlockAlignment == 0 && m_llFileSize - m_llFilePosition >= kMinimumBlockLength) {
-            if (v >= 1 && v <= 4) {
-                const CBlockHeader header = ReadBlockHeader(m_window, m_llWindowOffset, false);
-                if (RowBlockFits(header) &&
-                    !SwallowsKnownRow(int64_t(header.nHeaderLength) + header.nBlockLength + header.nTailLength)) {
-                    m_header = header;
-                    return Search::Row;
-                }
-            } else if ((v == 5 || v == 6 || v == 13) && m_bFollowSplitRows) {
-                if (SplitRecordHolds() && !SwallowsKnownRow(int64_t(m_header.nHeaderLength) + m_header.nBlockLength))
-                    return Search::Row;
-            } else if (v == 0) {
-                const int64_t length = DeletedBlockLength();
-                if (length > 0 && BlockStartsAt(m_llFilePosition + length) && !SwallowsKnownRow(length)) {
-                    CloseStretch(m_llFilePosition);
-                    MoveBy(length);
-                    SyncWindow();
-                    return Search::Deleted;
-                }
-            }
-            if (!(v >= 1 && v <= 4) && TakeKnownRow())
-                return Search::Row;
-        }
-        MoveBy(kBlockAlignment - m_llFilePosition % kBlockAlignment);
-    }
-    CloseStretch(m_llFileSize);
-    m_bFinished = true;
-    return Search::End;
-}
-
 bool CRowBlockWalker::NextRowStart()
 {
     auto usableByte = [](int v) { return v >= 1 && v <= 4; };
     m_bFoundByScan = false;
+    m_halt = Halt::End;
     for (;;) {
         if (m_bFinished || m_llFilePosition >= m_llFileSize - 1 || EndRequested()) {
             // A search that reached the end of the file skipped all of it.
@@ -395,29 +341,18 @@ bool CRowBlockWalker::NextRowStart()
                 return true;
             if (TrySkipBlock())
                 continue;
-            if (!m_bStopAtDamage && TakeKnownRow())
-                return true;
-            if (m_bStopAtDamage) {
+            if (m_bStopAtDamage)
                 m_bResynchronising = true;
-                return false;
-            }
-            SearchAfter(m_llFilePosition);
-            continue;
+            else
+                m_halt = Halt::DamagedStart;
+            return false;
         }
         if (!m_bDynamicTable && b == 0)
             m_bResynchronising = true;
         if (m_bDynamicTable && m_bResynchronising) {
-            if (m_bStopAtDamage)
-                return false;
-            const Search found = FindNextRecordBlock();
-            if (found == Search::End)
-                return false;
-            m_bResynchronising = false;
-            if (found == Search::Deleted)
-                continue; // sound again after it
-            // A row block, or a split record whose chain holds: a guess until its row reads.
-            m_bFoundByScan = true;
-            return true;
+            if (!m_bStopAtDamage)
+                m_halt = Halt::Search;
+            return false;
         }
         // In a dynamic table a row that starts five bytes before the end cannot be a block
         // (a block takes at least 20 bytes); a fixed row there is a real row and is read.
@@ -458,10 +393,8 @@ void CRowBlockWalker::Advance(RowDecoderKind kind, int64_t blockStart, int64_t r
     const bool fromHeader = kind == RowDecoderKind::Dynamic || (kind == RowDecoderKind::ByDefinition && !m_bStaticMode);
     if (fromHeader)
         next = blockStart + m_header.nHeaderLength + m_header.nBlockLength + m_header.nTailLength;
-    else if (kind == RowDecoderKind::Fixed)
-        next = blockStart + rowLength;
     else
-        next = m_llFilePosition; // where the decoder by definition left it
+        next = blockStart + rowLength;
     if (next <= blockStart) {
         // A row that has no length cannot be stepped over; reading on from the same start
         // would decode it for ever. The rest of the file cannot be told apart into rows.
@@ -509,9 +442,6 @@ void CRowBlockWalker::AdoptSettings(const CRowBlockWalker &model)
     m_bStaticMode = model.m_bStaticMode;
     m_nStaticMinimumRow = model.m_nStaticMinimumRow;
     m_nStaticChecksumBytes = model.m_nStaticChecksumBytes;
-    m_bAllOneByteColumns = model.m_bAllOneByteColumns;
-    m_nColumnCount = model.m_nColumnCount;
-    m_nStartByte = model.m_nStartByte;
     m_nDispatchByte = model.m_nDispatchByte;
     m_bLimitByRecordCount = model.m_bLimitByRecordCount;
     m_pPollFlag = model.m_pPollFlag;
@@ -534,6 +464,51 @@ void CRowBlockWalker::ResumeAt(int64_t position)
 void CRowBlockWalker::PassUnreadableBlock(int64_t blockStart)
 {
     SearchAfter(blockStart);
+}
+
+int CRowBlockWalker::ByteHere()
+{
+    SyncWindow();
+    return m_window.ByteAt(m_llWindowOffset);
+}
+
+CBlockHeader CRowBlockWalker::RowBlockHeaderHere() const
+{
+    return ReadBlockHeader(m_window, m_llWindowOffset, false);
+}
+
+void CRowBlockWalker::PassDeletedBlock(int64_t length)
+{
+    CloseStretch(m_llFilePosition);
+    MoveBy(length);
+    SyncWindow();
+    m_bResynchronising = false;
+}
+
+void CRowBlockWalker::TakeFoundRow(const CBlockHeader &header)
+{
+    m_header = header;
+    m_bResynchronising = false;
+    m_bFoundByScan = true;
+}
+
+void CRowBlockWalker::EndSearch()
+{
+    CloseStretch(m_llFileSize);
+    m_bFinished = true;
+}
+
+void CRowBlockWalker::MeasuredAs(int64_t fileSize)
+{
+    m_llFileSize = fileSize;
+    m_window.Allocate(&m_file, m_llFileSize);
+}
+
+void CRowBlockWalker::AdoptPlace(const CRowBlockWalker &walker)
+{
+    AdoptSettings(walker);
+    m_llFilePosition = walker.m_llFilePosition;
+    m_llFileSize = walker.m_llFileSize;
 }
 
 bool CRowBlockWalker::MoveTo(int64_t position)

@@ -13,7 +13,6 @@
 
 #include <atomic>
 #include <cstdint>
-#include <functional>
 #include <list>
 #include <string>
 #include <vector>
@@ -40,51 +39,64 @@ struct CSkippedStretch
 class CRowBlockWalker
 {
 public:
-    // Run state of one walk (all clear at the start).
-    bool m_bHeaderUsable = false;
-    int64_t m_llRecordCount = 0;
-    bool m_bDynamicTable = false;
-    bool m_bStaticMode = false;
-    // Fixed rows read by the definition alone end at least this far from their start (see
-    // FixedRowStride): the row-pointer size + 1, plus the checksum byte.
-    int m_nStaticMinimumRow = 0;
-    int m_nStaticChecksumBytes = 0;
-    bool m_bResynchronising = false;
-    bool m_bAllOneByteColumns = false;
-    int m_nColumnCount = 0;
-    unsigned char m_nStartByte = 0;
-    unsigned char m_nDispatchByte = 0;
-    CBlockHeader m_header;
-
-    CRawFile m_file;
-    CDataWindow m_window;
-    int64_t m_llFileSize = 0;
-    int64_t m_llFilePosition = 0; // the current row start
-    int64_t m_llWindowOffset = 0; // the same byte in the window
-
+    // Settings, made before Start (and taken over by AdoptSettings).
+    // The table's kind: rows in packed blocks (dynamic), and fixed rows that carry no block
+    // header (static mode).
+    void SetTableKind(bool dynamic, bool staticMode)
+    {
+        m_bDynamicTable = dynamic;
+        m_bStaticMode = staticMode;
+    }
+    // The .MYI header: whether its layout can be trusted, and its record count.
+    void SetHeader(bool usable, int64_t recordCount)
+    {
+        m_bHeaderUsable = usable;
+        m_llRecordCount = recordCount;
+    }
+    // Fixed rows read by the definition alone end at least minimumRow bytes from their
+    // start (see FixedRowStride: the row-pointer size + 1), plus the checksum bytes.
+    void SetStaticRowSizes(int minimumRow, int checksumBytes)
+    {
+        m_nStaticMinimumRow = minimumRow;
+        m_nStaticChecksumBytes = checksumBytes;
+    }
     // With a usable header the preview ends after the header's record count (the saver
     // walks to the end of the file): the limit is g_nRecordIndex above the count.
-    bool m_bLimitByRecordCount = false;
+    void SetLimitByRecordCount(bool on) { m_bLimitByRecordCount = on; }
     // Polled by the scans; null polls nothing (the saver's walk).
-    const std::atomic<int> *m_pPollFlag = nullptr;
+    void SetPollFlag(const std::atomic<int> *flag) { m_pPollFlag = flag; }
     // Rows whose record was split over several blocks (after an update that made them
     // longer, or when they filled the holes of deleted rows) are joined from their parts
-    // and decoded (NextRowStart then stops at them with m_header.bSplit set); when clear,
+    // and decoded (NextRowStart then stops at them with Header().bSplit set); when clear,
     // they are passed over like the parts that continue them.
-    bool m_bFollowSplitRows = false;
-    // When set, a walk that meets damage does not scan for the next block: NextRowStart
-    // returns false there with m_bResynchronising set (a reader that leaves damaged
-    // stretches to another walk).
-    bool m_bStopAtDamage = false;
-    // After damage, the search does not take a block whose bytes run over a place where
-    // another source (the table's keys) says a row starts and whose row reads there: the
-    // block is then a guess inside damaged bytes, and taking it would lose that row. Asked
-    // with the block's extent (from, to); unset, nothing is known.
-    std::function<bool(int64_t from, int64_t to)> m_swallowsKnownRow;
-    // At a place where that source says a row starts but whose first byte opens no row
-    // block (the byte is damaged): true, with the header under which the row reads whole
-    // there and ends where a block starts. Unset, nothing is known.
-    std::function<bool(int64_t position, CBlockHeader &header)> m_knownRowHeader;
+    void SetFollowSplitRows(bool on) { m_bFollowSplitRows = on; }
+    // When set, a walk that meets damage does not search for the next block: NextRowStart
+    // returns false there with Resynchronising() set (a reader that leaves damaged
+    // stretches to another walk). When clear, NextRowStart returns false with Halted()
+    // saying what the damage search has to do (see walk/damage_search.h).
+    void SetStopAtDamage(bool on) { m_bStopAtDamage = on; }
+
+    bool HeaderUsable() const { return m_bHeaderUsable; }
+    bool DynamicTable() const { return m_bDynamicTable; }
+    bool StaticMode() const { return m_bStaticMode; }
+    int StaticMinimumRow() const { return m_nStaticMinimumRow; }
+    int StaticChecksumBytes() const { return m_nStaticChecksumBytes; }
+    const std::atomic<int> *PollFlag() const { return m_pPollFlag; }
+    bool FollowSplitRows() const { return m_bFollowSplitRows; }
+    // A damaged stretch is being searched through.
+    bool Resynchronising() const { return m_bResynchronising; }
+    // The header of the block at the current row start.
+    const CBlockHeader &Header() const { return m_header; }
+    CRawFile &File() { return m_file; }
+    const CRawFile &File() const { return m_file; }
+    // The window the decoders read the current row through (a decoder may refill it; the
+    // walker brings its offset back in line before it moves on).
+    CDataWindow &Window() { return m_window; }
+    const CDataWindow &Window() const { return m_window; }
+    int64_t FileSize() const { return m_llFileSize; }
+    // The current row start, and the same byte in the window.
+    int64_t Position() const { return m_llFilePosition; }
+    int64_t WindowOffset() const { return m_llWindowOffset; }
 
     // The definition pass: dynamic table, static mode, all one-byte columns, and the SET
     // columns before the first variable-length one (SetColumns).
@@ -105,8 +117,9 @@ public:
     // which the caller passes over by its width without decoding it.
     bool PrepareFixedRow(int64_t width);
     // After a decoder: blockStart is where the row started (file position), rowLength the
-    // fixed decoder's reported length. Always leaves the row start past blockStart (or
-    // ends the walk at the end of the file).
+    // bytes the decoder says the row takes (a fixed row, or a row of fixed length read by
+    // the definition alone; a row in a block moves by its header). Always leaves the row
+    // start past blockStart (or ends the walk at the end of the file).
     void Advance(RowDecoderKind kind, int64_t blockStart, int64_t rowLength);
     // For a row start with m_header.bSplit: the whole record, joined from its blocks by
     // their links. False when the chain is broken (a link out of the file, a part of the
@@ -155,11 +168,56 @@ public:
     void MarkFinished() { m_bFinished = true; }
     void Close();
 
+    // Why NextRowStart returned false, for a walk that does not stop at damage.
+    enum class Halt {
+        End,          // the walk is over (or was asked to end)
+        DamagedStart, // a sound row start whose byte opens no block the walk reads
+        Search        // a damaged stretch is to be searched through from the current start
+    };
+    Halt Halted() const { return m_halt; }
+
+    // What the damage search (walk/damage_search.h) reads and moves, block by block:
+    // The poll flag was cleared.
+    bool PollCleared() const { return !Polled(); }
+    // The byte at the current start (the window brought in line first).
+    int ByteHere();
+    // The header of a row block at the current start, and whether it fits where a block
+    // can lie.
+    CBlockHeader RowBlockHeaderHere() const;
+    bool RowBlockFits(const CBlockHeader &header) const;
+    // At a start the search reached whose byte is 5, 6 or 13: true, with the first block's
+    // header in Header(), when the whole chain of the record's parts holds (every link in
+    // the file, every part of the right kind, the lengths adding up to the record's). Such
+    // a record is taken as a row like a row block that fits.
+    bool SplitRecordHolds();
+    // A deleted block at the current start whose header holds (length and both links);
+    // its length, or 0.
+    int64_t DeletedBlockLength();
+    // Opens a skipped stretch at start (unless one is open) and puts the row start at the
+    // next place after start where a block can begin.
+    void SearchAfter(int64_t start);
+    // Steps to the next place where a block can start.
+    void StepToNextAlignment() { MoveBy(kBlockAlignment - m_llFilePosition % kBlockAlignment); }
+    // The search found a deleted block of length bytes at the current start: the skipped
+    // stretch ends there, the walk moves past it and is sound again.
+    void PassDeletedBlock(int64_t length);
+    // The search found a row (a row block, a split record, or a row the table's keys
+    // point at) with header at the current start: the walk stops at it, a guess until its
+    // row reads (FoundByScan).
+    void TakeFoundRow(const CBlockHeader &header);
+    // The search reached the end of the file: all of it from the stretch's start skipped.
+    void EndSearch();
+
+    // For a walker of the range readers: takes the data file's size as the model walker
+    // measured it (whatever the file has become since) and allocates the window.
+    void MeasuredAs(int64_t fileSize);
+    // For a model of the range readers' walkers: its settings and where it stands.
+    void AdoptPlace(const CRowBlockWalker &walker);
+
+private:
     // Brings the window in line with m_llFilePosition: refills when the offset is out of
     // the window's valid bytes or past the refill offset.
     void SyncWindow(bool force = false);
-
-private:
     bool Polled() const { return m_pPollFlag == nullptr || m_pPollFlag->load() != 0; }
     // Puts the row start at position, or ends the walk at or past the end of the file
     // (false).
@@ -179,30 +237,6 @@ private:
     // At an aligned row start whose byte is 5, 6 or 13: reads the first block's header
     // into m_header (bSplit set). False when it does not fit the file.
     bool ReadSplitHeader();
-    // At a row start the damage scans reached whose byte is 5, 6 or 13: true, with the
-    // first block's header in m_header, when the whole chain of the record's parts holds
-    // (every link in the file, every part of the right kind, the lengths adding up to the
-    // record's). Such a record is taken as a row like a row block that fits.
-    bool SplitRecordHolds();
-    // The search after damage: from the current row start, every place where a block can
-    // start (a multiple of four) is tried. A place is taken when its block's type and
-    // lengths fit the file and the alignment of blocks: a row block (its row is then tried
-    // by the caller, see FoundByScan), the first block of a split record whose chain of
-    // parts holds, or a deleted block whose links lie in the file (passed over, and the
-    // walk is sound again after it). True at a row block; false when the file ends first
-    // (the skipped stretch then runs to its end) or the poll flag is cleared.
-    enum class Search { Row, Deleted, End };
-    Search FindNextRecordBlock();
-    // The block the search found at the current start, length bytes long, runs over a known
-    // row start (m_swallowsKnownRow).
-    bool SwallowsKnownRow(int64_t length) const
-    {
-        return m_swallowsKnownRow && m_swallowsKnownRow(m_llFilePosition, m_llFilePosition + length);
-    }
-    // At the current start: a row the known row starts name whose first byte is damaged
-    // (m_knownRowHeader); its header is then in m_header, and the row, found as the scans
-    // find one, is read as such.
-    bool TakeKnownRow();
     // The header of the block at position, from the window when it holds the bytes, else
     // from the file. False when no block kind opens there or the file ends inside it.
     bool BlockAt(int64_t position, CBlockInfo &block) const;
@@ -210,20 +244,31 @@ private:
     // it, its link a place in a file).
     bool SplitPartFits(const CBlockInfo &part, int64_t position) const;
     bool SplitPartAt(int64_t position, CBlockInfo &part) const;
-    // A row block at the current start whose header fits where a block can lie.
-    bool RowBlockFits(const CBlockHeader &header) const;
-    // A deleted block at the current start whose header holds (length and both links);
-    // its length, or 0.
-    int64_t DeletedBlockLength();
-    // Opens a skipped stretch at start (unless one is open) and puts the row start at the
-    // next place after start where a block can begin.
-    void SearchAfter(int64_t start);
     // The same from position itself (a place where a block can start), opening the stretch
     // there.
     void SearchFrom(int64_t position);
 
     void CloseStretch(int64_t end);
 
+    bool m_bHeaderUsable = false;
+    int64_t m_llRecordCount = 0;
+    bool m_bDynamicTable = false;
+    bool m_bStaticMode = false;
+    int m_nStaticMinimumRow = 0;
+    int m_nStaticChecksumBytes = 0;
+    bool m_bResynchronising = false;
+    unsigned char m_nDispatchByte = 0;
+    CBlockHeader m_header;
+    CRawFile m_file;
+    CDataWindow m_window;
+    int64_t m_llFileSize = 0;
+    int64_t m_llFilePosition = 0;
+    int64_t m_llWindowOffset = 0;
+    bool m_bLimitByRecordCount = false;
+    const std::atomic<int> *m_pPollFlag = nullptr;
+    bool m_bFollowSplitRows = false;
+    bool m_bStopAtDamage = false;
+    Halt m_halt = Halt::End;
     int m_nSetColumns = 0;
     bool m_bFinished = false;
     bool m_bFoundByScan = false;
