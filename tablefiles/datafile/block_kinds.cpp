@@ -56,6 +56,16 @@ uint64_t FieldValue(const unsigned char *bytes, const CHeaderField &field)
 
 } // namespace
 
+bool OpensBlock(int byte)
+{
+    return byte >= 0 && byte < kBlockKindCount;
+}
+
+bool OpensSplitRecord(int byte)
+{
+    return OpensBlock(byte) && kBlockKinds[byte].first && !OpensRowBlock(byte);
+}
+
 bool ParseBlock(const unsigned char *bytes, int64_t count, CBlockInfo &out)
 {
     out = CBlockInfo();

@@ -18,6 +18,17 @@ inline constexpr int kLongestBlockHeader = 20;
 // A link that ends a chain (the last deleted block's).
 inline constexpr uint64_t kNoBlockLink = ~uint64_t(0);
 
+// The kinds by the byte that opens the block: a whole record in one block (1 to 4), the
+// first block of a record split over several (5, 6, 13), any block at all (0 to 13).
+inline constexpr int kFirstRowBlockKind = 1;
+inline constexpr int kLastRowBlockKind = 4;
+inline bool OpensRowBlock(int byte)
+{
+    return byte >= kFirstRowBlockKind && byte <= kLastRowBlockKind;
+}
+bool OpensSplitRecord(int byte);
+bool OpensBlock(int byte);
+
 struct CBlockInfo
 {
     int kind = -1;
@@ -33,7 +44,7 @@ struct CBlockInfo
 
     bool Deleted() const { return kind == 0; }
     // A whole record in one block.
-    bool RowBlock() const { return kind >= 1 && kind <= 4; }
+    bool RowBlock() const { return OpensRowBlock(kind); }
     // A block of a record split over several.
     bool SplitPart() const { return kind >= 5; }
 };

@@ -23,16 +23,17 @@
 // buffer of its own, so long values are never cut and nothing past the data is read.
 //
 // Damage. At a start computed from a sound header, a deleted block (first byte 0) and the
-// blocks of a split record (5 to 13) are stepped over by their own headers (block_kinds.h); a split record
-// is joined from its parts when the caller follows them. A row block is read, and its row
-// must fill its bytes exactly as a record of the table does; anything else (a byte no block
-// opens with, a row that does not read) is damage. Nothing of a damaged header is trusted:
-// the search (FindNextRecordBlock) tries every place after its start where a block can
-// lie, as a repair does, and takes a row block only when its header fits the file and its
-// row reads whole, a split record only when its whole chain of parts holds, and a deleted
-// block only when its links lie in the file. The bytes passed over are a skipped stretch,
-// which the walk reports. A found row that does not read sends the search on from the next
-// place after it, so no length a damaged byte claims can carry the walk over good rows.
+// blocks of a split record (5 to 13) are stepped over by their own headers
+// (block_kinds.h); a split record is joined from its parts when the caller follows them. A
+// row block is read, and its row must fill its bytes exactly as a record of the table
+// does; anything else (a byte no block opens with, a row that does not read) is damage.
+// Nothing of a damaged header is trusted: the damage search (walk/damage_search.h) tries
+// every place after its start where a block can lie, as a repair does, and takes a row
+// block only when its header fits the file and its row reads whole, a split record only
+// when its whole chain of parts holds, and a deleted block only when its links lie in the
+// file. The bytes passed over are a skipped stretch, which the walk reports. A found row
+// that does not read sends the search on from the next place after it, so no length a
+// damaged byte claims can carry the walk over good rows.
 
 bool DeletedFixedRowHolds(const CRawFile &file, int64_t fileSize, int64_t position, int64_t stride, int pointerBytes)
 {
@@ -320,7 +321,6 @@ void CRowBlockWalker::NoteSkipped(int64_t start, int64_t length)
 
 bool CRowBlockWalker::NextRowStart()
 {
-    auto usableByte = [](int v) { return v >= 1 && v <= 4; };
     m_bFoundByScan = false;
     m_halt = Halt::End;
     for (;;) {
@@ -334,7 +334,7 @@ bool CRowBlockWalker::NextRowStart()
         // less trustworthy, so they do not start a resynchronisation here.
         SyncWindow();
         const int b = m_window.ByteAt(m_llWindowOffset);
-        if (m_bDynamicTable && !m_bResynchronising && !usableByte(b)) {
+        if (m_bDynamicTable && !m_bResynchronising && !OpensRowBlock(b)) {
             // A deleted block or a part of a split row at an aligned start is passed over by
             // its own header; anything else is damage and needs the search.
             if (m_bFollowSplitRows && ReadSplitHeader())
@@ -382,7 +382,7 @@ RowDecoderKind CRowBlockWalker::ChooseDecoder() const
         return RowDecoderKind::ByDefinition;
     if (m_header.bSplit)
         return RowDecoderKind::Dynamic;
-    if (!m_bStaticMode && m_nDispatchByte >= 1 && m_nDispatchByte <= 4)
+    if (!m_bStaticMode && OpensRowBlock(m_nDispatchByte))
         return RowDecoderKind::Dynamic;
     return RowDecoderKind::Fixed;
 }

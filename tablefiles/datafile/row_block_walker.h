@@ -98,8 +98,8 @@ public:
     int64_t Position() const { return m_llFilePosition; }
     int64_t WindowOffset() const { return m_llWindowOffset; }
 
-    // The definition pass: dynamic table, static mode, all one-byte columns, and the SET
-    // columns before the first variable-length one (SetColumns).
+    // The definition pass: dynamic table, static mode, and the SET columns before the first
+    // variable-length one (SetColumns).
     void DefinitionPass(const std::list<COLUMNINFO> &columns);
     // The SET columns the definition pass counted, for the header pass.
     int SetColumns() const { return m_nSetColumns; }
@@ -121,7 +121,7 @@ public:
     // the definition alone; a row in a block moves by its header). Always leaves the row
     // start past blockStart (or ends the walk at the end of the file).
     void Advance(RowDecoderKind kind, int64_t blockStart, int64_t rowLength);
-    // For a row start with m_header.bSplit: the whole record, joined from its blocks by
+    // For a row start with Header().bSplit: the whole record, joined from its blocks by
     // their links. False when the chain is broken (a link out of the file, a part of the
     // wrong kind, more bytes than the record's length): the row is then passed over.
     bool AssembleSplitRow(std::string &out) const;

@@ -163,7 +163,7 @@ private:
         Restart(m_probe, position);
         // Only a byte that opens a block can start one.
         const unsigned char b = m_probe.Window().ByteAt(m_probe.WindowOffset());
-        if (b > 13)
+        if (!OpensBlock(b))
             return false;
         for (int i = 0; i < kSoundHeadersForAGuess; ++i) {
             const bool more = m_probe.NextRowStart();

@@ -33,6 +33,7 @@ void CDamageSearch::Reset(const QString &indexPath, bool indexFits)
     m_bIndexFits = indexFits;
     m_bKeyStartsRead = false;
     m_keyStarts = CKeyRowStarts();
+    m_llReadWholeAt = -1;
 }
 
 CDamageSearch::Outcome CDamageSearch::Run(CRowBlockWalker &walker)
@@ -59,7 +60,7 @@ CDamageSearch::Outcome CDamageSearch::FindNextRecordBlock(CRowBlockWalker &walke
         const int v = walker.ByteHere();
         const int64_t position = walker.Position();
         if (position % kBlockAlignment == 0 && walker.FileSize() - position >= kMinimumBlockLength) {
-            if (v >= 1 && v <= 4) {
+            if (OpensRowBlock(v)) {
                 const CBlockHeader header = walker.RowBlockHeaderHere();
                 if (walker.RowBlockFits(header) &&
                     !SwallowsKnownRow(walker,
@@ -67,7 +68,7 @@ CDamageSearch::Outcome CDamageSearch::FindNextRecordBlock(CRowBlockWalker &walke
                     walker.TakeFoundRow(header);
                     return Outcome::Row;
                 }
-            } else if ((v == 5 || v == 6 || v == 13) && walker.FollowSplitRows()) {
+            } else if (OpensSplitRecord(v) && walker.FollowSplitRows()) {
                 if (walker.SplitRecordHolds() &&
                     !SwallowsKnownRow(walker, int64_t(walker.Header().nHeaderLength) + walker.Header().nBlockLength)) {
                     walker.TakeFoundRow(walker.Header());
@@ -80,7 +81,7 @@ CDamageSearch::Outcome CDamageSearch::FindNextRecordBlock(CRowBlockWalker &walke
                     return Outcome::Again;
                 }
             }
-            if (!(v >= 1 && v <= 4) && TakeKnownRow(walker))
+            if (!OpensRowBlock(v) && TakeKnownRow(walker))
                 return Outcome::Row;
         }
         walker.StepToNextAlignment();
@@ -112,6 +113,7 @@ bool CDamageSearch::TakeKnownRow(CRowBlockWalker &walker)
     if (!KnownRowHeader(walker, position, next < 0 ? walker.FileSize() : next, header))
         return false;
     walker.TakeFoundRow(header);
+    m_llReadWholeAt = position;
     return true;
 }
 
@@ -146,8 +148,8 @@ bool CDamageSearch::KnownRowHeader(CRowBlockWalker &walker, int64_t position, in
     if (!WindowAt(walker.File(), m_pContext->dataFileSize, position, window))
         return false;
     int found = 0;
-    for (unsigned char type = 1; type <= 4; ++type) {
-        window.data()[0] = type;
+    for (int type = kFirstRowBlockKind; type <= kLastRowBlockKind; ++type) {
+        window.data()[0] = static_cast<unsigned char>(type);
         const CBlockHeader candidate = ReadBlockHeader(window, 0, false);
         const int64_t end = position + candidate.nHeaderLength + candidate.nBlockLength + candidate.nTailLength;
         if (end > limit || !walker.BlockStartsAt(end) ||
@@ -161,7 +163,8 @@ bool CDamageSearch::KnownRowHeader(CRowBlockWalker &walker, int64_t position, in
 
 bool CDamageSearch::FoundBlockHoldsRow(const CRowBlockWalker &walker, RowDecoderKind kind) const
 {
-    if (!walker.FoundByScan() || walker.Header().bSplit || m_pContext == nullptr)
+    if (!walker.FoundByScan() || walker.Header().bSplit || m_pContext == nullptr ||
+        walker.Position() == m_llReadWholeAt)
         return true;
     // Rows of fixed length have no block to doubt.
     if (kind == RowDecoderKind::Fixed || (kind == RowDecoderKind::ByDefinition && walker.StaticMode()))

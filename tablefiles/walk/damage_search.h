@@ -71,4 +71,7 @@ private:
     bool m_bIndexFits = false;
     bool m_bKeyStartsRead = false;
     CKeyRowStarts m_keyStarts;
+    // Where the last row taken at a known start lies: its trial read already showed that it
+    // reads whole, so the found-block check does not read it again.
+    int64_t m_llReadWholeAt = -1;
 };
