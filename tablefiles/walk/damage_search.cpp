@@ -34,6 +34,7 @@ void CDamageSearch::Reset(const QString &indexPath, bool indexFits)
     m_bKeyStartsRead = false;
     m_keyStarts = CKeyRowStarts();
     m_llReadWholeAt = -1;
+    m_knownRowReads.clear();
 }
 
 CDamageSearch::Outcome CDamageSearch::Run(CRowBlockWalker &walker)
@@ -134,11 +135,17 @@ bool CDamageSearch::SwallowsKnownRow(CRowBlockWalker &walker, int64_t length)
     return false;
 }
 
-bool CDamageSearch::KnownRowReads(CRowBlockWalker &walker, int64_t position) const
+bool CDamageSearch::KnownRowReads(CRowBlockWalker &walker, int64_t position)
 {
+    const auto known = m_knownRowReads.find(position);
+    if (known != m_knownRowReads.end())
+        return known->second;
     CDataWindow window;
-    return WindowAt(walker.File(), m_pContext->dataFileSize, position, window) &&
-           RowReadsWhole(*m_pContext, !walker.HeaderUsable(), window, position, ReadBlockHeader(window, 0, false));
+    const bool reads =
+        WindowAt(walker.File(), m_pContext->dataFileSize, position, window) &&
+        RowReadsWhole(*m_pContext, !walker.HeaderUsable(), window, position, ReadBlockHeader(window, 0, false));
+    m_knownRowReads.emplace(position, reads);
+    return reads;
 }
 
 bool CDamageSearch::KnownRowHeader(CRowBlockWalker &walker, int64_t position, int64_t limit,
@@ -165,6 +172,10 @@ bool CDamageSearch::FoundBlockHoldsRow(const CRowBlockWalker &walker, RowDecoder
 {
     if (!walker.FoundByScan() || walker.Header().bSplit || m_pContext == nullptr ||
         walker.Position() == m_llReadWholeAt)
+        return true;
+    // A row block the search found at a known start whose row a trial already read whole.
+    const auto known = m_knownRowReads.find(walker.Position());
+    if (known != m_knownRowReads.end() && known->second && walker.Header().bKnownType)
         return true;
     // Rows of fixed length have no block to doubt.
     if (kind == RowDecoderKind::Fixed || (kind == RowDecoderKind::ByDefinition && walker.StaticMode()))

@@ -15,6 +15,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <unordered_map>
 
 struct CRowDecodeContext;
 
@@ -26,7 +27,11 @@ public:
     void Reset(const QString &indexPath, bool indexFits);
     // The decoding context the trial reads use, while the walk runs (null: none, and no
     // trial reads).
-    void SetContext(const CRowDecodeContext *context) { m_pContext = context; }
+    void SetContext(const CRowDecodeContext *context)
+    {
+        m_pContext = context;
+        m_knownRowReads.clear();
+    }
 
     enum class Outcome {
         Row,   // the walker stands at a found row (FoundByScan), a guess until it reads
@@ -58,8 +63,10 @@ private:
     bool SwallowsKnownRow(CRowBlockWalker &walker, int64_t length);
     const CKeyRowStarts &KeyStarts(const CRowBlockWalker &walker);
     // True when a row block starts at position and its row reads whole there. Reads
-    // through a window of its own, so the walk's window is left as it is.
-    bool KnownRowReads(CRowBlockWalker &walker, int64_t position) const;
+    // through a window of its own, so the walk's window is left as it is. Each place is
+    // read once: the blocks the search tries in one damaged stretch often run over the same
+    // known start, and the search takes the row there later.
+    bool KnownRowReads(CRowBlockWalker &walker, int64_t position);
     // At position, a place the keys point at whose first byte opens no row block: the
     // first byte taken as each row type in turn, true with the one header under which the
     // row reads whole, ends at or before limit (the next known start) and is followed by a
@@ -74,4 +81,6 @@ private:
     // Where the last row taken at a known start lies: its trial read already showed that it
     // reads whole, so the found-block check does not read it again.
     int64_t m_llReadWholeAt = -1;
+    // What the trial read at each known start found (for the walk's context).
+    std::unordered_map<int64_t, bool> m_knownRowReads;
 };
