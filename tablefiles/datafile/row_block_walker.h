@@ -108,7 +108,8 @@ public:
     // Allocates the window and finds the first row start.
     void Start();
     // Moves to the next row start and reads its block header. False when the walk ends
-    // here (end of the file, a row start five bytes before its end, or the poll flag).
+    // here (end of the file, a row start five bytes before its end, or the poll flag), or
+    // when it meets damage (see SetStopAtDamage and Halted).
     bool NextRowStart();
     // The decoder for the row at the current start.
     RowDecoderKind ChooseDecoder() const;
