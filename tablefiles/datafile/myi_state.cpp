@@ -15,6 +15,7 @@ CMyiState ReadMyiState(const unsigned char *b)
     CMyiState s;
     s.bMyisamMark = b[0] == 0xFE && b[1] == 0xFE;
     s.bIdentified = s.bMyisamMark && b[2] == 0x07 && b[3] == 0x01;
+    s.options = static_cast<unsigned>(be(4, 2));
     s.stateLength = static_cast<int>(be(8, 2));
     s.basePosition = static_cast<int>(be(12, 2));
     s.keys = b[18];

@@ -1,12 +1,12 @@
 #pragma once
 // The start of a .MYI file as MyISAM lays it out: the 24-byte file header, then the state
-// information. Every reader of these bytes (the usable test, the record count, the
-// AUTO_INCREMENT counter, the key pages' reader) takes them from ReadMyiState.
+// information. Every reader of these bytes (the usable test, the row format, the record
+// count, the AUTO_INCREMENT counter, the key pages' reader) takes them from ReadMyiState.
 //
-// The file header: the identification FE FE 07 01 (0-3), the lengths of the header, the
-// state and the base information (6, 8, 10), the base position (12), key and unique part
-// counts (14, 16), then one byte each: the number of keys (18) and of unique definitions
-// (19). The state, from 24: open count (2), changed and sort key (1 each), then 8-byte
+// The file header: the identification FE FE 07 01 (0-3), the create options (4), the
+// lengths of the header, the state and the base information (6, 8, 10), the base position
+// (12), key and unique part counts (14, 16), then one byte each: the number of keys (18)
+// and of unique definitions (19). The state, from 24: open count (2), changed and sort key (1 each), then 8-byte
 // numbers: records (28), deleted records, split blocks, the first deleted record (52; all
 // ones when there is none), the index and data file lengths (60, 68), the empty space of
 // each, the AUTO_INCREMENT counter (92), the checksum; four 4-byte numbers; then the root
@@ -23,6 +23,7 @@ struct CMyiState
 {
     bool bMyisamMark = false;  // bytes 0-1 are FE FE
     bool bIdentified = false;  // bytes 0-3 are FE FE 07 01
+    unsigned options = 0;      // the table's create options, at 4
     int stateLength = 0;       // at 8
     int basePosition = 0;      // at 12, as stored
     int keys = 0;              // byte 18

@@ -89,7 +89,7 @@ void CTableWalk::ReadHeader(const QString &indexPath)
     bool fits = length <= 0 || LayoutFitsDefinition(bytes.data(), length, definition);
     const CMyiState state = ReadMyiState(bytes.data());
     bool usable = length > 0 && state.Usable() && fits;
-    m_format = DecideRowFormat(usable ? bytes.data() : nullptr, FrmPathBeside(indexPath), definition.m_columns);
+    m_format = DecideRowFormat(usable ? &state : nullptr, FrmPathBeside(indexPath), definition.m_columns);
     const CRowFormat confirmed = ConfirmCompression(m_format, RowsFilePathFromIndexPath(indexPath));
     if (usable && m_format.format != RowFormat::Compressed && confirmed.format == RowFormat::Compressed) {
         // myisampack rewrites the index of the table it compresses: an index that does not
