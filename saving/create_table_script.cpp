@@ -10,7 +10,6 @@
 #include "saving/script_session.h"
 #include "saving/sql_quoting.h"
 #include "saving/table_keys.h"
-#include "tablefiles/run_state.h"
 
 #include <algorithm>
 

@@ -13,7 +13,6 @@
 #include "saving/sql_quoting.h"
 #include "saving/table_keys.h"
 #include "tablefiles/folder/object_file_name.h"
-#include "tablefiles/run_state.h"
 
 namespace {
 

@@ -4,7 +4,6 @@
 #include "saving/save_settings.h"
 #include "saving/script_session.h"
 #include "saving/table_data_saver.h"
-#include "tablefiles/run_state.h"
 
 #include <QFile>
 
