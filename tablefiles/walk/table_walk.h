@@ -23,6 +23,8 @@
 
 class CTableDefinition;
 class CGeneratedColumnsSink;
+class CUniqueRowFilter;
+class CUniqueRowSink;
 
 class CTableWalk
 {
@@ -72,6 +74,11 @@ private:
     std::unique_ptr<CTableDefinition> m_storedPreviewList;
     std::unique_ptr<CTableDefinition> m_storedDefinition;
     std::unique_ptr<CGeneratedColumnsSink> m_generatedSink;
+    // Rows that break a unique key (see unique_row_filter.h); null for a table without one.
+    std::unique_ptr<CUniqueRowFilter> m_uniqueFilter;
+    std::unique_ptr<CUniqueRowSink> m_uniqueSink;
+    // The range sinks, through the filter when there is one.
+    std::function<std::unique_ptr<IKeptRowSink>()> RangeSinkMaker();
     const CTableDefinition &m_previewList;
     const CTableDefinition &m_definition;
     RowUse m_use;
