@@ -586,7 +586,8 @@ TEST_F(DamageDifferential, UntouchedRowsComeBackAndLossesAreReported)
 }
 
 // Random damage against a repair. Each table the server wrote is damaged in a copy (512
-// random bytes at one place, a zeroed 4 KB page, 64 scattered byte flips, or the file cut),
+// random bytes at one place, a zeroed 4 KB page, 64 scattered byte flips, or the file cut;
+// and in named cases a 4 KB page copied within the file, or an index counting fewer rows),
 // read by the program with and without its .MYI, and repaired in another copy by
 // myisamchk --safe-recover, whose table the server then reads. Every row the repair keeps
 // whole the program keeps too, it makes up no row the repair does not, and a reading that

@@ -152,9 +152,11 @@ std::vector<ToldCase> ToldCases()
                  [](TableFiles &f, auto &) { f.myd.replace(16384, 4096, f.myd.mid(4096, 4096)); },
                  [partly](const QStringList &sound, const std::vector<std::pair<int64_t, int>> &blocks) {
                      QStringList rows;
-                     for (size_t i = 0; i + 1 < blocks.size(); ++i)
-                         if (blocks[i + 1].first <= 16384 || blocks[i].first >= 16384 + 4096)
+                     for (size_t i = 0; i < blocks.size(); ++i) {
+                         const int64_t end = i + 1 < blocks.size() ? blocks[i + 1].first : INT64_MAX;
+                         if (end <= 16384 || blocks[i].first >= 16384 + 4096)
                              rows << sound[int(i)];
+                     }
                      return Expected{rows,
                                      {" rows are exact copies of an earlier row with the same unique key, left by "
                                       "damage; each was saved once. The copies are at data-file positions "},

@@ -147,8 +147,9 @@ void CUniqueKeptRows::BeginValue(std::string_view shown, CellKind kind)
 
 void CUniqueKeptRows::EndRow()
 {
-    if (m_bInRow)
-        m_digests.push_back(m_builder.Finish());
+    // Every row end is a kept row of the range's sink: a row end without its start (none
+    // is known) goes on unchecked.
+    m_digests.push_back(m_bInRow ? m_builder.Finish() : CRowDigest());
     m_bInRow = false;
     m_pInner->EndRow();
 }
