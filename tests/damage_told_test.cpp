@@ -7,19 +7,16 @@
 // program does) lists the same rows in the same order.
 #include "support/both_ways_save.h"
 #include "support/file_bytes.h"
+#include "support/model_pane.h"
 #include "support/qstring_printer.h"
 #include "support/row_blocks.h"
 #include "support/server_databases_fixture.h"
 #include "support/source_tables.h"
 #include "support/test_env.h"
 #include "tablefiles/definition/table_definition.h"
-#include "tablefiles/preview/preview_row_model.h"
-#include "tablefiles/preview/preview_row_sink.h"
 #include "tablefiles/preview/record_retrieval.h"
-#include "tablefiles/preview/retrieval_pane.h"
 #include "tablefiles/run_state.h"
 
-#include <QCoreApplication>
 #include <QFile>
 
 #include <cstring>
@@ -199,47 +196,24 @@ std::vector<ToldCase> ToldCases()
     return c;
 }
 
-// A preview pane whose rows go to the list's own sink and model, as in the program.
-class CListPane : public IRetrievalPane
+// The list's rows, each its cells joined by '|' (a CHAR value without the padding the list
+// shows).
+QStringList ListRows(CModelPane &pane)
 {
-public:
-    explicit CListPane(CTableDefinition &list) : m_list(list), m_sink(&m_model) {}
-    void ShowInfoText(const QString &text) override { info = text; }
-    void ClearTextPane() override {}
-    void RepaintPreviewList() override {}
-    void ShowRecordCountLabel(bool) override {}
-    void SetRecordCountText(const QString &text) override { count = text; }
-    const CTableDefinition &PreviewList() const override { return m_list; }
-    IRowSink *PreviewSink() override { return &m_sink; }
-
-    // The list's rows, each its cells joined by '|' (a CHAR value without the padding the
-    // list shows).
-    QStringList Rows()
-    {
-        m_sink.Flush();
-        QCoreApplication::processEvents();
-        QStringList rows;
-        for (int r = 0; r < m_model.rowCount(); ++r) {
-            QStringList cells;
-            for (int c = 0; c < m_model.CellCount(r); ++c) {
-                QString cell = QString::fromUtf8(m_model.CellBytes(r, c));
-                while (cell.endsWith(' '))
-                    cell.chop(1);
-                cells << cell;
-            }
-            rows << cells.join('|');
+    pane.Finish();
+    QStringList rows;
+    for (int r = 0; r < pane.model.rowCount(); ++r) {
+        QStringList cells;
+        for (int c = 0; c < pane.model.CellCount(r); ++c) {
+            QString cell = QString::fromUtf8(pane.model.CellBytes(r, c));
+            while (cell.endsWith(' '))
+                cell.chop(1);
+            cells << cell;
         }
-        return rows;
+        rows << cells.join('|');
     }
-
-    QString info;
-    QString count;
-
-private:
-    CTableDefinition &m_list;
-    CPreviewRowModel m_model;
-    CPreviewRowSink m_sink;
-};
+    return rows;
+}
 
 // A saved table's rows in the order it stores them (the order the save wrote them).
 QStringList StoredRows(const TestServer &server, const QString &db, const QString &table)
@@ -296,11 +270,11 @@ TEST_F(DamageTold, RowsLogAndSummaryAndThePreviewIsTheSave)
 
         CTableDefinition list;
         ASSERT_EQ(list.LoadTableDefinition(stem + ".MYI"), 0);
-        CListPane pane(list);
+        CModelPane pane(list);
         g_bRetrieving = 1;
         RetrieveTableRecords(pane, stem + ".MYI");
         g_bRetrieving = 0;
-        const QStringList previewRows = pane.Rows();
+        const QStringList previewRows = ListRows(pane);
 
         // One truth: the preview lists the rows each save wrote, in the same order, and
         // counts them.

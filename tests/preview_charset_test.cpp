@@ -3,6 +3,7 @@
 // characters (UTF-8 in the .frm); numbers, dates and binary columns keep the preview's own
 // forms.
 #include "support/file_bytes.h"
+#include "support/model_pane.h"
 #include "support/qstring_printer.h"
 #include "support/test_env.h"
 #include "tablefiles/definition/charset_text.h"
@@ -21,31 +22,6 @@
 namespace {
 
 const char *const kDb = "pvcs_src";
-
-// A pane whose preview goes into a real preview model, as the main pane's does.
-class CModelPane : public IRetrievalPane
-{
-public:
-    explicit CModelPane(CTableDefinition &definition) : m_definition(definition), m_sink(&model) {}
-    void ShowInfoText(const QString &) override {}
-    void ClearTextPane() override {}
-    void RepaintPreviewList() override {}
-    void ShowRecordCountLabel(bool) override {}
-    void SetRecordCountText(const QString &) override {}
-    const CTableDefinition &PreviewList() const override { return m_definition; }
-    IRowSink *PreviewSink() override { return &m_sink; }
-    void Finish()
-    {
-        m_sink.Flush();
-        QCoreApplication::processEvents();
-    }
-
-    CPreviewRowModel model;
-
-private:
-    CTableDefinition &m_definition;
-    CPreviewRowSink m_sink;
-};
 
 // The server's reading of the table's columns, as text: text columns converted to UTF-8 by
 // the server, NULL as an empty optional.
