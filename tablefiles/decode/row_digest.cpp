@@ -28,27 +28,25 @@ uint64_t DigestRotate(uint64_t x, int by)
     return (x << by) | (x >> (64 - by));
 }
 
-// Two lanes over the bytes, eight at a time; each lane alone is a 64-bit hash of them.
-void DigestBytes(uint64_t lanes[2], std::string_view bytes)
+// A 64-bit hash fed eight bytes at a time (finished by DigestMix).
+inline uint64_t DigestWord(uint64_t h, uint64_t word)
 {
-    uint64_t a = lanes[0];
-    uint64_t b = lanes[1];
+    return DigestRotate((h ^ word) * kDigestLaneA, 29) + kDigestLaneB;
+}
+
+uint64_t DigestBytes(uint64_t h, std::string_view bytes)
+{
     const char *p = bytes.data();
     size_t n = bytes.size();
-    auto step = [&a, &b](uint64_t word) {
-        a = DigestRotate((a ^ word) * kDigestLaneA, 29);
-        b = DigestRotate((b + word) * kDigestLaneB, 31) ^ a;
-    };
     for (; n >= 8; n -= 8, p += 8) {
         uint64_t word;
         std::memcpy(&word, p, 8);
-        step(word);
+        h = DigestWord(h, word);
     }
     uint64_t tail = 0;
-    std::memcpy(&tail, p, n);
-    step(tail ^ (uint64_t(bytes.size()) << 56) ^ bytes.size());
-    lanes[0] = a;
-    lanes[1] = b;
+    if (n != 0)
+        std::memcpy(&tail, p, n);
+    return DigestWord(h, tail ^ (uint64_t(bytes.size()) << 56) ^ bytes.size());
 }
 
 bool IsStringColumn(int type)
@@ -106,17 +104,15 @@ void CRowDigestBuilder::Begin()
 {
     m_nColumn = 0;
     m_bChecked = true;
-    m_row[0] = kDigestLaneB;
-    m_row[1] = kDigestLaneA;
+    m_row = kDigestLaneB;
     std::fill(m_partHashes.begin(), m_partHashes.end(), 0);
 }
 
 void CRowDigestBuilder::Column(unsigned char tag, std::string_view bytes)
 {
-    const uint64_t head = uint64_t(tag) << 56 | m_nColumn;
-    DigestBytes(m_row, std::string_view(reinterpret_cast<const char *>(&head), sizeof head));
+    m_row = DigestWord(m_row, uint64_t(tag) << 56 | m_nColumn);
     if (tag == 'v')
-        DigestBytes(m_row, bytes);
+        m_row = DigestBytes(m_row, bytes);
     if (m_nColumn < m_parts.byColumn.size()) {
         for (const CUniqueKeyParts::Part &part : m_parts.byColumn[m_nColumn]) {
             const size_t at = static_cast<size_t>(m_parts.partStart[static_cast<size_t>(part.key)] + part.part);
@@ -126,9 +122,7 @@ void CRowDigestBuilder::Column(unsigned char tag, std::string_view bytes)
             }
             const std::string_view held =
                 part.prefix > 0 ? bytes.substr(0, static_cast<size_t>(part.prefix)) : bytes;
-            uint64_t lanes[2] = {kDigestLaneA + at, 0};
-            DigestBytes(lanes, held);
-            m_partHashes[at] = DigestMix(lanes[0]) | 1;
+            m_partHashes[at] = DigestMix(DigestBytes(kDigestLaneA + at, held)) | 1;
             m_partBytes[at].assign(held.substr(0, kDigestShownPartBytes));
         }
     }
@@ -156,8 +150,7 @@ CRowDigest CRowDigestBuilder::Finish()
     digest.checked = m_bChecked && m_nColumn == m_parts.byColumn.size();
     if (!digest.checked)
         return digest;
-    digest.row[0] = DigestMix(m_row[0]);
-    digest.row[1] = DigestMix(m_row[1] ^ digest.row[0]);
+    digest.row = DigestMix(m_row);
     for (size_t key = 0; key < m_parts.names.size(); ++key) {
         uint64_t value = DigestMix(key + 1);
         const size_t from = static_cast<size_t>(m_parts.partStart[key]);

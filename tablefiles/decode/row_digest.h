@@ -1,5 +1,5 @@
 #pragma once
-// A row told by its values: a 128-bit digest of every value, and one hash per unique key of
+// A row told by its values: a 64-bit digest of every value, and one hash per unique key of
 // the key's value. Two rows are the same row when their digests are; a digest holds no copy
 // of the values, so many rows can be told apart in little memory (see unique_row_filter.h).
 #include "tablefiles/decode/row_sink.h"
@@ -35,7 +35,7 @@ CUniqueKeyParts UniqueKeyParts(const CTableDefinition &definition);
 
 struct CRowDigest
 {
-    uint64_t row[2] = {0, 0};
+    uint64_t row = 0;
     // Per key: the value's hash; 0 when a part is NULL or has no value (the key does not
     // hold the row: the server lets such values repeat).
     uint64_t keys[kMaxCheckedKeys] = {0, 0, 0, 0};
@@ -70,7 +70,7 @@ private:
     const CUniqueKeyParts &m_parts;
     size_t m_nColumn = 0;
     bool m_bChecked = true;
-    uint64_t m_row[2] = {0, 0};
+    uint64_t m_row = 0;
     // Per key part (partStart[key] + part): the part's hash (0: none yet) and first bytes.
     std::vector<uint64_t> m_partHashes;
     std::vector<std::string> m_partBytes;

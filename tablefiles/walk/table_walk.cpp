@@ -232,8 +232,11 @@ CTableWalkResult CTableWalk::Run(ITableWalkHooks *hooks)
     m_result = CTableWalkResult();
     m_llRowsCutByFileEnd = 0;
     m_llSplitRowsLost = 0;
-    if (m_uniqueFilter)
+    if (m_uniqueFilter) {
         *m_uniqueFilter = CUniqueRowFilter(m_uniqueFilter->Parts());
+        if (m_header.bUsable)
+            m_uniqueFilter->Reserve(static_cast<int64_t>(m_header.nRecordCount));
+    }
     if (Compressed())
         return RunCompressed(hooks);
     CCountingSink sink(m_pSink);

@@ -172,6 +172,10 @@ void CUniqueKeptRows::ClearKept()
 
 void CUniqueKeptRows::PassKeptRowFrom(size_t index, int64_t position)
 {
+    // The rows are handed on in order: the memory a later row's look-up reads is loaded
+    // while this one is written.
+    if (index + 8 < m_digests.size())
+        m_filter.Prefetch(m_digests[index + 8]);
     if (index < m_digests.size() && !m_filter.Admit(m_digests[index], position))
         return;
     m_pInner->PassKeptRowFrom(index, position);
