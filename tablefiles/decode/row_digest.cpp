@@ -10,8 +10,8 @@ namespace {
 // Bytes of a key part kept for the report.
 constexpr size_t kDigestShownPartBytes = 48;
 
-constexpr uint64_t kDigestLaneA = 0x9E3779B97F4A7C15ULL;
-constexpr uint64_t kDigestLaneB = 0xC2B2AE3D27D4EB4FULL;
+constexpr uint64_t kDigestMultiplier = 0x9E3779B97F4A7C15ULL;
+constexpr uint64_t kDigestOffset = 0xC2B2AE3D27D4EB4FULL;
 
 uint64_t DigestMix(uint64_t x)
 {
@@ -31,7 +31,7 @@ uint64_t DigestRotate(uint64_t x, int by)
 // A 64-bit hash fed eight bytes at a time (finished by DigestMix).
 inline uint64_t DigestWord(uint64_t h, uint64_t word)
 {
-    return DigestRotate((h ^ word) * kDigestLaneA, 29) + kDigestLaneB;
+    return DigestRotate((h ^ word) * kDigestMultiplier, 29) + kDigestOffset;
 }
 
 uint64_t DigestBytes(uint64_t h, std::string_view bytes)
@@ -104,7 +104,7 @@ void CRowDigestBuilder::Begin()
 {
     m_nColumn = 0;
     m_bChecked = true;
-    m_row = kDigestLaneB;
+    m_row = kDigestOffset;
     std::fill(m_partHashes.begin(), m_partHashes.end(), 0);
 }
 
@@ -122,7 +122,7 @@ void CRowDigestBuilder::Column(unsigned char tag, std::string_view bytes)
             }
             const std::string_view held =
                 part.prefix > 0 ? bytes.substr(0, static_cast<size_t>(part.prefix)) : bytes;
-            m_partHashes[at] = DigestMix(DigestBytes(kDigestLaneA + at, held)) | 1;
+            m_partHashes[at] = DigestMix(DigestBytes(kDigestMultiplier + at, held)) | 1;
             m_partBytes[at].assign(held.substr(0, kDigestShownPartBytes));
         }
     }
