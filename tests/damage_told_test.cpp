@@ -193,6 +193,30 @@ std::vector<ToldCase> ToldCases()
                                      true,
                                      false};
                  }});
+    // A value's length byte destroyed: the row's first cells read, then it fails. It is
+    // lost whole, in the preview as in the saves.
+    c.push_back({"a row cut by a destroyed value length", "dyn",
+                 [](TableFiles &f, const std::vector<std::pair<int64_t, int>> &blocks) {
+                     const qsizetype at = f.myd.indexOf("v1001", qsizetype(blocks[1000].first));
+                     f.myd[at - 1] = '\xFF';
+                 },
+                 [partly](const QStringList &sound, const std::vector<std::pair<int64_t, int>> &blocks) {
+                     QStringList rows = sound;
+                     rows.removeAt(1000);
+                     const int64_t at = blocks[1000].first;
+                     return Expected{rows,
+                                     {QString("dyn : 1 of 3000 rows could not be decoded and were dropped; the first "
+                                              "error: The row's bytes do not hold its columns (the row at data-file "
+                                              "position %1)")
+                                          .arg(at),
+                                      "dyn : the index header counts 3000 rows; 2999 rows were saved",
+                                      QString("dyn : %1 bytes at data-file position %2 hold no readable row and were "
+                                              "skipped")
+                                          .arg(blocks[1001].first - at)
+                                          .arg(at)},
+                                     partly,
+                                     "Damaged, skipped : \t1 stretch"};
+                 }});
     return c;
 }
 
