@@ -16,6 +16,7 @@
 #include "tablefiles/walk/found_block_check.h"
 #include "tablefiles/walk/unique_row_sinks.h"
 
+#include <algorithm>
 #include <exception>
 
 namespace {
@@ -234,8 +235,9 @@ CTableWalkResult CTableWalk::Run(ITableWalkHooks *hooks)
     m_llSplitRowsLost = 0;
     if (m_uniqueFilter) {
         *m_uniqueFilter = CUniqueRowFilter(m_uniqueFilter->Parts());
+        // (No more rows than the data file has room for, whatever a damaged count says.)
         if (m_header.bUsable)
-            m_uniqueFilter->Reserve(static_cast<int64_t>(m_header.nRecordCount));
+            m_uniqueFilter->Reserve(std::min(static_cast<int64_t>(m_header.nRecordCount), DataFileSize() / 5));
     }
     if (Compressed())
         return RunCompressed(hooks);
