@@ -1,5 +1,6 @@
 #include "app/visual_manager.h"
 
+#include "app/button_focus_marks.h"
 #include "ui/ui_resources.h"
 
 #include <QApplication>
@@ -39,6 +40,9 @@ QPalette MakePalette(QColor window, QColor button, QColor base, QColor highlight
     p.setColor(QPalette::Disabled, QPalette::WindowText, QColor(128, 128, 128));
     p.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(128, 128, 128));
     p.setColor(QPalette::Disabled, QPalette::Text, QColor(128, 128, 128));
+    // A disabled field takes the window's colour, as a classic disabled edit does: in white
+    // an empty one (a password, a new database's name) looks as if it took typing.
+    p.setColor(QPalette::Disabled, QPalette::Base, window);
     return p;
 }
 
@@ -109,6 +113,7 @@ bool SetDefaultVisualManager(int id)
                 QApplication::setStyle(style);
         }
         QApplication::setPalette(PaletteFor(kind));
+        InstallButtonFocusMarks();
     }
     return true;
 }

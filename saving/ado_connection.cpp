@@ -75,7 +75,8 @@ BOOL CADOConnection::Open(const QString &strConnection, const QString &strUser, 
     auto fail = [this](const QString &text) {
         SetStatusLineText(QStringLiteral("Ready"));
         m_strLastError = WithoutDriverPrefixes(text, kConnectionErrorPrefix);
-        ShowMessageBox(m_strLastError, MsgIcon::Error, MsgButtons::Ok);
+        if (m_bShowFailure)
+            ShowMessageBox(m_strLastError, MsgIcon::Error, MsgButtons::Ok);
         return FALSE;
     };
     if (!m_pConnection)

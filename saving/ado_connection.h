@@ -1,8 +1,8 @@
 #pragma once
 // One connection to a MySQL server through ODBC. Failures come back as results, never as
-// exceptions: a failed open shows the driver's message in an error box and keeps it as the
-// last-error text. The session speaks utf8mb4 in the UTC zone (+00:00) with an empty
-// sql_mode; see odbc_text.h for how statement text maps to bytes.
+// exceptions: a failed open shows the driver's message in an error box (unless told not
+// to) and keeps it as the last-error text. The session speaks utf8mb4 in the UTC zone
+// (+00:00) with an empty sql_mode; see odbc_text.h for how statement text maps to bytes.
 #include "saving/ado_types.h"
 
 #include <QString>
@@ -49,6 +49,10 @@ public:
     QString m_strConnection;
     // Seconds for the login; 0 leaves the driver's default.
     int m_nConnectionTimeout = 0;
+    // Whether a failed open shows its message itself; an opener that shows it later (off
+    // the UI thread, for a window that may be gone by then) clears it and reads the
+    // last-error text.
+    bool m_bShowFailure = true;
     QString m_strLastError;
 
 private:

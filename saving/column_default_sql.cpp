@@ -1,21 +1,15 @@
 #include "saving/column_default_sql.h"
 
-#include "saving/column_sql.h"
+#include "saving/sql_quoting.h"
+#include "tablefiles/values/char_padding.h"
 #include "tablefiles/values/value_texts.h"
 
-#include <QStringDecoder>
+#include <algorithm>
+#include <string_view>
 
 namespace {
 
 QString Latin1(const std::string &text) { return QString::fromLatin1(text.data(), qsizetype(text.size())); }
-
-// A string value (its bytes, one character each) as SQL: quoted when it is printable ASCII,
-// otherwise a hexadecimal literal, which the server takes as bytes of the column's own
-// character set.
-QString StringLiteral(const QByteArray &bytes)
-{
-    return ValueLiteralSql(QString::fromLatin1(bytes));
-}
 
 QString Quoted(const QString &text) { return QLatin1Char('\'') + text + QLatin1Char('\''); }
 
@@ -73,13 +67,14 @@ QString RecordDefault(const COLUMNINFO &column, const CEnumValueList *values)
         return QString();
     switch (column.nType) {
     case MYSQL_TYPE_STRING: {
-        QByteArray value = bytes.left(column.nLength);
-        // CHAR pads with spaces, which a CHAR value never keeps; BINARY pads with zeros, which
-        // are its value.
-        if (column.nCharset != 63)
-            while (value.endsWith(' '))
-                value.chop(1);
-        return StringLiteral(value);
+        // CHAR pads with spaces, which a CHAR value never keeps: one byte each, or one whole
+        // character of two or four bytes in a wide character set. BINARY pads with zeros,
+        // which are its value.
+        const std::string_view stored(bytes.constData(), size_t(std::min<int64_t>(size, std::max(0, column.nLength))));
+        const std::string_view value = CharPaddingIsSpaceBytes(column.nCharset)
+                                           ? WithoutTrailingSpaces(stored)
+                                           : WithoutTrailingWideSpaces(stored, column.nCharset);
+        return BytesLiteralSql(QByteArray(value.data(), qsizetype(value.size())));
     }
     case MYSQL_TYPE_VARCHAR:
     case MYSQL_TYPE_VAR_STRING: {
@@ -87,7 +82,7 @@ QString RecordDefault(const COLUMNINFO &column, const CEnumValueList *values)
         if (size < prefix)
             return QString();
         const int length = int(ReadLittleEndianInt(prefix, p));
-        return StringLiteral(bytes.mid(prefix, length));
+        return BytesLiteralSql(bytes.mid(prefix, length));
     }
     case MYSQL_TYPE_ENUM: {
         const int count = values ? int(values->m_arrValues.size()) : 0;
@@ -104,7 +99,9 @@ QString RecordDefault(const COLUMNINFO &column, const CEnumValueList *values)
             if (bits >> k & 1)
                 members << values->m_arrValues[k];
         }
-        return ValueLiteralSql(members.join(QLatin1Char(',')));
+        // Members are joined by the comma of the column's character set.
+        const std::string comma = values ? values->m_memberSeparator : std::string(",");
+        return ValueLiteralSql(members.join(QString::fromLatin1(comma.data(), qsizetype(comma.size()))));
     }
     case MYSQL_TYPE_BIT: {
         uint64_t v = 0;
@@ -124,15 +121,6 @@ QString RecordDefault(const COLUMNINFO &column, const CEnumValueList *values)
 }
 
 } // namespace
-
-QString StoredTextSql(const QByteArray &bytes)
-{
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    (void)utf8.decode(bytes);
-    if (!utf8.hasError())
-        return QString::fromLatin1(bytes);
-    return QString::fromLatin1(QString::fromLatin1(bytes).toUtf8());
-}
 
 QString ColumnDefaultSql(const COLUMNINFO &column, const CEnumValueList *values)
 {

@@ -3,13 +3,7 @@
 // column, an expression default (MariaDB 10.2+), or CURRENT_TIMESTAMP.
 #include "tablefiles/definition/table_definition.h"
 
-#include <QByteArray>
 #include <QString>
-
-// Stored text (a comment, a name) in the byte form statements are built in, where each
-// character below 256 stands for one byte: the text's UTF-8 bytes. Bytes that are not UTF-8
-// (a MySQL 4.x file keeps the server's character set) are read as latin1.
-QString StoredTextSql(const QByteArray &bytes);
 
 // The text after DEFAULT ("5", "'abc'", "X'C3A9'", "NULL", "CURRENT_TIMESTAMP(3)",
 // "(1 + 1)"), or empty when the column gets no DEFAULT clause: it has none (a NOT NULL

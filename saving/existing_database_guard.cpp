@@ -3,9 +3,9 @@
 #include "platform/message_box.h"
 #include "saving/ado_connection.h"
 #include "saving/ado_recordset.h"
-#include "saving/column_sql.h"
 #include "saving/connection_string.h"
 #include "saving/save_settings.h"
+#include "saving/sql_quoting.h"
 
 #include <QSet>
 

@@ -3,28 +3,19 @@
 #include "platform/file_names.h"
 #include "saving/ado_connection.h"
 #include "saving/ado_recordset.h"
-#include "saving/column_sql.h"
 #include "saving/error_log.h"
 #include "saving/object_file.h"
 #include "saving/object_output.h"
-#include "saving/recreated_column.h"
 #include "saving/recreated_key.h"
+#include "saving/recreated_table.h"
 #include "saving/save_settings.h"
+#include "saving/sql_quoting.h"
 #include "tablefiles/datafile/myi_auto_increment.h"
 #include "tablefiles/run_state.h"
 
 #include <iterator>
 
 namespace {
-
-// The definition of the column at index as the create statement gives it: what MODIFY
-// takes to add AUTO_INCREMENT to it.
-QString ColumnDefinitionSql(const CTableDefinition &definition, int index)
-{
-    const CRecreatedTable table = DescribeRecreatedTable(definition);
-    const CRecreatedColumn &column = table.columns[size_t(index)];
-    return column.quotedName + QLatin1Char(' ') + column.DefinitionText();
-}
 
 // The largest value an integer column of this type holds (0 for any other type).
 uint64_t LargestValue(const COLUMNINFO &column)
@@ -62,23 +53,23 @@ std::vector<KeyStatement> BuildKeyStatements(const QString &tableName, const CTa
     // either, and the session's own mode comes back after them.
     statements.push_back({QStringLiteral("SET @saved_sql_mode = @@SESSION.sql_mode;"), QString()});
     statements.push_back({QStringLiteral("SET SESSION sql_mode = 'NO_AUTO_VALUE_ON_ZERO';"), QString()});
-    for (const RecreatedKey &key : RecreatedKeys(definition, skipped)) {
+    const CRecreatedTable table = DescribeRecreatedTable(definition);
+    if (skipped)
+        *skipped << table.skippedKeys;
+    for (const RecreatedKey &key : table.keys) {
         const QString what = key.kind == RecreatedKey::Kind::Primary
                                  ? QStringLiteral("the primary key")
                                  : QStringLiteral("key ") + QuoteSqlIdentifier(key.name);
-        statements.push_back({alter + QStringLiteral("ADD ") + KeyDefinitionSql(key, definition) + QLatin1Char(';'), what,
+        statements.push_back({alter + QStringLiteral("ADD ") + KeyDefinitionSql(key) + table.alterKeepsOptions +
+                                  QLatin1Char(';'),
+                              what,
                               key.kind == RecreatedKey::Kind::Primary});
     }
     if (statements.size() == 2)
         return {}; // no key, and no AUTO_INCREMENT without one
-    int index = 0;
-    for (const COLUMNINFO &column : definition.m_columns) {
-        if (IsAutoIncrement(column) && IsRecreated(column))
-            break;
-        ++index;
-    }
+    const int index = table.autoIncrementColumn;
     const KeyStatement restore{QStringLiteral("SET SESSION sql_mode = @saved_sql_mode;"), QString()};
-    if (index >= int(definition.m_columns.size())) {
+    if (index < 0) {
         statements.push_back(restore);
         return statements;
     }
@@ -88,10 +79,11 @@ std::vector<KeyStatement> BuildKeyStatements(const QString &tableName, const CTa
     // column cannot reach is damage and left to the server's own.
     if (storedCounter > 0 && uint64_t(storedCounter) < LargestValue(column))
         counter = QStringLiteral(", AUTO_INCREMENT=") + QString::number(storedCounter + 1);
-    statements.push_back({alter + QStringLiteral("MODIFY ") + ColumnDefinitionSql(definition, index) +
-                              QStringLiteral(" AUTO_INCREMENT") + counter + QLatin1Char(';'),
-                          QStringLiteral("the AUTO_INCREMENT of column ") +
-                              KeyColumnNameSql(definition, index)});
+    const CRecreatedColumn &recreated = table.columns[size_t(index)];
+    statements.push_back({alter + QStringLiteral("MODIFY ") + recreated.quotedName + QLatin1Char(' ') +
+                              recreated.DefinitionText() + QStringLiteral(" AUTO_INCREMENT") + counter +
+                              table.alterKeepsOptions + QLatin1Char(';'),
+                          QStringLiteral("the AUTO_INCREMENT of column ") + recreated.quotedName});
     statements.push_back(restore);
     return statements;
 }

@@ -1,7 +1,7 @@
 #include "saving/object_file.h"
 
 #include "platform/file_names.h"
-#include "saving/column_sql.h"
+#include "saving/sql_quoting.h"
 
 #include <QFile>
 

@@ -1,6 +1,6 @@
 #include "saving/recreated_key.h"
 
-#include "saving/column_sql.h"
+#include "saving/sql_quoting.h"
 #include "tablefiles/definition/collation_table.h"
 
 #include <algorithm>
@@ -10,13 +10,8 @@ namespace {
 
 bool IsLongValueType(int type)
 {
-    return (type >= MYSQL_TYPE_TINY_BLOB && type <= MYSQL_TYPE_BLOB) || type == MYSQL_TYPE_JSON ||
+    return IsBlobType(type) || type == MYSQL_TYPE_JSON ||
            type == MYSQL_TYPE_GEOMETRY;
-}
-
-bool IsStringType(int type)
-{
-    return type == MYSQL_TYPE_STRING || type == MYSQL_TYPE_VARCHAR || type == MYSQL_TYPE_VAR_STRING;
 }
 
 RecreatedKey::Kind KindOf(const FrmKey &key, bool primary)
@@ -52,7 +47,7 @@ int PrefixCharacters(const COLUMNINFO &column, int partBytes, RecreatedKey::Kind
     if (kind == RecreatedKey::Kind::Fulltext || kind == RecreatedKey::Kind::Spatial)
         return 0;
     const bool longValue = IsLongValueType(column.nType);
-    if (!longValue && !IsStringType(column.nType))
+    if (!longValue && !IsCharOrVarcharType(column.nType))
         return 0;
     if (partBytes <= 0)
         return longValue && !hashed ? -1 : 0;
@@ -68,17 +63,13 @@ int PrefixCharacters(const COLUMNINFO &column, int partBytes, RecreatedKey::Kind
 
 } // namespace
 
-QString KeyColumnNameSql(const CTableDefinition &definition, int index)
-{
-    // The name the create statement gave the column, in the same byte form: a key on a
-    // renamed damaged name or on a name past ASCII must name the column the table has.
-    return ColumnNameSql(definition.RecreatedColumnNames().value(index));
-}
-
 std::vector<RecreatedKey> RecreatedKeys(const CTableDefinition &definition, QStringList *skipped)
 {
     std::vector<RecreatedKey> keys;
     const int columnCount = int(definition.m_columns.size());
+    // The names the create statement gave the columns, in the same byte form: a key on a
+    // renamed damaged name or on a name past ASCII must name the column the table has.
+    const QStringList names = definition.RecreatedColumnNames();
     if (definition.m_keys.empty()) {
         // A key section that cannot be read still tells the primary key through the
         // columns' key flags.
@@ -88,7 +79,7 @@ std::vector<RecreatedKey> RecreatedKeys(const CTableDefinition &definition, QStr
             key.kind = RecreatedKey::Kind::Primary;
             key.name = QStringLiteral("PRIMARY");
             for (const int column : primary)
-                key.parts.push_back({column, 0, false});
+                key.parts.push_back({column, ColumnNameSql(names.value(column)), 0, false});
             keys.push_back(std::move(key));
         }
         return keys;
@@ -99,6 +90,11 @@ std::vector<RecreatedKey> RecreatedKeys(const CTableDefinition &definition, QStr
         key.kind = KindOf(stored, k == 0 && stored.name == "PRIMARY");
         key.name = QString::fromLatin1(stored.name);
         key.usingText = UsingText(stored, key.kind);
+        // SHOW CREATE TABLE names a key's own block size where it is not the table's.
+        if ((stored.flags & kFrmKeyUsesBlockSize) && stored.blockSize != definition.m_tableOptions.keyBlockSize)
+            key.blockSizeText = QStringLiteral(" KEY_BLOCK_SIZE=") + QString::number(stored.blockSize);
+        key.commentText = CommentClauseSql(stored.comment);
+        key.ignored = stored.ignored && key.kind != RecreatedKey::Kind::Primary;
         QString reason;
         if (stored.fields.empty())
             reason = QStringLiteral("it names no column");
@@ -115,6 +111,7 @@ std::vector<RecreatedKey> RecreatedKeys(const CTableDefinition &definition, QStr
             }
             RecreatedKeyPart part;
             part.column = column;
+            part.quotedName = ColumnNameSql(names.value(column));
             part.descending = j < stored.partDescending.size() && stored.partDescending[j];
             const int bytes = j < stored.partLengths.size() ? stored.partLengths[j] : 0;
             part.prefixLength =
@@ -137,7 +134,7 @@ std::vector<RecreatedKey> RecreatedKeys(const CTableDefinition &definition, QStr
     return keys;
 }
 
-QString KeyDefinitionSql(const RecreatedKey &key, const CTableDefinition &definition)
+QString KeyDefinitionSql(const RecreatedKey &key)
 {
     static const char *const kWords[] = {"PRIMARY KEY", "UNIQUE KEY", "KEY", "FULLTEXT KEY", "SPATIAL KEY"};
     QString text = QLatin1String(kWords[int(key.kind)]);
@@ -146,12 +143,13 @@ QString KeyDefinitionSql(const RecreatedKey &key, const CTableDefinition &defini
         text += QLatin1Char(' ') + QuoteSqlIdentifier(key.name);
     QStringList parts;
     for (const RecreatedKeyPart &part : key.parts) {
-        QString p = KeyColumnNameSql(definition, part.column);
+        QString p = part.quotedName;
         if (part.prefixLength > 0)
             p += QLatin1Char('(') + QString::number(part.prefixLength) + QLatin1Char(')');
         if (part.descending)
             p += QStringLiteral(" DESC");
         parts << p;
     }
-    return text + QStringLiteral(" (") + parts.join(QLatin1Char(',')) + QLatin1Char(')') + key.usingText;
+    return text + QStringLiteral(" (") + parts.join(QLatin1Char(',')) + QLatin1Char(')') + key.usingText +
+           key.blockSizeText + key.commentText + (key.ignored ? QStringLiteral(" IGNORED") : QString());
 }

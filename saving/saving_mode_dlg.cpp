@@ -5,16 +5,18 @@
 #include "platform/system_paths.h"
 #include "saving/ado_connection.h"
 #include "saving/ado_recordset.h"
-#include "saving/column_sql.h"
 #include "saving/connection_string.h"
 #include "saving/dialog_controls.h"
 #include "saving/existing_database_guard.h"
+#include "saving/focus_mark.h"
 #include "saving/save_settings.h"
 #include "saving/saving_progress_dlg.h"
 #include "saving/shell_open.h"
+#include "saving/sql_quoting.h"
 #include "tablefiles/definition/table_definition.h"
 #include "tablefiles/run_state.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
@@ -75,7 +77,7 @@ CSavingModeDlg::CSavingModeDlg(QWidget *parent, const CSavingSource &source) : Q
 
     m_grpServer = new QGroupBox(this);
     PlaceControl(m_grpServer, "m_grpServer", 10, 45, 420, 230);
-    m_radioMySQLSettings = new QRadioButton(QStringLiteral("MySQL Settings"), this);
+    m_radioMySQLSettings = new CFocusMarkRadioButton(QStringLiteral("MySQL Settings"), this);
     PlaceControl(m_radioMySQLSettings, "m_radioMySQLSettings", 20, 37, 150, 18);
 
     m_stcHost = new QLabel(QStringLiteral("Server Host:"), this);
@@ -100,13 +102,13 @@ CSavingModeDlg::CSavingModeDlg(QWidget *parent, const CSavingSource &source) : Q
     m_btnTestConnection->setAutoDefault(false);
     PlaceControl(m_btnTestConnection, "m_btnTestConnection", 285, 128, 130, 26);
 
-    m_radioCreateNew = new QRadioButton(this);
+    m_radioCreateNew = new CFocusMarkRadioButton(this);
     PlaceControl(m_radioCreateNew, "m_radioCreateNew", 25, 170, 18, 18);
     m_stcCreateNew = new CClickableLabel(QStringLiteral("Create New Database"), this);
     PlaceControl(m_stcCreateNew, "m_stcCreateNew", 45, 168, 205, 22);
     m_editNewDatabase = new QLineEdit(this);
     PlaceControl(m_editNewDatabase, "m_editNewDatabase", 255, 168, 160, 22);
-    m_radioExisting = new QRadioButton(this);
+    m_radioExisting = new CFocusMarkRadioButton(this);
     PlaceControl(m_radioExisting, "m_radioExisting", 25, 205, 18, 18);
     m_stcExisting = new CClickableLabel(QStringLiteral("Save Data Into Existing Database"), this);
     PlaceControl(m_stcExisting, "m_stcExisting", 45, 203, 205, 22);
@@ -115,7 +117,7 @@ CSavingModeDlg::CSavingModeDlg(QWidget *parent, const CSavingSource &source) : Q
 
     m_grpFolder = new QGroupBox(this);
     PlaceControl(m_grpFolder, "m_grpFolder", 10, 295, 420, 70);
-    m_radioBatchFileMode = new QRadioButton(QStringLiteral("Batch File Mode"), this);
+    m_radioBatchFileMode = new CFocusMarkRadioButton(QStringLiteral("Batch File Mode"), this);
     PlaceControl(m_radioBatchFileMode, "m_radioBatchFileMode", 20, 287, 150, 18);
     m_stcSavingFolder = new QLabel(QStringLiteral("Saving Folder:"), this);
     PlaceControl(m_stcSavingFolder, "m_stcSavingFolder", 25, 325, 90, 22);
@@ -189,6 +191,8 @@ CSavingModeDlg::~CSavingModeDlg()
 {
     // The password lives no longer than the dialog that took it (and its run).
     g_strPassword.clear();
+    // A connection test still running ends by itself, unanswered (the trial's destructor).
+    SetBusyCursor(false);
 }
 
 void CSavingModeDlg::InstallKeyFilter(QWidget *widget)
@@ -377,13 +381,14 @@ BOOL CSavingModeDlg::PrepareDatabase()
     if (g_nDatabaseChoice == 2) {
         recordset.Open(QStringLiteral("show databases;"), 1);
         recordset.ReadColumn(QStringLiteral("Database"));
-        // Not emptied first: each listing goes in front of the earlier ones.
-        int position = 0;
+        // Each listing replaces the one before: the list shows the server as it is now,
+        // every database once.
+        m_cmbDatabases->clear();
         for (const QString &name : recordset.m_arrColumnValues) {
             // A recovered "mysql" folder saved over the server's own grant tables would
             // lock its users out: the server's schemas are never a target.
             if (!IsServerSystemSchema(name))
-                m_cmbDatabases->insertItem(position++, name);
+                m_cmbDatabases->addItem(name);
         }
         // The list would take its first entry by itself, perhaps another user's database:
         // a save goes only into one the user picked.
@@ -396,13 +401,33 @@ BOOL CSavingModeDlg::PrepareDatabase()
 
 void CSavingModeDlg::OnTestConnection()
 {
+    // One attempt at a time: a second request gets the answer of the one running.
+    if (m_connectionTrial.IsRunning())
+        return;
     if (!TakeConnectionFields(QStringLiteral("Please give host name"), QStringLiteral("Please give port no")))
         return;
-    CADOConnection connection;
-    if (connection.Open(BuildConnectionString(g_strHost, g_strPort), g_strUser, g_strPassword)) {
-        ShowMessageBox(QStringLiteral("Connection parameters are correct"), MsgIcon::Information, MsgButtons::Ok);
-        connection.Close();
-    }
+    SetBusyCursor(true);
+    m_connectionTrial.Start(BuildConnectionString(g_strHost, g_strPort), g_strUser, g_strPassword,
+                            [this](bool opened, const QString &error) {
+                                SetBusyCursor(false);
+                                if (opened)
+                                    ShowMessageBox(QStringLiteral("Connection parameters are correct"),
+                                                   MsgIcon::Information, MsgButtons::Ok);
+                                else
+                                    ShowMessageBox(error, MsgIcon::Error, MsgButtons::Ok);
+                            });
+}
+
+void CSavingModeDlg::SetBusyCursor(bool busy)
+{
+    if (busy == m_bBusyCursor)
+        return;
+    m_bBusyCursor = busy;
+    // The busy cursor with its arrow: the window still takes clicks and keys meanwhile.
+    if (busy)
+        QApplication::setOverrideCursor(Qt::BusyCursor);
+    else
+        QApplication::restoreOverrideCursor();
 }
 
 // ---- folder, help -----------------------------------------------------------------------

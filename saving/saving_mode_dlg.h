@@ -4,6 +4,7 @@
 // existing target database, and the save launcher that fills the saving settings and runs
 // the saving progress dialog.
 #include "saving/ado_types.h"
+#include "saving/connection_trial.h"
 #include "saving/saving_source.h"
 
 #include <QDialog>
@@ -42,7 +43,10 @@ public:
     // Handlers.
     void OnSave();
     void OnBrowse();
+    // Checks the fields, then tries the connection off the UI thread under a busy cursor;
+    // its message comes when the attempt ends, unless the dialog is gone by then.
     void OnTestConnection();
+    bool IsTestingConnection() const { return m_connectionTrial.IsRunning(); }
     void OnMySQLSettings();
     void OnBatchFileMode();
     void OnRadioCreateNewDatabase();
@@ -119,5 +123,9 @@ private:
     // telling the user when one is empty (the host and port texts differ between callers).
     BOOL TakeConnectionFields(const QString &noHostText, const QString &noPortText);
 
+    void SetBusyCursor(bool busy);
+
     CSavingSource m_source;
+    CConnectionTrial m_connectionTrial;
+    bool m_bBusyCursor = false;
 };

@@ -8,15 +8,15 @@
 #include "saving/ado_connection.h"
 #include "saving/ado_recordset.h"
 #include "saving/batch_file_writer.h"
-#include "saving/column_sql.h"
 #include "saving/connection_string.h"
-#include "saving/dialog_controls.h"
 #include "saving/create_table_script.h"
+#include "saving/dialog_controls.h"
 #include "saving/key_writer.h"
 #include "saving/no_paste_edit.h"
 #include "saving/progress_animation.h"
 #include "saving/save_settings.h"
 #include "saving/shell_open.h"
+#include "saving/sql_quoting.h"
 #include "saving/table_data_saver.h"
 #include "saving/trigger_writer.h"
 #include "saving/view_writer.h"
@@ -30,11 +30,14 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QTextDocument>
+#include <QTextEdit>
 #include <QTreeWidget>
+#include <algorithm>
+#include <cmath>
 
 namespace {
 QPushButton *MakeLinkButton(const QString &text, QWidget *parent)
@@ -49,6 +52,8 @@ QPushButton *MakeLinkButton(const QString &text, QWidget *parent)
 }
 
 const char kErrorLogFolder[] = "Dravolin for MySQL Database";
+// The open-failure note's height for one line, as tall as OK beside it.
+constexpr int kOpenFailureMinHeight = 28;
 } // namespace
 
 std::function<void(int)> CSavingProgressDlg::s_onBeforeTable;
@@ -106,11 +111,18 @@ CSavingProgressDlg::CSavingProgressDlg(const CSavingSource &source, QWidget *par
     m_lnkErrorLog->hide();
     m_lnkErrorLog->setEnabled(false);
 
-    m_editOpenFailure = new QLineEdit(this);
+    m_editOpenFailure = new QTextEdit(this);
     m_editOpenFailure->setReadOnly(true);
-    m_editOpenFailure->setFrame(false);
-    m_editOpenFailure->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; }"));
-    PlaceControl(m_editOpenFailure, "m_editOpenFailure", 15, 405, 490, 28);
+    m_editOpenFailure->setAcceptRichText(false);
+    m_editOpenFailure->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    m_editOpenFailure->setTabChangesFocus(true);
+    m_editOpenFailure->setFrameShape(QFrame::NoFrame);
+    m_editOpenFailure->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_editOpenFailure->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // A path has few spaces: it breaks anywhere rather than run on past the note's edge.
+    m_editOpenFailure->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    m_editOpenFailure->setStyleSheet(QStringLiteral("QTextEdit { background: transparent; }"));
+    PlaceControl(m_editOpenFailure, "m_editOpenFailure", 15, 405, 490, kOpenFailureMinHeight);
     m_editOpenFailure->hide();
 
     m_btnOK = new QPushButton(QStringLiteral("OK"), this);
@@ -257,7 +269,7 @@ void CSavingProgressDlg::GrowForSummary()
         for (QWidget *w : SummaryControls())
             w->move(w->x(), w->y() - kSummaryLift);
     }
-    resize(kSummarySize);
+    FitOpenFailureNote();
 }
 
 void CSavingProgressDlg::EnableCloseCommand()
@@ -349,12 +361,29 @@ void CSavingProgressDlg::OpenOrShowWhere(const QString &path, const QString &wha
 {
     if (ShellOpen(path)) {
         m_editOpenFailure->hide();
+        FitOpenFailureNote();
         return;
     }
-    m_editOpenFailure->setText(QStringLiteral("No program could open ") + what + QStringLiteral(". It is at: ") + path);
-    m_editOpenFailure->setToolTip(path);
-    m_editOpenFailure->setCursorPosition(0);
+    m_editOpenFailure->setPlainText(QStringLiteral("No program could open ") + what + QStringLiteral(". It is at: ") +
+                                     path);
     m_editOpenFailure->show();
+    FitOpenFailureNote();
+}
+
+void CSavingProgressDlg::FitOpenFailureNote()
+{
+    QTextDocument *text = m_editOpenFailure->document();
+    text->setTextWidth(m_editOpenFailure->width() - 2 * m_editOpenFailure->frameWidth());
+    const int height = std::max(kOpenFailureMinHeight, static_cast<int>(std::ceil(text->size().height())) +
+                                                           2 * m_editOpenFailure->frameWidth());
+    m_editOpenFailure->resize(m_editOpenFailure->width(), height);
+    if (!m_bSummaryPlaced)
+        return;
+    // The note starts in OK's row; what it needs below OK's bottom the window grows by.
+    const int below = m_editOpenFailure->isHidden()
+                          ? 0
+                          : std::max(0, m_editOpenFailure->geometry().bottom() - m_btnOK->geometry().bottom());
+    resize(kSummarySize + QSize(0, below));
 }
 
 QList<QWidget *> CSavingProgressDlg::SummaryControls() const
@@ -380,7 +409,8 @@ void CSavingProgressDlg::SaveTableData(const QString &strIndexPath, int a, int b
 
 BOOL CSavingProgressDlg::CreateTableOnServer(CTableDefinition *definition)
 {
-    return ::CreateTableOnServer(definition, &g_connection, &m_fileErrorLog);
+    return definition ? ::CreateTableOnServer(DescribeRecreatedTable(*definition), &g_connection, &m_fileErrorLog)
+                      : FALSE;
 }
 
 BOOL CSavingProgressDlg::SaveView(const QString &viewName)
@@ -511,7 +541,8 @@ int SaveTickedTables(CSavingProgressDlg *dlg, int mode, const QString &databaseP
                                               PathFileName(otherRows) +
                                               QStringLiteral(", a file of another storage engine, which is not read"));
         if (mode == 1) {
-            const bool written = WriteCreateTableScript(g_strSaveFolder, &dlg->m_listTable, &dlg->m_fileErrorLog);
+            const bool written =
+                WriteCreateTableScript(g_strSaveFolder, DescribeRecreatedTable(dlg->m_listTable), &dlg->m_fileErrorLog);
             dlg->AddSummaryRow(i, name,
                                written ? QStringLiteral("Table Script Saved") : QStringLiteral("Table Not Saved"));
         } else {

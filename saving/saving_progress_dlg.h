@@ -17,7 +17,7 @@
 #include <thread>
 
 class QLabel;
-class QLineEdit;
+class QTextEdit;
 class CNoPasteEdit;
 class QPushButton;
 class QTreeWidget;
@@ -95,8 +95,9 @@ public:
     QPushButton *m_lnkErrorLog = nullptr;  // 1102
     // Where the error log or the saved folder is, when no program could open it (a link
     // that opened nothing would otherwise leave the user with no answer). Read-only, so
-    // the path can be copied.
-    QLineEdit *m_editOpenFailure = nullptr;
+    // the path can be copied; wrapped anywhere and as tall as its text, so the whole path
+    // shows.
+    QTextEdit *m_editOpenFailure = nullptr;
     // The definition of the table being saved, loaded by the saving thread.
     CTableDefinition m_listTable;
     CNoPasteEdit *m_editHidden = nullptr; // 1090, never shown
@@ -124,6 +125,9 @@ private:
     // Opens path with the desktop's handler; when nothing opens it, says in the dialog
     // where it is.
     void OpenOrShowWhere(const QString &path, const QString &what);
+    // Makes the open-failure note as tall as its wrapped text and, once the summary shows,
+    // the window as tall as the note needs.
+    void FitOpenFailureNote();
     // The controls of the summary form, which move up into the progress form's place.
     QList<QWidget *> SummaryControls() const;
     bool m_bSummaryPlaced = false;

@@ -7,12 +7,14 @@
 #include "platform/system_paths.h"
 #include "saving/ado_connection.h"
 #include "saving/ado_recordset.h"
-#include "saving/column_sql.h"
+#include "saving/column_type_sql.h"
 #include "saving/create_table_script.h"
 #include "saving/data_line_sink.h"
+#include "saving/definition_findings.h"
 #include "saving/error_log.h"
 #include "saving/insert_statement_sink.h"
 #include "saving/save_settings.h"
+#include "saving/sql_quoting.h"
 #include "saving/table_row_tally.h"
 #include "tablefiles/datafile/myi_header.h"
 #include "tablefiles/datafile/row_block.h"
@@ -159,14 +161,19 @@ public:
 };
 
 // Columns whose type code this program does not know are recreated as LONGBLOB with their
-// raw bytes: the log names each once.
-void LogUnknownColumns(const CTableDefinition &definition, const QString &table, CErrorLog *log)
+// raw bytes, and text columns of a collation it does not know in the binary type: the log
+// names each once. Returns how many there are: either saves the column's bytes but not its
+// definition.
+int LogUnknownColumns(const CTableDefinition &definition, const QString &table, CErrorLog *log)
 {
-    if (!log)
-        return;
     const QStringList names = definition.RecreatedColumnNames();
-    int i = 0;
+    int i = -1;
+    int unknown = 0;
     for (const COLUMNINFO &c : definition.m_columns) {
+        ++i;
+        unknown += IsKnownType(c.nType) && !HasUnknownCollation(c) ? 0 : 1;
+        if (!log)
+            continue;
         if (!IsKnownType(c.nType))
             log->AppendFailure(table + QStringLiteral(" : column ") + names.value(i) +
                                QStringLiteral(" has the unknown type code ") + QString::number(c.nType) +
@@ -174,8 +181,12 @@ void LogUnknownColumns(const CTableDefinition &definition, const QString &table,
         else if (!IsRecreated(c))
             log->AppendFailure(table + QStringLiteral(" : virtual column ") + names.value(i) +
                                QStringLiteral(" has no readable expression and no stored values; it is left out"));
-        ++i;
+        else if (HasUnknownCollation(c))
+            log->AppendFailure(table + QStringLiteral(" : column ") + names.value(i) +
+                               QStringLiteral(" has the unknown collation number ") + QString::number(c.nCharset) +
+                               QStringLiteral("; its stored bytes are saved in a binary column of their length"));
     }
+    return unknown;
 }
 
 } // namespace
@@ -203,8 +214,11 @@ public:
         g_strCurrentObject = m_table;
         if (StoppedBeforeTheStart() || !m_context.definition)
             return;
+        // Before anything is written from it: the definition may be mended here.
+        m_definitionFindings = CheckTableDefinition(m_indexPath, m_table, *m_context.definition);
+        m_recreated = DescribeRecreatedTable(*m_context.definition);
         m_insertSink = std::make_unique<CInsertStatementSink>(&m_recordset, ObjectNameFromFileName(m_table),
-                                                              SavedColumnList(*m_context.definition));
+                                                              m_recreated.savedColumns);
         m_pSink = m_bScript ? static_cast<IRowSink *>(&m_lineSink) : static_cast<IRowSink *>(m_insertSink.get());
 
         const bool opened = OpenFirstFileWithRows();
@@ -214,7 +228,8 @@ public:
                                                                     : QStringLiteral("Table Script Saved"))
                                             : QStringLiteral("Table Saved");
         if (!opened) {
-            AddRow(m_nUnreadDataFiles > 0 ? QStringLiteral("Table not Saved") : savedText);
+            AddRow(m_nUnreadDataFiles > 0 ? QStringLiteral("Table not Saved")
+                                          : UnlessDefinitionFaults(savedText, savedText));
             return;
         }
         if (!PrepareOutput()) {
@@ -344,14 +359,19 @@ private:
     bool SaveStructure()
     {
         const CTableDefinition &definition = *m_context.definition;
-        LogUnknownColumns(definition, m_table, m_log);
+        if (m_log) {
+            for (const QString &line : m_definitionFindings)
+                m_log->AppendFailure(line);
+        }
+        // A column saved as its bytes under a made-up type is not the table's column.
+        m_nDefinitionFaults = int(m_definitionFindings.size()) + LogUnknownColumns(definition, m_table, m_log);
         if (m_bScript) {
             // Without its create script the table cannot be loaded as it is (the log names
             // the file): its rows are still written, but it is not reported saved.
-            m_bCreateScriptLost = !WriteCreateTableScript(g_strSaveFolder, &definition, m_log);
+            m_bCreateScriptLost = !WriteCreateTableScript(g_strSaveFolder, m_recreated, m_log);
             return true;
         }
-        if (CreateTableOnServer(&definition, m_context.connection, m_log))
+        if (CreateTableOnServer(m_recreated, m_context.connection, m_log))
             return true;
         AddRow(QStringLiteral("Not Saved"));
         return false;
@@ -378,7 +398,7 @@ private:
         // disk that fills up later, after the table had been reported saved.
         const bool written =
             g_fileLoadScript.WriteString(
-                BuildLoadLine(g_strSaveFolder, name, m_table, LoadColumnsText(*m_context.definition))) &&
+                BuildLoadLine(g_strSaveFolder, name, m_table, m_recreated.loadColumns)) &&
             g_fileLoadScript.Flush();
         if (g_fileLoadScript.lostChars() != lostBefore && m_log) {
             m_log->AppendFailure(QStringLiteral("The Load.sql line of ") + path +
@@ -546,7 +566,14 @@ private:
             AddRow(tally.written > 0 ? kPartlySavedText : QStringLiteral("Table not Saved"));
             return;
         }
-        AddRow(TableOutcomeText(tally, savedText));
+        AddRow(UnlessDefinitionFaults(TableOutcomeText(tally, savedText), savedText));
+    }
+
+    // A definition that disagrees with the table's other files (logged) may have saved
+    // wrong columns: the table is not reported saved.
+    QString UnlessDefinitionFaults(const QString &status, const QString &savedText) const
+    {
+        return m_nDefinitionFaults > 0 && status == savedText ? kPartlySavedText : status;
     }
 
     const QString m_indexPath;
@@ -557,6 +584,9 @@ private:
     CErrorLog *const m_log;
     const bool m_bScript;
     CDataLineSink m_lineSink;
+    // The table as it is recreated, described once: the create statement, the INSERTs' and
+    // the load line's column lists format it.
+    CRecreatedTable m_recreated;
     // Made once the definition is known (its column list names the INSERTs' columns). The
     // walks below it are destroyed first, as they hold the sink.
     std::unique_ptr<CInsertStatementSink> m_insertSink;
@@ -572,6 +602,8 @@ private:
     bool m_bDataFileFailed = false;
     bool m_bLoadLineLost = false;
     bool m_bCreateScriptLost = false;
+    QStringList m_definitionFindings;
+    int m_nDefinitionFaults = 0;
 };
 
 } // namespace

@@ -6,10 +6,10 @@
 #include "platform/status_line.h"
 #include "saving/ado_connection.h"
 #include "saving/ado_recordset.h"
-#include "saving/column_sql.h"
 #include "saving/odbc_connection.h"
 #include "saving/odbc_connection_string.h"
 #include "saving/odbc_text.h"
+#include "saving/sql_quoting.h"
 #include "support/server_databases_fixture.h"
 #include "support/test_env.h"
 

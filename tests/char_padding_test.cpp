@@ -51,7 +51,13 @@ TEST(CharPadding, WhichCollationsPadWithSpaceBytes)
         {160, false},  // utf32_unicode_ci
         {183, false},  // utf32 (last UCA)
         {0, false},    // not said by the file
-        {2111, false}, // a number above one byte: not told apart
+        {2111, true},  // utf8mb3_uca1400_spanish_nopad_as_cs
+        {2304, true},  // utf8mb4_uca1400_ai_ci
+        {2560, false}, // ucs2_uca1400_ai_ci
+        {3072, false}, // utf32_uca1400_ai_ci
+        {255, true},   // MySQL 8's utf8mb4_0900_ai_ci
+        {100, false},  // numbers no server gave keep every byte
+        {2216, false},
     };
     for (const Case &c : cases)
         EXPECT_EQ(CharPaddingIsSpaceBytes(c.charset), c.spaceBytes) << c.charset;

@@ -26,24 +26,94 @@ TEST(CollationTable, LooksUpByNumber)
     EXPECT_EQ(FindCollation(65535), nullptr);
 }
 
+namespace {
+
+// MySQL 8's numbers for collations MariaDB does not have.
+bool IsMySql8Number(int number)
+{
+    return number == 76 || (number >= 248 && number <= 250) || (number >= 255 && number <= 323);
+}
+
+} // namespace
+
+// Every collation of the server by its number, the UCA 14.0.0 family (2048 on) with the
+// full names a .frm's column is recreated with.
 TEST(CollationTable, MatchesTheServersCollations)
 {
     REQUIRE_SERVER();
     const TestServer server = TestServer::FromEnvironment();
     const QStringList rows = server.Query(
-        "SELECT c.ID, c.CHARACTER_SET_NAME, c.COLLATION_NAME, s.MAXLEN, c.IS_DEFAULT FROM information_schema.COLLATIONS c "
+        "SELECT c.ID, c.CHARACTER_SET_NAME, c.FULL_COLLATION_NAME, s.MAXLEN, c.IS_DEFAULT "
+        "FROM information_schema.COLLATION_CHARACTER_SET_APPLICABILITY c "
         "JOIN information_schema.CHARACTER_SETS s USING (CHARACTER_SET_NAME) WHERE c.ID IS NOT NULL ORDER BY c.ID");
-    ASSERT_FALSE(rows.isEmpty());
+    ASSERT_GT(rows.size(), 1000);
+    // MariaDB 11.4.5 on names MySQL 8's utf8mb4 numbers too, as other names of its own.
+    QStringList theirs;
+    for (const QString &row : rows) {
+        if (!IsMySql8Number(row.section('\t', 0, 0).toInt()))
+            theirs << row;
+    }
     QStringList ours;
     int count = 0;
     const CCollationInfo *table = CollationTable(&count);
-    for (int i = 0; i < count; ++i)
+    for (int i = 0; i < count; ++i) {
+        if (IsMySql8Number(table[i].number))
+            continue;
         ours << QStringLiteral("%1\t%2\t%3\t%4\t%5")
                     .arg(table[i].number)
                     .arg(QLatin1String(table[i].charset), QLatin1String(table[i].collation))
                     .arg(table[i].maxBytes)
                     .arg(table[i].isDefault ? QStringLiteral("Yes") : QString());
-    EXPECT_EQ(ours, rows);
+    }
+    EXPECT_EQ(ours, theirs);
+}
+
+// MySQL 8's numbers, which a MariaDB server cannot make: a few of each kind, and numbers
+// no server gave.
+TEST(CollationTable, NamesMySql8NumbersAndNoOthers)
+{
+    struct Case
+    {
+        int number;
+        const char *charset; // null: unknown
+        const char *collation;
+        int maxBytes;
+    } const cases[] = {
+        {76, "utf8mb3", "utf8mb3_tolower_ci", 3},
+        {248, "gb18030", "gb18030_chinese_ci", 4},
+        {250, "gb18030", "gb18030_unicode_520_ci", 4},
+        {255, "utf8mb4", "utf8mb4_0900_ai_ci", 4},
+        {270, "utf8mb4", "utf8mb4_es_trad_0900_ai_ci", 4},
+        {278, "utf8mb4", "utf8mb4_0900_as_cs", 4},
+        {293, "utf8mb4", "utf8mb4_es_trad_0900_as_cs", 4},
+        {300, "utf8mb4", "utf8mb4_vi_0900_as_cs", 4},
+        {304, "utf8mb4", "utf8mb4_ja_0900_as_cs_ks", 4},
+        {305, "utf8mb4", "utf8mb4_0900_as_ci", 4},
+        {309, "utf8mb4", "utf8mb4_0900_bin", 4},
+        {323, "utf8mb4", "utf8mb4_mn_cyrl_0900_as_cs", 4},
+        {2048, "utf8mb3", "utf8mb3_uca1400_ai_ci", 3},
+        {2307, "utf8mb4", "utf8mb4_uca1400_as_cs", 4},
+        {3271, "utf32", "utf32_uca1400_croatian_nopad_as_cs", 4},
+        {17, nullptr, nullptr, 0},
+        {272, nullptr, nullptr, 0},
+        {324, nullptr, nullptr, 0},
+        {2216, nullptr, nullptr, 0}, // a place of the UCA 14.0.0 family no collation uses
+        {3328, nullptr, nullptr, 0},
+    };
+    for (const Case &c : cases) {
+        const CCollationInfo *info = FindCollation(c.number);
+        EXPECT_EQ(IsUnknownCollation(c.number), c.charset == nullptr) << c.number;
+        if (!c.charset) {
+            EXPECT_EQ(info, nullptr) << c.number;
+            continue;
+        }
+        ASSERT_NE(info, nullptr) << c.number;
+        EXPECT_STREQ(info->charset, c.charset) << c.number;
+        EXPECT_STREQ(info->collation, c.collation) << c.number;
+        EXPECT_EQ(info->maxBytes, c.maxBytes) << c.number;
+        EXPECT_FALSE(info->isDefault && c.number >= 255) << c.number;
+    }
+    EXPECT_FALSE(IsUnknownCollation(0)); // the file did not say
 }
 
 namespace {

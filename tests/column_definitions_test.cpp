@@ -13,6 +13,7 @@
 #include "support/qstring_printer.h"
 #include "support/save_runner.h"
 #include "support/server_databases_fixture.h"
+#include "support/server_reading.h"
 #include "support/source_tables.h"
 #include "support/test_env.h"
 #include "tablefiles/definition/table_definition.h"
@@ -63,15 +64,6 @@ const char *const kCreate =
     "CREATE TRIGGER trg BEFORE INSERT ON ren FOR EACH ROW SET NEW.line2 = CONCAT(NEW.line1, NEW.type1);";
 
 QString Utf8(const char *text) { return QString::fromUtf8(text); }
-
-// SHOW CREATE TABLE's text, as the client prints it.
-QString ShowCreate(const TestServer &server, const QString &db, const QString &table)
-{
-    QString error;
-    const QStringList rows = server.Query("SHOW CREATE TABLE `" + table + "`", db, &error);
-    EXPECT_TRUE(error.isEmpty()) << db.toStdString() << ": " << error.toStdString();
-    return rows.value(0).section('\t', 1);
-}
 
 // Runs sql in db; the server's message, or "accepted".
 QString Outcome(const TestServer &server, const QString &db, const QString &sql)
@@ -139,7 +131,7 @@ TEST_F(ColumnDefinitions, RecreatedTableIsTheOriginalInBothModes)
     g_bUsingNewDatabase = 0;
     g_nDatabaseChoice = 0;
 
-    const QString original = ShowCreate(server, kSrc, "ren");
+    const QString original = ShowCreateTable(server, kSrc, "ren");
     ASSERT_FALSE(original.isEmpty());
     const QStringList inserts = {
         // Names only the key: the column without a default refuses it everywhere.
@@ -160,8 +152,8 @@ TEST_F(ColumnDefinitions, RecreatedTableIsTheOriginalInBothModes)
                               "FROM ren ORDER BY id");
     for (const char *db : {kScript, kServer}) {
         SCOPED_TRACE(db);
-        EXPECT_EQ(ShowCreate(server, db, "ren"), original);
-        EXPECT_EQ(ShowCreate(server, db, "fx"), ShowCreate(server, kSrc, "fx"));
+        EXPECT_EQ(ShowCreateTable(server, db, "ren"), original);
+        EXPECT_EQ(ShowCreateTable(server, db, "fx"), ShowCreateTable(server, kSrc, "fx"));
         EXPECT_EQ(Outcome(server, db, "INSERT INTO fx () VALUES ()"), "accepted");
         EXPECT_EQ(SortedRows(server, db, "fx"), SortedRows(server, kSrc, "fx"));
         QStringList got;

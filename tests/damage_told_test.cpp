@@ -19,7 +19,7 @@
 
 #include <QFile>
 
-#include <cstring>
+#include <cstdint>
 #include <functional>
 #include <set>
 

@@ -5,7 +5,6 @@
 #include "support/frm_builder.h"
 #include "support/server_databases_fixture.h"
 #include "support/test_env.h"
-#include "tablefiles/definition/charset_text.h"
 #include "tablefiles/definition/table_definition.h"
 #include "ui/table_list_ctrl.h"
 
@@ -366,10 +365,7 @@ TEST(FrmDamage, DamagedRealFilesLoadOrFailCleanly)
         const int result = holder.LoadTableDefinition(target);
         if (result == 0) {
             ++loaded;
-            QStringList headings;
-            for (const QString &name : holder.RecreatedColumnNames())
-                headings << Utf8NameText(name);
-            EXPECT_EQ(list.previewModel()->columnNames(), headings);
+            EXPECT_EQ(list.previewModel()->columnNames(), holder.RecreatedColumnNames());
             int nullable = 0;
             for (const COLUMNINFO &c : holder.m_columns)
                 nullable += c.nKeyFlag == 0;

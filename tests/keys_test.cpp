@@ -4,10 +4,12 @@
 // are compared with the originals'.
 #include "platform/file_names.h"
 #include "saving/ado_connection.h"
-#include "saving/column_sql.h"
+#include "saving/create_table_script.h"
 #include "saving/key_writer.h"
 #include "saving/recreated_key.h"
+#include "saving/recreated_table.h"
 #include "saving/save_settings.h"
+#include "saving/sql_quoting.h"
 #include "saving/table_row_tally.h"
 #include "support/qstring_printer.h"
 #include "support/save_runner.h"
@@ -278,7 +280,7 @@ TEST(KeyRecords, KindsPrefixesAndMissingColumns)
     QStringList skipped;
     QStringList sql;
     for (const RecreatedKey &key : RecreatedKeys(definition, &skipped))
-        sql << KeyDefinitionSql(key, definition);
+        sql << KeyDefinitionSql(key);
     EXPECT_EQ(sql, (QStringList{"PRIMARY KEY (`id`)", "KEY `p` (`v`(10),`t`(7) DESC)", "UNIQUE KEY `w` (`v`) USING BTREE",
                                 "FULLTEXT KEY `ft` (`t`)"}));
     EXPECT_EQ(skipped, (QStringList{"key `gone` was not saved: its column number 9 is not one of the table's",
@@ -292,7 +294,7 @@ TEST(KeyRecords, KindsPrefixesAndMissingColumns)
     definition.m_keys.clear();
     sql.clear();
     for (const RecreatedKey &key : RecreatedKeys(definition))
-        sql << KeyDefinitionSql(key, definition);
+        sql << KeyDefinitionSql(key);
     EXPECT_EQ(sql, QStringList{"PRIMARY KEY (`id`)"});
     // A key names its columns as the create statement does: a name past ASCII in its UTF-8
     // bytes, and a name no server could have written by the name it was recreated under.
@@ -300,8 +302,8 @@ TEST(KeyRecords, KindsPrefixesAndMissingColumns)
     definition.m_keys = {FrmKey{0, 0, {1, 3}, {4, 7}, {false, false}, "k"}};
     sql.clear();
     for (const RecreatedKey &key : RecreatedKeys(definition))
-        sql << KeyDefinitionSql(key, definition);
-    const QString columns = BuildColumnLines(definition, true);
+        sql << KeyDefinitionSql(key);
+    const QString columns = BuildColumnLines(DescribeRecreatedTable(definition), true);
     EXPECT_TRUE(columns.startsWith(QString::fromLatin1("`pr\xc3\xa9nom` "))) << columns.toStdString();
     EXPECT_TRUE(columns.contains(QStringLiteral("`Temp_Field2` "))) << columns.toStdString();
     EXPECT_EQ(sql, QStringList{QString::fromLatin1("KEY `k` (`pr\xc3\xa9nom`,`Temp_Field2`(7))")});

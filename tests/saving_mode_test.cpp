@@ -1,8 +1,12 @@
 // The Saving Mode dialog: control states of the two modes, the validation messages of the
 // database choice and of the connection test, the real server's answers, the keyboard
-// filter, Browse, help, and the launcher's refusals.
+// filter, Browse, help, the launcher's refusals, and a connection test that waits for a
+// server while the window goes on working.
+#include "app/visual_manager.h"
 #include "platform/message_box.h"
+#include "platform/status_line.h"
 #include "saving/connection_string.h"
+#include "saving/connection_trial.h"
 #include "saving/existing_database_guard.h"
 #include "saving/save_settings.h"
 #include "saving/saving_mode_dlg.h"
@@ -14,12 +18,27 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <arpa/inet.h>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
 
 namespace {
+
+// Only keeps a connection test that never ends from hanging the test; far above the
+// driver's own time for a host that does not answer.
+constexpr int kConnectionTestBoundMs = 120000;
 
 struct ShellCall
 {
@@ -57,6 +76,12 @@ protected:
         g_nSaveMode = 0;
     }
 
+    // Waits for the answer of a connection test the dialog runs.
+    static void WaitForConnectionTest(const CSavingModeDlg &dlg)
+    {
+        ASSERT_TRUE(QTest::qWaitFor([&dlg] { return !dlg.IsTestingConnection(); }, kConnectionTestBoundMs));
+    }
+
     // Fills the server fields from the test server.
     static void FillServer(CSavingModeDlg &dlg, const TestServer &server)
     {
@@ -71,6 +96,62 @@ protected:
     ShellOpener m_previousOpener;
     CSavingModeDlg::FolderBrowser m_previousBrowser;
     int m_progressCreated = 0;
+};
+
+// A server that takes connections and never says a word: a client waits for its greeting
+// until the server hangs up (Close, or at the latest after kHangUpAfter, so that a window
+// that waited for it on its UI thread cannot hang the test).
+class CSilentServer
+{
+public:
+    static constexpr std::chrono::seconds kHangUpAfter{30};
+
+    CSilentServer()
+    {
+        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof(address);
+        if (fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof(address)) == 0 &&
+            ::listen(fd, 8) == 0 && ::getsockname(fd, reinterpret_cast<sockaddr *>(&address), &length) == 0) {
+            m_port = ntohs(address.sin_port);
+            m_fd = fd;
+        } else if (fd >= 0) {
+            ::close(fd);
+        }
+        m_hangUp = std::thread([this] {
+            std::unique_lock<std::mutex> lock(m_mutex);
+            m_wake.wait_for(lock, kHangUpAfter, [this] { return m_closing; });
+            lock.unlock();
+            Close();
+        });
+    }
+    ~CSilentServer()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_closing = true;
+        }
+        m_wake.notify_all();
+        m_hangUp.join();
+    }
+    int port() const { return m_port; }
+    // Connections not yet taken are reset: the client's wait ends with an error.
+    void Close()
+    {
+        const int fd = m_fd.exchange(-1);
+        if (fd >= 0)
+            ::close(fd);
+    }
+
+private:
+    std::atomic<int> m_fd{-1};
+    int m_port = 0;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    bool m_closing = false;
+    std::thread m_hangUp;
 };
 
 std::vector<QWidget *> ServerControls(CSavingModeDlg &d)
@@ -104,6 +185,35 @@ TEST_F(SavingModeTest, StartsInServerModeWithTheDefaults)
     EXPECT_EQ(dlg.m_btnTestConnection->toolTip(), QStringLiteral("Please click to know about connectivity..."));
     EXPECT_EQ(dlg.m_btnSave->toolTip(), QStringLiteral("Please click here to save..."));
     EXPECT_TRUE(dlg.m_btnBrowse->toolTip().isEmpty());
+}
+
+TEST_F(SavingModeTest, DisabledFieldsLookDisabledInEveryLook)
+{
+    // The colour a field shows beside its text: inside its frame, at its right end.
+    auto background = [](QWidget *field) {
+        const QImage picture = field->grab().toImage();
+        return QColor(picture.pixel(picture.width() - 6, picture.height() / 2));
+    };
+    for (int look = ID_VIEW_APPLOOK_2000; look <= ID_VIEW_APPLOOK_VS2008; ++look) {
+        SCOPED_TRACE(look);
+        // The look is chosen before any dialog opens, as the program does.
+        ASSERT_TRUE(SetDefaultVisualManager(look));
+        CSavingModeDlg dlg;
+        dlg.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+        dlg.m_radioBatchFileMode->click();
+        ASSERT_TRUE(dlg.m_editFolder->isEnabled());
+        const QColor enabled = background(dlg.m_editFolder);
+        const QColor window(dlg.grab().toImage().pixel(4, 4));
+        // Empty and filled ones alike take the window's colour, as classic disabled fields
+        // do, so that an empty one does not seem to wait for typing.
+        for (QLineEdit *field : {dlg.m_editPassword, dlg.m_editNewDatabase, dlg.m_editPort, dlg.m_editUser}) {
+            ASSERT_FALSE(field->isEnabled());
+            EXPECT_NE(background(field), enabled) << field->objectName().toStdString();
+            EXPECT_EQ(background(field), window) << field->objectName().toStdString();
+        }
+    }
+    SetDefaultVisualManager(kDefaultAppLook);
 }
 
 TEST_F(SavingModeTest, ModesSwitchTheControlsAndKeepTypedTexts)
@@ -228,6 +338,7 @@ TEST_F(SavingModeTest, WrongPasswordAndUnreachablePortShowTheDriversMessage)
 
         m_boxes.clear();
         dlg.m_btnTestConnection->click();
+        WaitForConnectionTest(dlg);
         boxes = m_boxes.boxes();
         ASSERT_EQ(boxes.size(), 1u) << c.what;
         EXPECT_EQ(boxes[0].icon, MsgIcon::Error) << c.what;
@@ -244,6 +355,7 @@ TEST_F(SavingModeTest, TestConnectionReportsCorrectParameters)
     CSavingModeDlg dlg;
     FillServer(dlg, server);
     dlg.m_btnTestConnection->click();
+    WaitForConnectionTest(dlg);
     const auto boxes = m_boxes.boxes();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, QStringLiteral("Connection parameters are correct"));
@@ -262,6 +374,7 @@ TEST_F(SavingModeTest, ThePasswordDoesNotOutliveTheDialog)
         dlg.m_cmbHost->setEditText(QStringLiteral("127.0.0.1"));
         dlg.m_editPort->setText(QStringLiteral("1"));
         dlg.m_btnTestConnection->click(); // takes the password, then fails to connect
+        WaitForConnectionTest(dlg);
         EXPECT_EQ(g_strPassword, QStringLiteral("typed-secret"));
         for (const QString &text : m_boxes.texts())
             EXPECT_FALSE(text.contains(QStringLiteral("typed-secret")));
@@ -278,10 +391,82 @@ TEST_F(SavingModeTest, ControlTRunsTheTestInScriptModeWithTheDisabledFields)
     dlg.m_radioBatchFileMode->click();
     ASSERT_FALSE(dlg.m_btnTestConnection->isEnabled());
     QTest::keyClick(dlg.m_editFolder, Qt::Key_T, Qt::ControlModifier);
+    WaitForConnectionTest(dlg);
     EXPECT_EQ(m_boxes.texts(), QStringList{QStringLiteral("Connection parameters are correct")});
 }
 
-TEST_F(SavingModeTest, ExistingDatabaseListingsGoInFrontOfEarlierOnes)
+TEST_F(SavingModeTest, TestConnectionLeavesTheWindowWorkingWhileTheServerIsSilent)
+{
+    CSilentServer silent;
+    ASSERT_GT(silent.port(), 0);
+    CSavingModeDlg dlg;
+    dlg.show();
+    QApplication::setActiveWindow(&dlg);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dlg));
+    dlg.m_editPort->setText(QString::number(silent.port()));
+    dlg.m_editPassword->setText(QStringLiteral("pw"));
+    ASSERT_EQ(QApplication::overrideCursor(), nullptr);
+
+    dlg.m_btnTestConnection->click();
+    // The click has returned while the attempt still waits for the server's greeting: no
+    // answer yet, and the busy cursor says that something goes on.
+    EXPECT_TRUE(m_boxes.texts().isEmpty()) << m_boxes.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(dlg.IsTestingConnection());
+    ASSERT_NE(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::BusyCursor);
+
+    // The window takes what the user types meanwhile, and a second Ctrl+T starts no second
+    // attempt (one answer comes).
+    dlg.m_editNewDatabase->setFocus();
+    QTest::keyClicks(dlg.m_editNewDatabase, QStringLiteral("typed_meanwhile"));
+    QTest::keyClick(dlg.m_editNewDatabase, Qt::Key_T, Qt::ControlModifier);
+    EXPECT_EQ(dlg.m_editNewDatabase->text(), QStringLiteral("typed_meanwhile"));
+    EXPECT_TRUE(dlg.IsTestingConnection());
+
+    // The server hangs up: the driver's message, as a refused connection gives it.
+    silent.Close();
+    WaitForConnectionTest(dlg);
+    const auto boxes = m_boxes.boxes();
+    ASSERT_EQ(boxes.size(), 1u) << m_boxes.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(boxes[0].icon, MsgIcon::Error);
+    EXPECT_FALSE(boxes[0].text.isEmpty());
+    EXPECT_FALSE(boxes[0].text.contains(QStringLiteral("[MySQL][ODBC 5.1 Driver]"))) << boxes[0].text.toStdString();
+    EXPECT_FALSE(boxes[0].text.contains(QStringLiteral("pw")));
+    EXPECT_EQ(LastStatusLineText(), QStringLiteral("Ready"));
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(dlg.m_editNewDatabase->text(), QStringLiteral("typed_meanwhile"));
+}
+
+TEST_F(SavingModeTest, ADialogClosedWhileItsConnectionTestRunsGetsNoAnswer)
+{
+    CSilentServer silent;
+    ASSERT_GT(silent.port(), 0);
+    for (const bool byCancel : {false, true}) {
+        SCOPED_TRACE(byCancel ? "Cancel" : "destroyed");
+        m_boxes.clear();
+        auto dlg = std::make_unique<CSavingModeDlg>();
+        dlg->m_editPort->setText(QString::number(silent.port()));
+        dlg->m_editPassword->setText(QStringLiteral("pw"));
+        dlg->m_btnTestConnection->click();
+        ASSERT_TRUE(dlg->IsTestingConnection());
+        if (byCancel) {
+            dlg->show();
+            dlg->m_btnCancel->click();
+            EXPECT_FALSE(dlg->isVisible());
+        }
+        dlg.reset();
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    }
+    // The attempts end when the server hangs up; what they hand back finds no dialog.
+    silent.Close();
+    CConnectionTrial::WaitForAll();
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(m_boxes.texts().isEmpty()) << m_boxes.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(g_strPassword.isEmpty());
+}
+
+TEST_F(SavingModeTest, EachListingOfExistingDatabasesReplacesTheOneBefore)
 {
     REQUIRE_SERVER();
     const TestServer server = TestServer::FromEnvironment();
@@ -289,6 +474,18 @@ TEST_F(SavingModeTest, ExistingDatabaseListingsGoInFrontOfEarlierOnes)
     ASSERT_TRUE(server.Exec(QStringLiteral("CREATE DATABASE IF NOT EXISTS sui_listed;")));
     CSavingModeDlg dlg;
     FillServer(dlg, server);
+    auto items = [&dlg] {
+        QStringList names;
+        for (int i = 0; i < dlg.m_cmbDatabases->count(); ++i)
+            names << dlg.m_cmbDatabases->itemText(i);
+        return names;
+    };
+    // Other programs share the server and make and drop databases meanwhile, so a listing
+    // is compared with itself: every name once, and this test's own names as they stand.
+    auto expectEachNameOnce = [](const QStringList &names, const char *when) {
+        for (const QString &name : names)
+            EXPECT_EQ(names.count(name), 1) << when << ": " << name.toStdString();
+    };
 
     dlg.m_radioExisting->click();
     ASSERT_TRUE(m_boxes.texts().isEmpty()) << m_boxes.texts().join(QLatin1Char('|')).toStdString();
@@ -296,37 +493,31 @@ TEST_F(SavingModeTest, ExistingDatabaseListingsGoInFrontOfEarlierOnes)
     EXPECT_FALSE(dlg.m_radioCreateNew->isChecked());
     EXPECT_TRUE(dlg.m_cmbDatabases->isEnabled());
     EXPECT_FALSE(dlg.m_editNewDatabase->isEnabled());
-    const int first = dlg.m_cmbDatabases->count();
-    QStringList firstNames;
-    for (int i = 0; i < first; ++i)
-        firstNames << dlg.m_cmbDatabases->itemText(i);
-    EXPECT_TRUE(firstNames.contains(QStringLiteral("sui_listed")));
-    EXPECT_FALSE(firstNames.contains(QStringLiteral("sui_listing")));
+    const QStringList first = items();
+    EXPECT_TRUE(first.contains(QStringLiteral("sui_listed")));
+    EXPECT_FALSE(first.contains(QStringLiteral("sui_listing")));
+    expectEachNameOnce(first, "first listing");
 
+    // Through the label, with a database made since: it is listed, and nothing twice.
     ASSERT_TRUE(server.Exec(QStringLiteral("CREATE DATABASE sui_listing;")));
     QTest::mouseClick(dlg.m_stcExisting, Qt::LeftButton);
-    // Other tests share the server, so only this listing's own rows are compared: the newer
-    // listing (with the new database) in front, the earlier one behind it unchanged.
-    auto items = [&dlg] {
-        QStringList names;
-        for (int i = 0; i < dlg.m_cmbDatabases->count(); ++i)
-            names << dlg.m_cmbDatabases->itemText(i);
-        return names;
-    };
-    const QStringList all = items();
-    ASSERT_GT(all.size(), first);
-    EXPECT_EQ(all.mid(all.size() - first), firstNames);
-    EXPECT_TRUE(all.mid(0, all.size() - first).contains(QStringLiteral("sui_listing")));
+    const QStringList second = items();
+    EXPECT_TRUE(second.contains(QStringLiteral("sui_listing")));
+    EXPECT_TRUE(second.contains(QStringLiteral("sui_listed")));
+    expectEachNameOnce(second, "second listing");
 
     // Back to "Create New Database": the settings are checked again, nothing is created, and
-    // (the choice still being 2) the databases are listed once more in front.
+    // (the choice still being 2) the databases are listed once more, and a database dropped
+    // since is gone from the list.
+    ASSERT_TRUE(server.Exec(QStringLiteral("DROP DATABASE sui_listed;")));
     dlg.m_radioCreateNew->click();
     EXPECT_TRUE(dlg.m_radioCreateNew->isChecked());
     EXPECT_FALSE(dlg.m_cmbDatabases->isEnabled());
     EXPECT_TRUE(dlg.m_editNewDatabase->isEnabled());
     const QStringList third = items();
-    ASSERT_GT(third.size(), all.size());
-    EXPECT_EQ(third.mid(third.size() - all.size()), all);
+    EXPECT_TRUE(third.contains(QStringLiteral("sui_listing")));
+    EXPECT_FALSE(third.contains(QStringLiteral("sui_listed")));
+    expectEachNameOnce(third, "third listing");
     server.Exec(QStringLiteral("DROP DATABASE IF EXISTS sui_listing; DROP DATABASE IF EXISTS sui_listed;"));
 }
 

@@ -19,6 +19,8 @@
 #include "support/test_env.h"
 #include "tablefiles/run_state.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -28,8 +30,11 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QSettings>
 #include <QTest>
+#include <QTextDocument>
+#include <QTextEdit>
 #include <QTimer>
 #include <QTreeWidget>
 #include <map>
@@ -412,21 +417,66 @@ TEST_F(SavingRunTest, ALinkThatNothingOpensSaysInTheWindowWhereItsFileIs)
     dlg.OnErrorLog();
     EXPECT_EQ(m_opened, QStringList{g_strErrorLogPath});
     ASSERT_TRUE(dlg.m_editOpenFailure->isVisible());
-    EXPECT_TRUE(dlg.m_editOpenFailure->text().contains(QStringLiteral("error log")))
-        << dlg.m_editOpenFailure->text().toStdString();
-    EXPECT_TRUE(dlg.m_editOpenFailure->text().endsWith(g_strErrorLogPath));
+    EXPECT_TRUE(dlg.m_editOpenFailure->toPlainText().contains(QStringLiteral("error log")))
+        << dlg.m_editOpenFailure->toPlainText().toStdString();
+    EXPECT_TRUE(dlg.m_editOpenFailure->toPlainText().endsWith(g_strErrorLogPath));
     EXPECT_TRUE(dlg.rect().contains(dlg.m_editOpenFailure->geometry()));
     EXPECT_FALSE(dlg.m_editOpenFailure->geometry().intersects(dlg.m_btnOK->geometry()));
     EXPECT_FALSE(dlg.m_editOpenFailure->geometry().intersects(dlg.m_lnkSaveFolder->geometry()));
     EXPECT_TRUE(m_boxes.texts().isEmpty());
 
     dlg.m_lnkSaveFolder->click();
-    EXPECT_TRUE(dlg.m_editOpenFailure->text().endsWith(out.path()));
+    EXPECT_TRUE(dlg.m_editOpenFailure->toPlainText().endsWith(out.path()));
 
     // Once something opens it, the note goes.
     SetShellOpener([](const QString &, const QString &) { return true; });
     dlg.m_lnkSaveFolder->click();
     EXPECT_FALSE(dlg.m_editOpenFailure->isVisible());
+}
+
+TEST_F(SavingRunTest, TheOpenFailureNoteShowsALongPathWholeAndItCanBeCopied)
+{
+    REQUIRE_FIXTURES();
+    ScopedTempDir out;
+    // A folder deep enough for its path to take several lines of the note, with names that
+    // give a line no place to break but inside them.
+    QString folder = out.path();
+    for (int i = 0; i < 4; ++i)
+        folder += QStringLiteral("/a_saving_folder_whose_long_name_leaves_no_room_%1").arg(i);
+    ASSERT_TRUE(QDir().mkpath(folder));
+    CSavingProgressDlg dlg(ScriptRunOfTheFixtureFolder(folder));
+    dlg.show();
+    ASSERT_TRUE(WaitFinished(dlg));
+    SetShellOpener([](const QString &, const QString &) { return false; });
+    dlg.OnErrorLog();
+
+    QTextEdit *note = dlg.m_editOpenFailure;
+    ASSERT_TRUE(note->isVisible());
+    const QString message = QStringLiteral("No program could open the error log. It is at: ") + g_strErrorLogPath;
+    EXPECT_EQ(note->toPlainText(), message);
+    // All of it shows: wrapped into lines, the note as tall as they are, nothing scrolled out
+    // of sight, and the note inside the window and clear of OK and the folder link.
+    EXPECT_GT(note->document()->size().height(), 2 * note->fontMetrics().height());
+    EXPECT_LE(note->document()->size().height(), note->height());
+    EXPECT_EQ(note->verticalScrollBar()->maximum(), 0);
+    EXPECT_EQ(note->horizontalScrollBar()->maximum(), 0);
+    EXPECT_TRUE(dlg.rect().contains(note->geometry()));
+    EXPECT_FALSE(note->geometry().intersects(dlg.m_btnOK->geometry()));
+    EXPECT_FALSE(note->geometry().intersects(dlg.m_lnkSaveFolder->geometry()));
+    EXPECT_TRUE(dlg.rect().contains(dlg.m_btnOK->geometry()));
+
+    // The keyboard selects it all and copies it, the whole path with it.
+    QApplication::clipboard()->clear();
+    note->setFocus();
+    QTest::keyClick(note, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(note, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text(), message);
+
+    // Once something opens it, the note goes, and the window is the summary's again.
+    SetShellOpener([](const QString &, const QString &) { return true; });
+    dlg.OnErrorLog();
+    EXPECT_FALSE(note->isVisible());
+    EXPECT_EQ(dlg.size(), CSavingProgressDlg::kSummarySize);
 }
 
 TEST_F(SavingRunTest, StopBeforeTheSecondOfThreeTables)

@@ -1,8 +1,11 @@
 // What keyboard and mouse users meet in the main pane: where the focus starts and where
-// Tab takes it in both states, that every Tab stop shows the focus, that a click in the tree
-// leaves the focus there, the preview list's info tips on cut-off cells and their fit on the
-// screen, and the look and width of the program's tooltips.
+// Tab takes it in both states, that every Tab stop shows the focus, that the focus marks in
+// the tree's dark selection and on the radios and buttons stand out in every look,
+// that a click in the tree leaves the focus there, the preview list's info tips on cut-off
+// cells and their fit on the screen, and the look and width of the program's tooltips.
 #include "app/tooltip_style.h"
+#include "app/visual_manager.h"
+#include "saving/saving_mode_dlg.h"
 #include "support/pane_harness.h"
 #include "tablefiles/preview/cell_info_tip.h"
 #include "tablefiles/preview/preview_row_model.h"
@@ -21,9 +24,11 @@
 #include <QLineEdit>
 #include <QPalette>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTest>
 #include <QToolButton>
 #include <QToolTip>
+#include <cmath>
 #include <gtest/gtest.h>
 
 namespace {
@@ -95,6 +100,48 @@ void ExpectEveryTabStopShowsFocus(const char *state)
     } while (w != first);
 }
 
+// The contrast of two colours as the accessibility guidelines count it: (L1 + 0.05) / (L2
+// + 0.05) of their relative luminances, from 1 (the same) to 21 (black and white).
+double Contrast(QRgb a, QRgb b)
+{
+    auto luminance = [](QRgb c) {
+        auto channel = [](int v) {
+            const double x = v / 255.0;
+            return x <= 0.03928 ? x / 12.92 : std::pow((x + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel(qRed(c)) + 0.7152 * channel(qGreen(c)) + 0.0722 * channel(qBlue(c));
+    };
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// A mark one can see: the pixels whose colour the focus changes by a contrast of at least
+// 3 to 1 (the guidelines' bar for parts of a control), counted between the control's
+// picture with the focus (given by Tab) and after the focus has moved to other.
+int SeenFocusPixels(QWidget *w, QWidget *other)
+{
+    // The keyboard moves the focus in the window, which is when the marks show.
+    other->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(other, Qt::Key_Tab);
+    w->setFocus(Qt::TabFocusReason);
+    EXPECT_TRUE(w->hasFocus()) << NameOf(w);
+    const QImage focused = w->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    other->setFocus(Qt::TabFocusReason);
+    const QImage unfocused = w->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    if (focused.size() != unfocused.size())
+        return 0;
+    int seen = 0;
+    for (int y = 0; y < focused.height(); ++y)
+        for (int x = 0; x < focused.width(); ++x)
+            if (Contrast(focused.pixel(x, y), unfocused.pixel(x, y)) >= 3.0)
+                ++seen;
+    return seen;
+}
+
+// Enough of them to see: a dotted line along a small control's sides.
+constexpr int kSeenFocusPixels = 24;
+
 } // namespace
 
 TEST(PaneFocus, StartsOnTheFolderFieldAndTabsInTheDialogsOrder)
@@ -153,6 +200,40 @@ TEST(PaneFocus, EveryTabStopShowsTheFocus)
     ASSERT_TRUE(p.m_listTable.isVisible());
     p.m_tree->setFocus();
     ExpectEveryTabStopShowsFocus("previewing");
+}
+
+TEST(FocusMarks, SeenOnEveryBackgroundOfEveryLook)
+{
+    REQUIRE_FIXTURES();
+    CPaneHarness h;
+    CMainPaneDlg &p = h.pane();
+    Activate(p);
+    h.Recover(MySqlFolder());
+    // The tree's current item in its dark selection.
+    h.ClickLabel(h.Item(QStringLiteral("db")));
+    ASSERT_TRUE(p.m_tree->currentItem()->isSelected());
+    for (int look = ID_VIEW_APPLOOK_2000; look <= ID_VIEW_APPLOOK_VS2008; ++look) {
+        SCOPED_TRACE(look);
+        ASSERT_TRUE(SetDefaultVisualManager(look));
+        Activate(p);
+        EXPECT_GE(SeenFocusPixels(p.m_tree, p.m_btnBack), kSeenFocusPixels);
+        EXPECT_GE(SeenFocusPixels(p.m_btnBack, p.m_tree), kSeenFocusPixels);
+        EXPECT_GE(SeenFocusPixels(p.m_btnSave, p.m_tree), kSeenFocusPixels);
+        // The preview list's current cell, in its row's dark selection.
+        EXPECT_GE(SeenFocusPixels(&p.m_listTable, p.m_tree), kSeenFocusPixels);
+        // The Saving Mode dialog's radios, with a caption and without, in a dialog opened
+        // in the look.
+        CSavingModeDlg dlg;
+        Activate(dlg);
+        for (QRadioButton *radio : {dlg.m_radioMySQLSettings, dlg.m_radioCreateNew, dlg.m_radioExisting})
+            EXPECT_GE(SeenFocusPixels(radio, dlg.m_editUser), kSeenFocusPixels) << NameOf(radio);
+        dlg.m_radioBatchFileMode->click();
+        EXPECT_GE(SeenFocusPixels(dlg.m_radioBatchFileMode, dlg.m_editFolder), kSeenFocusPixels);
+        // Its buttons, the flat help link among them.
+        for (QPushButton *button : {dlg.m_btnBrowse, dlg.m_lnkHelp, dlg.m_btnSave, dlg.m_btnCancel})
+            EXPECT_GE(SeenFocusPixels(button, dlg.m_editFolder), kSeenFocusPixels) << NameOf(button);
+    }
+    SetDefaultVisualManager(kDefaultAppLook);
 }
 
 TEST(PaneFocus, AClickOnATableLeavesTheFocusInTheTree)

@@ -1,8 +1,10 @@
 // The table structure writers: column names, types, attributes and the line rule; the
 // "_Create.csql" bytes; and the real server taking both the script and the statement.
-#include "saving/column_sql.h"
+#include "saving/column_type_sql.h"
 #include "saving/create_table_script.h"
 #include "saving/error_log.h"
+#include "saving/sql_quoting.h"
+#include "saving/table_options_sql.h"
 #include "support/definition_maker.h"
 #include "support/file_bytes.h"
 #include "support/qstring_printer.h"
@@ -73,7 +75,7 @@ TEST(CreateTableScript, FileBytesOfTheWorkedExample)
     maker.SetEnumLists({{"a", "b"}});
     ScopedTempDir dir;
     g_strCurrentObject = QStringLiteral("t1");
-    ASSERT_TRUE(WriteCreateTableScript(dir.path(), &holder));
+    ASSERT_TRUE(WriteCreateTableScript(dir.path(), DescribeRecreatedTable(holder)));
     const QByteArray expected = "#Dump File\r\r\n"
                                 "#Program Version Jun 27 2012\r\r\n"
                                 "#\r\r\n#Table Structure\r\r\n#\r\r\n"
@@ -84,7 +86,7 @@ TEST(CreateTableScript, FileBytesOfTheWorkedExample)
                                 "`price` decimal(10,2)  DEFAULT NULL\r\r\n"
                                 ")Engine = MYISAM DEFAULT CHARSET=latin1 ;";
     EXPECT_EQ(ReadFileBytesOrMissing(dir.path() + "/t1_Create.csql"), expected);
-    EXPECT_EQ(BuildCreateTableStatement("t1", holder),
+    EXPECT_EQ(BuildCreateTableStatement("t1", DescribeRecreatedTable(holder)),
               "Create Table `t1`(`id` int(11)  not null,\r\n"
               "`name` varchar(50)  not null,\r\n"
               "`kind`\tEnum('a','b')  not null,\r\n"
@@ -98,24 +100,24 @@ TEST(CreateTableScript, EdgeCasesOfTheLineRule)
     CDefinitionMaker maker;
     // No columns.
     maker.Fill(holder, {});
-    EXPECT_EQ(BuildCreateTableStatement("e", holder), "Create Table `e`()Engine = MYISAM DEFAULT CHARSET=latin1;");
-    EXPECT_TRUE(BuildCreateTableScript("e", holder).endsWith("Create Table `e`(\r\n)Engine = MYISAM DEFAULT CHARSET=latin1 ;"));
+    EXPECT_EQ(BuildCreateTableStatement("e", DescribeRecreatedTable(holder)), "Create Table `e`()Engine = MYISAM DEFAULT CHARSET=latin1;");
+    EXPECT_TRUE(BuildCreateTableScript("e", DescribeRecreatedTable(holder)).endsWith("Create Table `e`(\r\n)Engine = MYISAM DEFAULT CHARSET=latin1 ;"));
 
     // More ENUM/SET columns than value lists; an ENUM last column ends on ")"; values are
     // escaped; a timestamp has no length.
     maker.Fill(holder, {{"k1", 247, 1, 1}, {"ts", 7, 19, 1}, {"s1", 248, 1, 0}, {"k2", 247, 1, 0}});
     maker.SetEnumLists({{"it's", "a\\b"}, {"x"}});
-    EXPECT_EQ(BuildColumnLines(holder, true), "`k1`\t\tEnum('it\\'s','a\\\\b')  not null,\r\n"
+    EXPECT_EQ(BuildColumnLines(DescribeRecreatedTable(holder), true), "`k1`\t\tEnum('it\\'s','a\\\\b')  not null,\r\n"
                                               "`ts` timestamp  not null,\r\n"
                                               "`s1`\t\tSet('x')  DEFAULT NULL,\r\n"
                                               "`k2`\t\tEnum()  DEFAULT NULL\r\n");
     maker.SetEnumLists({});
     maker.Fill(holder, {{"e1", 247, 1, 1}});
-    EXPECT_EQ(BuildColumnLines(holder, false), "`e1`\tEnum()  not null\r\n");
+    EXPECT_EQ(BuildColumnLines(DescribeRecreatedTable(holder), false), "`e1`\tEnum()  not null\r\n");
 
     // A key flag other than 0 counts as NOT NULL; UNSIGNED is kept; a long CHAR becomes VARCHAR.
     maker.Fill(holder, {{"a", 3, 10, 7, true}, {"b", 254, 300, 1}, {"c", 8, 20, 0, true}});
-    EXPECT_EQ(BuildColumnLines(holder, false), "`a` int(10) unsigned  not null,\r\n"
+    EXPECT_EQ(BuildColumnLines(DescribeRecreatedTable(holder), false), "`a` int(10) unsigned  not null,\r\n"
                                                "`b` varchar(300)  not null,\r\n"
                                                "`c` BIGINT(20) unsigned  DEFAULT NULL\r\n");
 }
@@ -136,7 +138,7 @@ TEST(CreateTableScript, ColumnsKeepTheirCharacterSets)
     for (COLUMNINFO &c : holder.m_columns)
         c.nCharset = static_cast<uint16_t>(collations[i++]);
     holder.m_nTableCollation = 45;
-    EXPECT_EQ(BuildColumnLines(holder, false), "`u3` char(5) CHARACTER SET utf8mb3  not null,\r\n"
+    EXPECT_EQ(BuildColumnLines(DescribeRecreatedTable(holder), false), "`u3` char(5) CHARACTER SET utf8mb3  not null,\r\n"
                                                "`u4` varchar(768) CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci  DEFAULT NULL,\r\n"
                                                "`l1` varchar(10) CHARACTER SET latin1  DEFAULT NULL,\r\n"
                                                "`uc` char(4) CHARACTER SET ucs2  DEFAULT NULL,\r\n"
@@ -162,13 +164,13 @@ TEST(CreateTableScript, KeyColumnsComeWithoutTheirKey)
     CDefinitionMaker maker;
     maker.Fill(holder, {{"db", 254, 10, 2}, {"name", 254, 10, 2}, {"type", 247, 1, 2}, {"body", 15, 10, 0}});
     maker.SetEnumLists({{"FUNCTION", "PROCEDURE"}});
-    EXPECT_EQ(BuildColumnLines(holder, false), "`db` char(10)  not null,\r\n"
+    EXPECT_EQ(BuildColumnLines(DescribeRecreatedTable(holder), false), "`db` char(10)  not null,\r\n"
                                                "`name` char(10)  not null,\r\n"
                                                "`type`\tEnum('FUNCTION','PROCEDURE')  not null,\r\n"
                                                "`body` varchar(10)  DEFAULT NULL\r\n");
     maker.Fill(holder, {{"a", 3, 11, 1}, {"k", 247, 1, 2}});
     maker.SetEnumLists({{"x"}});
-    EXPECT_EQ(BuildColumnLines(holder, true), "`a` int(11)  not null,\r\n"
+    EXPECT_EQ(BuildColumnLines(DescribeRecreatedTable(holder), true), "`a` int(11)  not null,\r\n"
                                               "`k`\t\tEnum('x')  not null\r\n");
 }
 
@@ -182,14 +184,14 @@ TEST(CreateTableScript, JsonColumnsAreJsonAndLoadAsText)
     maker.Fill(holder, {{"id", 3, 11, 2}, {"doc", 245, 0, 0}, {"meta", 245, 0, 1}});
     for (COLUMNINFO &c : holder.m_columns)
         c.nCharset = 63;
-    EXPECT_EQ(BuildColumnLines(holder, true), "`id` int(11)  not null,\r\n"
+    EXPECT_EQ(BuildColumnLines(DescribeRecreatedTable(holder), true), "`id` int(11)  not null,\r\n"
                                               "`doc` json  DEFAULT NULL,\r\n"
                                               "`meta` json  not null\r\n");
-    EXPECT_EQ(LoadColumnsText(holder),
+    EXPECT_EQ(DescribeRecreatedTable(holder).loadColumns,
               "(`id`,@json1,@json2) SET `doc`=CONVERT(@json1 USING utf8mb4),`meta`=CONVERT(@json2 USING utf8mb4)");
     // Without a JSON column the line names no columns, as before.
     maker.Fill(holder, {{"id", 3, 11, 2}, {"b", 252, 0, 0}});
-    EXPECT_EQ(LoadColumnsText(holder), "");
+    EXPECT_EQ(DescribeRecreatedTable(holder).loadColumns, "");
 }
 
 TEST(CreateTableScript, SeveralKeyColumnsComeWithoutTheirKey)
@@ -197,7 +199,7 @@ TEST(CreateTableScript, SeveralKeyColumnsComeWithoutTheirKey)
     CTableDefinition holder;
     CDefinitionMaker maker;
     maker.Fill(holder, {{"a", 3, 11, 2}, {"b", 3, 11, 2}, {"c", 15, 10, 0}});
-    EXPECT_EQ(BuildColumnLines(holder, false), "`a` int(11)  not null,\r\n"
+    EXPECT_EQ(BuildColumnLines(DescribeRecreatedTable(holder), false), "`a` int(11)  not null,\r\n"
                                                "`b` int(11)  not null,\r\n"
                                                "`c` varchar(10)  DEFAULT NULL\r\n");
 }
@@ -211,12 +213,12 @@ TEST(CreateTableScript, AFolderThatCannotTakeTheFileIsLogged)
     CErrorLog log;
     ASSERT_TRUE(log.Open(dir.path() + "/ErrorLog.txt"));
     g_strCurrentObject = QStringLiteral("t");
-    EXPECT_FALSE(WriteCreateTableScript(dir.path() + "/missing", &holder, &log));
+    EXPECT_FALSE(WriteCreateTableScript(dir.path() + "/missing", DescribeRecreatedTable(holder), &log));
     log.Close();
     EXPECT_TRUE(ReadFileBytesOrMissing(dir.path() + "/ErrorLog.txt").startsWith(QByteArray("C\0a\0n\0n\0o\0t\0", 12)));
     // A name holding separators stays inside the folder.
     g_strCurrentObject = QStringLiteral("../up");
-    EXPECT_TRUE(WriteCreateTableScript(dir.path(), &holder));
+    EXPECT_TRUE(WriteCreateTableScript(dir.path(), DescribeRecreatedTable(holder)));
     EXPECT_TRUE(QFile::exists(dir.path() + "/.._up_Create.csql"));
 }
 
@@ -245,7 +247,7 @@ TEST(CreateTableScript, TheServerTakesScriptAndStatement)
 
     ScopedTempDir dir;
     g_strCurrentObject = QStringLiteral("all `types`");
-    ASSERT_TRUE(WriteCreateTableScript(dir.path(), &holder));
+    ASSERT_TRUE(WriteCreateTableScript(dir.path(), DescribeRecreatedTable(holder)));
     ASSERT_TRUE(server.Exec("source " + dir.path() + "/all `types`_Create.csql", "wr_struct", &error))
         << error.toStdString();
     const QStringList columns = server.Query(
@@ -265,7 +267,7 @@ TEST(CreateTableScript, TheServerTakesScriptAndStatement)
     EXPECT_EQ(columns[26], "Name1\tint(11)\tYES\t");
 
     // The server form, as the statement goes over the connection.
-    ASSERT_TRUE(server.Exec(BuildCreateTableStatement("srv", holder), "wr_struct", &error)) << error.toStdString();
+    ASSERT_TRUE(server.Exec(BuildCreateTableStatement("srv", DescribeRecreatedTable(holder)), "wr_struct", &error)) << error.toStdString();
     EXPECT_EQ(server.Query("select count(*) from information_schema.columns where table_schema='wr_struct' and "
                            "table_name='srv'")
                   .value(0),

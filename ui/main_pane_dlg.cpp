@@ -771,14 +771,6 @@ void CMainPaneDlg::StopFolderScan()
     JoinFolderScan();
 }
 
-void StopMainPaneWorkers()
-{
-    if (g_pMainPane == nullptr)
-        return;
-    g_pMainPane->StopFolderScan();
-    g_pMainPane->StopAndWaitForWorker();
-}
-
 void CMainPaneDlg::OnBack()
 {
     if (m_bRetrieving) {

@@ -215,7 +215,3 @@ private:
 // The record worker: retrieves the rows of the table at the pane's table path. Returns 1.
 int RetrieveRecordsThreadProc(CMainPaneDlg *pane);
 
-// For the program's exit: ends a running folder scan and record retrieval of the pane and
-// waits for both, so no worker writes to a pane that is going. (The pane's destructor does
-// the same; calling this earlier is harmless.)
-void StopMainPaneWorkers();

@@ -5,6 +5,7 @@
 #include "platform/message_box.h"
 #include "platform/status_line.h"
 #include "platform/ui_thread.h"
+#include "saving/definition_findings.h"
 #include "saving/key_writer.h"
 #include "saving/object_charset.h"
 #include "saving/trigger_writer.h"
@@ -98,8 +99,10 @@ QStringList BuildFurtherKeyLines(const CTableDefinition &definition, const QStri
     QStringList lines;
     for (const KeyStatement &s : BuildKeyStatements(tableStem, definition, storedCounter)) {
         // The first line already shows the primary key; the session settings are not shown.
+        // A statement holds its names as their UTF-8 bytes, one character each, as the
+        // server is sent them: shown, each is decoded once, as the first line's names are.
         if (!s.primaryKey && !s.what.isEmpty())
-            lines << s.sql;
+            lines << Utf8NameText(s.sql);
     }
     return lines;
 }
@@ -347,6 +350,9 @@ void CMainPaneDlg::OnObjectSelected(const QString &text, QTreeWidgetItem *item)
         SetTextPane(QStringLiteral("There are no Items to Preview."));
         return;
     }
+    // What the folder fixes for sure in a damaged .frm, the save mends too.
+    MendTableDefinition(g_strSelectedIndexPath, m_listTable.Definition());
+    m_listTable.Definition().RebuildColumns();
     const QString indexFile = FindFileNoCase(g_strSelectedIndexPath);
     if (!indexFile.isEmpty()) {
         SetSelectedTablePath(indexFile);

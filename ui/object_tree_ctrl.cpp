@@ -1,6 +1,7 @@
 #include "ui/object_tree_ctrl.h"
 
 #include "platform/message_box.h"
+#include "saving/focus_mark.h"
 #include "saving/save_settings.h"
 #include "tablefiles/folder/folder_scan.h"
 #include "tablefiles/run_state.h"
@@ -57,6 +58,7 @@ CObjectTreeCtrl::CObjectTreeCtrl(QWidget *parent) : QTreeWidget(parent)
     setSelectionMode(QAbstractItemView::SingleSelection);
     setExpandsOnDoubleClick(true);
     setIconSize(QSize(16, 16));
+    setItemDelegate(new CFocusMarkItemDelegate(this));
     // A label is never cut short: the one column is as wide as its widest label and the
     // tree scrolls sideways, as a tree control does.
     header()->setStretchLastSection(false);
@@ -137,11 +139,6 @@ bool CObjectTreeCtrl::IsTableNode(const QTreeWidgetItem *item) const
 bool CObjectTreeCtrl::IsGroupNode(const QTreeWidgetItem *item)
 {
     return item != nullptr && IsGroupText(item->text(0));
-}
-
-bool CObjectTreeCtrl::IsLeaf(const QTreeWidgetItem *item)
-{
-    return item != nullptr && item->parent() != nullptr && IsGroupText(item->parent()->text(0));
 }
 
 bool CObjectTreeCtrl::IsTopLevelLeaf(const QTreeWidgetItem *item) const

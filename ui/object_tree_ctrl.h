@@ -63,7 +63,6 @@ public:
     bool IsDatabaseNode(const QTreeWidgetItem *item) const;
     bool IsTableNode(const QTreeWidgetItem *item) const;
     static bool IsGroupNode(const QTreeWidgetItem *item);
-    static bool IsLeaf(const QTreeWidgetItem *item);
     bool IsTopLevelLeaf(const QTreeWidgetItem *item) const;
 
     // Makes the column as wide as the widest label in view (at least the viewport), so a

@@ -82,12 +82,6 @@ void CRichLabel::SetBkColor(const QColor &back, const QColor &gradient, int fill
     update();
 }
 
-void CRichLabel::SetSavedStyle(std::uint32_t style)
-{
-    m_dwSavedStyle = style;
-    update();
-}
-
 bool CRichLabel::DropFiles(const QStringList &paths)
 {
     if (paths.size() != 1 || !IsBitmapName(paths.front()))

@@ -50,9 +50,6 @@ public:
     QColor backColour() const { return m_crBack; }
     QColor textColour() const { return m_crText; }
 
-    void SetSavedStyle(std::uint32_t style);
-    std::uint32_t savedStyle() const { return m_dwSavedStyle; }
-
     // Exactly one file whose name ends in ".bmp" (any case) that loads as a picture becomes
     // the background; anything else changes nothing. Returns whether it was taken.
     bool DropFiles(const QStringList &paths);
@@ -94,6 +91,7 @@ private:
     QColor m_crBack;
     QColor m_crGradient;
     int m_nFillMode = 0;
+    // The classic static control's style bits that steer the layout; no label here sets any.
     std::uint32_t m_dwSavedStyle = 0;
 
     bool m_bHasBitmap = false;

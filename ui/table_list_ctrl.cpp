@@ -4,7 +4,7 @@
 #include <QHelpEvent>
 
 #include "platform/ui_thread.h"
-#include "tablefiles/definition/charset_text.h"
+#include "saving/focus_mark.h"
 #include "tablefiles/preview/preview_row_model.h"
 
 #include <QHeaderView>
@@ -20,18 +20,19 @@ CTableListCtrl::CTableListCtrl(QWidget *parent) : QTableView(parent), m_model(ne
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setWordWrap(false);
+    // The current cell's focus mark shows also in the dark selection of its row.
+    setItemDelegate(new CFocusMarkItemDelegate(this));
 
     // The list shows exactly the loaded names (no headings of an earlier, wider table stay
     // behind), set on the UI thread whichever thread loaded them.
     QPointer<CPreviewRowModel> model(m_model);
-    // The .frm keeps the names in UTF-8: the headings show their characters.
+    // The definition's names are already the characters of the .frm's UTF-8 bytes: the
+    // headings show them as they are (decoding them again would turn a name such as "Ã©t"
+    // into another).
     m_definition.SetColumnsListener([model](const QStringList &names) {
-        QStringList headings;
-        for (const QString &name : names)
-            headings << Utf8NameText(name);
-        PostToUiThread([model, headings]() {
+        PostToUiThread([model, names]() {
             if (model)
-                model->SetColumnNames(headings);
+                model->SetColumnNames(names);
         });
     });
 }

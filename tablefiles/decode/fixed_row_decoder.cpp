@@ -24,7 +24,9 @@ struct CFixedField
 // The field is saved whole, except the space padding of a character column: the server
 // drops that on reading and adds it again on storing, so leaving it out changes no value (a
 // BINARY column's trailing bytes are data and stay). The preview shows the text up to the
-// first zero byte, or "null" when that is empty.
+// first zero byte, or "null" when that is empty, without the padding the saved value leaves
+// out: the same value shows alike in a packed row, which keeps no padding, and in a fixed or
+// compressed one.
 void OutputCharField(CRowFrame &frame, const COLUMNINFO &info, const CFixedField &field)
 {
     if (!field.bytes) {
@@ -43,6 +45,8 @@ void OutputCharField(CRowFrame &frame, const COLUMNINFO &info, const CFixedField
     std::string_view shown = PreviewStringBytes(field.bytes, field.inWindow, info.nLength);
     if (shown.empty())
         shown = "null";
+    else
+        shown = shown.substr(0, std::min(shown.size(), saved.size()));
     frame.Value(saved, shown, StringKind(info, CellKind::Text));
 }
 

@@ -1,6 +1,7 @@
 #include "tablefiles/definition/charset_text.h"
 
 #include "tablefiles/definition/collation_table.h"
+#include "tablefiles/definition/wide_charset.h"
 
 #include <QStringDecoder>
 #include <cstring>
@@ -20,7 +21,6 @@ struct CharsetReading
 {
     Reading reading = Reading::Bytes;
     const char *converter = nullptr;
-    bool asciiIsAscii = true; // ASCII bytes are ASCII characters
 };
 
 CharsetReading ReadingOf(const char *charset)
@@ -29,28 +29,25 @@ CharsetReading ReadingOf(const char *charset)
     {
         const char *charset;
         const char *converter;
-        bool asciiIsAscii;
     };
     static const Entry kConverters[] = {
-        {"utf8mb3", "UTF-8", true},       {"utf8mb4", "UTF-8", true},       {"utf8", "UTF-8", true},
-        {"ucs2", "UTF-16BE", false},      {"utf16", "UTF-16BE", false},     {"utf16le", "UTF-16LE", false},
-        {"utf32", "UTF-32BE", false},     {"cp1250", "windows-1250", true}, {"cp1251", "windows-1251", true},
-        {"cp1256", "windows-1256", true}, {"cp1257", "windows-1257", true}, {"latin2", "ISO-8859-2", true},
-        {"latin5", "ISO-8859-9", true},   {"latin7", "ISO-8859-13", true},  {"greek", "ISO-8859-7", true},
-        {"hebrew", "ISO-8859-8", true},   {"koi8r", "KOI8-R", true},        {"koi8u", "KOI8-U", true},
-        {"cp850", "IBM850", true},        {"cp852", "IBM852", true},        {"cp866", "IBM866", true},
-        {"macroman", "macintosh", true},  {"macce", "x-mac-centraleurope", true},
-        {"tis620", "TIS-620", true},      {"big5", "Big5", true},           {"gbk", "GBK", true},
-        {"gb2312", "GB2312", true},       {"sjis", "Shift_JIS", true},      {"cp932", "windows-31j", true},
-        {"ujis", "EUC-JP", true},         {"eucjpms", "EUC-JP", true},      {"euckr", "EUC-KR", true},
+        {"utf8mb3", "UTF-8"},        {"utf8mb4", "UTF-8"},        {"utf8", "UTF-8"},           {"ucs2", "UTF-16BE"},
+        {"utf16", "UTF-16BE"},       {"utf16le", "UTF-16LE"},     {"utf32", "UTF-32BE"},       {"cp1250", "windows-1250"},
+        {"cp1251", "windows-1251"},  {"cp1256", "windows-1256"},  {"cp1257", "windows-1257"},  {"latin2", "ISO-8859-2"},
+        {"latin5", "ISO-8859-9"},    {"latin7", "ISO-8859-13"},   {"greek", "ISO-8859-7"},     {"hebrew", "ISO-8859-8"},
+        {"koi8r", "KOI8-R"},         {"koi8u", "KOI8-U"},         {"cp850", "IBM850"},         {"cp852", "IBM852"},
+        {"cp866", "IBM866"},         {"macroman", "macintosh"},   {"macce", "x-mac-centraleurope"}, {"tis620", "TIS-620"},
+        {"big5", "Big5"},            {"gbk", "GBK"},              {"gb2312", "GB2312"},        {"sjis", "Shift_JIS"},
+        {"cp932", "windows-31j"},    {"ujis", "EUC-JP"},          {"eucjpms", "EUC-JP"},       {"euckr", "EUC-KR"},
+        {"gb18030", "GB18030"},
     };
     if (!charset)
         return {};
     if (std::strcmp(charset, "latin1") == 0)
-        return {Reading::Latin1, nullptr, true};
+        return {Reading::Latin1, nullptr};
     for (const Entry &e : kConverters) {
         if (std::strcmp(charset, e.charset) == 0)
-            return {Reading::Converter, e.converter, e.asciiIsAscii};
+            return {Reading::Converter, e.converter};
     }
     return {}; // binary, ascii and the code pages no converter knows: byte by byte
 }
@@ -127,13 +124,14 @@ QString CharsetNameBytesToText(QByteArrayView bytes, const QString &charset)
 
 bool CharsetIsWide(int collation)
 {
-    return !ReadingOfCollation(collation).asciiIsAscii;
+    return WideCharsetOf(collation).width > 0;
 }
 
 void AppendCharsetBytesAsUtf8(std::string &out, std::string_view bytes, int collation)
 {
     const CharsetReading r = ReadingOfCollation(collation);
-    if (r.asciiIsAscii && IsAscii(bytes)) {
+    // ASCII bytes are those characters in every character set but the wide ones.
+    if (WideCharsetOf(collation).width == 0 && IsAscii(bytes)) {
         out.append(bytes);
         return;
     }

@@ -3,13 +3,17 @@
 #include "platform/byte_order.h"
 
 #include <QFile>
-#include <algorithm>
+#include <deque>
 #include <iterator>
+#include <string>
+#include <vector>
 
 namespace {
 
 // MariaDB 10.11: information_schema.COLLATIONS joined with CHARACTER_SETS (ID, character
-// set, collation, MAXLEN, IS_DEFAULT), every collation that has a number.
+// set, collation, MAXLEN, IS_DEFAULT), every collation that has a number below 2048, with
+// the numbers MySQL 8 gave collations MariaDB does not have among them (marked). Those are
+// never a character set's default here: the tables are recreated on MariaDB's defaults.
 const CCollationInfo kCollations[] = {
     {1, "big5", "big5_chinese_ci", 2, true},
     {2, "latin2", "latin2_czech_cs", 1, false},
@@ -85,6 +89,7 @@ const CCollationInfo kCollations[] = {
     {73, "keybcs2", "keybcs2_bin", 1, false},
     {74, "koi8r", "koi8r_bin", 1, false},
     {75, "koi8u", "koi8u_bin", 1, false},
+    {76, "utf8mb3", "utf8mb3_tolower_ci", 3, false}, // MySQL 8
     {77, "latin2", "latin2_bin", 1, false},
     {78, "latin5", "latin5_bin", 1, false},
     {79, "latin7", "latin7_bin", 1, false},
@@ -230,6 +235,73 @@ const CCollationInfo kCollations[] = {
     {245, "utf8mb4", "utf8mb4_croatian_mysql561_ci", 4, false},
     {246, "utf8mb4", "utf8mb4_unicode_520_ci", 4, false},
     {247, "utf8mb4", "utf8mb4_vietnamese_ci", 4, false},
+    // MySQL 8 (not in MariaDB): gb18030 and the UCA 9.0.0 collations of utf8mb4.
+    {248, "gb18030", "gb18030_chinese_ci", 4, true},
+    {249, "gb18030", "gb18030_bin", 4, false},
+    {250, "gb18030", "gb18030_unicode_520_ci", 4, false},
+    {255, "utf8mb4", "utf8mb4_0900_ai_ci", 4, false},
+    {256, "utf8mb4", "utf8mb4_de_pb_0900_ai_ci", 4, false},
+    {257, "utf8mb4", "utf8mb4_is_0900_ai_ci", 4, false},
+    {258, "utf8mb4", "utf8mb4_lv_0900_ai_ci", 4, false},
+    {259, "utf8mb4", "utf8mb4_ro_0900_ai_ci", 4, false},
+    {260, "utf8mb4", "utf8mb4_sl_0900_ai_ci", 4, false},
+    {261, "utf8mb4", "utf8mb4_pl_0900_ai_ci", 4, false},
+    {262, "utf8mb4", "utf8mb4_et_0900_ai_ci", 4, false},
+    {263, "utf8mb4", "utf8mb4_es_0900_ai_ci", 4, false},
+    {264, "utf8mb4", "utf8mb4_sv_0900_ai_ci", 4, false},
+    {265, "utf8mb4", "utf8mb4_tr_0900_ai_ci", 4, false},
+    {266, "utf8mb4", "utf8mb4_cs_0900_ai_ci", 4, false},
+    {267, "utf8mb4", "utf8mb4_da_0900_ai_ci", 4, false},
+    {268, "utf8mb4", "utf8mb4_lt_0900_ai_ci", 4, false},
+    {269, "utf8mb4", "utf8mb4_sk_0900_ai_ci", 4, false},
+    {270, "utf8mb4", "utf8mb4_es_trad_0900_ai_ci", 4, false},
+    {271, "utf8mb4", "utf8mb4_la_0900_ai_ci", 4, false},
+    {273, "utf8mb4", "utf8mb4_eo_0900_ai_ci", 4, false},
+    {274, "utf8mb4", "utf8mb4_hu_0900_ai_ci", 4, false},
+    {275, "utf8mb4", "utf8mb4_hr_0900_ai_ci", 4, false},
+    {277, "utf8mb4", "utf8mb4_vi_0900_ai_ci", 4, false},
+    {278, "utf8mb4", "utf8mb4_0900_as_cs", 4, false},
+    {279, "utf8mb4", "utf8mb4_de_pb_0900_as_cs", 4, false},
+    {280, "utf8mb4", "utf8mb4_is_0900_as_cs", 4, false},
+    {281, "utf8mb4", "utf8mb4_lv_0900_as_cs", 4, false},
+    {282, "utf8mb4", "utf8mb4_ro_0900_as_cs", 4, false},
+    {283, "utf8mb4", "utf8mb4_sl_0900_as_cs", 4, false},
+    {284, "utf8mb4", "utf8mb4_pl_0900_as_cs", 4, false},
+    {285, "utf8mb4", "utf8mb4_et_0900_as_cs", 4, false},
+    {286, "utf8mb4", "utf8mb4_es_0900_as_cs", 4, false},
+    {287, "utf8mb4", "utf8mb4_sv_0900_as_cs", 4, false},
+    {288, "utf8mb4", "utf8mb4_tr_0900_as_cs", 4, false},
+    {289, "utf8mb4", "utf8mb4_cs_0900_as_cs", 4, false},
+    {290, "utf8mb4", "utf8mb4_da_0900_as_cs", 4, false},
+    {291, "utf8mb4", "utf8mb4_lt_0900_as_cs", 4, false},
+    {292, "utf8mb4", "utf8mb4_sk_0900_as_cs", 4, false},
+    {293, "utf8mb4", "utf8mb4_es_trad_0900_as_cs", 4, false},
+    {294, "utf8mb4", "utf8mb4_la_0900_as_cs", 4, false},
+    {296, "utf8mb4", "utf8mb4_eo_0900_as_cs", 4, false},
+    {297, "utf8mb4", "utf8mb4_hu_0900_as_cs", 4, false},
+    {298, "utf8mb4", "utf8mb4_hr_0900_as_cs", 4, false},
+    {300, "utf8mb4", "utf8mb4_vi_0900_as_cs", 4, false},
+    {303, "utf8mb4", "utf8mb4_ja_0900_as_cs", 4, false},
+    {304, "utf8mb4", "utf8mb4_ja_0900_as_cs_ks", 4, false},
+    {305, "utf8mb4", "utf8mb4_0900_as_ci", 4, false},
+    {306, "utf8mb4", "utf8mb4_ru_0900_ai_ci", 4, false},
+    {307, "utf8mb4", "utf8mb4_ru_0900_as_cs", 4, false},
+    {308, "utf8mb4", "utf8mb4_zh_0900_as_cs", 4, false},
+    {309, "utf8mb4", "utf8mb4_0900_bin", 4, false},
+    {310, "utf8mb4", "utf8mb4_nb_0900_ai_ci", 4, false},
+    {311, "utf8mb4", "utf8mb4_nb_0900_as_cs", 4, false},
+    {312, "utf8mb4", "utf8mb4_nn_0900_ai_ci", 4, false},
+    {313, "utf8mb4", "utf8mb4_nn_0900_as_cs", 4, false},
+    {314, "utf8mb4", "utf8mb4_sr_latn_0900_ai_ci", 4, false},
+    {315, "utf8mb4", "utf8mb4_sr_latn_0900_as_cs", 4, false},
+    {316, "utf8mb4", "utf8mb4_bs_0900_ai_ci", 4, false},
+    {317, "utf8mb4", "utf8mb4_bs_0900_as_cs", 4, false},
+    {318, "utf8mb4", "utf8mb4_bg_0900_ai_ci", 4, false},
+    {319, "utf8mb4", "utf8mb4_bg_0900_as_cs", 4, false},
+    {320, "utf8mb4", "utf8mb4_gl_0900_ai_ci", 4, false},
+    {321, "utf8mb4", "utf8mb4_gl_0900_as_cs", 4, false},
+    {322, "utf8mb4", "utf8mb4_mn_cyrl_0900_ai_ci", 4, false},
+    {323, "utf8mb4", "utf8mb4_mn_cyrl_0900_as_cs", 4, false},
     {576, "utf8mb3", "utf8mb3_croatian_ci", 3, false},
     {577, "utf8mb3", "utf8mb3_myanmar_ci", 3, false},
     {578, "utf8mb3", "utf8mb3_thai_520_w2", 3, false},
@@ -335,23 +407,104 @@ const CCollationInfo kCollations[] = {
     {1270, "utf8mb4", "utf8mb4_unicode_520_nopad_ci", 4, false},
 };
 
+// MariaDB's UCA 14.0.0 collations (10.10 on) are numbered from 2048 by their parts: the
+// character set (a block of 256), the language rules (a block of 8), then NO PAD, accent
+// and case sensitivity as the three lowest bits.
+constexpr int kFirstUca1400Number = 2048;
+
+struct CUca1400Charset
+{
+    const char *charset;
+    int maxBytes;
+};
+
+const CUca1400Charset kUca1400Charsets[] = {
+    {"utf8mb3", 3}, {"utf8mb4", 4}, {"ucs2", 2}, {"utf16", 4}, {"utf32", 4},
+};
+
+// The language rules by their place; "" is the rules of no language, null a place no
+// collation uses.
+const char *const kUca1400Tailorings[] = {
+    "",          "icelandic", "latvian",   "romanian", "slovenian", "polish",     "estonian",
+    "spanish",   "swedish",   "turkish",   "czech",    "danish",    "lithuanian", "slovak",
+    "spanish2",  "roman",     "persian",   "esperanto", "hungarian", "sinhala",   "german2",
+    nullptr,     nullptr,     "vietnamese", "croatian",
+};
+
+// Every collation in number order, and each number's place in it, made once.
+class CCollationList
+{
+public:
+    CCollationList()
+    {
+        m_all.assign(std::begin(kCollations), std::end(kCollations));
+        for (size_t c = 0; c < std::size(kUca1400Charsets); ++c) {
+            for (size_t t = 0; t < std::size(kUca1400Tailorings); ++t) {
+                if (!kUca1400Tailorings[t])
+                    continue;
+                for (int flags = 0; flags < 8; ++flags)
+                    AddUca1400(int(c), int(t), flags);
+            }
+        }
+        m_places.assign(size_t(m_all.back().number) + 1, -1);
+        for (size_t i = 0; i < m_all.size(); ++i)
+            m_places[m_all[i].number] = int16_t(i);
+    }
+
+    const CCollationInfo *Find(int number) const
+    {
+        if (number <= 0 || size_t(number) >= m_places.size() || m_places[size_t(number)] < 0)
+            return nullptr;
+        return &m_all[size_t(m_places[size_t(number)])];
+    }
+
+    const std::vector<CCollationInfo> &All() const { return m_all; }
+
+private:
+    void AddUca1400(int charset, int tailoring, int flags)
+    {
+        const CUca1400Charset &set = kUca1400Charsets[charset];
+        std::string name = std::string(set.charset) + "_uca1400";
+        if (*kUca1400Tailorings[tailoring])
+            name += std::string("_") + kUca1400Tailorings[tailoring];
+        if (flags & 4)
+            name += "_nopad";
+        name += (flags & 2) ? "_as" : "_ai";
+        name += (flags & 1) ? "_cs" : "_ci";
+        m_names.push_back(std::move(name));
+        const int number = kFirstUca1400Number + (charset << 8) + (tailoring << 3) + flags;
+        m_all.push_back({uint16_t(number), set.charset, m_names.back().c_str(), set.maxBytes, false});
+    }
+
+    std::vector<CCollationInfo> m_all;
+    std::deque<std::string> m_names; // a deque never moves what it holds
+    std::vector<int16_t> m_places;
+};
+
+const CCollationList &Collations()
+{
+    static const CCollationList list;
+    return list;
+}
+
 } // namespace
 
 const CCollationInfo *FindCollation(int number)
 {
-    if (number <= 0)
-        return nullptr;
-    const auto *end = std::end(kCollations);
-    const auto *it = std::lower_bound(std::begin(kCollations), end, number,
-                                      [](const CCollationInfo &c, int n) { return c.number < n; });
-    return it != end && it->number == number ? it : nullptr;
+    return Collations().Find(number);
+}
+
+bool IsUnknownCollation(int number)
+{
+    return number != 0 && FindCollation(number) == nullptr;
 }
 
 const CCollationInfo *CollationTable(int *count)
 {
+    const std::vector<CCollationInfo> &all = Collations().All();
     if (count)
-        *count = static_cast<int>(std::size(kCollations));
-    return kCollations;
+        *count = static_cast<int>(all.size());
+    return all.data();
 }
 
 int ReadFrmTableCollation(const QString &frmPath)

@@ -1,7 +1,8 @@
 #pragma once
 // The server's collations by the number a .frm file stores for a column or a table: the
 // character set, the collation's name and the most bytes one character takes. The list is
-// MariaDB's compiled collations (which keep MySQL 5.x's numbers), so a save needs no
+// MariaDB's collations (which keep MySQL 5.x's numbers, and number the UCA 14.0.0 family
+// from 2048) and those that MySQL 8 numbered and MariaDB does not have, so a save needs no
 // server to name them.
 #include <QString>
 #include <cstdint>
@@ -20,6 +21,10 @@ inline constexpr int kLatin1DefaultCollation = 8;
 
 // The collation of a number, or null for 0 and numbers the list does not hold.
 const CCollationInfo *FindCollation(int number);
+
+// True for a number other than 0 (the file did not say) that the list does not hold: no
+// server this program knows gave it, so the bytes' character set is not known.
+bool IsUnknownCollation(int number);
 
 // Every entry, in number order (for tests).
 const CCollationInfo *CollationTable(int *count);

@@ -1,6 +1,7 @@
 #include "tablefiles/definition/frm_data_types.h"
 
 #include "platform/byte_order.h"
+#include "tablefiles/definition/frm_extra_section.h"
 #include "tablefiles/definition/frm_field_record.h"
 #include "tablefiles/definition/frm_sections.h"
 #include "tablefiles/definition/table_definition.h"
@@ -13,12 +14,9 @@
 
 namespace {
 
-using byte_order::Byte;
-using byte_order::Le16;
 using byte_order::Le32;
 
 using frm::kHeaderSize;
-const int kDataTypeInfo = 130;
 
 struct KnownType
 {
@@ -82,44 +80,6 @@ std::optional<uint64_t> ReadEncodedLength(const unsigned char *b, int64_t end, i
     return value;
 }
 
-// The bytes of entry 130 of the extra section: [*from, *to). False when the section holds
-// none or does not read as a run of entries.
-bool FindDataTypeInfo(const unsigned char *b, int64_t n, int64_t *from, int64_t *to)
-{
-    const int64_t length = Le16(b, n, 4);
-    const int64_t end = kHeaderSize + length;
-    // An older file has "//" where the section would start, and no section.
-    if (length == 0 || end > n || Byte(b, n, kHeaderSize) == '/')
-        return false;
-    bool found = false;
-    for (int64_t p = kHeaderSize; p < end;) {
-        if (p + 2 > end)
-            return false;
-        const int type = int(b[p]);
-        int64_t entry = b[p + 1];
-        p += 2;
-        if (entry == 0) {
-            if (p + 2 > end)
-                return false;
-            entry = Le16(b, n, p);
-            p += 2;
-            if (entry < 256)
-                return false;
-        }
-        if (p + entry > end)
-            return false;
-        if (type == kDataTypeInfo) {
-            if (found)
-                return false; // the server writes each entry once
-            found = true;
-            *from = p;
-            *to = p + entry;
-        }
-        p += entry;
-    }
-    return found;
-}
-
 // MariaDB 10.7 to 10.9.7, 10.10.5, 10.11.4, 11.0.2 and 11.1.1 stored every UUID with its
 // segments reversed; later versions reverse only those of versions 1 to 5. The server
 // decides by the version that made the table, and so does this reader.
@@ -150,7 +110,7 @@ void ReadFieldDataTypes(const unsigned char *b, int64_t n, CTableDefinition &def
 {
     int64_t p = 0;
     int64_t end = 0;
-    if (n < kHeaderSize || b[0] != 0xFE || b[1] != 0x01 || !FindDataTypeInfo(b, n, &p, &end))
+    if (n < kHeaderSize || b[0] != 0xFE || b[1] != 0x01 || !FindFrmExtraEntry(b, n, kFrmExtraDataTypeInfo, &p, &end))
         return;
     // Every entry is read before any column changes: a section that does not read to its
     // end is taken as damaged and changes nothing.

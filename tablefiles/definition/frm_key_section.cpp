@@ -51,6 +51,7 @@ FrmKeySection ReadFrmKeySection(const unsigned char *b, qint64 n, const FrmSecti
         const int parts = int(Byte(b, n, p + (old ? 3 : 4)));
         key.algorithm = old ? 0 : int(Byte(b, n, p + 5));
         key.flags = int(old ? Byte(b, n, p) : Le16(b, n, p)) ^ kFrmKeyUnique;
+        key.blockSize = old ? 0 : int(Le16(b, n, p + 6));
         p += keyHead;
         if (p + parts * partSize > n)
             return FrmKeySection();
@@ -81,6 +82,19 @@ FrmKeySection ReadFrmKeySection(const unsigned char *b, qint64 n, const FrmSecti
             return FrmKeySection();
         key.name = QByteArray(reinterpret_cast<const char *>(b + start), qsizetype(p - start));
         ++p;
+    }
+    // The comments: after the names' closing zero byte, each of a key that has one, in key
+    // order. One that runs past the section is left out; the keys stand without it.
+    if (p < n && b[p] == 0)
+        ++p;
+    for (FrmKey &key : section.keys) {
+        if (!(key.flags & kFrmKeyUsesComment))
+            continue;
+        const qint64 length = Le16(b, n, p);
+        if (p + 2 + length > n)
+            break;
+        key.comment = QByteArray(reinterpret_cast<const char *>(b + p + 2), qsizetype(length));
+        p += 2 + length;
     }
     section.read = true;
     return section;

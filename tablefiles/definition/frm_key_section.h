@@ -5,7 +5,8 @@
 // A key part gives its 1-based field number in the low 14 bits of a 16-bit number (the high
 // bit is always set), so a table of more than 255 columns has parts whose second byte is not
 // 0x80. The names follow the last key's parts; the first key is the primary key exactly when
-// its name is PRIMARY (a later key's name or comment may hold the word as well). MariaDB
+// its name is PRIMARY (a later key's name or comment may hold the word as well). The
+// comments of the keys that have one follow the names. MariaDB
 // keeps a unique key on long values (algorithm 5) as a hash in a hidden column of its own:
 // one per such key, the last columns of the table.
 #include <QByteArray>
@@ -26,6 +27,10 @@ inline constexpr int kFrmKeyAlgorithmHash = 3;
 inline constexpr int kFrmKeyUnique = 0x0001;
 inline constexpr int kFrmKeyFulltext = 0x0080;
 inline constexpr int kFrmKeySpatial = 0x0400;
+// The key has a comment, kept after the names: two bytes of length, then its bytes.
+inline constexpr int kFrmKeyUsesComment = 0x1000;
+// The key was given a KEY_BLOCK_SIZE of its own (key header bytes 6-7).
+inline constexpr int kFrmKeyUsesBlockSize = 0x8000;
 
 struct FrmKey
 {
@@ -38,6 +43,11 @@ struct FrmKey
     std::vector<int> partLengths;
     std::vector<bool> partDescending;
     QByteArray name;
+    QByteArray comment{};
+    // MariaDB 10.6+: the optimizer does not use the key (read from the extra section).
+    bool ignored = false;
+    // Its own KEY_BLOCK_SIZE (with kFrmKeyUsesBlockSize), in bytes.
+    int blockSize = 0;
 
     bool IsUnique() const { return (flags & kFrmKeyUnique) != 0; }
     bool IsFulltext() const { return (flags & kFrmKeyFulltext) != 0; }

@@ -8,6 +8,7 @@
 #include "tablefiles/definition/frm_field_record.h"
 #include "tablefiles/definition/frm_generated_columns.h"
 #include "tablefiles/definition/frm_key_section.h"
+#include "tablefiles/definition/frm_names_check.h"
 #include "tablefiles/definition/frm_primary_key.h"
 #include "tablefiles/definition/frm_sections.h"
 #include "tablefiles/definition/table_definition.h"
@@ -241,6 +242,7 @@ int CTableDefinition::ReadFrm(const QString &frmPath)
     m_valueListIds.clear();
     m_primaryKeyOrder.clear();
     m_keys.clear();
+    m_tableOptions = CFrmTableOptions();
     QFile file(frmPath);
     if (!file.open(QIODevice::ReadOnly))
         return 1;
@@ -256,8 +258,12 @@ int CTableDefinition::ReadFrm(const QString &frmPath)
         ReadGeneratedColumns(frmPath, *this);
         ReadColumnAttributes(frmPath, *this);
         ReadFieldDataTypes(frmPath, *this);
+        ReadTableOptions(frmPath, *this);
         DecodeWideCharsetValueLists(*this);
         LeaveOutLongUniqueHashes(keys);
+        // Names that a damaged separator of the names text moved are read again from the
+        // text's own length (what disagrees is the save's to log).
+        CheckFrmNames(ReadWholeFrm(frmPath), *this);
         // The hidden hashes come after every column a primary key can name, so the field
         // numbers still point at the same columns.
         for (const int field : keyFields)

@@ -61,7 +61,10 @@ FrmSections Locate(Read read, qint64 size)
     const qint64 screenLength = Le16(info.data(), kFormInfoSize, frm::kScreensLength);
     const qint64 records = form + kFormInfoSize;
     const qint64 names = records + qint64(frm::kFieldRecordSize) * fields;
-    if (screenLength != 0 || fields == 0 || names >= size || read(names, 1)[0] != kNamesSeparator)
+    // A separator one bit from 0xFF is a damaged one: the names text is still there.
+    const unsigned char opening = names < size ? read(names, 1)[0] : 0;
+    const unsigned char flipped = static_cast<unsigned char>(~opening);
+    if (screenLength != 0 || fields == 0 || names >= size || (flipped & (flipped - 1)) != 0)
         return s;
     s.packed = true;
     s.formInfo = form;
@@ -121,6 +124,17 @@ FrmFieldSections LocateFieldSections(const unsigned char *b, qint64 n)
     s.expressions = s.comments + s.commentsLength;
     s.read = s.expressions + s.expressionsLength <= n;
     return s;
+}
+
+bool LocateCurrentFrm(const QByteArray &frm, CCurrentFrmImage &image)
+{
+    image.bytes = reinterpret_cast<const unsigned char *>(frm.constData());
+    image.size = frm.size();
+    image.sections = LocateFrmSections(image.bytes, image.size);
+    if (image.sections.formVersion == 0 || image.sections.OldLayout())
+        return false;
+    image.fields = LocateFieldSections(image.bytes, image.size);
+    return image.fields.read && image.fields.fieldCount > 0;
 }
 
 QByteArray ReadWholeFrm(const QString &path)

@@ -88,6 +88,17 @@ struct FrmFieldSections
     qint64 expressionsLength = 0;
 };
 FrmFieldSections LocateFieldSections(const unsigned char *bytes, qint64 size);
+// A .frm image of MySQL 4.1 or later with fields, and where its sections lie.
+struct CCurrentFrmImage
+{
+    const unsigned char *bytes = nullptr;
+    qint64 size = 0;
+    FrmSections sections;
+    FrmFieldSections fields;
+};
+// False for any other image, or one whose field sections do not lie inside it (nothing of
+// the file can then be held against itself).
+bool LocateCurrentFrm(const QByteArray &frm, CCurrentFrmImage &image);
 
 // The whole .frm at path, for the readers that take it in one piece; empty when it cannot
 // be read or is larger than any .frm (16 MiB).

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "tablefiles/definition/frm_key_section.h"
+#include "tablefiles/definition/frm_table_options.h"
 
 class QFile;
 struct FrmSections;
@@ -62,6 +63,21 @@ enum KeyFlag : uint8_t {
 inline bool IsDynamicType(int type)
 {
     return type == MYSQL_TYPE_VARCHAR || (type >= MYSQL_TYPE_TINY_BLOB && type <= MYSQL_TYPE_VAR_STRING);
+}
+
+// CHAR and VARCHAR (and the old VAR_STRING): strings of a declared length.
+inline bool IsCharOrVarcharType(int type)
+{
+    return type == MYSQL_TYPE_STRING || type == MYSQL_TYPE_VARCHAR || type == MYSQL_TYPE_VAR_STRING;
+}
+// The four BLOB codes, which are TEXT columns too: the character set tells them apart.
+inline bool IsBlobType(int type) { return type >= MYSQL_TYPE_TINY_BLOB && type <= MYSQL_TYPE_BLOB; }
+// The strings that are binary or text by their character set (BINARY or CHAR, BLOB or TEXT).
+inline bool IsStringOrBlobType(int type) { return IsCharOrVarcharType(type) || IsBlobType(type); }
+// The columns whose values are text in the column's character set: those, ENUM and SET.
+inline bool IsCharsetTextType(int type)
+{
+    return IsStringOrBlobType(type) || type == MYSQL_TYPE_ENUM || type == MYSQL_TYPE_SET;
 }
 
 struct COLUMNINFO
@@ -233,6 +249,8 @@ public:
     bool m_bMySqlGeneratedColumns = false;
     // Flag bits after the last column's own (a stored-row definition's; see nFlagBitsBefore).
     int m_nTrailingFlagBits = 0;
+    // The table options of the .frm header (ROW_FORMAT, CHECKSUM, MAX_ROWS, ...).
+    CFrmTableOptions m_tableOptions;
     // The table's comment and its CHECK constraints (bytes as the .frm keeps them).
     QByteArray m_tableComment;
     std::vector<CTableCheck> m_tableChecks;

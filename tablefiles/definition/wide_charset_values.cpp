@@ -1,9 +1,7 @@
 #include "tablefiles/definition/wide_charset_values.h"
 
-#include "tablefiles/definition/collation_table.h"
 #include "tablefiles/definition/table_definition.h"
-
-#include <cstring>
+#include "tablefiles/definition/wide_charset.h"
 
 namespace {
 
@@ -11,16 +9,8 @@ namespace {
 // empty for any other.
 std::string WideComma(int collationNumber)
 {
-    const CCollationInfo *collation = FindCollation(collationNumber);
-    if (!collation)
-        return std::string();
-    if (std::strcmp(collation->charset, "ucs2") == 0 || std::strcmp(collation->charset, "utf16") == 0)
-        return std::string("\0,", 2);
-    if (std::strcmp(collation->charset, "utf16le") == 0)
-        return std::string(",\0", 2);
-    if (std::strcmp(collation->charset, "utf32") == 0)
-        return std::string("\0\0\0,", 4);
-    return std::string();
+    const CWideCharset wide = WideCharsetOf(collationNumber);
+    return wide.width > 0 ? wide.Character(',') : std::string();
 }
 
 bool IsHexText(const std::string &text)

@@ -8,24 +8,6 @@
 
 namespace {
 
-bool IsTextType(int type)
-{
-    switch (type) {
-    case MYSQL_TYPE_STRING:
-    case MYSQL_TYPE_VAR_STRING:
-    case MYSQL_TYPE_VARCHAR:
-    case MYSQL_TYPE_ENUM:
-    case MYSQL_TYPE_SET:
-    case MYSQL_TYPE_TINY_BLOB:
-    case MYSQL_TYPE_MEDIUM_BLOB:
-    case MYSQL_TYPE_LONG_BLOB:
-    case MYSQL_TYPE_BLOB:
-        return true;
-    default:
-        return false;
-    }
-}
-
 // True when the shown text is (part of) the stored value: it starts inside the value's
 // bytes (it may run on over the padding that the value leaves out), or is the same text.
 bool OfTheValue(std::string_view shown, std::string_view saved)
@@ -42,7 +24,7 @@ void CPreviewCellTexts::Set(const CTableDefinition &definition)
     m_collations.clear();
     m_wide.clear();
     for (const COLUMNINFO &column : definition.m_columns) {
-        const bool text = IsTextType(column.nType) && column.nCharset != frm::kBinaryCharset;
+        const bool text = IsCharsetTextType(column.nType) && column.nCharset != frm::kBinaryCharset;
         m_collations.push_back(text ? int(column.nCharset) : -1);
         m_wide.push_back(text && CharsetIsWide(column.nCharset));
     }

@@ -26,19 +26,19 @@ bool CharPaddingIsSpaceBytes(uint16_t charset);
 // thread, valid until its next call.
 std::string_view WithoutTrailingWideSpaces(std::string_view value, uint16_t charset);
 
-// True when an ASCII byte stored in this collation's character set is that ASCII character,
-// so an ASCII text reads the same whatever character set a session sends it in. Not for
-// ucs2, utf16, utf32 (wider characters), swe7 (its own letters at ASCII places), collation
-// numbers this program does not tell apart (above 255) or 0 (the file did not say).
-inline bool AsciiReadsAsAscii(uint16_t charset)
-{
-    return charset == 63 || (CharPaddingIsSpaceBytes(charset) && charset != 10 && charset != 82);
-}
-
 // True for the binary character set (BINARY, VARBINARY, BLOB): every byte is data.
 inline bool IsBinaryCharset(uint16_t charset)
 {
     return charset == 63;
+}
+
+// True when an ASCII byte stored in this collation's character set is that ASCII character,
+// so an ASCII text reads the same whatever character set a session sends it in. Not for
+// ucs2, utf16, utf32 (wider characters), swe7 (its own letters at ASCII places), collation
+// numbers this program does not know or 0 (the file did not say).
+inline bool AsciiReadsAsAscii(uint16_t charset)
+{
+    return IsBinaryCharset(charset) || (CharPaddingIsSpaceBytes(charset) && charset != 10 && charset != 82);
 }
 
 // The value without its trailing space bytes. Padding is usually most of a wide CHAR

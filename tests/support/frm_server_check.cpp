@@ -1,6 +1,6 @@
 #include "support/frm_server_check.h"
 
-#include "saving/column_sql.h"
+#include "saving/column_type_sql.h"
 #include "support/test_env.h"
 #include "tablefiles/definition/table_definition.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 // A retrieval pane whose preview goes into the list's own sink and model, as the main
-// pane's does (its rows then decoded ahead on several threads, as in the program), with
-// the texts the retrieval shows kept for the test.
+// pane's does (its rows then decoded ahead on several threads, as in the program): its
+// cells are the texts the list shows. The texts the retrieval shows are kept for the test.
 #include "tablefiles/definition/table_definition.h"
 #include "tablefiles/preview/preview_row_model.h"
 #include "tablefiles/preview/preview_row_sink.h"
@@ -21,7 +21,7 @@ public:
     void SetRecordCountText(const QString &text) override { count = text; }
     const CTableDefinition &PreviewList() const override { return m_definition; }
     IRowSink *PreviewSink() override { return &m_sink; }
-    // The rows still in the sink reach the model.
+    // Hands the last rows to the model.
     void Finish()
     {
         m_sink.Flush();

@@ -16,6 +16,14 @@ QStringList ServerRows(const TestServer &server, const QString &db, const QStrin
     return rows;
 }
 
+QString ShowCreateTable(const TestServer &server, const QString &db, const QString &table)
+{
+    QString error;
+    const QStringList rows = server.Query("SHOW CREATE TABLE `" + table + "`", db, &error);
+    EXPECT_TRUE(error.isEmpty()) << db.toStdString() << ": " << error.toStdString();
+    return rows.value(0).section('\t', 1);
+}
+
 QStringList ColumnNames(const TestServer &server, const QString &db, const QString &table)
 {
     return server.Query("SELECT column_name FROM information_schema.columns WHERE table_schema='" + db +

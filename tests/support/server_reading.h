@@ -13,6 +13,8 @@
 // Every row as the bytes of each named column: HEX of each value, <NULL> for NULL, cells
 // joined by tabs, rows sorted. A failed query is a test failure.
 QStringList ServerRows(const TestServer &server, const QString &db, const QString &table, const QStringList &columns);
+// SHOW CREATE TABLE's text, as the client prints it; a failed query is a test failure.
+QString ShowCreateTable(const TestServer &server, const QString &db, const QString &table);
 // The table's column names in order.
 QStringList ColumnNames(const TestServer &server, const QString &db, const QString &table);
 // Each column's name, data type, lengths, precision, scale, fraction digits, UNSIGNED and

@@ -1,7 +1,9 @@
-#include "saving/recreated_column.h"
+#include "saving/recreated_table.h"
 
 #include "saving/column_default_sql.h"
-#include "saving/column_sql.h"
+#include "saving/column_type_sql.h"
+#include "saving/sql_quoting.h"
+#include "saving/table_options_sql.h"
 #include "tablefiles/decode/stored_value_output.h"
 #include "tablefiles/values/value_texts.h"
 
@@ -42,6 +44,8 @@ CRecreatedTable DescribeRecreatedTable(const CTableDefinition &definition)
     const QStringList names = definition.RecreatedColumnNames();
     const CEnumValueList *node = definition.m_pEnumLists;
     bool firstList = true;
+    bool generated = false;
+    QStringList saved, loaded, jsonSets;
     int i = 0;
     for (const COLUMNINFO &column : definition.m_columns) {
         CRecreatedColumn c;
@@ -75,14 +79,38 @@ CRecreatedTable DescribeRecreatedTable(const CTableDefinition &definition)
         }
         if (!column.checkExpression.isEmpty())
             c.checkText = QStringLiteral(" CHECK (") + QString::fromLatin1(column.checkExpression) + QLatin1Char(')');
-        if (!column.comment.isEmpty())
-            c.commentText = QStringLiteral(" COMMENT '") + EscapeSqlString(StoredTextSql(column.comment)) + QLatin1Char('\'');
+        c.commentText = CommentClauseSql(column.comment);
         c.autoIncrement = IsAutoIncrement(column);
+        if (c.autoIncrement && c.recreated && table.autoIncrementColumn < 0)
+            table.autoIncrementColumn = i;
+        if (IsSavedValue(column)) {
+            saved << c.quotedName;
+            if (column.nType == MYSQL_TYPE_JSON) {
+                const QString variable = QStringLiteral("@json") + QString::number(i);
+                loaded << variable;
+                jsonSets << c.quotedName + QLatin1Char('=') + QStringLiteral("CONVERT(") + variable +
+                                QStringLiteral(" USING utf8mb4)");
+            } else {
+                loaded << c.quotedName;
+            }
+        }
+        generated = generated || column.nGenerated != GeneratedNone;
         table.columns.push_back(c);
         ++i;
     }
+    if (generated)
+        table.savedColumns = QLatin1Char('(') + saved.join(QLatin1Char(',')) + QLatin1Char(')');
+    table.loadColumns = jsonSets.isEmpty() ? table.savedColumns
+                                           : QLatin1Char('(') + loaded.join(QLatin1Char(',')) + QStringLiteral(") SET ") +
+                                                 jsonSets.join(QLatin1Char(','));
+    table.keys = RecreatedKeys(definition, &table.skippedKeys);
     for (const CTableCheck &check : definition.m_tableChecks)
         table.checks << QStringLiteral("CONSTRAINT ") + QuoteSqlIdentifier(StoredTextSql(check.name)) +
                             QStringLiteral(" CHECK (") + QString::fromLatin1(check.expression) + QLatin1Char(')');
+    table.options = TableOptionClauses(definition);
+    for (const QString &option : table.options) {
+        if (option.startsWith(QLatin1String("PAGE_CHECKSUM=")))
+            table.alterKeepsOptions += QStringLiteral(", ") + option;
+    }
     return table;
 }

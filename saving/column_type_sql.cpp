@@ -1,61 +1,14 @@
-#include "saving/column_sql.h"
+#include "saving/column_type_sql.h"
 
-#include "saving/column_default_sql.h"
-#include "saving/recreated_column.h"
-
+#include "saving/sql_quoting.h"
 #include "tablefiles/decode/stored_value_output.h"
 #include "tablefiles/definition/collation_table.h"
 #include "tablefiles/definition/frm_data_types.h"
-#include "tablefiles/folder/object_file_name.h"
+#include "tablefiles/definition/frm_field_record.h"
 #include "tablefiles/values/char_padding.h"
 #include "tablefiles/values/value_texts.h"
 
-#include <QSet>
 #include <algorithm>
-
-QString QuoteSqlIdentifier(const QString &name)
-{
-    QString quoted = name;
-    quoted.replace(QLatin1Char('`'), QStringLiteral("``"));
-    return QLatin1Char('`') + quoted + QLatin1Char('`');
-}
-
-QString QuoteTypedIdentifier(const QString &name)
-{
-    return QuoteSqlIdentifier(QString::fromLatin1(name.toUtf8()));
-}
-
-QString QuoteObjectName(const QString &fileStem)
-{
-    return QuoteTypedIdentifier(ObjectNameFromFileName(fileStem));
-}
-
-QString EscapeSqlString(const QString &value)
-{
-    QString out;
-    out.reserve(value.size() + 8);
-    for (QChar c : value) {
-        if (c == QLatin1Char('\'') || c == QLatin1Char('\\'))
-            out += QLatin1Char('\\');
-        out += c;
-    }
-    return out;
-}
-
-QString SafeFileNamePart(const QString &name)
-{
-    QString safe = name;
-    for (QChar &c : safe) {
-        if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c == QChar(0))
-            c = QLatin1Char('_');
-    }
-    return safe;
-}
-
-QString ColumnNameSql(const QString &name)
-{
-    return QuoteTypedIdentifier(name);
-}
 
 QString ColumnTypeName(int type)
 {
@@ -149,14 +102,12 @@ QString ColumnLengthText(const COLUMNINFO &column)
     }
 }
 
-namespace {
-
-// The collation the recreated table gives columns that name none: the .frm header's, or
-// latin1's default when the header does not say (the create statement then says latin1).
 int TableDefaultCollation(const CTableDefinition &definition)
 {
     return FindCollation(definition.m_nTableCollation) ? definition.m_nTableCollation : kLatin1DefaultCollation;
 }
+
+namespace {
 
 // " CHARACTER SET x" (with " COLLATE y" when y is not x's default) for a column whose
 // collation differs from the table's default; empty otherwise.
@@ -185,12 +136,6 @@ QString GeometryTypeName(int kind)
     }
 }
 
-bool IsTextType(int type)
-{
-    return type == MYSQL_TYPE_STRING || type == MYSQL_TYPE_VARCHAR || type == MYSQL_TYPE_VAR_STRING ||
-           (type >= MYSQL_TYPE_TINY_BLOB && type <= MYSQL_TYPE_BLOB);
-}
-
 // The type name of a string column whose collation is known: lengths count characters, a
 // binary column gets the binary type and every other one its text type.
 QString KnownCharsetTypeName(const COLUMNINFO &column, const CCollationInfo &collation, int *length)
@@ -199,8 +144,9 @@ QString KnownCharsetTypeName(const COLUMNINFO &column, const CCollationInfo &col
     *length = binary ? column.nLength : column.nLength / std::max(1, collation.maxBytes);
     switch (column.nType) {
     case MYSQL_TYPE_STRING:
+        // A BINARY holds at most 255 bytes, as a CHAR holds 255 characters.
         if (binary)
-            return QStringLiteral("binary");
+            return *length > 255 ? QStringLiteral("varbinary") : QStringLiteral("binary");
         // A CHAR holds at most 255 characters; a longer one (not made by a server) keeps
         // its characters in a varchar.
         return *length > 255 ? QStringLiteral("varchar") : QStringLiteral("char");
@@ -218,7 +164,8 @@ QString KnownCharsetTypeName(const COLUMNINFO &column, const CCollationInfo &col
     }
 }
 
-bool IsIntegerType(int type)
+// The numeric types, which take UNSIGNED and ZEROFILL.
+bool IsNumericType(int type)
 {
     return type == MYSQL_TYPE_TINY || type == MYSQL_TYPE_SHORT || type == MYSQL_TYPE_LONG ||
            type == MYSQL_TYPE_LONGLONG || type == MYSQL_TYPE_INT24 || type == MYSQL_TYPE_FLOAT ||
@@ -227,22 +174,9 @@ bool IsIntegerType(int type)
 
 } // namespace
 
-// An ENUM or SET value (its bytes, one character each) as SQL: quoted when it is plain
-// ASCII, otherwise as a hexadecimal literal, which the server takes as bytes in the column's
-// own character set whatever character set the loading session reads text in.
-QString ValueLiteralSql(const QString &value)
+bool HasUnknownCollation(const COLUMNINFO &column)
 {
-    // Anything but printable ASCII goes as the value's bytes, which the server copies into
-    // the column's character set as they are (a zero byte of a UCS-2 value included).
-    bool ascii = true;
-    for (QChar c : value)
-        ascii = ascii && c.unicode() >= 0x20 && c.unicode() < 0x7F;
-    if (ascii)
-        return QLatin1Char('\'') + EscapeSqlString(value) + QLatin1Char('\'');
-    QString hex = QStringLiteral("X'");
-    for (QChar c : value)
-        hex += QStringLiteral("%1").arg(c.unicode() & 0xFF, 2, 16, QLatin1Char('0')).toUpper();
-    return hex + QLatin1Char('\'');
+    return IsStringOrBlobType(column.nType) && IsUnknownCollation(column.nCharset);
 }
 
 QString RecreatedTypeText(const COLUMNINFO &column, const CEnumValueList *values, const CTableDefinition &definition,
@@ -255,22 +189,30 @@ QString RecreatedTypeText(const COLUMNINFO &column, const CEnumValueList *values
     // Each text column keeps its character set and collation, and its length in characters:
     // a utf8 CHAR(5) stores 15 bytes and is declared char(5) again.
     const CCollationInfo *collation =
-        (IsTextType(column.nType) || enumOrSet) ? FindCollation(column.nCharset) : nullptr;
+        IsCharsetTextType(column.nType) ? FindCollation(column.nCharset) : nullptr;
     // A compressed VARCHAR's length counts the header byte of its stored values; the
     // recreated column is a plain one of the declared length.
     COLUMNINFO declared = column;
     if (column.bCompressed && column.nType == MYSQL_TYPE_VARCHAR)
         declared.nLength = std::max(0, column.nLength - 1);
+    // A collation number that no server gave (damage, or a server newer than this program)
+    // says nothing about the bytes: they are kept, at their byte length, in the binary type
+    // rather than read in a character set they may not be in (the save logs the column).
+    if (HasUnknownCollation(column)) {
+        declared.nCharset = frm::kBinaryCharset;
+        collation = FindCollation(frm::kBinaryCharset);
+    }
     COLUMNINFO sized = declared;
-    if (collation && IsTextType(column.nType)) {
+    if (collation && IsStringOrBlobType(column.nType)) {
         type = KnownCharsetTypeName(declared, *collation, &sized.nLength);
-        if (!IsBinaryCharset(column.nCharset))
+        if (!IsBinaryCharset(declared.nCharset))
             *charsetText = ColumnCharsetText(collation, tableDefault);
-    } else if (collation && !IsBinaryCharset(column.nCharset)) {
+    } else if (collation) {
+        // ENUM and SET have no binary type of their own: a binary one says its character set.
         *charsetText = ColumnCharsetText(collation, tableDefault);
     }
-    // A column whose character set is unknown keeps its bytes in latin1. A CHAR longer than
-    // 255 bytes cannot be declared there; the same bytes fit a VARCHAR.
+    // A column whose .frm names no collation keeps its bytes in the table's character set. A
+    // CHAR longer than 255 bytes cannot be declared there; the same bytes fit a VARCHAR.
     if (!collation && column.nType == MYSQL_TYPE_STRING && column.nLength > 255)
         type = QStringLiteral("varchar");
     // In a BINARY column trailing spaces are data; a char column would drop them when the
@@ -296,90 +238,7 @@ QString RecreatedTypeText(const COLUMNINFO &column, const CEnumValueList *values
     if (type != QLatin1String("timestamp") || TemporalFractionDigits(column) > 0)
         type += ColumnLengthText(sized);
     // Values above the signed range only fit an UNSIGNED column.
-    if (column.bUnsigned && IsIntegerType(column.nType))
+    if (column.bUnsigned && IsNumericType(column.nType))
         type += column.bZerofill ? QStringLiteral(" unsigned zerofill") : QStringLiteral(" unsigned");
     return type;
-}
-
-QString BuildColumnLines(const CTableDefinition &definition, bool forScript)
-{
-    const CRecreatedTable table = DescribeRecreatedTable(definition);
-    // The keys, the primary key too, are added once the rows are in (the key writer): a key
-    // here would refuse rows that damage left duplicated.
-    QStringList lines;
-    for (const CRecreatedColumn &c : table.columns) {
-        if (!c.recreated)
-            continue;
-        const QString separator = c.enumOrSet ? (forScript ? QStringLiteral("\t\t") : QStringLiteral("\t"))
-                                              : QStringLiteral(" ");
-        lines << c.quotedName + separator + c.DefinitionText();
-    }
-    lines << table.checks;
-    QString out;
-    for (int i = 0; i < lines.size(); ++i)
-        out += lines[i] + (i + 1 < lines.size() ? QStringLiteral(",\r\n") : QStringLiteral("\r\n"));
-    return out;
-}
-
-QString SavedColumnList(const CTableDefinition &definition)
-{
-    const bool generated = std::any_of(definition.m_columns.begin(), definition.m_columns.end(),
-                                       [](const COLUMNINFO &c) { return c.nGenerated != GeneratedNone; });
-    if (!generated)
-        return QString();
-    const QStringList names = definition.RecreatedColumnNames();
-    QStringList listed;
-    int i = 0;
-    for (const COLUMNINFO &c : definition.m_columns) {
-        if (IsSavedValue(c))
-            listed << ColumnNameSql(names.value(i));
-        ++i;
-    }
-    return QLatin1Char('(') + listed.join(QLatin1Char(',')) + QLatin1Char(')');
-}
-
-QString LoadColumnsText(const CTableDefinition &definition)
-{
-    const bool json = std::any_of(definition.m_columns.begin(), definition.m_columns.end(), [](const COLUMNINFO &c) {
-        return c.nType == MYSQL_TYPE_JSON && IsSavedValue(c);
-    });
-    if (!json)
-        return SavedColumnList(definition);
-    const QStringList names = definition.RecreatedColumnNames();
-    QStringList listed, sets;
-    int i = 0;
-    for (const COLUMNINFO &c : definition.m_columns) {
-        if (IsSavedValue(c)) {
-            if (c.nType == MYSQL_TYPE_JSON) {
-                const QString variable = QStringLiteral("@json") + QString::number(i);
-                listed << variable;
-                sets << ColumnNameSql(names.value(i)) + QLatin1Char('=') + QStringLiteral("CONVERT(") + variable +
-                            QStringLiteral(" USING utf8mb4)");
-            } else {
-                listed << ColumnNameSql(names.value(i));
-            }
-        }
-        ++i;
-    }
-    return QLatin1Char('(') + listed.join(QLatin1Char(',')) + QStringLiteral(") SET ") + sets.join(QLatin1Char(','));
-}
-
-QString TableCharsetText(const CTableDefinition &definition)
-{
-    const CCollationInfo *collation = FindCollation(TableDefaultCollation(definition));
-    if (!collation)
-        return QStringLiteral("DEFAULT CHARSET=latin1");
-    QString text = QStringLiteral("DEFAULT CHARSET=") + QLatin1String(collation->charset);
-    if (!collation->isDefault)
-        text += QStringLiteral(" COLLATE=") + QLatin1String(collation->collation);
-    return text;
-}
-
-QString TableOptionsText(const CTableDefinition &definition)
-{
-    QString text = TableCharsetText(definition);
-    if (!definition.m_tableComment.isEmpty())
-        text += QStringLiteral(" COMMENT='") + EscapeSqlString(StoredTextSql(definition.m_tableComment)) +
-                QLatin1Char('\'');
-    return text;
 }
