@@ -28,7 +28,6 @@
 #include "support/frm_builder.h"
 #include "support/test_env.h"
 #include "tablefiles/definition/table_definition.h"
-#include "tablefiles/run_state.h"
 
 #include <QApplication>
 #include <QDir>

@@ -31,7 +31,7 @@ public:
     void RepaintPreviewList() override {}
     void ShowRecordCountLabel(bool) override {}
     void SetRecordCountText(const QString &) override {}
-    const CTableDefinition &PreviewList() const override { return m_list; }
+    const CTableDefinition &PreviewDefinition() const override { return m_list; }
     IRowSink *PreviewSink() override { return &m_sink; }
 
 private:

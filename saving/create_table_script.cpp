@@ -8,7 +8,6 @@
 #include "saving/object_output.h"
 #include "saving/save_settings.h"
 #include "saving/sql_quoting.h"
-#include "tablefiles/run_state.h"
 
 QString BuildColumnLines(const CRecreatedTable &table, bool forScript)
 {

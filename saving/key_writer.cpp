@@ -11,7 +11,6 @@
 #include "saving/save_settings.h"
 #include "saving/sql_quoting.h"
 #include "tablefiles/datafile/myi_auto_increment.h"
-#include "tablefiles/run_state.h"
 
 #include <iterator>
 

@@ -3,7 +3,7 @@
 #include "platform/text_file.h"
 #include "saving/ado_recordset.h"
 #include "saving/error_log.h"
-#include "tablefiles/run_state.h"
+#include "saving/save_settings.h"
 
 bool WriteObjectScriptFile(const QString &path, bool script, const QString &text, CErrorLog *errorLog)
 {

@@ -1,5 +1,7 @@
 #include "saving/save_settings.h"
 
+std::atomic<int> g_nSaveMode{0};
+QString g_strCurrentObject;
 int g_nDatabaseChoice = 0;
 QString g_strSaveFolder;
 QString g_strNewDatabase;

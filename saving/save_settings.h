@@ -9,6 +9,14 @@
 #include <QStringList>
 #include <atomic>
 
+// 0 no save runs, 1 script files, 2 a MySQL server. Set by the save launcher.
+extern std::atomic<int> g_nSaveMode;
+// The values of g_nSaveMode by name.
+enum class SaveMode : int { None = 0, Script = 1, Server = 2 };
+inline SaveMode SaveModeNow() { return static_cast<SaveMode>(g_nSaveMode.load()); }
+// The name of the object being saved (or last clicked in the tree).
+extern QString g_strCurrentObject;
+
 // 1 create a new database, 2 use an existing one.
 extern int g_nDatabaseChoice;
 extern QString g_strSaveFolder;

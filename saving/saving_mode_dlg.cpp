@@ -14,7 +14,6 @@
 #include "saving/shell_open.h"
 #include "saving/sql_quoting.h"
 #include "tablefiles/definition/table_definition.h"
-#include "tablefiles/run_state.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -22,7 +22,6 @@
 #include "saving/view_writer.h"
 #include "tablefiles/definition/table_definition.h"
 #include "tablefiles/folder/partition_files.h"
-#include "tablefiles/run_state.h"
 
 #include <QCloseEvent>
 #include <QDir>
@@ -398,7 +397,7 @@ void CSavingProgressDlg::SaveTableData(const QString &strIndexPath, int a, int b
 {
     CTableSaveContext context;
     context.definition = &m_listTable;
-    context.previewList = m_source.pPreviewList;
+    context.previewDefinition = m_source.pPreviewDefinition;
     context.connection = &g_connection;
     context.errorLog = &m_fileErrorLog;
     context.addSummaryRow = [this](int position, const QString &name, const QString &status) {

@@ -14,7 +14,7 @@ struct CSavingSource
     const int *pRecoverCount = nullptr;
     // The definition the pane's preview list shows, handed to the row decoders while
     // saving. May be null.
-    CTableDefinition *pPreviewList = nullptr;
+    CTableDefinition *pPreviewDefinition = nullptr;
 
     int RecoverCount() const { return pRecoverCount ? *pRecoverCount : 0; }
 };

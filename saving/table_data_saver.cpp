@@ -17,13 +17,12 @@
 #include "saving/sql_quoting.h"
 #include "saving/table_row_tally.h"
 #include "tablefiles/datafile/myi_header.h"
-#include "tablefiles/datafile/row_block.h"
+#include "tablefiles/datafile/row_block_walker.h"
 #include "tablefiles/decode/stored_value_output.h"
 #include "tablefiles/definition/table_definition.h"
 #include "tablefiles/folder/object_file_name.h"
 #include "tablefiles/folder/partition_files.h"
 #include "tablefiles/folder/table_file_paths.h"
-#include "tablefiles/run_state.h"
 #include "tablefiles/walk/row_ranges.h"
 #include "tablefiles/walk/skipped_stretch_text.h"
 #include "tablefiles/walk/table_walk.h"
@@ -209,7 +208,6 @@ public:
 
     void Run()
     {
-        g_nSetColumns = 0;
         g_fileInsertData.Close();
         g_strCurrentObject = m_table;
         if (StoppedBeforeTheStart() || !m_context.definition)
@@ -267,12 +265,11 @@ private:
     std::unique_ptr<CTableWalk> MakeWalk(const QString &indexPath)
     {
         const CTableDefinition &definition = *m_context.definition;
-        const CTableDefinition &previewList = m_context.previewList ? *m_context.previewList : definition;
-        auto walk = std::make_unique<CTableWalk>(previewList, definition, RowUse::Save, m_pSink);
+        const CTableDefinition &previewDefinition =
+            m_context.previewDefinition ? *m_context.previewDefinition : definition;
+        auto walk = std::make_unique<CTableWalk>(previewDefinition, definition, RowUse::Save, m_pSink);
         walk->SetPollFlag(nullptr);
         walk->SetLimitByRecordCount(false);
-        // Each file's header pass starts from no SET count, as a table's first one does.
-        g_nSetColumns = 0;
         walk->ReadHeader(indexPath);
         // Script mode decodes the rows ahead on several threads; each line still reaches the
         // data file in row order through the line sink, with the hooks run before and after

@@ -23,7 +23,7 @@ struct CTableSaveContext
     CTableDefinition *definition = nullptr;
     // The definition the main pane's preview list shows (the decoders' preview
     // argument); may be null.
-    CTableDefinition *previewList = nullptr;
+    CTableDefinition *previewDefinition = nullptr;
     CADOConnection *connection = nullptr;
     CErrorLog *errorLog = nullptr;
     // When set, receives what the table's walk did with its rows (found, delivered to the

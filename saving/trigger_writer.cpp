@@ -13,7 +13,6 @@
 #include "saving/trigger_sql_mode.h"
 #include "tablefiles/folder/object_file_name.h"
 #include "tablefiles/folder/view_file.h"
-#include "tablefiles/run_state.h"
 
 #include <QHash>
 #include <QSet>

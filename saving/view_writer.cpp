@@ -13,7 +13,6 @@
 #include "tablefiles/folder/backquoted_name.h"
 #include "tablefiles/folder/object_file_name.h"
 #include "tablefiles/folder/view_file.h"
-#include "tablefiles/run_state.h"
 
 #include <vector>
 

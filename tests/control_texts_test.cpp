@@ -13,7 +13,6 @@
 #include "support/test_env.h"
 #include "support/user_settings_folder.h"
 #include "ui/about_box_dlg.h"
-#include "tablefiles/run_state.h"
 #include "ui/color_edit.h"
 #include "ui/object_tree_ctrl.h"
 

@@ -45,7 +45,7 @@ std::string Ours(double x)
     unsigned char bytes[8];
     std::memcpy(bytes, &x, 8);
     std::string out = "<";
-    AppendDoubleText(out, bytes);
+    FormatDouble(out, bytes);
     return out.substr(1);
 }
 

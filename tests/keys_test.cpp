@@ -18,7 +18,6 @@
 #include "support/test_env.h"
 #include "tablefiles/datafile/myi_auto_increment.h"
 #include "tablefiles/definition/table_definition.h"
-#include "tablefiles/run_state.h"
 #include "ui/object_preview.h"
 
 #include <QDir>

@@ -55,7 +55,7 @@ TEST(MyiHeader, UsableTestCases)
     for (const Case &c : cases) {
         HeaderBytes h;
         c.damage(h);
-        EXPECT_EQ(IsMyiHeaderUsable(h.b.data()), c.usable) << c.what;
+        EXPECT_EQ(ReadMyiState(h.b.data()).Usable(), c.usable) << c.what;
         EXPECT_EQ(Parse(h, 1).bUsable, c.usable) << c.what;
     }
 }
@@ -65,19 +65,19 @@ TEST(MyiHeader, RecordCountIsTheLowHalf)
     HeaderBytes h;
     h.Be32(28, 0x00000001);
     h.Be32(32, 123456);
-    EXPECT_EQ(MyiRecordCount(h.b.data()), 123456u);
+    EXPECT_EQ(ReadMyiState(h.b.data()).recordCount, 123456u);
     EXPECT_EQ(Parse(h, 1).nRecordCount, 123456u);
 }
 
 TEST(MyiHeader, BasePositionFallsBackTo176)
 {
     HeaderBytes h;
-    EXPECT_EQ(MyiBasePosition(h.b.data(), 4096), 176);
+    EXPECT_EQ(MyiBasePosition(ReadMyiState(h.b.data()), 4096), 176);
     h.Be16(12, 300);
-    EXPECT_EQ(MyiBasePosition(h.b.data(), 4096), 300);
-    EXPECT_EQ(MyiBasePosition(h.b.data(), 299), 176);  // beyond the file
+    EXPECT_EQ(MyiBasePosition(ReadMyiState(h.b.data()), 4096), 300);
+    EXPECT_EQ(MyiBasePosition(ReadMyiState(h.b.data()), 299), 176);  // beyond the file
     h.Be16(12, 4000);
-    EXPECT_EQ(MyiBasePosition(h.b.data(), 100000), 176); // the block would leave the buffer
+    EXPECT_EQ(MyiBasePosition(ReadMyiState(h.b.data()), 100000), 176); // the block would leave the buffer
 
     // The base information is read at the fallback position, usable or not.
     HeaderBytes g;
@@ -205,7 +205,7 @@ TEST(MyiHeader, RealFixturesGiveTheirLayout)
             unsigned char raw[kMyiHeaderSize];
             const int64_t len = ReadMyiHeaderBytes(path, raw);
             MYIBASEINFO b;
-            ReadBaseInfo(raw, MyiBasePosition(raw, len), b);
+            ReadBaseInfo(raw, MyiBasePosition(ReadMyiState(raw), len), b);
             int sets = 0;
             const CMyiHeaderInfo info = ReadMyiHeader(path, int(b.fields) - 1, sets);
             ASSERT_TRUE(info.bUsable) << path.toStdString();

@@ -17,7 +17,6 @@
 #include "tablefiles/folder/backquoted_name.h"
 #include "tablefiles/folder/object_file_name.h"
 #include "tablefiles/folder/trigger_file.h"
-#include "tablefiles/run_state.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,7 @@
 // Previews of tables, keys, views and triggers, and the record worker's hand-over: one
 // retrieval at a time, Stop, and a click on another item ending the running one.
 #include "platform/status_line.h"
+#include "saving/save_settings.h"
 #include "support/pane_harness.h"
 #include "tablefiles/preview/preview_row_model.h"
 #include "tablefiles/run_state.h"

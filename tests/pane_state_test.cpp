@@ -3,7 +3,6 @@
 #include "saving/save_settings.h"
 #include "saving/saving_mode_dlg.h"
 #include "support/pane_harness.h"
-#include "tablefiles/run_state.h"
 #include "ui/color_edit.h"
 #include "ui/object_tree_ctrl.h"
 #include "ui/pane_images.h"
@@ -107,8 +106,6 @@ TEST(PaneState, StartRecoverBackRecover)
     EXPECT_EQ(p.GetDatabasePath(), MySqlFolder());
     EXPECT_EQ(AttributeItems(p),
               QStringList{"Attributes:Total Table(s)=5|Total View(s)= 0|Total Trigger(s)= 0"});
-    EXPECT_EQ(g_arrPkTables.size(), 5);
-    EXPECT_EQ(g_nTableCount, 5);
     EXPECT_EQ(LastStatusLineText(), "Ready");
 
     // The last-folder file holds exactly the folder, no line end.
@@ -124,7 +121,6 @@ TEST(PaneState, StartRecoverBackRecover)
     p.WaitForFolderScan();
     EXPECT_EQ(p.m_hRootItem->childCount(), 1);
     EXPECT_EQ(p.m_taskPanel->groups().size(), 1u);
-    EXPECT_EQ(g_arrPkTables.size(), 5);
 
     p.m_tree->OnCheckBoxClicked(p.m_hDatabaseItem);
     EXPECT_EQ(g_arrSelectedTables.size(), 5);
@@ -136,17 +132,12 @@ TEST(PaneState, StartRecoverBackRecover)
     EXPECT_EQ(p.m_hRootItem->data(0, Qt::UserRole + 1).toInt(), 2); // image 2 after Back
     EXPECT_TRUE(p.m_taskPanel->groups().empty());
     EXPECT_TRUE(g_arrSelectedTables.isEmpty());
-    EXPECT_TRUE(g_arrPkTables.isEmpty());
-    EXPECT_TRUE(g_arrPkFields.isEmpty());
-    EXPECT_EQ(g_nTableCount, 0);
     EXPECT_EQ(p.m_editFolder->text(), MySqlFolder()); // kept for the next Recover
 
     // Recover again: everything from the new scan alone.
     p.OnRecover();
     p.WaitForFolderScan();
     ExpectVisibility(h, kLoaded, "loaded again");
-    EXPECT_EQ(g_arrPkTables, (QStringList{"db", "help_category", "help_keyword", "help_topic", "user"}));
-    EXPECT_EQ(g_arrPkFields, (QStringList{"123", "1", "1", "1", "12"}));
     EXPECT_EQ(AttributeItems(p),
               QStringList{"Attributes:Total Table(s)=5|Total View(s)= 0|Total Trigger(s)= 0"});
     EXPECT_NE(h.Item("db_PK(3)"), nullptr);

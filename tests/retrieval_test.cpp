@@ -8,7 +8,7 @@
 #include "support/test_env.h"
 
 #include "platform/status_line.h"
-#include "tablefiles/datafile/row_block.h"
+#include "tablefiles/datafile/row_block_walker.h"
 #include "tablefiles/definition/table_definition.h"
 #include "tablefiles/folder/table_file_paths.h"
 #include "tablefiles/preview/record_retrieval.h"
@@ -171,42 +171,6 @@ TEST(RetrievalNames, TableNameFromPath)
     EXPECT_EQ(GetTableNameFromPath(QStringLiteral("C:\\db\\orders.MYI")), QStringLiteral("orders"));
     EXPECT_EQ(DataFilePathFromIndexPath(QStringLiteral("/d.b/t.MYI")), QStringLiteral("/d.b/t.MYD"));
     EXPECT_EQ(DataFilePathFromIndexPath(QStringLiteral("/d.b/t")), QStringLiteral("/d.b/t.MYD"));
-}
-
-// The plausibility scan, candidate by candidate, on buffers exactly as long as their valid
-// bytes (a read past them is a sanitizer report).
-TEST(RowBlockScan, PlausibilityCases)
-{
-    struct Case
-    {
-        std::vector<unsigned char> bytes;
-        int64_t fileSize; // of which the buffer is the start
-        CBlockScanResult::Kind kind;
-        int64_t offset;
-        const char *why;
-    };
-    const std::vector<Case> cases{
-        {{3, 0, 5, 0, 0, 0, 0, 0, 0, 0}, 100, CBlockScanResult::Found, 0, "type 3 with a short length is taken"},
-        {{1, 0, 0, 1, 0, 7, 0x90, 0, 0, 0, 0}, 100, CBlockScanResult::Found, 3, "length 0 is passed by two"},
-        {{3, 1, 0, 11, 0, 0x90, 0, 0, 2, 0, 9, 0, 0, 0x85, 0}, 100, CBlockScanResult::Found, 8, "tail of 11 is passed over"},
-        {{3, 1, 0, 10, 0, 0x90, 0, 0}, 100, CBlockScanResult::Found, 0, "tail of 10 with data byte 0x90"},
-        {{3, 1, 0, 2, 0, 0xFF, 0, 0, 0, 0, 1, 0, 9, 0}, 100, CBlockScanResult::Found, 1, "data byte 0xFF is passed; (1, 0, 2) is short"},
-        {{2, 0, 1, 0, 0, 0x80, 0, 0}, 100, CBlockScanResult::Found, 0, "type 2, second data byte 0x80"},
-        {{4, 0, 1, 0, 0, 0, 0xFE, 0}, 100, CBlockScanResult::Found, 0, "type 4 reads b6"},
-        {{1, 1, 0, 0, 0x85}, 100, CBlockScanResult::Found, 0, "type 1 of 256 bytes or more: b4 in range"},
-        {{7, 7, 7, 7}, 100, CBlockScanResult::NeedRefill, 4, "nothing plausible before the valid bytes end"},
-        {{7, 7, 7, 7}, 4, CBlockScanResult::Found, 3, "the last byte of the file ends the scan"},
-        {{1, 1, 0}, 3, CBlockScanResult::Found, 2, "a candidate cut by the end of the file is not a block"},
-    };
-    for (const Case &c : cases) {
-        std::vector<unsigned char> exact(c.bytes); // exactly the valid bytes, nothing after
-        const CBlockScanResult r = FindPlausibleBlock(exact.data(), static_cast<int64_t>(exact.size()), 0, c.fileSize, 0);
-        EXPECT_EQ(r.kind, c.kind) << c.why;
-        EXPECT_EQ(r.offset, c.offset) << c.why;
-    }
-    // The block finder itself gives 1 when nothing plausible lies in the window.
-    std::vector<unsigned char> none{9, 9, 9, 9, 9, 9, 9, 9};
-    EXPECT_EQ(FindNextRowBlock(none.data(), 8, 0, 1000), 1);
 }
 
 // The mysql.help_topic tables of two classic servers: dynamic rows, TEXT columns, utf8.
@@ -381,7 +345,6 @@ TEST_F(ServerTableTest, RowsBeyondFourGigabytes)
     LoadDefinition(run);
     run.Retrieve(tmp.path() + QStringLiteral("/t_small.MYI"));
     ExpectServerRows(run);
-    EXPECT_EQ(g_llDataFileSize, pos + rows.size());
 }
 
 TEST_F(ServerTableTest, MissingEmptyAndOneByteDataFiles)

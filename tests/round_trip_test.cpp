@@ -13,7 +13,6 @@
 #include "support/source_tables.h"
 #include "support/test_env.h"
 #include "tablefiles/definition/table_definition.h"
-#include "tablefiles/run_state.h"
 
 #include <QDir>
 #include <QDirIterator>

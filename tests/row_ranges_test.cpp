@@ -238,7 +238,7 @@ public:
     void RepaintPreviewList() override {}
     void ShowRecordCountLabel(bool) override {}
     void SetRecordCountText(const QString &text) override { countText = text; }
-    const CTableDefinition &PreviewList() const override { return m_list; }
+    const CTableDefinition &PreviewDefinition() const override { return m_list; }
     IRowSink *PreviewSink() override { return &m_sink; }
 
     QString countText;

@@ -12,9 +12,8 @@
 #include "support/source_tables.h"
 #include "support/test_env.h"
 #include "tablefiles/datafile/myi_header.h"
-#include "tablefiles/datafile/row_block.h"
+#include "tablefiles/datafile/row_block_walker.h"
 #include "tablefiles/definition/table_definition.h"
-#include "tablefiles/run_state.h"
 
 #include <QFile>
 
@@ -126,19 +125,16 @@ std::vector<HeaderVariant> HeaderVariants()
 int SplitRowCount(const QString &dataPath, const CTableDefinition &definition)
 {
     CRowBlockWalker walker;
-    walker.m_bFollowSplitRows = true;
-    int sets = 0;
-    std::swap(sets, g_nSetColumns);
+    walker.SetFollowSplitRows(true);
     walker.DefinitionPass(definition.m_columns);
-    std::swap(sets, g_nSetColumns);
     if (!walker.OpenDataFile(dataPath))
         return -1;
     walker.Start();
     int count = 0;
     while (walker.NextRowStart()) {
-        if (walker.m_header.bSplit)
+        if (walker.Header().bSplit)
             ++count;
-        walker.Advance(RowDecoderKind::Dynamic, walker.m_llFilePosition, 0);
+        walker.Advance(RowDecoderKind::Dynamic, walker.Position(), 0);
         if (walker.Finished())
             break;
     }
@@ -193,7 +189,7 @@ TEST_F(SaverSplitRows, EveryRowSavedBothWays)
         unsigned char header[kMyiHeaderSize];
         ReadMyiHeaderBytes(server.dataDir + "/" + kSrc + "/" + spec.name + ".MYI", header);
         if (QString(spec.name) != "reused") {
-            EXPECT_FALSE(IsMyiHeaderUsable(header)) << spec.name << " keeps deleted rows";
+            EXPECT_FALSE(ReadMyiState(header).Usable()) << spec.name << " keeps deleted rows";
         }
     }
 

@@ -12,7 +12,6 @@
 #include "saving/saving_mode_dlg.h"
 #include "saving/shell_open.h"
 #include "support/test_env.h"
-#include "tablefiles/run_state.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -17,7 +17,6 @@
 #include "support/pane_harness.h"
 #include "support/save_runner.h"
 #include "support/test_env.h"
-#include "tablefiles/run_state.h"
 
 #include <QApplication>
 #include <QClipboard>

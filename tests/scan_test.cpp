@@ -6,7 +6,6 @@
 #include "support/test_env.h"
 #include "tablefiles/folder/folder_scan.h"
 #include "tablefiles/folder/object_file_name.h"
-#include "tablefiles/run_state.h"
 
 #include <QDir>
 #include <QFile>
@@ -29,8 +28,6 @@ public:
     QMap<int, Node> nodes;
     QList<int> order;
     QStringList attributes;
-    QList<std::tuple<ScanList, QString, QString>> entries;
-    int tableCount = 0;
     QString viewCount, triggerCount;
 
     void InsertNode(int id, int parentId, const QString &text, int image, int itemData) override
@@ -40,8 +37,6 @@ public:
     }
     void ExpandNode(int) override {}
     void AddAttributeItem(const QString &caption) override { attributes << caption; }
-    void AddScanListEntry(ScanList list, const QString &a, const QString &b) override { entries.append({list, a, b}); }
-    void SetTableCount(int count) override { tableCount = count; }
     void SetViewCountText(const QString &text) override { viewCount = text; }
     void SetTriggerCountText(const QString &text) override { triggerCount = text; }
 
@@ -288,7 +283,6 @@ TEST_F(ScanFolderTest, TriggerLeavesAndTheirTables)
     EXPECT_TRUE(r->paths.contains("orders/Triggers/audit"));
     EXPECT_TRUE(r->paths.contains("orders/Triggers/x.trn"));
     EXPECT_TRUE(r->sink.attributes.contains("Total Trigger(s)= 3"));
-    ASSERT_EQ(r->sink.entries.size(), 4); // one key (items has none), three triggers
 }
 
 QByteArray TrgFile(const QList<QByteArray> &names)

@@ -1,6 +1,5 @@
 // The column value texts: the renderings of single stored values, checked against the bytes
 // MySQL's formats give them, including the values whose texts must survive a save exactly.
-#include "tablefiles/run_state.h"
 #include "tablefiles/values/value_texts.h"
 
 #include <gtest/gtest.h>
@@ -80,15 +79,15 @@ int DecimalLength(int precision, int scale)
     return 100 * scale + precision + (scale > 0 ? 1 : 0) + 1 + (scale == 0 ? 1 : 0);
 }
 
-} // namespace
-
-TEST(ValueTexts, NullBitsTextPutsTheLastByteFirst)
+// The text one rendering appends.
+template <typename... Args> std::string Text(void (*render)(std::string &, Args...), Args... args)
 {
-    const auto b = Bytes({0x02, 0x81});
-    EXPECT_EQ(NullBitsToText(b.data(), 2), QStringLiteral("1000000100000010"));
-    EXPECT_EQ(NullBitsToText(b.data(), 0), QString());
-    EXPECT_EQ(NullBitsToText(b.data(), -1), QString());
+    std::string out;
+    render(out, args...);
+    return out;
 }
+
+} // namespace
 
 TEST(ValueTexts, DigitsToBytesFollowsTheDecimalFormat)
 {
@@ -114,7 +113,7 @@ TEST(ValueTexts, DecimalTextsOfThePartAreKept)
     };
     for (const Case &c : cases) {
         std::string out;
-        AppendNewDecimalText(out, c.bytes.data(), c.length);
+        FormatNewDecimal(out, c.bytes.data(), c.length);
         EXPECT_EQ(out, c.text);
     }
 }
@@ -140,7 +139,7 @@ TEST(ValueTexts, DecimalKeepsSignAndPartialGroups)
         const auto bytes = EncodeDecimal(c.value, c.precision, c.scale);
         ASSERT_EQ(static_cast<int>(bytes.size()), DecimalBinarySize(DecimalLength(c.precision, c.scale))) << c.value;
         std::string out;
-        AppendNewDecimalText(out, bytes.data(), DecimalLength(c.precision, c.scale));
+        FormatNewDecimal(out, bytes.data(), DecimalLength(c.precision, c.scale));
         EXPECT_EQ(out, c.text) << c.value;
     }
 }
@@ -150,25 +149,25 @@ TEST(ValueTexts, DecimalRejectsImpossibleGroupsAndDefinitions)
     // A whole fraction group with its top bit still set after the sign bit is cleared.
     const auto bytes = Bytes({0x80, 0x00, 0x00, 0x01, 0xFF, 0xFF, 0xFF, 0xFF});
     std::string out;
-    AppendNewDecimalText(out, bytes.data(), DecimalLength(18, 9));
+    FormatNewDecimal(out, bytes.data(), DecimalLength(18, 9));
     EXPECT_EQ(out, "0.00");
     out.clear();
-    AppendNewDecimalText(out, bytes.data(), 505); // scale 5 of 5 digits: no integer digits left
+    FormatNewDecimal(out, bytes.data(), 505); // scale 5 of 5 digits: no integer digits left
     EXPECT_EQ(out, "0.00");
 }
 
 TEST(ValueTexts, FloatAndDoubleKeepThePartsTextWhenItReadsBack)
 {
-    EXPECT_EQ(FormatFloat(Bytes({0x00, 0x00, 0xC0, 0x3F}).data()), QStringLiteral("1.500000"));
+    EXPECT_EQ(Text<const unsigned char *>(FormatFloat, Bytes({0x00, 0x00, 0xC0, 0x3F}).data()), "1.500000");
     auto dbl = [](double x) {
         unsigned char b[8];
         std::memcpy(b, &x, 8);
-        return FormatDouble(b).toStdString();
+        return Text<const unsigned char *>(FormatDouble, b);
     };
     auto flt = [](float x) {
         unsigned char b[4];
         std::memcpy(b, &x, 4);
-        return FormatFloat(b).toStdString();
+        return Text<const unsigned char *>(FormatFloat, b);
     };
     EXPECT_EQ(dbl(12.5), "12.500");
     EXPECT_EQ(dbl(3.0), "3.00");
@@ -201,7 +200,7 @@ TEST(ValueTexts, DatesKeepTheirWholeYearRange)
         {Bytes({0x9F, 0x1F, 0x4E}), "9999-12-31"},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(FormatDate3(c.bytes.data()).toStdString(), c.text);
+        EXPECT_EQ(Text<const unsigned char *>(FormatDate3, c.bytes.data()), c.text);
 }
 
 TEST(ValueTexts, IntegersFollowTheirSignedness)
@@ -259,12 +258,12 @@ TEST(ValueTexts, TimestampsInUtcAndTheZeroTime)
     const std::string oldZone = old ? old : "";
     setenv("TZ", "Pacific/Kiritimati", 1);
     tzset();
-    EXPECT_EQ(FormatTimestamp(Bytes({0, 0, 0, 0}).data()), QStringLiteral("0000:00:00  00:00:00"));
-    EXPECT_EQ(FormatTimestamp(Bytes({0, 0, 0, 0x80}).data()), QString()); // 2^31 reads negative
+    EXPECT_EQ(Text<const unsigned char *>(FormatTimestamp, Bytes({0, 0, 0, 0}).data()), "0000:00:00  00:00:00");
+    EXPECT_EQ(Text<const unsigned char *>(FormatTimestamp, Bytes({0, 0, 0, 0x80}).data()), ""); // 2^31 reads negative
     const int32_t seconds = 1242137000;
     unsigned char b[4];
     std::memcpy(b, &seconds, 4);
-    EXPECT_EQ(FormatTimestamp(b), QStringLiteral("2009:05:12  14:03:20"));
+    EXPECT_EQ(Text<const unsigned char *>(FormatTimestamp, b), "2009:05:12  14:03:20");
     if (old)
         setenv("TZ", oldZone.c_str(), 1);
     else
@@ -272,14 +271,8 @@ TEST(ValueTexts, TimestampsInUtcAndTheZeroTime)
     tzset();
 }
 
-TEST(ValueTexts, BitsSetsAndSizes)
+TEST(ValueTexts, IntegersAndSizes)
 {
-    EXPECT_EQ(ByteToBinaryText(0x05), QStringLiteral("00000101"));
-    EXPECT_EQ(ByteToBinaryText(0x1FF), QStringLiteral("11111111"));
-    CollectSetBitPositions(ByteToBinaryText(0x85), QLatin1Char('1'));
-    EXPECT_EQ(g_nSetBitCount, 3);
-    EXPECT_EQ(g_arrSetBitPositions, (std::vector<int>{0, 2, 7}));
-
     const auto b = Bytes({0x01, 0x02, 0x03, 0x04});
     EXPECT_EQ(ReadLittleEndianInt(1, b.data()), 0x01u);
     EXPECT_EQ(ReadLittleEndianInt(3, b.data()), 0x030201u);
@@ -287,10 +280,8 @@ TEST(ValueTexts, BitsSetsAndSizes)
     EXPECT_EQ(ReadLittleEndianInt(0, b.data()), 0u);
     EXPECT_EQ(ReadLittleEndianInt(5, b.data()), 0u);
 
-    FormatBlobSize(1536);
-    EXPECT_EQ(GetBlobSizeText(), QStringLiteral("BLOB [1.50] KB"));
-    FormatBlobSize(300);
-    EXPECT_EQ(GetBlobSizeText(), QStringLiteral("BLOB [0.29] KB"));
+    EXPECT_EQ(Text<double>(FormatBlobSize, 1536), "BLOB [1.50] KB");
+    EXPECT_EQ(Text<double>(FormatBlobSize, 300), "BLOB [0.29] KB");
 }
 
 TEST(ValueTexts, ScalarsNeverReadPastTheirBytes)

@@ -18,7 +18,6 @@
 #include "support/definition_maker.h"
 #include "support/test_env.h"
 #include "tablefiles/definition/table_definition.h"
-#include "tablefiles/run_state.h"
 
 #include <QDir>
 #include <QFile>

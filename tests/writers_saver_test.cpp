@@ -15,7 +15,6 @@
 #include "support/server_databases_fixture.h"
 #include "support/test_env.h"
 #include "tablefiles/definition/table_definition.h"
-#include "tablefiles/run_state.h"
 
 #include <QDir>
 #include <QFile>

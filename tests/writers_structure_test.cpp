@@ -3,13 +3,13 @@
 #include "saving/column_type_sql.h"
 #include "saving/create_table_script.h"
 #include "saving/error_log.h"
+#include "saving/save_settings.h"
 #include "saving/sql_quoting.h"
 #include "saving/table_options_sql.h"
 #include "support/definition_maker.h"
 #include "support/file_bytes.h"
 #include "support/qstring_printer.h"
 #include "support/test_env.h"
-#include "tablefiles/run_state.h"
 
 #include <QDir>
 #include <QFile>

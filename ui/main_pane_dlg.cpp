@@ -79,14 +79,6 @@ public:
                 pane->m_pAttributesGroup->AddTextItem(caption);
         });
     }
-    void AddScanListEntry(ScanList list, const QString &first, const QString &second) override
-    {
-        Post([=](CMainPaneDlg *) { AppendScanListEntry(list, first, second); });
-    }
-    void SetTableCount(int count) override
-    {
-        Post([=](CMainPaneDlg *) { g_nTableCount = count; });
-    }
     void SetViewCountText(const QString &text) override
     {
         Post([=](CMainPaneDlg *pane) { pane->m_strViewCount = text; });
@@ -802,7 +794,6 @@ void CMainPaneDlg::OnBack()
     g_arrSelectedTriggers.clear();
     g_arrSelectedKeys.clear();
     g_arrSelectedTables.clear();
-    ClearScanLists();
     SetTextPane(QString());
     g_nSaveMode = 0;
 
@@ -819,7 +810,6 @@ void CMainPaneDlg::OnBack()
     m_lblRecordCount->hide();
 
     m_nRecoverCount = 0;
-    g_nTableCount = 0;
     m_editFolder->setFocus();
     update();
 }
@@ -853,7 +843,7 @@ void CMainPaneDlg::OnSave()
     CSavingSource source;
     source.strDatabasePath = GetDatabasePath();
     source.pRecoverCount = &m_nRecoverCount;
-    source.pPreviewList = &m_listTable.m_definition;
+    source.pPreviewDefinition = &m_listTable.m_definition;
     // Built without a parent of its own, the dialog is owned by the main window, as such a
     // dialog is on Windows: it opens over the main window and stays in front of it.
     CSavingModeDlg dialog(window(), source);

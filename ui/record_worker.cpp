@@ -161,7 +161,7 @@ public:
         });
     }
     void SetRecordCountText(const QString &text) override { m_pane->SetRecordCountText(text); }
-    const CTableDefinition &PreviewList() const override { return m_pane->m_listTable.m_definition; }
+    const CTableDefinition &PreviewDefinition() const override { return m_pane->m_listTable.m_definition; }
     IRowSink *PreviewSink() override { return &m_sink; }
     void Finish() { m_sink.Flush(); }
 

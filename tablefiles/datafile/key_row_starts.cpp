@@ -43,10 +43,6 @@ constexpr int kMaxKeyDepth = 40;
 // The starts are held in memory: past this many (256 MB of them) the rest of the tree is
 // left unread, and the walk knows fewer places, never wrong ones.
 constexpr size_t kMaxStarts = size_t(1) << 25;
-// Where the state information keeps the root page of key 0 (its size is 176 bytes, the
-// 24 bytes of the file header included; roots follow anything a larger state adds).
-constexpr int kKeyRootsOffset = 124;
-constexpr int kStateInfoSize = 176;
 
 // Key flags and key-segment flags, as the index stores them.
 constexpr uint16_t kKeyPacked = 2, kKeySpacePacked = 4, kKeyVarLength = 8, kKeyBinaryPacked = 32,
@@ -209,15 +205,13 @@ CKeyRowStarts ReadStarts(const PageReader &read, int64_t length, const CKeyPoint
 {
     CKeyRowStarts result;
     unsigned char header[kMyiHeaderSize] = {};
-    if (length < kStateInfoSize || !read(0, std::min<int64_t>(length, kMyiHeaderSize), header) ||
-        !HasSoundIdentity(header))
+    if (length < kMyiStateSize || !read(0, std::min<int64_t>(length, kMyiHeaderSize), header))
         return result;
-    const int keys = header[18];
-    const int stateLength = byte_order::Be16(header, kMyiHeaderSize, 8);
-    const int basePosition = byte_order::Be16(header, kMyiHeaderSize, 12);
-    const int rootsAt = kKeyRootsOffset + (stateLength - kStateInfoSize);
-    if (keys == 0 || stateLength < kStateInfoSize || rootsAt + 8 * keys > basePosition ||
-        basePosition + 100 > std::min<int64_t>(length, kMyiHeaderSize))
+    const CMyiState state = ReadMyiState(header);
+    const int keys = state.keys;
+    const int basePosition = state.basePosition;
+    if (!state.SoundIdentity() || keys == 0 || state.stateLength < kMyiStateSize ||
+        state.keyRootsAt + 8 * keys > basePosition || basePosition + 100 > std::min<int64_t>(length, kMyiHeaderSize))
         return result;
     MYIBASEINFO base;
     int position = ReadBaseInfo(header, basePosition, base);
@@ -238,7 +232,7 @@ CKeyRowStarts ReadStarts(const PageReader &read, int64_t length, const CKeyPoint
         if (!ShapeOf(def, segments, pointerBytes, shape))
             continue;
         std::vector<int64_t> starts;
-        tree.Walk(shape, static_cast<int64_t>(byte_order::Be64(header, kMyiHeaderSize, rootsAt + 8 * k)), starts);
+        tree.Walk(shape, MyiKeyRoot(header, state, k), starts);
         if (!starts.empty()) {
             result.Assign(std::move(starts));
             break;

@@ -124,44 +124,23 @@ int64_t ReadMyiHeaderBytes(const QString &myiPath, unsigned char *buffer)
     return length;
 }
 
-bool HasSoundIdentity(const unsigned char *b)
+int MyiBasePosition(const CMyiState &state, int64_t fileLength)
 {
-    if (b[0] != 0xFE || b[1] != 0xFE || b[2] != 0x07 || b[3] != 0x01)
-        return false;
-    const unsigned keyCount = b[18] + 256u * b[19];
-    return keyCount <= 15;
-}
-
-bool IsMyiHeaderUsable(const unsigned char *b)
-{
-    for (int i = 52; i < 60; ++i)
-        if (b[i] != 0xFF)
-            return false;
-    return HasSoundIdentity(b);
-}
-
-uint32_t MyiRecordCount(const unsigned char *b)
-{
-    return Be32(b, 32);
-}
-
-int MyiBasePosition(const unsigned char *b, int64_t fileLength)
-{
-    const int position = Be16(b, 12);
-    if (position > fileLength || position + 100 > kMyiHeaderSize)
+    if (state.basePosition > fileLength || state.basePosition + 100 > kMyiHeaderSize)
         return kMyiDefaultBasePosition;
-    return position;
+    return state.basePosition;
 }
 
 CMyiHeaderInfo ParseMyiHeader(const unsigned char *b, int64_t fileLength, int columnCount, int &setColumns,
                               const std::atomic<int> *pollFlag)
 {
     CMyiHeaderInfo info;
-    info.nRecordCount = MyiRecordCount(b);
-    info.bUsable = IsMyiHeaderUsable(b);
-    const int basePosition = MyiBasePosition(b, fileLength);
+    info.state = ReadMyiState(b);
+    info.nRecordCount = info.state.recordCount;
+    info.bUsable = info.state.Usable();
+    const int basePosition = MyiBasePosition(info.state, fileLength);
     int position = ReadBaseInfo(b, basePosition, info.base);
-    info.bCountKnown = HasSoundIdentity(b) && fileLength >= static_cast<int64_t>(basePosition) + 100;
+    info.bCountKnown = info.state.SoundIdentity() && fileLength >= static_cast<int64_t>(basePosition) + 100;
     if (!info.bUsable)
         return info;
 
@@ -170,8 +149,8 @@ CMyiHeaderInfo ParseMyiHeader(const unsigned char *b, int64_t fileLength, int co
     info.nStoredFields = info.base.fields;
     info.base.fields = static_cast<uint32_t>(fields);
 
-    const int keyCount = b[18] + 256 * b[19];
-    for (int k = 0; k < keyCount; ++k) {
+    // (A usable header has no unique definitions.)
+    for (int k = 0; k < info.state.keys; ++k) {
         if (stopped()) {
             info.bUsable = false;
             return info;

@@ -1,13 +1,14 @@
 #pragma once
 // The first 4,096 bytes of a table's .MYI index file: whether the index header can be
 // trusted, how many records the table holds, and how each column is laid out in a row.
-// Multi-byte numbers of the header are big-endian, except the key count at offset 18.
+// Its state (the usable test, the record count) is read by ReadMyiState (myi_state.h).
+#include "tablefiles/datafile/myi_state.h"
+
 #include <QString>
 #include <atomic>
 #include <cstdint>
 #include <vector>
 
-inline constexpr int kMyiHeaderSize = 4096;
 // Where the base information is read when the header's own base position is not believable.
 inline constexpr int kMyiDefaultBasePosition = 176;
 
@@ -104,19 +105,14 @@ int ReadColumnInfo(const unsigned char *buffer, int position, MYICOLUMNINFO &col
 // Fills buffer (kMyiHeaderSize bytes) with zeros and then with the first bytes of the file.
 // Returns the file's length (0 when it cannot be opened).
 int64_t ReadMyiHeaderBytes(const QString &myiPath, unsigned char *buffer);
-// The identification FE FE 07 01 and a key count (keys + 256 * uniques) of at most 15.
-bool HasSoundIdentity(const unsigned char *buffer);
-// The usable test: no deleted records (bytes 52-59 all 0xFF), the identification FE FE 07 01,
-// and a key count (keys + 256 * uniques) of at most 15.
-bool IsMyiHeaderUsable(const unsigned char *buffer);
-// The low 32 bits of the record count (bytes 32-35, big-endian).
-uint32_t MyiRecordCount(const unsigned char *buffer);
-// The base position at 12, or 176 when it lies beyond the file or the block would not fit.
-int MyiBasePosition(const unsigned char *buffer, int64_t fileLength);
+// The base position the state gives, or 176 when it lies beyond the file or the block
+// would not fit.
+int MyiBasePosition(const CMyiState &state, int64_t fileLength);
 
 // The result of the header pass.
 struct CMyiHeaderInfo
 {
+    CMyiState state;
     bool bUsable = false;
     uint32_t nRecordCount = 0;
     // The record count can be trusted: the header is usable, or sound but for deleted
@@ -132,7 +128,7 @@ struct CMyiHeaderInfo
 
 // The header pass shared by the retrieval driver and the table-data saver.
 //   columnCount  the number of columns of the loaded definition;
-//   setColumns   the SET count of the definition pass (g_nSetColumns); entries 1..n are
+//   setColumns   the SET count of the definition pass; entries 1..n are
 //                stored as normal and the count is used up doing so;
 //   pollFlag     the retrieval passes &g_bRetrieving: the key and entry loops end as soon
 //                as it is cleared (the header then counts as unusable); the saver passes null.

@@ -1,12 +1,11 @@
 #include "tablefiles/decode/definition_row_decoder.h"
 
 #include "tablefiles/datafile/long_row_source.h"
-#include "tablefiles/datafile/row_block.h"
+#include "tablefiles/datafile/data_window.h"
 #include "tablefiles/decode/dynamic_row_decoder.h"
 #include "tablefiles/decode/row_frame.h"
 #include "tablefiles/decode/row_layout.h"
 #include "tablefiles/decode/stored_value_output.h"
-#include "tablefiles/run_state.h"
 #include "tablefiles/values/value_texts.h"
 
 #include <algorithm>

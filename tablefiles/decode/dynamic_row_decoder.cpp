@@ -2,14 +2,13 @@
 
 #include "platform/byte_order.h"
 #include "tablefiles/datafile/long_row_source.h"
-#include "tablefiles/datafile/row_block.h"
+#include "tablefiles/datafile/data_window.h"
 #include "tablefiles/decode/packed_record_form.h"
 #include "tablefiles/decode/row_checksum.h"
 #include "tablefiles/decode/row_frame.h"
 #include "tablefiles/decode/row_layout.h"
 #include "tablefiles/decode/stored_value_output.h"
 #include "tablefiles/definition/table_definition.h"
-#include "tablefiles/run_state.h"
 #include "tablefiles/values/char_padding.h"
 #include "tablefiles/values/value_texts.h"
 

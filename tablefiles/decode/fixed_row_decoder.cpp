@@ -4,7 +4,6 @@
 #include "tablefiles/decode/row_frame.h"
 #include "tablefiles/decode/row_layout.h"
 #include "tablefiles/decode/stored_value_output.h"
-#include "tablefiles/run_state.h"
 #include "tablefiles/values/char_padding.h"
 #include "tablefiles/values/value_texts.h"
 

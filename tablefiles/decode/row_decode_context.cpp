@@ -5,10 +5,11 @@
 
 #include <utility>
 
-CRowDecodeContext::CRowDecodeContext(const CTableDefinition &previewList, const CTableDefinition &savingDefinition,
+CRowDecodeContext::CRowDecodeContext(const CTableDefinition &previewDefinition, const CTableDefinition &savingDefinition,
                                      RowUse use, std::vector<MYICOLUMNINFO> headerEntries,
                                      const MYIBASEINFO &headerBase, int64_t dataFileSize, IRowSink *sink)
-    : previewList(previewList), savingDefinition(savingDefinition), use(use), dataFileSize(dataFileSize), sink(sink)
+    : previewDefinition(previewDefinition), savingDefinition(savingDefinition), use(use), dataFileSize(dataFileSize),
+      sink(sink)
 {
     header.entries = std::move(headerEntries);
     header.base = headerBase;

@@ -21,7 +21,7 @@ enum class RowUse { Preview = 0, Save = 1 };
 // What a table's decoding context is made from, for code that makes one per thread.
 struct CRowDecodeInputs
 {
-    const CTableDefinition *previewList = nullptr;
+    const CTableDefinition *previewDefinition = nullptr;
     const CTableDefinition *definition = nullptr;
     const std::vector<MYICOLUMNINFO> *entries = nullptr;
     const MYIBASEINFO *base = nullptr;
@@ -60,11 +60,11 @@ struct CRowDecodeContext
     // header: the .MYI's layout (entry 0 the null-flag bytes); the layout a MyISAM server
     // derives for packed rows of the definition in use is made here too, so the decoder by
     // definition does not derive it per row.
-    CRowDecodeContext(const CTableDefinition &previewList, const CTableDefinition &savingDefinition, RowUse use,
+    CRowDecodeContext(const CTableDefinition &previewDefinition, const CTableDefinition &savingDefinition, RowUse use,
                       std::vector<MYICOLUMNINFO> headerEntries, const MYIBASEINFO &headerBase, int64_t dataFileSize,
                       IRowSink *sink);
     CRowDecodeContext(const CRowDecodeInputs &inputs, IRowSink *sink)
-        : CRowDecodeContext(*inputs.previewList, *inputs.definition, inputs.use, *inputs.entries, *inputs.base,
+        : CRowDecodeContext(*inputs.previewDefinition, *inputs.definition, inputs.use, *inputs.entries, *inputs.base,
                             inputs.dataFileSize, sink)
     {
         SetRowChecksum(inputs.rowChecksum, inputs.checksumSkipsNulls);
@@ -83,13 +83,13 @@ struct CRowDecodeContext
     void LeaveChecksumUnchecked() { header.checksumChecked = derived.checksumChecked = false; }
 
     // The definition the rows are read with: the preview's, or the saving definition.
-    const CTableDefinition &Definition() const { return use == RowUse::Preview ? previewList : savingDefinition; }
+    const CTableDefinition &Definition() const { return use == RowUse::Preview ? previewDefinition : savingDefinition; }
     bool IsPreview() const { return use == RowUse::Preview; }
     // The layout a packed row is read with: the .MYI's, or the derived one for a row read
     // by the definition.
     const CColumnLayout &PackedLayout(bool byDefinition) const { return byDefinition ? derived : header; }
 
-    const CTableDefinition &previewList;
+    const CTableDefinition &previewDefinition;
     const CTableDefinition &savingDefinition;
     RowUse use;
     CColumnLayout header;  // from the table's .MYI

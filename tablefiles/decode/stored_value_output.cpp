@@ -76,7 +76,7 @@ static void OutputStringValue(CRowFrame &frame, const COLUMNINFO &column, const 
                     StringKind(column, column.nType == MYSQL_TYPE_VARCHAR ? CellKind::Text : CellKind::Binary));
     } else if (size > 255 && blobPreview == BlobPreview::SizeTextAbove255) {
         std::string &sizeText = frame.Scratch();
-        AppendBlobSizeText(sizeText, static_cast<double>(size));
+        FormatBlobSize(sizeText, static_cast<double>(size));
         frame.Value(Bytes(p, size), sizeText, StringKind(column, CellKind::Binary));
     } else {
         frame.Value(Bytes(p, size), PreviewStringBytes(p, size, size), StringKind(column, CellKind::Binary));
@@ -166,7 +166,7 @@ static bool OutputInflatedLongValue(CRowFrame &frame, const COLUMNINFO &column, 
     }
     std::string shown;
     if (IsSizeTextBlob(column.nType))
-        AppendBlobSizeText(shown, static_cast<double>(total));
+        FormatBlobSize(shown, static_cast<double>(total));
     else
         shown.assign(PreviewStringBytes(reinterpret_cast<const unsigned char *>(first.data()),
                                         static_cast<int64_t>(first.size()), static_cast<int64_t>(first.size())));
@@ -399,7 +399,7 @@ static bool OutputLongPlainValue(CRowFrame &frame, const COLUMNINFO &column, CLo
     // The cell's text: the size text of a long BLOB, else the value's first bytes.
     std::string shown;
     if (IsSizeTextBlob(column.nType)) {
-        AppendBlobSizeText(shown, static_cast<double>(size));
+        FormatBlobSize(shown, static_cast<double>(size));
     } else {
         const int64_t n = std::min(size, kLongValueChunk);
         if (!source.Read(at, n, chunk.data()))

@@ -19,11 +19,11 @@ bool DecodeSplitRow(const CRowDecodeContext &context, const CRowBlockWalker &wal
                     int64_t blockStart)
 {
     const CColumnLayout &layout = context.PackedLayout(kind == RowDecoderKind::ByDefinition);
-    if (walker.m_header.llRowLength > kLongRowBytes) {
+    if (walker.Header().llRowLength > kLongRowBytes) {
         std::vector<CRowPiece> pieces;
         if (!walker.SplitRowPieces(pieces))
             return false;
-        CLongRowSource source(walker.m_file, std::move(pieces));
+        CLongRowSource source(walker.File(), std::move(pieces));
         DecodeLongPackedRow(context, layout, source, blockStart);
         return true;
     }
@@ -35,34 +35,24 @@ bool DecodeSplitRow(const CRowDecodeContext &context, const CRowBlockWalker &wal
     return true;
 }
 
-// Where a decoder that reads through the window left off becomes the walker's position.
-void MovePast(CRowBlockWalker &walker, const CDecodedRow &decoded)
+// A fixed row read by the definition alone covers its columns (width bytes from its start);
+// the next row starts after the bytes MyISAM adds to narrow rows and the checksum byte. A
+// row that covered nothing keeps its width, so the walk still sees that it cannot move on.
+int64_t StaticRowStride(const CRowBlockWalker &walker, int64_t width)
 {
-    walker.m_llFilePosition += decoded.length;
-    walker.m_llWindowOffset = walker.m_llFilePosition - walker.m_window.start();
-}
-
-// A fixed row read by the definition alone covers its columns; the next row starts after the
-// bytes MyISAM adds to narrow rows and the checksum byte. A row that covered nothing is left
-// as it is, so the walk still sees that it cannot move on.
-void PadStaticRow(CRowBlockWalker &walker, int64_t blockStart)
-{
-    const int64_t width = walker.m_llFilePosition - blockStart;
     if (width <= 0)
-        return;
-    const int64_t stride = std::max<int64_t>(width, walker.m_nStaticMinimumRow) + walker.m_nStaticChecksumBytes;
-    walker.m_llFilePosition = blockStart + stride;
-    walker.m_llWindowOffset = walker.m_llFilePosition - walker.m_window.start();
+        return width;
+    return std::max<int64_t>(width, walker.StaticMinimumRow()) + walker.StaticChecksumBytes();
 }
 
 // Bit 0 of a fixed row's first byte: set for a live row, clear for a deleted one.
 bool FirstByteMarksLive(const CRowBlockWalker &walker, int64_t rowStart)
 {
-    const int64_t offset = rowStart - walker.m_window.start();
-    if (offset >= 0 && offset < walker.m_window.valid())
-        return (walker.m_window.ByteAt(offset) & 1) != 0;
+    const int64_t offset = rowStart - walker.Window().start();
+    if (offset >= 0 && offset < walker.Window().valid())
+        return (walker.Window().ByteAt(offset) & 1) != 0;
     unsigned char first = 1;
-    walker.m_file.ReadAt(rowStart, &first, 1);
+    walker.File().ReadAt(rowStart, &first, 1);
     return (first & 1) != 0;
 }
 
@@ -73,7 +63,7 @@ CWalkedRow DecodeWalkedRow(const CRowDecodeContext &context, CRowBlockWalker &wa
 {
     CWalkedRow row;
     row.kind = kind;
-    if (walker.m_header.bSplit) {
+    if (walker.Header().bSplit) {
         // The next row starts after this first block, as after any block.
         row.splitPartsMissing = !DecodeSplitRow(context, walker, kind, blockStart);
         row.kind = RowDecoderKind::Dynamic;
@@ -85,51 +75,48 @@ CWalkedRow DecodeWalkedRow(const CRowDecodeContext &context, CRowBlockWalker &wa
         // first. A deleted row is passed over by its width.
         if (walker.PrepareFixedRow(fixedWidth)) {
             row.rowLength = static_cast<int>(fixedWidth);
-            row.damagedDeleted = !DeletedFixedRowHolds(walker.m_file, walker.m_llFileSize, blockStart, fixedWidth,
-                                                       walker.m_nStaticMinimumRow - 1);
+            row.damagedDeleted = !DeletedFixedRowHolds(walker.File(), walker.FileSize(), blockStart, fixedWidth,
+                                                       walker.StaticMinimumRow() - 1);
             break;
         }
-        if (fixedWidth > 0 && blockStart + fixedWidth > walker.m_llFileSize) {
+        if (fixedWidth > 0 && blockStart + fixedWidth > walker.FileSize()) {
             row.rowLength = static_cast<int>(fixedWidth);
             row.cutByFileEnd = true;
             break;
         }
-        const CDecodedRow decoded = DecodeFixedRow(context, walker.m_window.data(), walker.m_window.valid(),
-                                                   walker.m_llWindowOffset, walker.m_llFilePosition);
+        const CDecodedRow decoded = DecodeFixedRow(context, walker.Window().data(), walker.Window().valid(),
+                                                   walker.WindowOffset(), walker.Position());
         // The row's columns are followed by what makes up its stride (see FixedRowStride).
         row.rowLength = static_cast<int>(std::max<int64_t>(decoded.length, fixedWidth));
         row.fixedFailed = decoded.result != RowDecodeResult::Ended;
         break;
     }
     case RowDecoderKind::Dynamic:
-        MovePast(walker, DecodeDynamicRow(context, context.header, walker.m_window, walker.m_llFilePosition,
-                                      walker.m_llWindowOffset, walker.m_header.nHeaderLength,
-                                      walker.m_header.nBlockLength));
+        // The walker steps over the block by its header.
+        DecodeDynamicRow(context, context.header, walker.Window(), walker.Position(), walker.WindowOffset(),
+                         walker.Header().nHeaderLength, walker.Header().nBlockLength);
         break;
-    case RowDecoderKind::ByDefinition:
+    case RowDecoderKind::ByDefinition: {
         // Rows of fixed length have no block header, whatever their first byte.
-    {
+        const bool fixedLength = walker.StaticMode();
         const CDecodedRow decoded =
-            DecodeRowByDefinition(context, walker.m_window, walker.m_llFilePosition, walker.m_llWindowOffset,
-                                  walker.m_bStaticMode ? 0 : walker.m_header.nHeaderLength,
-                                  walker.m_header.nBlockLength, walker.m_bStaticMode);
-        MovePast(walker, decoded);
-        if (walker.m_bStaticMode) {
-            // A row of fixed length that the end of the file cuts short holds only some of
-            // its columns: it is lost, not saved short.
-            if (decoded.result == RowDecodeResult::GivenUp && walker.m_llFilePosition >= walker.m_llFileSize) {
-                row.cutByFileEnd = true;
-                break;
-            }
-            PadStaticRow(walker, blockStart);
-            const int64_t stride = walker.m_llFilePosition - blockStart;
-            if (stride > 0 && decoded.result == RowDecodeResult::Ended && !FirstByteMarksLive(walker, blockStart) &&
-                !DeletedFixedRowHolds(walker.m_file, walker.m_llFileSize, blockStart, stride,
-                                      walker.m_nStaticMinimumRow - 1)) {
-                row.damagedDeleted = true;
-                row.rowLength = static_cast<int>(stride);
-            }
+            DecodeRowByDefinition(context, walker.Window(), walker.Position(), walker.WindowOffset(),
+                                  fixedLength ? 0 : walker.Header().nHeaderLength, walker.Header().nBlockLength,
+                                  fixedLength);
+        if (!fixedLength)
+            break; // a packed row: the walker steps over its block by its header
+        row.rowLength = static_cast<int>(decoded.length);
+        // A row of fixed length that the end of the file cuts short holds only some of its
+        // columns: it is lost, not saved short.
+        if (decoded.result == RowDecodeResult::GivenUp && blockStart + decoded.length >= walker.FileSize()) {
+            row.cutByFileEnd = true;
+            break;
         }
+        const int64_t stride = StaticRowStride(walker, decoded.length);
+        row.rowLength = static_cast<int>(stride);
+        if (stride > 0 && decoded.result == RowDecodeResult::Ended && !FirstByteMarksLive(walker, blockStart) &&
+            !DeletedFixedRowHolds(walker.File(), walker.FileSize(), blockStart, stride, walker.StaticMinimumRow() - 1))
+            row.damagedDeleted = true;
         break;
     }
     }

@@ -2,7 +2,7 @@
 // Decoding the row at the walker's current block, the same way for the preview and for a
 // save: split records are joined first, fixed rows are brought into the window whole (a
 // deleted one is passed over by its width), and each kind of row goes to its decoder.
-#include "tablefiles/datafile/row_block.h"
+#include "tablefiles/datafile/row_block_walker.h"
 
 #include <cstdint>
 
@@ -12,7 +12,9 @@ struct CWalkedRow
 {
     // How the walker moves on: a joined split record moves on as a dynamic block.
     RowDecoderKind kind = RowDecoderKind::Dynamic;
-    // The width to step over for a fixed row (0 when the decoder set no width).
+    // The bytes the row takes, which the walker steps over: a fixed row's width, or the
+    // stride of a row of fixed length read by the definition alone (0 when the decoder set
+    // none). A row in a block is stepped over by its header.
     int rowLength = 0;
     // The fixed-row decoder gave up on the table: the walk ends.
     bool fixedFailed = false;
@@ -29,8 +31,9 @@ struct CWalkedRow
     bool damagedDeleted = false;
 };
 
-// Decodes the row starting at blockStart (the walker's current position). Exceptions of the
-// decoders pass through: the caller decides what a lost row means for its output.
-// fixedWidth is the width of a fixed row (the sum of the header's entry widths).
+// Decodes the row starting at blockStart (the walker's current position), leaving the
+// walker where it stands (Advance moves it). Exceptions of the decoders pass through: the
+// caller decides what a lost row means for its output. fixedWidth is the width of a fixed
+// row (the sum of the header's entry widths).
 CWalkedRow DecodeWalkedRow(const CRowDecodeContext &context, CRowBlockWalker &walker, RowDecoderKind kind,
                            int64_t blockStart, int64_t fixedWidth);

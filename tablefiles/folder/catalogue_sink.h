@@ -28,9 +28,6 @@ enum CatalogueImage : int {
     kImageViews = 5,
 };
 
-// Which pair of scan lists an entry belongs to.
-enum class ScanList { Views, Triggers, Keys };
-
 class ICatalogueSink
 {
 public:
@@ -41,11 +38,6 @@ public:
     virtual void ExpandNode(int id) = 0;
     // A text item appended to the "Attributes" group.
     virtual void AddAttributeItem(const QString &caption) = 0;
-    // One entry of a pair of scan lists (view and base table, trigger and table, table and
-    // key string), to go into both lists of the pair.
-    virtual void AddScanListEntry(ScanList list, const QString &first, const QString &second) = 0;
-    // The number of table nodes added so far (g_nTableCount).
-    virtual void SetTableCount(int count) = 0;
     // The count texts of the "Attributes" panel.
     virtual void SetViewCountText(const QString &text) = 0;
     virtual void SetTriggerCountText(const QString &text) = 0;

@@ -12,7 +12,6 @@
 #include "tablefiles/folder/object_file_name.h"
 #include "tablefiles/folder/trigger_file.h"
 #include "tablefiles/folder/view_file.h"
-#include "tablefiles/run_state.h"
 
 #include <QDir>
 #include <QFile>
@@ -227,7 +226,6 @@ bool CFolderScan::ScanTables()
         } else {
             AddTableNode(title, m_databaseNode, kItemTable);
             ++m_tableCount;
-            m_sink.SetTableCount(m_tableCount);
         }
         SetStatusLineText(QStringLiteral("Please wait while table(s) is being populated..."));
     }
@@ -317,7 +315,6 @@ void CFolderScan::CheckFrmType(const QString &title)
     if (!ok || !data.startsWith("TYPE=VIEW")) {
         AddTableNode(title, m_databaseNode, kItemTable);
         ++m_tableCount;
-        m_sink.SetTableCount(m_tableCount);
         return;
     }
 
@@ -344,7 +341,6 @@ void CFolderScan::CheckFrmType(const QString &title)
     // a leaf without a table node goes, the top level of the tree.
     m_viewNames << title;
     m_viewBaseTables << baseTable;
-    m_sink.AddScanListEntry(ScanList::Views, title, baseTable);
 }
 
 void CFolderScan::AddTableNode(const QString &name, int parentId, int itemData)
@@ -359,7 +355,6 @@ void CFolderScan::AddTableNode(const QString &name, int parentId, int itemData)
     if (!keyString.isEmpty()) {
         m_pkTables << name;
         m_pkFields << keyString;
-        m_sink.AddScanListEntry(ScanList::Keys, name, keyString);
     }
     m_sink.ExpandNode(parentId);
 }
@@ -400,7 +395,6 @@ int CFolderScan::ScanTriggers()
         name.remove(QStringLiteral(".TRN"), Qt::CaseSensitive);
         m_triggerTables << table;
         m_triggerNames << name;
-        m_sink.AddScanListEntry(ScanList::Triggers, name, table);
     }
     if (!m_stop)
         ScanTriggerFiles(folder);
@@ -460,7 +454,6 @@ void CFolderScan::ScanTriggerFiles(const QString &folder)
             added << stem;
             m_triggerTables << table;
             m_triggerNames << stem;
-            m_sink.AddScanListEntry(ScanList::Triggers, stem, table);
         }
     }
 }
@@ -506,31 +499,3 @@ int ScanFolderThreadProc(CFolderScan &scan, std::atomic<bool> &scanning)
 
 // ---------------------------------------------------------------------------------------
 
-void AppendScanListEntry(ScanList list, const QString &first, const QString &second)
-{
-    switch (list) {
-    case ScanList::Views:
-        g_arrViewNames << first;
-        g_arrViewBaseTables << second;
-        break;
-    case ScanList::Triggers:
-        g_arrTriggerNames << first;
-        g_arrTriggerTables << second;
-        break;
-    case ScanList::Keys:
-        g_arrPkTables << first;
-        g_arrPkFields << second;
-        break;
-    }
-}
-
-void ClearScanLists()
-{
-    g_arrPkTables.clear();
-    g_arrPkFields.clear();
-    g_arrTriggerNames.clear();
-    g_arrTriggerTables.clear();
-    g_arrViewNames.clear();
-    g_arrViewBaseTables.clear();
-    g_nTableCount = 0;
-}

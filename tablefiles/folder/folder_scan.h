@@ -142,8 +142,3 @@ private:
 // runs the whole scan, and returns 1.
 int ScanFolderThreadProc(CFolderScan &scan, std::atomic<bool> &scanning);
 
-// Appends one scan-list entry to the global pair (tablefiles/run_state.h): both lists or
-// neither. The pane calls it on the UI thread for each entry the scan reports.
-void AppendScanListEntry(ScanList list, const QString &first, const QString &second);
-// Empties the six global scan lists and the table count (Back).
-void ClearScanLists();

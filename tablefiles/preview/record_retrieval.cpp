@@ -98,10 +98,9 @@ void RetrieveTableRecords(IRetrievalPane &pane, const QString &indexPath)
     if (!g_bRetrieving)
         return;
     QString info = StartInfoText(pane, indexPath);
-    g_nSetColumns = 0;
     g_nRecordIndex = -1;
 
-    const CTableDefinition &list = pane.PreviewList();
+    const CTableDefinition &list = pane.PreviewDefinition();
     // A partitioned table's rows are in its partitions' files, shown one file after another.
     QStringList paths = PartitionIndexPaths(indexPath);
     if (paths.isEmpty())
@@ -120,8 +119,6 @@ void RetrieveTableRecords(IRetrievalPane &pane, const QString &indexPath)
             walk->SetRangeThreads(DecodeThreads(), [sink]() -> std::unique_ptr<IKeptRowSink> {
                 return std::make_unique<CKeptPreviewRows>(sink);
             });
-        // Each file's header pass starts from no SET count, as a table's first one does.
-        g_nSetColumns = 0;
         walk->ReadHeader(path);
         return walk;
     };

@@ -25,7 +25,7 @@ public:
     virtual void SetRecordCountText(const QString &text) = 0;
 
     // The definition the preview list shows (read only by the worker).
-    virtual const CTableDefinition &PreviewList() const = 0;
+    virtual const CTableDefinition &PreviewDefinition() const = 0;
     // Where preview rows go (the preview list's model, in batches).
     virtual IRowSink *PreviewSink() = 0;
 };

@@ -3,7 +3,6 @@
 #include "platform/byte_order.h"
 #include "platform/bytes_text.h"
 #include "tablefiles/values/decimal_digits.h"
-#include "tablefiles/run_state.h"
 
 #include <algorithm>
 #include <charconv>
@@ -14,11 +13,6 @@
 #include <ctime>
 
 namespace {
-
-QString Latin1(const std::string &s)
-{
-    return QString::fromLatin1(s.data(), static_cast<qsizetype>(s.size()));
-}
 
 // Appends n in decimal, zero-padded on the left to at least width digits.
 // "00" to "99", two characters a pair.
@@ -168,69 +162,13 @@ bool TimestampParts(int64_t seconds, CTemporalParts &parts)
     return true;
 }
 
-void AppendTimestampText(std::string &out, const unsigned char *p)
+void FormatTimestamp(std::string &out, const unsigned char *p)
 {
     const int32_t seconds = static_cast<int32_t>(byte_order::LoadLe(p, 4));
     CTemporalParts parts;
     if (!TimestampParts(seconds, parts))
         return;
     AppendColonDateTime(out, parts.year, parts.month, parts.day, parts.hour, parts.minute, parts.second);
-}
-
-QString FormatTimestamp(const unsigned char *p)
-{
-    std::string s;
-    AppendTimestampText(s, p);
-    return Latin1(s);
-}
-
-// ---- null flags and bits ------------------------------------------------------------------
-
-QString AppendBinaryDigits(unsigned value)
-{
-    QString digits;
-    do {
-        digits.prepend(QLatin1Char((value & 1u) ? '1' : '0'));
-        value >>= 1;
-    } while (value != 0);
-    g_strBitText += digits;
-    return g_strBitText;
-}
-
-QString NullBitsToText(const unsigned char *p, int count)
-{
-    QString text;
-    if (count <= 0)
-        return text;
-    text.reserve(count * 8);
-    for (int i = count - 1; i >= 0; --i) {
-        g_strBitText.clear();
-        const QString digits = AppendBinaryDigits(p[i]);
-        text += QString(8 - digits.size(), QLatin1Char('0')) + digits;
-    }
-    return text;
-}
-
-QString ByteToBinaryText(int value)
-{
-    QString text(8, QLatin1Char('0'));
-    for (int bit = 0; bit < 8; ++bit)
-        if (value & (1 << bit))
-            text[7 - bit] = QLatin1Char('1');
-    return text;
-}
-
-void CollectSetBitPositions(const QString &digits, QChar wanted)
-{
-    g_nSetBitCount = 0;
-    g_arrSetBitPositions.clear();
-    int position = 0;
-    for (qsizetype i = digits.size() - 1; i >= 0; --i, ++position) {
-        if (digits[i] == wanted) {
-            g_arrSetBitPositions.push_back(position);
-            ++g_nSetBitCount;
-        }
-    }
 }
 
 uint32_t ReadLittleEndianInt(int width, const unsigned char *p)
@@ -249,23 +187,11 @@ uint64_t ReadLittleEndian64(int width, const unsigned char *p)
 
 // ---- BLOB size ----------------------------------------------------------------------------
 
-void AppendBlobSizeText(std::string &out, double count)
+void FormatBlobSize(std::string &out, double count)
 {
     out.append("BLOB [");
     AppendFixed(out, count / 1024.0, 2);
     out.append("] KB");
-}
-
-void FormatBlobSize(double count)
-{
-    std::string s;
-    AppendBlobSizeText(s, count);
-    g_strBlobSizeText = Latin1(s);
-}
-
-QString GetBlobSizeText()
-{
-    return g_strBlobSizeText;
 }
 
 // ---- DECIMAL ------------------------------------------------------------------------------
@@ -284,7 +210,7 @@ int DecimalBinarySize(const int *length)
     return DigitsToBytes(integerDigits) + DigitsToBytes(scale);
 }
 
-void AppendNewDecimalText(std::string &out, const unsigned char *p, int length)
+void FormatNewDecimal(std::string &out, const unsigned char *p, int length)
 {
     const int scale = length / 100;
     const int integerDigits = (length % 100) - 2 - scale;
@@ -390,16 +316,9 @@ void AppendNewDecimalText(std::string &out, const unsigned char *p, int length)
     AppendFresh(out, first, static_cast<size_t>(w - first));
 }
 
-QString FormatNewDecimal(const unsigned char *p, const int *length)
-{
-    std::string s;
-    AppendNewDecimalText(s, p, *length);
-    return Latin1(s);
-}
-
 // ---- DATE, TIME, DATETIME -----------------------------------------------------------------
 
-void AppendDate3Text(std::string &out, const unsigned char *p)
+void FormatDate3(std::string &out, const unsigned char *p)
 {
     const uint32_t v = ReadLittleEndianInt(3, p);
     // Built in a local buffer and appended once (dates are a large share of most rows).
@@ -410,13 +329,6 @@ void AppendDate3Text(std::string &out, const unsigned char *p)
     *w++ = '-';
     w = WriteTwoDigits(w, v % 32);
     AppendFresh(out, text, static_cast<size_t>(w - text));
-}
-
-QString FormatDate3(const unsigned char *p)
-{
-    std::string s;
-    AppendDate3Text(s, p);
-    return Latin1(s);
 }
 
 void AppendTimeText(std::string &out, const unsigned char *p)
@@ -694,7 +606,7 @@ bool DecodeTemporal(int type, int digits, const unsigned char *p, CTemporalParts
 
 // ---- FLOAT, DOUBLE ------------------------------------------------------------------------
 
-void AppendFloatText(std::string &out, const unsigned char *p)
+void FormatFloat(std::string &out, const unsigned char *p)
 {
     float x;
     std::memcpy(&x, p, 4);
@@ -709,13 +621,6 @@ void AppendFloatText(std::string &out, const unsigned char *p)
         }
     }
     AppendShortest(out, x);
-}
-
-QString FormatFloat(const unsigned char *p)
-{
-    std::string s;
-    AppendFloatText(s, p);
-    return Latin1(s);
 }
 
 namespace {
@@ -777,7 +682,7 @@ bool TenDecimalsExact(double x, char *digits, char *&digitsEnd, bool &readsBack)
 
 } // namespace
 
-void AppendDoubleText(std::string &out, const unsigned char *p)
+void FormatDouble(std::string &out, const unsigned char *p)
 {
     double x;
     std::memcpy(&x, p, 8);
@@ -824,13 +729,6 @@ void AppendDoubleText(std::string &out, const unsigned char *p)
         return;
     }
     AppendShortest(out, x);
-}
-
-QString FormatDouble(const unsigned char *p)
-{
-    std::string s;
-    AppendDoubleText(s, p);
-    return Latin1(s);
 }
 
 // ---- old DECIMAL --------------------------------------------------------------------------
@@ -973,19 +871,19 @@ bool AppendScalarText(std::string &out, const COLUMNINFO &column, const unsigned
             AppendUnsigned(out, 1900u + p[0]);
         return true;
     case MYSQL_TYPE_FLOAT:
-        AppendFloatText(out, p);
+        FormatFloat(out, p);
         return true;
     case MYSQL_TYPE_DOUBLE:
-        AppendDoubleText(out, p);
+        FormatDouble(out, p);
         return true;
     case MYSQL_TYPE_NEWDECIMAL:
-        AppendNewDecimalText(out, p, column.nLength);
+        FormatNewDecimal(out, p, column.nLength);
         return true;
     case MYSQL_TYPE_TIMESTAMP:
-        AppendTimestampText(out, p);
+        FormatTimestamp(out, p);
         return true;
     case MYSQL_TYPE_NEWDATE:
-        AppendDate3Text(out, p);
+        FormatDate3(out, p);
         return true;
     case MYSQL_TYPE_TIME:
         AppendTimeText(out, p);

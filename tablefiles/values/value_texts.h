@@ -3,9 +3,8 @@
 // read as text. Shared by the three row decoders. Integers in rows are little-endian; the
 // digit groups of a binary DECIMAL are big-endian.
 //
-// Two forms of each rendering: the named functions return a QString (for callers that need
-// a string), the Append* functions append the same text as bytes (ISO-8859-1) to a
-// std::string, which is what the decoders use on their hot path.
+// Each rendering appends its text as bytes (ISO-8859-1) to a std::string, which is what the
+// decoders use on their hot path.
 //
 // Texts that would not give the stored value back when saved are made exact here:
 //   DATE years print with four digits and the whole stored range (a year of 0 stays 0000);
@@ -26,15 +25,7 @@
 // TIMESTAMP: 4 bytes, seconds since 1970 UTC (signed), broken down in UTC as
 // "YYYY:MM:DD  hh:mm:ss"; a count the conversion refuses gives "", a count of 0 gives
 // "0000:00:00  00:00:00".
-QString FormatTimestamp(const unsigned char *p);
-void AppendTimestampText(std::string &out, const unsigned char *p);
-
-// count null-flag bytes as 8 * count binary digits, the last byte first, most significant
-// digit first: bit j of the flags is the character at (length - 1 - j). Empty for count <= 0.
-QString NullBitsToText(const unsigned char *p, int count);
-// Appends the binary digits of value (no leading zeros; "0" for 0) to g_strBitText and
-// returns a copy of it.
-QString AppendBinaryDigits(unsigned value);
+void FormatTimestamp(std::string &out, const unsigned char *p);
 
 // Bytes that d decimal digits take in a binary DECIMAL (0 for d < 0).
 int DigitsToBytes(int digits);
@@ -43,37 +34,23 @@ int DecimalBinarySize(const int *length);
 inline int DecimalBinarySize(int length) { return DecimalBinarySize(&length); }
 // Text of a binary DECIMAL. "0.00" for a definition whose scale exceeds its digits, and for
 // a digit group that cannot be a group of decimal digits.
-QString FormatNewDecimal(const unsigned char *p, const int *length);
-void AppendNewDecimalText(std::string &out, const unsigned char *p, int length);
-
-// The low eight bits of v as eight binary digits, most significant first.
-QString ByteToBinaryText(int value);
-// Walks digits from the last character to the first (positions from 0) and stores the
-// position of every character equal to wanted in g_arrSetBitPositions (g_nSetBitCount
-// of them).
-void CollectSetBitPositions(const QString &digits, QChar wanted);
+void FormatNewDecimal(std::string &out, const unsigned char *p, int length);
 
 // Unsigned little-endian value of width (1 to 4) bytes; 0 for any other width.
 uint32_t ReadLittleEndianInt(int width, const unsigned char *p);
 // Unsigned little-endian value of width (1 to 8) bytes; 0 for any other width.
 uint64_t ReadLittleEndian64(int width, const unsigned char *p);
 
-// g_strBlobSizeText = "BLOB [" + count / 1024 as "%.2f" + "] KB".
-void FormatBlobSize(double count);
-QString GetBlobSizeText();
-// The same text without touching the global.
-void AppendBlobSizeText(std::string &out, double count);
+// "BLOB [" + count / 1024 as "%.2f" + "] KB".
+void FormatBlobSize(std::string &out, double count);
 
 // DATE (3 bytes): "YYYY-MM-DD".
-QString FormatDate3(const unsigned char *p);
-void AppendDate3Text(std::string &out, const unsigned char *p);
+void FormatDate3(std::string &out, const unsigned char *p);
 // FLOAT (4 bytes): "%f", or the shortest exact text where "%f" would lose the value.
-QString FormatFloat(const unsigned char *p);
-void AppendFloatText(std::string &out, const unsigned char *p);
+void FormatFloat(std::string &out, const unsigned char *p);
 // DOUBLE (8 bytes): ten decimals, trailing zeros cut, "00" appended, no "0" before the
 // point of a value below 1; the shortest exact text where that would lose the value.
-QString FormatDouble(const unsigned char *p);
-void AppendDoubleText(std::string &out, const unsigned char *p);
+void FormatDouble(std::string &out, const unsigned char *p);
 
 // TIME (3 bytes, old format): "[-]hh:mm:ss" (hours may have three digits).
 void AppendTimeText(std::string &out, const unsigned char *p);

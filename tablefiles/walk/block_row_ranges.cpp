@@ -39,7 +39,7 @@ public:
             rows.irregularAt = begin;
             return;
         }
-        const bool first = begin == m_layout.model->m_llFilePosition;
+        const bool first = begin == m_layout.model->Position();
         const int64_t start = first ? begin : GuessFirstBlock(begin, end, watch);
         if (start < 0)
             return; // no sound block in the range: the walk's own thread reads it
@@ -48,7 +48,7 @@ public:
         m_context.sink = &sink;
         std::atomic<int> &index = ThreadRecordIndex();
         for (;;) {
-            const int64_t resting = m_walker.m_llFilePosition;
+            const int64_t resting = m_walker.Position();
             if (resting >= end) {
                 rows.stopAt = resting;
                 return;
@@ -57,7 +57,7 @@ public:
                 return;
             const bool more = m_walker.NextRowStart();
             // A damaged stretch: the scans that find the next block are the walk's own.
-            if (m_walker.m_bResynchronising || m_walker.FoundByScan()) {
+            if (m_walker.Resynchronising() || m_walker.FoundByScan()) {
                 rows.irregularAt = resting;
                 return;
             }
@@ -65,13 +65,13 @@ public:
                 rows.stopAt = resting;
                 return;
             }
-            const CBlockHeader &header = m_walker.m_header;
+            const CBlockHeader &header = m_walker.Header();
             if ((header.bSplit && header.llRowLength > kLongestKeptBlock) || header.nBlockLength > kLongestKeptBlock) {
                 rows.irregularAt = resting;
                 return;
             }
             const RowDecoderKind kind = m_walker.ChooseDecoder();
-            const int64_t blockStart = m_walker.m_llFilePosition;
+            const int64_t blockStart = m_walker.Position();
             // A row whose block claims an end no block follows sends the walk searching
             // after it: the walk's own thread reads it.
             if (m_walker.ClaimedEndDoubtful(blockStart)) {
@@ -119,8 +119,7 @@ private:
         if (!walker.OpenDataFile(m_layout.dataPath))
             return false;
         // The file as the walk's own thread measured it, whatever it has become since.
-        walker.m_llFileSize = m_layout.model->m_llFileSize;
-        walker.m_window.Allocate(&walker.m_file, walker.m_llFileSize);
+        walker.MeasuredAs(m_layout.model->FileSize());
         return true;
     }
 
@@ -129,11 +128,11 @@ private:
         walker.AdoptSettings(*m_layout.model);
         // Scanning a damaged stretch (or a run of zeros) is the one-thread walk's; a reader
         // that scanned it would read it again for every place it tries.
-        walker.m_bStopAtDamage = true;
+        walker.SetStopAtDamage(true);
         // Where the walk ends (a Stop, the preview's record count) is for the walk's own
         // thread to tell as it hands the rows on; a reader reads its range whole.
-        walker.m_pPollFlag = nullptr;
-        walker.m_bLimitByRecordCount = false;
+        walker.SetPollFlag(nullptr);
+        walker.SetLimitByRecordCount(false);
         walker.ResumeAt(position);
     }
 
@@ -142,7 +141,7 @@ private:
     // block headers starts; -1 when there is none (or the true walk has passed the range).
     int64_t GuessFirstBlock(int64_t begin, int64_t end, const CRangeWatch &watch)
     {
-        const int64_t fileSize = m_layout.model->m_llFileSize;
+        const int64_t fileSize = m_layout.model->FileSize();
         const int64_t last = std::min({end, fileSize, begin + kGuessSpan});
         for (int64_t at = (begin + kBlockAlignment - 1) / kBlockAlignment * kBlockAlignment; at < last;
              at += kBlockAlignment) {
@@ -163,17 +162,17 @@ private:
     {
         Restart(m_probe, position);
         // Only a byte that opens a block can start one.
-        const unsigned char b = m_probe.m_window.ByteAt(m_probe.m_llWindowOffset);
-        if (b > 13)
+        const unsigned char b = m_probe.Window().ByteAt(m_probe.WindowOffset());
+        if (!OpensBlock(b))
             return false;
         for (int i = 0; i < kSoundHeadersForAGuess; ++i) {
             const bool more = m_probe.NextRowStart();
-            if (m_probe.m_bResynchronising || m_probe.FoundByScan())
+            if (m_probe.Resynchronising() || m_probe.FoundByScan())
                 return false;
             if (!more)
                 return true;
-            const CBlockHeader &header = m_probe.m_header;
-            const int64_t blockStart = m_probe.m_llFilePosition;
+            const CBlockHeader &header = m_probe.Header();
+            const int64_t blockStart = m_probe.Position();
             if (!header.bSplit && !header.bKnownType)
                 return false;
             m_probe.Advance(RowDecoderKind::Dynamic, blockStart, 0);
@@ -194,8 +193,8 @@ private:
 
 bool CutBlockRanges(const CBlockRangeLayout &layout, int64_t rangeBytes, CRangeSetup &setup)
 {
-    const int64_t from = layout.model->m_llFilePosition;
-    const int64_t size = layout.model->m_llFileSize;
+    const int64_t from = layout.model->Position();
+    const int64_t size = layout.model->FileSize();
     if (rangeBytes <= 0 || size - from < 2 * rangeBytes)
         return false;
     setup.starts.clear();

@@ -11,7 +11,7 @@
 // damaged stretch (where the walk would have to scan for the next block), a row too long
 // to be held in memory, or a decoder that fails end its range there; the walk's own thread
 // reads on from that place.
-#include "tablefiles/datafile/row_block.h"
+#include "tablefiles/datafile/row_block_walker.h"
 #include "tablefiles/decode/row_decode_context.h"
 #include "tablefiles/walk/row_ranges.h"
 

@@ -1,6 +1,5 @@
 #include "tablefiles/walk/checksum_trial.h"
 
-#include "platform/byte_order.h"
 #include "tablefiles/decode/dynamic_row_decoder.h"
 #include "tablefiles/decode/row_decode_context.h"
 
@@ -22,19 +21,17 @@ bool ChecksumFitsTable(const CRowDecodeContext &context, const CDataWindow &wind
     // one block is tried, a deleted block is stepped over, anything else ends the trial.
     int64_t offset = 0;
     for (int tried = 0; tried < kTrialRecords && offset + kMinimumBlockLength <= window.valid();) {
-        const int type = window.ByteAt(offset);
-        int64_t length = 0;
-        if (type == 0) {
-            length = byte_order::Be24(window.data(), window.valid(), offset + 1);
-        } else {
-            const CBlockHeader header = ReadBlockHeader(window, offset, false);
-            if (!header.bKnownType || header.nBlockLength <= 0)
-                break;
-            length = int64_t(header.nHeaderLength) + header.nBlockLength + header.nTailLength;
+        CBlockInfo block;
+        if (!ParseBlock(window.data() + offset, window.valid() - offset, block) ||
+            !(block.Deleted() || (block.RowBlock() && block.dataLength > 0)))
+            break;
+        if (block.RowBlock()) {
+            const int headerLength = block.headerLength;
+            const int blockLength = static_cast<int>(block.dataLength);
             const int64_t position = window.start() + offset;
             auto reads = [&](const CRowDecodeContext &c, const CColumnLayout &layout) {
-                return TryDynamicRow(c, layout, window, position, offset, header.nHeaderLength, header.nBlockLength)
-                           .result == RowDecodeResult::Ended;
+                return TryDynamicRow(c, layout, window, position, offset, headerLength, blockLength).result ==
+                       RowDecodeResult::Ended;
             };
             if (reads(context, checked))
                 return true;
@@ -42,9 +39,9 @@ bool ChecksumFitsTable(const CRowDecodeContext &context, const CDataWindow &wind
                 ++readWithout;
             ++tried;
         }
-        if (length < kMinimumBlockLength || length % kBlockAlignment != 0)
+        if (!BlockLengthHolds(block.blockLength))
             break;
-        offset += length;
+        offset += block.blockLength;
     }
     return readWithout == 0;
 }

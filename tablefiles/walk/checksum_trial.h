@@ -7,7 +7,7 @@
 // it, the checksum is not this table's, and the rows are read with the byte unchecked. One
 // sound record that agrees with its checksum is enough to keep it: damage does not make a
 // record agree.
-#include "tablefiles/datafile/row_block.h"
+#include "tablefiles/datafile/row_block_walker.h"
 
 struct CRowDecodeContext;
 

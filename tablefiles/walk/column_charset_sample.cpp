@@ -2,7 +2,6 @@
 
 #include "tablefiles/decode/row_sink.h"
 #include "tablefiles/definition/table_definition.h"
-#include "tablefiles/run_state.h"
 #include "tablefiles/values/charset_well_formed.h"
 #include "tablefiles/walk/table_walk.h"
 
@@ -105,13 +104,11 @@ CColumnCharsetSample SampleColumnCharsets(const QString &indexPath, const CTable
     CCharsetCheckSink sink(definition, sample);
     if (!sink.HasCheckedColumns())
         return sample;
-    // The walk moves the shown row index and the SET count; the save's own walk starts
-    // them afresh, and nothing else reads them in between.
-    const int setColumns = g_nSetColumns;
+    // The walk moves the shown row index; the save's own walk starts it afresh, and nothing
+    // else reads it in between.
     CTableWalk walk(definition, definition, RowUse::Save, &sink);
     walk.SetPollFlag(nullptr);
     walk.SetLimitByRecordCount(false);
-    g_nSetColumns = 0;
     walk.ReadHeader(indexPath);
     if (walk.OpenDataFile(indexPath)) {
         CSampleHooks hooks(sample, maxRows);
@@ -120,6 +117,5 @@ CColumnCharsetSample SampleColumnCharsets(const QString &indexPath, const CTable
         walk.Close();
         sample.cut = hooks.cut();
     }
-    g_nSetColumns = setColumns;
     return sample;
 }

@@ -1,7 +1,7 @@
 #include "tablefiles/walk/fixed_row_ranges.h"
 
 #include "tablefiles/datafile/raw_file.h"
-#include "tablefiles/datafile/row_block.h"
+#include "tablefiles/datafile/row_block_walker.h"
 #include "tablefiles/decode/counting_sink.h"
 #include "tablefiles/decode/fixed_row_decoder.h"
 

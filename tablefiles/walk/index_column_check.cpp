@@ -1,6 +1,5 @@
 #include "tablefiles/walk/index_column_check.h"
 
-#include "platform/byte_order.h"
 #include "tablefiles/datafile/myi_header.h"
 #include "tablefiles/decode/derived_layout.h"
 #include "tablefiles/decode/row_layout.h"
@@ -145,8 +144,9 @@ std::vector<std::pair<uint32_t, int>> KeyCollations(const unsigned char *bytes, 
 {
     const uint16_t kFullText = 0x80, kSpatial = 0x400;
     std::vector<std::pair<uint32_t, int>> out;
-    int position = MyiBasePosition(bytes, length) + 100;
-    const int keys = bytes[18];
+    const CMyiState state = ReadMyiState(bytes);
+    int position = MyiBasePosition(state, length) + 100;
+    const int keys = state.keys;
     for (int k = 0; k < keys && position < kMyiHeaderSize; ++k) {
         MYIKEYDEF def;
         position = ReadKeyDef(bytes, position, def);
@@ -167,13 +167,14 @@ CIndexColumnCheck CheckColumnsAgainstIndex(const QString &indexPath, CTableDefin
     CIndexColumnCheck check;
     unsigned char bytes[kMyiHeaderSize];
     const int64_t length = ReadMyiHeaderBytes(indexPath, bytes);
-    if (length <= 0 || !HasSoundIdentity(bytes) || definition.m_columns.empty())
+    const CMyiState state = ReadMyiState(bytes);
+    if (length <= 0 || !state.SoundIdentity() || definition.m_columns.empty())
         return check;
     // Deleted rows make the header unusable for reading rows by its layout, but its column
     // records are the table's all the same: they are read as in a header without them.
     for (int i = 52; i < 60; ++i)
         bytes[i] = 0xFF;
-    const RowFormat format = RowFormatFromOptions(byte_order::Be16(bytes, kMyiHeaderSize, 4));
+    const RowFormat format = RowFormatFromOptions(state.options);
     if (format == RowFormat::Compressed)
         return check;
     const bool packed = format == RowFormat::Packed;

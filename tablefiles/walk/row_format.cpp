@@ -60,14 +60,13 @@ bool ReadFrmCreateOptions(const QString &frmPath, unsigned &options, int *fixedP
 
 } // namespace
 
-CRowFormat DecideRowFormat(const unsigned char *myiHeader, const QString &frmPath, const std::list<COLUMNINFO> &columns)
+CRowFormat DecideRowFormat(const CMyiState *indexState, const QString &frmPath, const std::list<COLUMNINFO> &columns)
 {
     CRowFormat decision;
     unsigned options = 0;
     const bool frmRead = !frmPath.isEmpty() && ReadFrmCreateOptions(frmPath, options, &decision.frmPointerLength);
-    if (myiHeader) {
-        // The state header's options, big-endian at offset 4.
-        const unsigned indexOptions = byte_order::Be16(myiHeader, 6, 4);
+    if (indexState) {
+        const unsigned indexOptions = indexState->options;
         decision.format = RowFormatFromOptions(indexOptions);
         decision.checksum = (indexOptions & kOptionChecksum) != 0;
         decision.checksumSkipsNulls = (indexOptions & kOptionChecksumSkipsNulls) != 0;

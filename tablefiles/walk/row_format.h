@@ -5,6 +5,7 @@
 // neither can be read are the column types taken as a guess (a VARCHAR, BLOB or TEXT
 // column makes packed rows unless the table was made with ROW_FORMAT=FIXED, which the
 // types cannot tell).
+#include "tablefiles/datafile/myi_state.h"
 #include "tablefiles/definition/table_definition.h"
 
 #include <QString>
@@ -53,9 +54,9 @@ RowFormat RowFormatFromOptions(unsigned options);
 // True for the column types that make MyISAM pack a table's rows.
 bool ForcesPackedRows(int type);
 
-// The decision. myiHeader: the first bytes of the .MYI (at least 6 of them) when the header
-// is usable, otherwise null; frmPath: the table's .frm (may be missing).
-CRowFormat DecideRowFormat(const unsigned char *myiHeader, const QString &frmPath, const std::list<COLUMNINFO> &columns);
+// The decision. indexState: the .MYI's state when its header is usable, otherwise null;
+// frmPath: the table's .frm (may be missing).
+CRowFormat DecideRowFormat(const CMyiState *indexState, const QString &frmPath, const std::list<COLUMNINFO> &columns);
 
 // The data file has the last word on compression: a compressed table's starts with
 // myisampack's header, and no other's can (a fixed row starts with its flag byte, whose

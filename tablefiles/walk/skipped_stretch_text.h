@@ -1,7 +1,7 @@
 #pragma once
 // How a skipped stretch of a data file is told to the user: the same words in a save's
 // error log and in the preview.
-#include "tablefiles/datafile/row_block.h"
+#include "tablefiles/datafile/row_block_walker.h"
 
 #include <QString>
 #include <vector>

@@ -1,19 +1,16 @@
 #include "tablefiles/walk/table_walk.h"
 
-#include "platform/byte_order.h"
 #include "tablefiles/decode/generated_columns_sink.h"
 #include "tablefiles/decode/row_layout.h"
 #include "tablefiles/decode/walked_row_decoder.h"
 #include "tablefiles/definition/stored_row_definition.h"
 #include "tablefiles/definition/table_definition.h"
 #include "tablefiles/folder/table_file_paths.h"
-#include "tablefiles/run_state.h"
 #include "tablefiles/walk/block_row_ranges.h"
 #include "tablefiles/walk/checksum_trial.h"
 #include "tablefiles/walk/compressed_row_ranges.h"
 #include "tablefiles/walk/compressed_row_walk.h"
 #include "tablefiles/walk/fixed_row_ranges.h"
-#include "tablefiles/walk/found_block_check.h"
 #include "tablefiles/walk/unique_row_sinks.h"
 
 #include <algorithm>
@@ -65,12 +62,13 @@ bool LayoutFitsDefinition(const unsigned char *bytes, int64_t length, const CTab
 
 } // namespace
 
-CTableWalk::CTableWalk(const CTableDefinition &previewList, const CTableDefinition &definition, RowUse use, IRowSink *sink)
-    : m_storedPreviewList(StoredRows(previewList)), m_storedDefinition(StoredRows(definition)),
-      m_previewList(m_storedPreviewList ? *m_storedPreviewList : previewList),
+CTableWalk::CTableWalk(const CTableDefinition &previewDefinition, const CTableDefinition &definition, RowUse use,
+                       IRowSink *sink)
+    : m_storedPreviewDefinition(StoredRows(previewDefinition)), m_storedDefinition(StoredRows(definition)),
+      m_previewDefinition(m_storedPreviewDefinition ? *m_storedPreviewDefinition : previewDefinition),
       m_definition(m_storedDefinition ? *m_storedDefinition : definition), m_use(use), m_pSink(sink)
 {
-    const CTableDefinition &shown = use == RowUse::Preview ? previewList : definition;
+    const CTableDefinition &shown = use == RowUse::Preview ? previewDefinition : definition;
     if (sink && HasGeneratedColumns(shown)) {
         m_generatedSink = std::make_unique<CGeneratedColumnsSink>(shown, use == RowUse::Preview, sink);
         m_pSink = m_generatedSink.get();
@@ -86,22 +84,23 @@ CTableWalk::CTableWalk(const CTableDefinition &previewList, const CTableDefiniti
     }
     // Rows that an UPDATE made longer, or that filled the holes of deleted rows, are split
     // over several blocks: they are joined and read whole.
-    m_walker.m_bFollowSplitRows = true;
+    m_walker.SetFollowSplitRows(true);
 }
 
 CTableWalk::~CTableWalk() = default;
 
 void CTableWalk::ReadHeader(const QString &indexPath)
 {
-    const CTableDefinition &definition = m_use == RowUse::Preview ? m_previewList : m_definition;
+    const CTableDefinition &definition = m_use == RowUse::Preview ? m_previewDefinition : m_definition;
     m_walker.DefinitionPass(definition.m_columns);
 
     // The row format from the table's own files (see row_format.h).
     std::vector<unsigned char> bytes(kMyiHeaderSize, 0);
     const int64_t length = ReadMyiHeaderBytes(indexPath, bytes.data());
     bool fits = length <= 0 || LayoutFitsDefinition(bytes.data(), length, definition);
-    bool usable = length > 0 && IsMyiHeaderUsable(bytes.data()) && fits;
-    m_format = DecideRowFormat(usable ? bytes.data() : nullptr, FrmPathBeside(indexPath), definition.m_columns);
+    const CMyiState state = ReadMyiState(bytes.data());
+    bool usable = length > 0 && state.Usable() && fits;
+    m_format = DecideRowFormat(usable ? &state : nullptr, FrmPathBeside(indexPath), definition.m_columns);
     const CRowFormat confirmed = ConfirmCompression(m_format, RowsFilePathFromIndexPath(indexPath));
     if (usable && m_format.format != RowFormat::Compressed && confirmed.format == RowFormat::Compressed) {
         // myisampack rewrites the index of the table it compresses: an index that does not
@@ -114,74 +113,32 @@ void CTableWalk::ReadHeader(const QString &indexPath)
         m_format = confirmed;
     }
     const bool packed = m_format.format == RowFormat::Packed;
-    m_walker.m_bDynamicTable = packed;
-    m_walker.m_bStaticMode = !packed && !definition.m_columns.empty();
+    m_walker.SetTableKind(packed, !packed && !definition.m_columns.empty());
 
     // The SET count retypes entries 1..n as normal, which only a table of fixed rows can
     // afford (its decoder does not read entry types); a packed table keeps the layout its
     // .MYI gives. A .MYI cut before the end of its base information comes back unusable.
     int packedSetColumns = 0;
-    m_header = ReadMyiHeader(indexPath, LayoutColumnCount(definition),
-                             packed || !fits ? packedSetColumns : g_nSetColumns, m_walker.m_pPollFlag);
+    int setColumns = m_walker.SetColumns();
+    m_header = ParseMyiHeader(bytes.data(), length, LayoutColumnCount(definition),
+                              packed || !fits ? packedSetColumns : setColumns, m_walker.PollFlag());
     if (!fits) {
         // Neither its layout nor its count is this table's.
         m_header.bUsable = false;
         m_header.bCountKnown = false;
         m_header.entries.clear();
     }
-    m_walker.m_bHeaderUsable = m_header.bUsable;
-    m_walker.m_llRecordCount = m_header.nRecordCount;
+    m_walker.SetHeader(m_header.bUsable, m_header.nRecordCount);
     int64_t columnsWidth = 0;
     for (const MYICOLUMNINFO &e : m_header.entries)
         columnsWidth += e.length;
     const int pointer = m_header.bUsable ? m_header.base.recRefLength : m_format.frmPointerLength;
     m_llFixedWidth = FixedRowStride(columnsWidth, pointer, m_format.checksum);
-    m_walker.m_nStaticChecksumBytes = m_format.checksum ? 1 : 0;
-    m_walker.m_nStaticMinimumRow = static_cast<int>(FixedRowStride(1, pointer, false));
-    // The data length the index records (big-endian at 68): a compressed table's file goes
-    // on a few bytes past its last record.
-    m_llRecordedDataLength = usable ? static_cast<int64_t>(byte_order::Be64(bytes.data(), kMyiHeaderSize, 68)) : -1;
-    m_indexPath = indexPath;
-    m_bIndexFits = length > 0 && fits;
-    m_bKeyStartsRead = false;
-    m_keyStarts = CKeyRowStarts();
-}
-
-const CKeyRowStarts &CTableWalk::KeyStarts()
-{
-    if (!m_bKeyStartsRead) {
-        m_bKeyStartsRead = true;
-        CKeyPointerForm form;
-        form.alignment = kBlockAlignment;
-        form.dataFileSize = m_walker.m_llFileSize;
-        if (m_bIndexFits)
-            m_keyStarts = ReadKeyRowStarts(m_indexPath, form, m_walker.m_pPollFlag);
-    }
-    return m_keyStarts;
-}
-
-bool CTableWalk::KnownRowHeader(int64_t position, CBlockHeader &header)
-{
-    if (m_pContext == nullptr || !KeyStarts().Contains(position))
-        return false;
-    const int64_t next = m_keyStarts.After(position);
-    return ::KnownRowHeader(*m_pContext, m_walker, position, next < 0 ? m_walker.m_llFileSize : next, header);
-}
-
-bool CTableWalk::SwallowsKnownRow(int64_t from, int64_t to)
-{
-    if (KeyStarts().Empty() || m_pContext == nullptr)
-        return false;
-    // A long block can run over many rows; the first few that read are proof enough.
-    constexpr int kChecks = 8;
-    int checks = 0;
-    for (const int64_t start : m_keyStarts.Between(from, to)) {
-        if (++checks > kChecks)
-            break;
-        if (KnownRowReads(*m_pContext, m_walker.m_file, !m_walker.m_bHeaderUsable, start))
-            return true;
-    }
-    return false;
+    m_walker.SetStaticRowSizes(static_cast<int>(FixedRowStride(1, pointer, false)), m_format.checksum ? 1 : 0);
+    // The data length the index records: a compressed table's file goes on a few bytes past
+    // its last record.
+    m_llRecordedDataLength = usable ? state.dataFileLength : -1;
+    m_search.Reset(indexPath, length > 0 && fits);
 }
 
 bool CTableWalk::OpenDataFile(const QString &indexPath)
@@ -189,7 +146,6 @@ bool CTableWalk::OpenDataFile(const QString &indexPath)
     m_dataPath = RowsFilePathFromIndexPath(indexPath);
     if (!m_walker.OpenDataFile(m_dataPath))
         return false;
-    g_llDataFileSize = m_walker.m_llFileSize;
     return true;
 }
 
@@ -208,13 +164,13 @@ public:
     Outcome WalkTo(int64_t from, int64_t limit, int64_t &reached) override
     {
         CRowBlockWalker &walker = m_walk.m_walker;
-        if (walker.m_llFilePosition != from)
+        if (walker.Position() != from)
             walker.ResumeAt(from);
         if (walker.Finished())
             return Outcome::Ended;
         switch (m_walk.WalkRows(limit)) {
         case CTableWalk::WalkEnd::Reached:
-            reached = walker.m_llFilePosition;
+            reached = walker.Position();
             return Outcome::Reached;
         case CTableWalk::WalkEnd::Stopped:
             return Outcome::Stopped;
@@ -242,20 +198,17 @@ CTableWalkResult CTableWalk::Run(ITableWalkHooks *hooks)
     if (Compressed())
         return RunCompressed(hooks);
     CCountingSink sink(m_pSink);
-    CRowDecodeContext context(m_previewList, m_definition, m_use, m_header.entries, m_header.base,
-                              m_walker.m_llFileSize, &sink);
+    CRowDecodeContext context(m_previewDefinition, m_definition, m_use, m_header.entries, m_header.base,
+                              m_walker.FileSize(), &sink);
     context.SetRowChecksum(PackedRowChecksum(), m_format.checksumSkipsNulls);
     m_bChecksumUnchecked =
-        PackedRowChecksum() && !ChecksumFitsTable(context, m_walker.m_window, !m_walker.m_bHeaderUsable);
+        PackedRowChecksum() && !ChecksumFitsTable(context, m_walker.Window(), !m_walker.HeaderUsable());
     if (m_bChecksumUnchecked)
         context.LeaveChecksumUnchecked();
     m_pContext = &context;
     m_pCounting = &sink;
     m_pHooks = hooks;
-    if (m_walker.m_bDynamicTable) {
-        m_walker.m_swallowsKnownRow = [this](int64_t from, int64_t to) { return SwallowsKnownRow(from, to); };
-        m_walker.m_knownRowHeader = [this](int64_t at, CBlockHeader &header) { return KnownRowHeader(at, header); };
-    }
+    m_search.SetContext(&context);
     int64_t rangeEnded = 0;
     int64_t rangeAbandoned = 0;
     if (RunRanges(rangeEnded, rangeAbandoned))
@@ -265,12 +218,27 @@ CTableWalkResult CTableWalk::Run(ITableWalkHooks *hooks)
     m_result.skipped = m_walker.Skipped();
     if (m_uniqueFilter)
         m_result.uniqueRows = m_uniqueFilter->Report();
-    m_walker.m_swallowsKnownRow = nullptr;
-    m_walker.m_knownRowHeader = nullptr;
+    m_search.SetContext(nullptr);
     m_pContext = nullptr;
     m_pCounting = nullptr;
     m_pHooks = nullptr;
     return m_result;
+}
+
+bool CTableWalk::NextRow()
+{
+    for (;;) {
+        if (m_walker.NextRowStart())
+            return true;
+        switch (m_search.Run(m_walker)) {
+        case CDamageSearch::Outcome::Row:
+            return true;
+        case CDamageSearch::Outcome::Again:
+            continue;
+        case CDamageSearch::Outcome::End:
+            return false;
+        }
+    }
 }
 
 CTableWalk::WalkEnd CTableWalk::WalkRows(int64_t limit)
@@ -285,23 +253,23 @@ CTableWalk::WalkEnd CTableWalk::WalkRows(int64_t limit)
     for (;;) {
         // The ranges take over only where the walk stands as their readers would: between
         // rows, on sound headers, with the kind of rows the walk found at the start.
-        if (limit != kWalkEnded && m_walker.m_llFilePosition >= limit && !m_walker.m_bResynchronising &&
-            m_walker.m_bStaticMode == m_bStaticModeOfRanges)
+        if (limit != kWalkEnded && m_walker.Position() >= limit && !m_walker.Resynchronising() &&
+            m_walker.StaticMode() == m_bStaticModeOfRanges)
             return WalkEnd::Reached;
         if (hooks && !hooks->BeforeRow()) {
             m_result.stoppedByHook = true;
             return WalkEnd::Stopped;
         }
-        if (!m_walker.NextRowStart())
+        if (!NextRow())
             return WalkEnd::Ended;
         const RowDecoderKind kind = m_walker.ChooseDecoder();
-        const int64_t blockStart = m_walker.m_llFilePosition;
+        const int64_t blockStart = m_walker.Position();
         if (m_uniqueSink)
             m_uniqueSink->NoteRowStart(blockStart);
-        // A block the damage scans found that holds no readable row was a guess inside a
-        // damaged row: the scans go on from its next byte, not past the length it claims.
-        if (!FoundBlockHoldsRow(context, m_walker, kind)) {
-            m_walker.PassFoundBlock(blockStart);
+        // A block the damage search found that holds no readable row was a guess inside a
+        // damaged row: the search goes on from its next byte, not past the length it claims.
+        if (!m_search.FoundBlockHoldsRow(m_walker, kind)) {
+            m_walker.PassUnreadableBlock(blockStart);
             continue;
         }
         ++m_result.rowsFound;
@@ -330,14 +298,14 @@ CTableWalk::WalkEnd CTableWalk::WalkRows(int64_t limit)
             if (!unreadable) // (a row the decoder gave up is counted with the sink's)
                 ++m_llRowsCutByFileEnd;
             dropped(QStringLiteral("The data file ends inside the row"), blockStart);
-            m_walker.NoteSkipped(blockStart, m_walker.m_llFileSize - blockStart);
+            m_walker.NoteSkipped(blockStart, m_walker.FileSize() - blockStart);
         }
         if (row.splitPartsMissing) {
             ++m_llSplitRowsLost;
             dropped(QStringLiteral("The row is split over several blocks and a part of it is missing"), blockStart);
         }
-        const bool blockRow = row.kind == RowDecoderKind::Dynamic || (row.kind == RowDecoderKind::ByDefinition &&
-                                                                       !m_walker.m_bStaticMode);
+        const bool blockRow = row.kind == RowDecoderKind::Dynamic ||
+                              (row.kind == RowDecoderKind::ByDefinition && !m_walker.StaticMode());
         if (blockRow) {
             // A split record whose chain does not hold may have lost its part to the damage
             // of its own header: its length is no better than the chain.
@@ -345,7 +313,7 @@ CTableWalk::WalkEnd CTableWalk::WalkRows(int64_t limit)
                 // Nothing of its header can be trusted: the search goes on right after its
                 // start (a Stop ends the walk at the next row start instead).
                 if (!m_walker.EndRequested())
-                    m_walker.RowUnreadable(blockStart);
+                    m_walker.PassUnreadableBlock(blockStart);
                 if (hooks)
                     hooks->AfterRow();
                 continue;
@@ -402,41 +370,39 @@ bool CTableWalk::RunRanges(int64_t &ended, int64_t &abandoned)
     // the rows' values as they are, so a table whose generated columns' values must be left
     // out stays on the one-thread walk.
     if (!m_makeRangeSink || m_nRangeThreads < 2 || m_generatedSink || m_walker.Finished() ||
-        m_walker.m_bResynchronising)
+        m_walker.Resynchronising())
         return true;
     const int64_t rangeBytes = int64_t(1) << 20;
     // The readers take their settings from a copy: the walk's own walker moves on while
     // they read.
     CRowBlockWalker model;
-    model.AdoptSettings(m_walker);
-    model.m_llFilePosition = m_walker.m_llFilePosition;
-    model.m_llFileSize = m_walker.m_llFileSize;
-    m_bStaticModeOfRanges = m_walker.m_bStaticMode;
+    model.AdoptPlace(m_walker);
+    m_bStaticModeOfRanges = m_walker.StaticMode();
     CRangeSetup setup;
     setup.firstError = &m_result.firstError;
-    setup.pollFlag = m_walker.m_pPollFlag;
+    setup.pollFlag = m_walker.PollFlag();
     setup.threads = m_nRangeThreads;
     setup.makeSink = RangeSinkMaker();
     CRowDecodeInputs table;
-    table.previewList = &m_previewList;
+    table.previewDefinition = &m_previewDefinition;
     table.definition = &m_definition;
     table.entries = &m_header.entries;
     table.base = &m_header.base;
-    table.dataFileSize = m_walker.m_llFileSize;
+    table.dataFileSize = m_walker.FileSize();
     table.use = m_use;
     table.rowChecksum = PackedRowChecksum();
     table.checksumUnchecked = m_bChecksumUnchecked;
     table.checksumSkipsNulls = m_format.checksumSkipsNulls;
     CFixedRangeLayout fixed;
     CBlockRangeLayout blocks;
-    const bool fixedRows = !m_walker.m_bDynamicTable && m_walker.m_bStaticMode && m_walker.m_bHeaderUsable &&
-                           m_walker.m_llFilePosition == 0;
-    const bool blockRows = m_walker.m_bDynamicTable && !m_walker.m_bStaticMode && !m_dataPath.isEmpty();
+    const bool fixedRows = !m_walker.DynamicTable() && m_walker.StaticMode() && m_walker.HeaderUsable() &&
+                           m_walker.Position() == 0;
+    const bool blockRows = m_walker.DynamicTable() && !m_walker.StaticMode() && !m_dataPath.isEmpty();
     if (fixedRows) {
         fixed.table = table;
-        fixed.file = &m_walker.m_file;
+        fixed.file = &m_walker.File();
         fixed.width = m_llFixedWidth;
-        fixed.pointerBytes = m_walker.m_nStaticMinimumRow - 1;
+        fixed.pointerBytes = m_walker.StaticMinimumRow() - 1;
         if (!CutFixedRanges(fixed, rangeBytes, setup))
             return true;
         setup.makeReader = [&fixed] { return MakeFixedRangeReader(fixed); };
@@ -470,7 +436,7 @@ bool CTableWalk::RunRanges(int64_t &ended, int64_t &abandoned)
 
 CTableWalkResult CTableWalk::RunCompressed(ITableWalkHooks *hooks)
 {
-    const CTableDefinition &definition = m_use == RowUse::Preview ? m_previewList : m_definition;
+    const CTableDefinition &definition = m_use == RowUse::Preview ? m_previewDefinition : m_definition;
     const CCompressedFields fields = CompressedFields(m_header, definition, m_format.packedBeforeCompression);
     std::vector<MYICOLUMNINFO> rowEntries = fields.entries;
     if (!fields.flagEntry)
@@ -479,19 +445,19 @@ CTableWalkResult CTableWalk::RunCompressed(ITableWalkHooks *hooks)
     base.fields = static_cast<uint32_t>(rowEntries.size());
 
     CCountingSink sink(m_pSink);
-    const CRowDecodeContext context(m_previewList, m_definition, m_use, rowEntries, base, m_walker.m_llFileSize,
+    const CRowDecodeContext context(m_previewDefinition, m_definition, m_use, rowEntries, base, m_walker.FileSize(),
                                     &sink);
     CCompressedDataHeader header;
     QString why;
-    if (!ReadCompressedDataHeader(m_walker.m_file, fields.entries, header, why)) {
+    if (!ReadCompressedDataHeader(m_walker.File(), fields.entries, header, why)) {
         m_result.rowsFound = 1;
         m_result.rowsDropped = 1;
         m_result.firstError = DroppedRowText(why, 0);
         return m_result;
     }
     CCompressedWalkSetup setup;
-    setup.table.file = &m_walker.m_file;
-    setup.table.dataEnd = CompressedDataEnd(m_walker.m_file, header.headerLength, m_llRecordedDataLength);
+    setup.table.file = &m_walker.File();
+    setup.table.dataEnd = CompressedDataEnd(m_walker.File(), header.headerLength, m_llRecordedDataLength);
     setup.table.header = &header;
     setup.table.packedFlags = m_format.packedBeforeCompression;
     setup.table.blankFlagEntry = !fields.flagEntry;
@@ -508,13 +474,14 @@ CTableWalkResult CTableWalk::RunCompressed(ITableWalkHooks *hooks)
     int64_t rangeAbandoned = 0;
     bool walkOn = true;
     CCompressedRangeLayout layout;
-    layout.table = CRowDecodeInputs{&m_previewList, &m_definition, &rowEntries, &base, m_walker.m_llFileSize, m_use};
+    layout.table =
+        CRowDecodeInputs{&m_previewDefinition, &m_definition, &rowEntries, &base, m_walker.FileSize(), m_use};
     layout.records = setup.table;
     CRangeSetup ranges;
     if (m_makeRangeSink && m_nRangeThreads >= 2 && !m_generatedSink &&
         CutCompressedRanges(layout, int64_t(1) << 20, ranges)) {
         ranges.firstError = &m_result.firstError;
-        ranges.pollFlag = m_walker.m_pPollFlag;
+        ranges.pollFlag = m_walker.PollFlag();
         ranges.threads = m_nRangeThreads;
         ranges.makeSink = RangeSinkMaker();
         ranges.makeReader = [&layout] { return MakeCompressedRangeReader(layout); };

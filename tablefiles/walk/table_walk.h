@@ -5,13 +5,13 @@
 // sink, the flag the walk polls, whether the header's record count bounds it, and a hook
 // run before and after every row (the saver's Stop, roll-over and disk guard; the preview's
 // count label).
-#include "tablefiles/datafile/key_row_starts.h"
 #include "tablefiles/datafile/myi_header.h"
-#include "tablefiles/datafile/row_block.h"
+#include "tablefiles/datafile/row_block_walker.h"
 #include "tablefiles/decode/counting_sink.h"
 #include "tablefiles/decode/kept_row_sink.h"
 #include "tablefiles/decode/row_decode_context.h"
 #include "tablefiles/decode/row_sink.h"
+#include "tablefiles/walk/damage_search.h"
 #include "tablefiles/walk/row_format.h"
 #include "tablefiles/walk/walk_hooks.h"
 
@@ -29,18 +29,19 @@ class CUniqueRowSink;
 class CTableWalk
 {
 public:
-    // previewList: the preview's definition (the decoders' preview argument); definition:
+    // previewDefinition: the preview's definition (the decoders' preview argument); definition:
     // the one the rows are decoded with when saving. For the preview both are the same.
     // A table with generated columns is read with the definitions of the columns its rows
     // hold, and sink gets the columns the preview shows or the save writes (see
     // generated_columns_sink.h).
-    CTableWalk(const CTableDefinition &previewList, const CTableDefinition &definition, RowUse use, IRowSink *sink);
+    CTableWalk(const CTableDefinition &previewDefinition, const CTableDefinition &definition, RowUse use,
+               IRowSink *sink);
     ~CTableWalk();
 
     // Polled by the walk and the decoders (the preview's g_bRetrieving); null polls nothing.
-    void SetPollFlag(const std::atomic<int> *flag) { m_walker.m_pPollFlag = flag; }
+    void SetPollFlag(const std::atomic<int> *flag) { m_walker.SetPollFlag(flag); }
     // With a usable header the preview ends after the header's record count.
-    void SetLimitByRecordCount(bool on) { m_walker.m_bLimitByRecordCount = on; }
+    void SetLimitByRecordCount(bool on) { m_walker.SetLimitByRecordCount(on); }
     // The rows are decoded ahead on this many threads, each range into a sink makeSink gives
     // (see row_ranges.h); below 2 threads, or for a table whose rows must stay on one
     // thread, the rows go straight to the walk's sink on its own thread.
@@ -63,7 +64,7 @@ public:
     const CMyiHeaderInfo &Header() const { return m_header; }
     const CRowFormat &Format() const { return m_format; }
     bool Compressed() const { return m_format.format == RowFormat::Compressed; }
-    int64_t DataFileSize() const { return m_walker.m_llFileSize; }
+    int64_t DataFileSize() const { return m_walker.FileSize(); }
     // The data length the index records; -1 without a usable header.
     int64_t RecordedDataLength() const { return m_llRecordedDataLength; }
     const CTableWalkResult &Result() const { return m_result; }
@@ -71,7 +72,7 @@ public:
 private:
     // The definitions the rows are read with: the callers' own, or the stored-row ones
     // derived from them.
-    std::unique_ptr<CTableDefinition> m_storedPreviewList;
+    std::unique_ptr<CTableDefinition> m_storedPreviewDefinition;
     std::unique_ptr<CTableDefinition> m_storedDefinition;
     std::unique_ptr<CGeneratedColumnsSink> m_generatedSink;
     // Rows that break a unique key (see unique_row_filter.h); null for a table without one.
@@ -79,7 +80,7 @@ private:
     std::unique_ptr<CUniqueRowSink> m_uniqueSink;
     // The range sinks, through the filter when there is one.
     std::function<std::unique_ptr<IKeptRowSink>()> RangeSinkMaker();
-    const CTableDefinition &m_previewList;
+    const CTableDefinition &m_previewDefinition;
     const CTableDefinition &m_definition;
     RowUse m_use;
     IRowSink *m_pSink;
@@ -114,15 +115,11 @@ private:
     // The records of a table compressed by myisampack (see compressed_row_walk.h).
     CTableWalkResult RunCompressed(ITableWalkHooks *hooks);
     int64_t m_llRecordedDataLength = -1;
-    // The row starts the table's keys point at, read when damage first needs them.
-    QString m_indexPath;
-    bool m_bIndexFits = false;
-    bool m_bKeyStartsRead = false;
-    CKeyRowStarts m_keyStarts;
-    const CKeyRowStarts &KeyStarts();
-    // The walk's search asks these (see m_swallowsKnownRow and m_knownRowHeader).
-    bool SwallowsKnownRow(int64_t from, int64_t to);
-    bool KnownRowHeader(int64_t position, CBlockHeader &header);
+    // The search through damaged stretches, with the row starts the table's keys point at.
+    CDamageSearch m_search;
+    // The next row start, through the damage search where the walker stops for damage;
+    // false when the walk ends.
+    bool NextRow();
     // Fixed rows the end of the data file cut short (lost; see CWalkedRow).
     int64_t m_llRowsCutByFileEnd = 0;
     int64_t m_llSplitRowsLost = 0;

@@ -1,7 +1,7 @@
 #pragma once
 // What a walk over a table's rows reports, and the hooks its callers run around each row.
 // The one-thread walk, the range readers and the compressed walk all speak these.
-#include "tablefiles/datafile/row_block.h"
+#include "tablefiles/datafile/row_block_walker.h"
 #include "tablefiles/walk/unique_row_filter.h"
 
 #include <QString>

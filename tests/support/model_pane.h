@@ -19,7 +19,7 @@ public:
     void RepaintPreviewList() override {}
     void ShowRecordCountLabel(bool) override {}
     void SetRecordCountText(const QString &text) override { count = text; }
-    const CTableDefinition &PreviewList() const override { return m_definition; }
+    const CTableDefinition &PreviewDefinition() const override { return m_definition; }
     IRowSink *PreviewSink() override { return &m_sink; }
     // Hands the last rows to the model.
     void Finish()

@@ -57,7 +57,7 @@ public:
     void RepaintPreviewList() override { ++repaintCount; }
     void ShowRecordCountLabel(bool show) override { countLabelShown = show; }
     void SetRecordCountText(const QString &text) override { countText = text; }
-    const CTableDefinition &PreviewList() const override { return m_list; }
+    const CTableDefinition &PreviewDefinition() const override { return m_list; }
     IRowSink *PreviewSink() override { return &sink; }
 
     QStringList infoTexts;

@@ -3,7 +3,6 @@
 #include "platform/file_names.h"
 #include "saving/save_settings.h"
 #include "saving/table_data_saver.h"
-#include "tablefiles/run_state.h"
 
 #include <QFile>
 
