@@ -29,6 +29,7 @@
 #include "tablefiles/walk/row_ranges.h"
 #include "tablefiles/walk/skipped_stretch_text.h"
 #include "tablefiles/walk/table_walk.h"
+#include "tablefiles/walk/unique_row_text.h"
 
 #include <QFileInfo>
 
@@ -521,6 +522,7 @@ private:
             if (result.firstError.isEmpty())
                 result.firstError = partResult.firstError;
             result.skipped.insert(result.skipped.end(), partResult.skipped.begin(), partResult.skipped.end());
+            AddUniqueRowReport(result.uniqueRows, partResult.uniqueRows);
             result.stoppedByHook = result.stoppedByHook || partResult.stoppedByHook;
             result.fixedRowFailed = result.fixedRowFailed || partResult.fixedRowFailed;
         }
@@ -536,6 +538,7 @@ private:
         tally.dropped = result.rowsDropped;
         tally.firstDropError = result.firstError;
         tally.skippedStretches = static_cast<long long>(result.skipped.size());
+        tally.uniqueKeyBreaks = result.uniqueRows.copies + result.uniqueRows.clashValues;
         if (m_bScript) {
             tally.refused = m_lineSink.linesLost() + m_llBufferedLinesLost;
             tally.written = m_lineSink.linesWritten() - m_llBufferedLinesLost;
@@ -591,6 +594,8 @@ private:
                 m_log->AppendFailure(line);
             for (const CSkippedStretch &stretch : result.skipped)
                 m_log->AppendFailure(SkippedStretchText(m_table, stretch));
+            for (const QString &line : UniqueRowLines(m_table, result.uniqueRows))
+                m_log->AppendFailure(line);
         }
         // Lines the disk did not take leave data files that cannot be trusted, and a data
         // file Load.sql does not name, or a table without its create script, is not loaded:

@@ -30,7 +30,7 @@ QString TableOutcomeText(const CTableRowTally &tally, const QString &savedText)
     // Fewer rows than a usable header counts were found: rows the walk could not reach are
     // lost as surely as refused ones.
     const bool shortOfHeader = tally.headerRecords >= 0 && tally.written < tally.headerRecords;
-    if (tally.lost() == 0 && !shortOfHeader && tally.skippedStretches == 0)
+    if (tally.lost() == 0 && !shortOfHeader && tally.skippedStretches == 0 && tally.uniqueKeyBreaks == 0)
         return savedText;
     if (tally.written == 0)
         return QStringLiteral("Table not Saved");

@@ -20,6 +20,9 @@ struct CTableRowTally
     // Stretches of the data files that held no readable row and were passed over (damage):
     // rows may have been there, so the table is not reported whole.
     long long skippedStretches = 0;
+    // Copies of rows left out and key values held by several rows: the server refuses the
+    // table's unique key, so the table is not reported whole.
+    long long uniqueKeyBreaks = 0;
 
     long long lost() const { return refused + dropped; }
     void NoteError(const QString &text)

@@ -134,7 +134,6 @@ struct DamageResult
     std::vector<CRecordStretch> damaged; // bytes of the .MYD that changed (or went)
     int64_t cutAt = -1;                  // the .MYD ends here
     bool olderData = false;              // the rows to expect are those of the older copy
-    bool previewBoundByCount = false;    // the index counts fewer rows than the file holds
     // Set where the program is known to lose rows the damage did not touch: what it does
     // instead, which the case then checks it reports.
     const char *knownLoss = nullptr;
@@ -259,9 +258,8 @@ std::vector<DamageCase> DamageCases()
     c.push_back({"index counts more rows", [](const SoundTable &, auto &, Files &f, DamageResult &) {
                      PutBe(f.myi, 28, 8, GetBe(f.myi, 28, 8) + 40);
                  }});
-    c.push_back({"index counts fewer rows", [](const SoundTable &, auto &, Files &f, DamageResult &r) {
+    c.push_back({"index counts fewer rows", [](const SoundTable &, auto &, Files &f, DamageResult &) {
                      PutBe(f.myi, 28, 8, GetBe(f.myi, 28, 8) / 2);
-                     r.previewBoundByCount = true;
                  }});
     c.push_back({"index gives a wrong data length", [](const SoundTable &, auto &, Files &f, DamageResult &) {
                      PutBe(f.myi, 68, 8, GetBe(f.myi, 68, 8) / 3);
@@ -551,7 +549,7 @@ protected:
                     if (!r.log.isEmpty())
                         std::printf("    log: %s\n", r.log.left(300).replace("\r\n", " | ").toStdString().c_str());
                     const bool preview = QString(r.how) == "preview";
-                    if (!result.knownLoss && !(result.previewBoundByCount && preview)) {
+                    if (!result.knownLoss) {
                         // Every row the damage left alone comes back as the server read it.
                         EXPECT_EQ(v.missingUntouched, 0) << r.how << ": first " << v.firstMissing.toStdString();
                         // A damaged row may come back with what its bytes now hold; no more.
@@ -588,7 +586,8 @@ TEST_F(DamageDifferential, UntouchedRowsComeBackAndLossesAreReported)
 }
 
 // Random damage against a repair. Each table the server wrote is damaged in a copy (512
-// random bytes at one place, a zeroed 4 KB page, 64 scattered byte flips, or the file cut),
+// random bytes at one place, a zeroed 4 KB page, 64 scattered byte flips, or the file cut;
+// and in named cases a 4 KB page copied within the file, or an index counting fewer rows),
 // read by the program with and without its .MYI, and repaired in another copy by
 // myisamchk --safe-recover, whose table the server then reads. Every row the repair keeps
 // whole the program keeps too, it makes up no row the repair does not, and a reading that
@@ -639,11 +638,27 @@ std::vector<CSourceTableSpec> RepairTables()
     };
 }
 
-enum class RepairDamage { Random512, ZeroPage, Flips64, Cut };
-const char *const kRepairDamageNames[] = {"512 random bytes", "a zeroed 4 KB page", "64 byte flips", "cut"};
+// The first four are what a seed picks; the others are named by the cases that use them.
+enum class RepairDamage { Random512, ZeroPage, Flips64, Cut, CopiedPage, StaleIndex };
+const char *const kRepairDamageNames[] = {"512 random bytes", "a zeroed 4 KB page", "64 byte flips", "cut",
+                                          "a 4 KB page copied", "a stale index"};
 
-void DamageData(QByteArray &myd, RepairDamage kind, std::mt19937_64 &rng)
+// One case: the table (index into RepairTables) and the damage.
+struct RepairCase
 {
+    uint64_t seed;
+    size_t table;
+    RepairDamage kind;
+};
+
+RepairCase SeedCase(uint64_t seed, size_t tables)
+{
+    return {seed, size_t(seed % tables), RepairDamage((seed / tables) % 4)};
+}
+
+void DamageFiles(Files &f, RepairDamage kind, std::mt19937_64 &rng)
+{
+    QByteArray &myd = f.myd;
     const int64_t size = myd.size();
     switch (kind) {
     case RepairDamage::Random512: {
@@ -667,6 +682,28 @@ void DamageData(QByteArray &myd, RepairDamage kind, std::mt19937_64 &rng)
     case RepairDamage::Cut:
         myd.truncate(qsizetype(rng() % uint64_t(size)));
         break;
+    case RepairDamage::CopiedPage: {
+        // A page of the file written over another page of it (a misdirected write): the
+        // rows inside it are copies of rows elsewhere.
+        const int64_t pages = size / 4096;
+        const int64_t from = int64_t(rng() % uint64_t(pages)) * 4096;
+        int64_t to = int64_t(rng() % uint64_t(pages)) * 4096;
+        if (to == from)
+            to = (to + 4096) % (pages * 4096);
+        myd.replace(qsizetype(to), 4096, myd.mid(qsizetype(from), 4096));
+        break;
+    }
+    case RepairDamage::StaleIndex: {
+        // The index's state from before the last rows were written (a crash before it was
+        // written back): it counts fewer rows than the data file holds.
+        uint64_t count = 0;
+        for (int i = 0; i < 8; ++i)
+            count = (count << 8) | uint8_t(f.myi[28 + i]);
+        count = count * (50 + rng() % 40) / 100;
+        for (int i = 7; i >= 0; --i, count >>= 8)
+            f.myi[28 + i] = char(count & 0xFF);
+        break;
+    }
     }
 }
 
@@ -716,14 +753,12 @@ protected:
         QString worst;
     };
 
-    // The repair's rows of the damaged data file myd (the sound .MYI beside it).
-    QStringList RepairedRows(const char *name, const Files &sound, const QByteArray &myd, const QStringList &columns)
+    // The repair's rows of the damaged table files f.
+    QStringList RepairedRows(const char *name, const Files &f, const QStringList &columns)
     {
         const QString folder = server.dataDir + "/" + kRepFixed;
         server.Exec(QString("DROP TABLE IF EXISTS `%1`").arg(name), kRepFixed);
         server.Exec("FLUSH TABLES", kRepFixed);
-        Files f = sound;
-        f.myd = myd;
         if (!WriteTableFiles(folder, name, f))
             return {};
         QProcess chk;
@@ -741,7 +776,7 @@ protected:
         return PreviewRows(PreviewTableRows(folder + "/" + name + ".MYI", info), dataTypes);
     }
 
-    void RunSeeds(const std::vector<uint64_t> &seeds, bool sweep)
+    void RunSeeds(const std::vector<uint64_t> &seeds, bool sweep, const std::vector<RepairCase> &named = {})
     {
         ASSERT_FALSE(Myisamchk().isEmpty()) << "myisamchk is not installed";
         ASSERT_TRUE(RecreateDatabase(server, kRepFixed));
@@ -767,23 +802,28 @@ protected:
             tables.push_back(t);
         }
         Totals totals;
-        for (uint64_t seed : seeds) {
+        std::vector<RepairCase> cases;
+        for (uint64_t seed : seeds)
+            cases.push_back(SeedCase(seed, tables.size()));
+        cases.insert(cases.end(), named.begin(), named.end());
+        for (const RepairCase &c : cases) {
+            const uint64_t seed = c.seed;
             std::mt19937_64 rng(seed * 1000003 + 17);
-            const Sound &t = tables[size_t(seed % tables.size())];
-            const RepairDamage kind = RepairDamage((seed / tables.size()) % 4);
-            QByteArray myd = t.files.myd;
-            DamageData(myd, kind, rng);
+            const Sound &t = tables[c.table];
+            const RepairDamage kind = c.kind;
+            Files damaged = t.files;
+            DamageFiles(damaged, kind, rng);
+            const QByteArray &myd = damaged.myd;
             SCOPED_TRACE(QString("seed %1: %2 of %3").arg(seed).arg(kRepairDamageNames[int(kind)]).arg(t.name).toStdString());
             if (qEnvironmentVariableIsSet("DRAVOLIN_DAMAGE_DEBUG")) {
                 WriteFileBytes(QString("/tmp/%1.sound.MYD").arg(t.name), t.files.myd);
                 WriteFileBytes(QString("/tmp/%1.damaged.MYD").arg(t.name), myd);
             }
-            const QStringList repaired = RepairedRows(t.name, t.files, myd, t.columns);
+            const QStringList repaired = RepairedRows(t.name, damaged, t.columns);
             const RowCounts repair = CountRows(repaired, t.rows);
             for (bool withIndex : {true, false}) {
                 ScopedTempDir folder;
-                Files f = t.files;
-                f.myd = myd;
+                Files f = damaged;
                 f.hasMyi = withIndex;
                 ASSERT_TRUE(WriteTableFiles(folder.path(), t.name, f));
                 std::vector<Reading> readings;
@@ -886,5 +926,13 @@ TEST_F(RepairDifferential, KeepsEveryRowTheRepairKeepsAndMakesNoneUp)
     // whole: the repair drops that row and keeps the two behind it, which the length it
     // claims runs into. Seed 1507 cuts the file inside the filler after its last row, whose
     // bytes are all there.
-    RunSeeds({0, 7, 14, 21, 12, 19, 2, 9, 16, 23, 4, 11, 1068, 1507}, false);
+    // Then a page copied within the file of a table without a key (rvarchar: every row
+    // kept) and of keyed tables (the copies saved once), and an index counting fewer rows
+    // than the file holds (every row shown and saved).
+    RunSeeds({0, 7, 14, 21, 12, 19, 2, 9, 16, 23, 4, 11, 1068, 1507}, false,
+             {{3001, 0, RepairDamage::CopiedPage},
+              {3002, 1, RepairDamage::CopiedPage},
+              {3003, 3, RepairDamage::CopiedPage},
+              {3004, 1, RepairDamage::StaleIndex},
+              {3005, 3, RepairDamage::StaleIndex}});
 }

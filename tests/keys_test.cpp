@@ -11,6 +11,7 @@
 #include "saving/recreated_table.h"
 #include "saving/save_settings.h"
 #include "saving/sql_quoting.h"
+#include "saving/table_row_tally.h"
 #include "support/qstring_printer.h"
 #include "support/save_runner.h"
 #include "support/server_databases_fixture.h"
@@ -87,15 +88,14 @@ BOOL SaveKeys(const QString &folder, const QString &table, CErrorLog *log, CADOC
 // Each table saved as scripts into folder (structure, rows, keys) and loaded into db.
 void SaveByScripts(const TestServer &server, const QString &sourceFolder, const QStringList &tables,
                    const QString &folder, const QString &db, QString *log, QString *keyLoadError,
-                   QList<BOOL> *results)
+                   QList<BOOL> *results, const QString &savedText = QStringLiteral("Table Script Saved"))
 {
     {
         CSaveRun run(1, folder);
         CTableDefinition definition;
         for (const QString &table : tables) {
             ASSERT_EQ(definition.LoadTableDefinition(sourceFolder + "/" + table + ".MYI"), 0) << table.toStdString();
-            EXPECT_EQ(run.SaveTable(sourceFolder + "/" + table + ".MYI", definition),
-                      QStringList{"Table Script Saved"});
+            EXPECT_EQ(run.SaveTable(sourceFolder + "/" + table + ".MYI", definition), QStringList{savedText});
         }
         g_strSaveFolder = folder;
         for (const QString &table : tables)
@@ -116,7 +116,8 @@ void SaveByScripts(const TestServer &server, const QString &sourceFolder, const 
 }
 
 void SaveToServer(const TestServer &server, const QString &sourceFolder, const QStringList &tables,
-                  const QString &logFolder, const QString &db, QString *log, QList<BOOL> *results)
+                  const QString &logFolder, const QString &db, QString *log, QList<BOOL> *results,
+                  const QString &savedText = QStringLiteral("Table Saved"))
 {
     ASSERT_TRUE(RecreateDatabase(server, db));
     ASSERT_TRUE(g_connection.Open(server.ConnectionString(), server.user, server.password));
@@ -127,7 +128,7 @@ void SaveToServer(const TestServer &server, const QString &sourceFolder, const Q
         CTableDefinition definition;
         for (const QString &table : tables) {
             ASSERT_EQ(definition.LoadTableDefinition(sourceFolder + "/" + table + ".MYI"), 0) << table.toStdString();
-            EXPECT_EQ(run.SaveTable(sourceFolder + "/" + table + ".MYI", definition), QStringList{"Table Saved"});
+            EXPECT_EQ(run.SaveTable(sourceFolder + "/" + table + ".MYI", definition), QStringList{savedText});
         }
         for (const QString &table : tables)
             results->append(SaveKeys(sourceFolder, table, &run.errorLog, &g_connection));
@@ -245,14 +246,21 @@ TEST_F(Keys, RefusedUniqueKeyLeavesRowsAndOtherKeys)
 
     QString scriptLog, serverLog, keyLoadError;
     QList<BOOL> scriptResults, serverResults;
-    ASSERT_NO_FATAL_FAILURE(
-        SaveByScripts(server, folder.path(), {"dup"}, scripts.path(), kScript, &scriptLog, &keyLoadError, &scriptResults));
+    // Both rows are kept (nothing tells which one is intact), and the table is not reported
+    // saved: its key will be refused.
+    const QString clash = "dup : key `ka` holds the value ('1') in 2 rows that differ elsewhere, at data-file "
+                          "positions 0, 9; all were saved, and the server will refuse the key";
+    ASSERT_NO_FATAL_FAILURE(SaveByScripts(server, folder.path(), {"dup"}, scripts.path(), kScript, &scriptLog,
+                                          &keyLoadError, &scriptResults, kPartlySavedText));
+    EXPECT_TRUE(scriptLog.startsWith(clash)) << scriptLog.toStdString();
     EXPECT_TRUE(keyLoadError.contains("Duplicate entry '1' for key 'ka'")) << keyLoadError.toStdString();
     EXPECT_EQ(server.Query("SELECT a, b FROM dup ORDER BY b", kScript), (QStringList{"1\t1", "1\t2", "2\t3"}));
 
-    ASSERT_NO_FATAL_FAILURE(SaveToServer(server, folder.path(), {"dup"}, logs.path(), kServer, &serverLog, &serverResults));
+    ASSERT_NO_FATAL_FAILURE(SaveToServer(server, folder.path(), {"dup"}, logs.path(), kServer, &serverLog,
+                                         &serverResults, kPartlySavedText));
     EXPECT_EQ(serverResults, QList<BOOL>{FALSE});
-    EXPECT_TRUE(serverLog.startsWith("dup : key `ka` was not added: Duplicate entry '1' for key 'ka'")) << serverLog.toStdString();
+    EXPECT_TRUE(serverLog.startsWith(clash + "\r\ndup : key `ka` was not added: Duplicate entry '1' for key 'ka'"))
+        << serverLog.toStdString();
     EXPECT_EQ(server.Query("SELECT a, b FROM dup ORDER BY b", kServer), (QStringList{"1\t1", "1\t2", "2\t3"}));
     EXPECT_EQ(KeyLines(server, kServer, "dup"), QStringList{"KEY `kb` (`b`)"});
 }

@@ -320,3 +320,52 @@ TEST(PaneState, LastFolderFileKeepsThePathBeforeAWideCharacter)
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), QByteArray("/data/caf\xe9/x"));
 }
+
+// The info label shows every line it is given, at every window size: with the damage lines
+// under the count (wrapped where the window is narrow) it grows upward over the preview,
+// which gives up the same height, and the count stays beside "Retrieved records". Every
+// line's text is painted inside the label; three lines bring the layout back.
+TEST(PaneState, InfoLabelShowsEveryLineAtEverySize)
+{
+    CPaneHarness h;
+    CMainPaneDlg &p = h.pane();
+    const QString three = "Selected table :\t   t\r\nTotal records :\t   12600\r\nRetrieved records : \t";
+    const QString damaged = three + "\r\nDamaged, skipped : \t3 stretches, 4096 bytes from position 123456" +
+                            "\r\nDamaged, key : \t2 copied rows shown once, 1 key values in several rows";
+    const QFontMetrics fm(p.m_lblInfo->font());
+    auto measure = [&fm](const QString &s) {
+        return fm.boundingRect(QRect(0, 0, 1 << 20, 1 << 10), Qt::TextExpandTabs | Qt::TextSingleLine, s).width();
+    };
+    for (const QSize size : {QSize(640, 420), QSize(1100, 720), QSize(1920, 1080)}) {
+        p.resize(size);
+        QCoreApplication::processEvents();
+        const QRect layout = p.m_lblInfo->geometry();
+        const int countOffset = p.m_lblRecordCount->y() - layout.y();
+        const int listHeight = p.m_listTable.height();
+        for (const QString &text : {damaged, three}) {
+            SCOPED_TRACE(std::to_string(size.width()) + "x" + std::to_string(size.height()) + " " +
+                         std::to_string(text.size()));
+            p.ShowInfoText(text);
+            QCoreApplication::processEvents();
+            const QRect info = p.m_lblInfo->geometry();
+            const QStringList lines = CRichLabel::BreakLines(text, info.width(), measure);
+            ASSERT_GE(lines.size(), text == three ? 3 : 5);
+            EXPECT_GE(info.height(), int(lines.size()) * fm.height());
+            EXPECT_EQ(info.bottom(), layout.bottom());
+            EXPECT_GE(info.top(), p.m_listTable.geometry().bottom());
+            EXPECT_EQ(p.m_listTable.height() - listHeight, info.top() - layout.top());
+            EXPECT_EQ(p.m_lblRecordCount->y() - info.y(), countOffset);
+            // The last line is painted: its band of the label holds ink.
+            const QImage image = p.m_lblInfo->grab().toImage();
+            const int from = (int(lines.size()) - 1) * fm.height();
+            int ink = 0;
+            for (int y = from; y < std::min(image.height(), from + fm.height()); ++y)
+                for (int x = 0; x < image.width(); ++x)
+                    ink += qGray(image.pixel(x, y)) < 128 ? 1 : 0;
+            EXPECT_GT(ink, 0);
+            if (text == three) {
+                EXPECT_EQ(info.height(), std::max(layout.height(), int(lines.size()) * fm.height()));
+            }
+        }
+    }
+}

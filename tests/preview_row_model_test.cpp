@@ -221,8 +221,9 @@ TEST(PreviewRowModel, SpacedAndLongCellsReadBackExactly)
 }
 
 // The sink hands rows over in batches bounded by size, guessing each next row from the last:
-// rows far longer than the ones before (a megabyte, then more than a whole batch) and rows
-// ended by giving up still arrive whole, in order, with their own cells.
+// rows far longer than the ones before (a megabyte, then more than a whole batch) still
+// arrive whole, in order, with their own cells; rows given up leave nothing (a save writes
+// nothing of them).
 TEST(PreviewRowSink, RowsOfEverySizeArriveWholeAndInOrder)
 {
     auto cell = [](int row, int column) {
@@ -257,20 +258,24 @@ TEST(PreviewRowSink, RowsOfEverySizeArriveWholeAndInOrder)
             }
         }
         QCoreApplication::processEvents();
-        ASSERT_EQ(model.rowCount(), rows);
+        const int givenUp = rows / 1000;
+        ASSERT_EQ(model.rowCount(), rows - givenUp);
         // The rows after the 20 MiB one still share batches: not one batch, with a whole
         // batch's buffers, for each of them.
         if (!clocked) {
             EXPECT_LT(batches, 100);
         }
+        int shown = 0;
         for (int r = 0; r < rows; ++r) {
-            const int filled = r % 1000 == 999 ? 1 : columns;
-            ASSERT_EQ(model.CellCount(r), filled) << "row " << r;
-            for (int c = 0; c < filled; ++c) {
+            if (r % 1000 == 999)
+                continue;
+            ASSERT_EQ(model.CellCount(shown), columns) << "row " << r;
+            for (int c = 0; c < columns; ++c) {
                 const std::string want = cell(r, c);
-                ASSERT_EQ(model.CellBytes(r, c), QByteArray(want.data(), qsizetype(want.size())))
+                ASSERT_EQ(model.CellBytes(shown, c), QByteArray(want.data(), qsizetype(want.size())))
                     << "row " << r << " column " << c;
             }
+            ++shown;
         }
     }
 }

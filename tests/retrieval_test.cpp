@@ -508,16 +508,11 @@ TEST_F(ServerTableTest, DestroyedHeaderBeforeTheLastRowKeepsTheLastRow)
     ExpectDamagedBlockPassedOver(3);
 }
 
-// The header's record count bounds the preview. The limit is tested before each row
-// against the index of the last row read, which is -1 before the first: the run stops
-// once the index has passed the count, so a count of N lets N + 2 rows through and a
-// count of 0 shows two. The margin is intended: a usable header that counts fewer rows
-// than its data file holds is stale (a crash before the header was written back), and
-// the rows past its count show the user that the file holds rows the header does not
-// know of; the saver, which has no such limit, reads them all. A count at or above the
-// rows present lets the end of the file end the run. The info text gives the header's
-// count as it is.
-TEST_F(ServerTableTest, RecordCountBoundsTheRun)
+// The header's record count does not bound the preview: a usable header that counts fewer
+// rows than its data file holds is stale (a crash before the header was written back), and
+// the preview shows every row the file holds, as the saver saves them all. The info text
+// gives the header's count as it is, so the user sees that the two differ.
+TEST_F(ServerTableTest, StaleRecordCountShowsEveryRow)
 {
     REQUIRE_SERVER();
     const QByteArray sound = ReadFileBytes(ServerFile(".MYI"));
@@ -527,7 +522,7 @@ TEST_F(ServerTableTest, RecordCountBoundsTheRun)
         uint32_t count;
         size_t rows;
     };
-    const Case cases[] = {{0, 2}, {1, 3}, {2, 4}, {5, 5}, {1000, 5}};
+    const Case cases[] = {{0, 5}, {1, 5}, {2, 5}, {5, 5}, {1000, 5}};
     for (const Case &c : cases) {
         SCOPED_TRACE("record count " + std::to_string(c.count));
         ScopedTempDir tmp;

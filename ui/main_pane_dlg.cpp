@@ -173,6 +173,7 @@ void CMainPaneDlg::CreateControls()
     m_lblInfo = new CRichLabel(this);
     m_lblInfo->setObjectName(QStringLiteral("m_lblInfo"));
     m_lblInfo->hide();
+    connect(m_lblInfo, &CRichLabel::TextSet, this, [this] { FitInfoLabel(); });
 
     m_stcSelectDatabase = new QLabel(QStringLiteral("Select Database"), this);
     m_stcSelectDatabase->setObjectName(QStringLiteral("m_stcSelectDatabase"));
@@ -362,6 +363,28 @@ void CMainPaneDlg::LayoutControls(int cx, int cy)
     const int afterText = T + 8 + m_lblInfo->fontMetrics().horizontalAdvance(QStringLiteral("Retrieved records : ")) + 6;
     const int countX = std::max(T + 100, afterText);
     Place(m_lblRecordCount, countX, cy - 103, cx - 250 - T - (countX - T - 100), 23);
+    m_nInfoGrowth = 0;
+    FitInfoLabel();
+}
+
+void CMainPaneDlg::FitInfoLabel()
+{
+    if (m_lblInfo == nullptr || m_editText == nullptr)
+        return;
+    const int base = m_lblInfo->height() - m_nInfoGrowth;
+    int growth = std::max(0, m_lblInfo->TextHeight(m_lblInfo->width()) - base);
+    // The preview above gives up no more than it has.
+    const int listRoom = std::min(m_listTable.height(), m_editText->height()) + m_nInfoGrowth;
+    growth = std::min(growth, std::max(0, listRoom));
+    const int delta = growth - m_nInfoGrowth;
+    if (delta == 0)
+        return;
+    m_nInfoGrowth = growth;
+    Place(m_lblInfo, m_lblInfo->x(), m_lblInfo->y() - delta, m_lblInfo->width(), m_lblInfo->height() + delta);
+    Place(m_lblRecordCount, m_lblRecordCount->x(), m_lblRecordCount->y() - delta, m_lblRecordCount->width(),
+          m_lblRecordCount->height());
+    for (QWidget *w : {static_cast<QWidget *>(&m_listTable), static_cast<QWidget *>(m_editText)})
+        Place(w, w->x(), w->y(), w->width(), w->height() - delta);
 }
 
 void CMainPaneDlg::resizeEvent(QResizeEvent *event)
@@ -388,6 +411,8 @@ void CMainPaneDlg::resizeEvent(QResizeEvent *event)
     Place(m_btnRecover, cx - 118, cy - 45, 88, 30);
     Place(m_btnSave, cx - 118, cy - 45, 88, 30);
     Place(m_btnStop, cx - 118, cy - 45, 88, 30);
+    m_nInfoGrowth = 0;
+    FitInfoLabel();
 }
 
 void CMainPaneDlg::MoveSplitterControls(int delta)
@@ -398,6 +423,7 @@ void CMainPaneDlg::MoveSplitterControls(int delta)
     CSplitterBar::ChangeWidth(m_editText, -delta, 2);
     CSplitterBar::ChangeWidth(m_lblInfo, -delta, 2);
     CSplitterBar::ChangeWidth(m_lblRecordCount, -delta, 2);
+    FitInfoLabel();
     update();
 }
 

@@ -58,6 +58,9 @@ public:
     void HideObjectControls();
     void LayoutControls(int cx, int cy);
     void MoveSplitterControls(int delta);
+    // The info label as tall as its lines (never below its layout's height), growing upward
+    // over the preview, which gives up the same height; the count label stays on its line.
+    void FitInfoLabel();
 
     // The last-folder file.
     static void SaveLastFolder(const QString &ignored, const QString &folder);
@@ -127,6 +130,8 @@ public:
     CColorEdit *m_editText = nullptr;
     QWidget *m_stcSplitterPlace = nullptr;
     CRichLabel *m_lblRecordCount = nullptr;
+    // What FitInfoLabel added to the info label's layout height.
+    int m_nInfoGrowth = 0;
     QPushButton *m_btnCancel = nullptr;
     CRichLabel *m_lblInfo = nullptr;
     QLabel *m_stcPrompt = nullptr;

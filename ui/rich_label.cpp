@@ -58,6 +58,7 @@ void CRichLabel::RequestRepaint()
 {
     if (QThread::currentThread() == thread()) {
         update();
+        emit TextSet();
         return;
     }
     // Coalesced: a worker writing a count per row must not flood the event queue.
@@ -68,6 +69,7 @@ void CRichLabel::RequestRepaint()
         [this] {
             m_repaintPending = false;
             update();
+            emit TextSet();
         },
         Qt::QueuedConnection);
 }
@@ -162,16 +164,33 @@ int CRichLabel::FirstLineTop(std::uint32_t style, int top, int bottom, int lineC
     return top;
 }
 
-void CRichLabel::DrawWrappedText(QPainter &painter, const QRect &rect, const QString &text)
+// A line's width as painting sets it (tabs expanded where the text has any).
+static std::function<int(const QString &)> RichLabelMeasure(const QFontMetrics &fm, bool tabs)
 {
-    const bool tabs = text.contains(QLatin1Char('\t'));
-    const QFontMetrics fm = painter.fontMetrics();
-    auto measure = [&fm, tabs](const QString &s) {
+    return [&fm, tabs](const QString &s) {
         if (tabs && s.contains(QLatin1Char('\t')))
             return fm.boundingRect(QRect(0, 0, 1 << 20, 1 << 10), Qt::TextExpandTabs | Qt::TextSingleLine, s).width();
         return fm.horizontalAdvance(s);
     };
-    const QStringList lines = BreakLines(text, rect.width(), measure);
+}
+
+QStringList CRichLabel::Lines(const QFontMetrics &fm, const QString &text, int width)
+{
+    return BreakLines(text, width, RichLabelMeasure(fm, text.contains(QLatin1Char('\t'))));
+}
+
+int CRichLabel::TextHeight(int width) const
+{
+    const QFontMetrics fm(font());
+    return static_cast<int>(Lines(fm, text(), width).size()) * fm.height();
+}
+
+void CRichLabel::DrawWrappedText(QPainter &painter, const QRect &rect, const QString &text)
+{
+    const bool tabs = text.contains(QLatin1Char('\t'));
+    const QFontMetrics fm = painter.fontMetrics();
+    const auto measure = RichLabelMeasure(fm, tabs);
+    const QStringList lines = Lines(fm, text, rect.width());
     if (lines.isEmpty())
         return;
     int flags = Qt::AlignTop | Qt::TextSingleLine;

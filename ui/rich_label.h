@@ -42,6 +42,9 @@ public:
     QString GetWindowText() const { return m_strWindowText; }
     // The text that painting draws.
     QString text() const;
+    // UI thread: the height the text's lines take at width, in the label's font (a line
+    // height for each line it breaks into).
+    int TextHeight(int width) const;
 
     void SetBkColor(const QColor &back, const QColor &gradient = QColor(), int fillMode = 0);
     QColor backColour() const { return m_crBack; }
@@ -61,6 +64,11 @@ public:
     // in a rectangle whose top is 0, otherwise it starts at top.
     static int FirstLineTop(std::uint32_t style, int top, int bottom, int lineCount, int lineHeight);
 
+signals:
+    // UI thread: SetText gave the label a text (it is repainted next); an owner that sizes
+    // the label to its lines sizes it again.
+    void TextSet();
+
 protected:
     void paintEvent(QPaintEvent *event) override;
     void changeEvent(QEvent *event) override;
@@ -71,6 +79,8 @@ protected:
 private:
     void RequestRepaint();
     void DrawWrappedText(QPainter &painter, const QRect &rect, const QString &text);
+    // The text's lines at width, as painting breaks them.
+    static QStringList Lines(const QFontMetrics &fm, const QString &text, int width);
 
     mutable std::mutex m_textMutex;
     QString m_strText;

@@ -5,6 +5,7 @@
 #include "tablefiles/decode/row_sink.h"
 
 #include <cstddef>
+#include <cstdint>
 
 class IKeptRowSink : public IRowSink
 {
@@ -13,6 +14,9 @@ public:
     virtual void ClearKept() = 0;
     // Hands the index-th row kept since ClearKept to the real output (walk's thread only).
     virtual void PassKeptRow(size_t index) = 0;
+    // The same, told where the row starts in the data file (a sink that reports rows by
+    // their place wants it).
+    virtual void PassKeptRowFrom(size_t index, int64_t) { PassKeptRow(index); }
     // Whether a row given up is kept too (as the preview shows what it got of it), or
     // dropped (as a save writes no part of it).
     virtual bool KeepsAbandonedRows() const { return false; }

@@ -52,6 +52,12 @@ struct CPreviewRowBatch
     }
     void AddCell(const std::string &cell) { AddCell(cell.data(), cell.size()); }
     void EndRow();
+    // Forgets the cells of the row not yet ended.
+    void DropOpenRow()
+    {
+        bytes.truncate(rowEnds.empty() ? 0 : rowEnds.back().byteEnd);
+        m_nOpenCells = 0;
+    }
     // Appends the row-th ended row of another batch as this batch's next row.
     void AppendRow(const CPreviewRowBatch &from, size_t row);
     size_t rowCount() const { return rowEnds.size(); }

@@ -90,8 +90,12 @@ void CPreviewRowSink::AppendRowOf(const CPreviewRowBatch &from, size_t row)
 
 void CPreviewRowSink::AbandonRow()
 {
-    // The preview keeps the cells filled so far.
-    FinishRow();
+    // A row given up is not saved, so it is not shown either: the preview shows the rows
+    // a save writes.
+    if (!m_bInRow)
+        return;
+    m_bInRow = false;
+    m_batch.DropOpenRow();
 }
 
 void CPreviewRowSink::FinishRow()

@@ -73,7 +73,7 @@ private:
 };
 
 // The rows of a range decoded ahead on another thread, kept as the preview keeps them (a row
-// given up keeps the cells it got) until the walk's thread hands each on to the preview.
+// given up is not kept) until the walk's thread hands each on to the preview.
 class CKeptPreviewRows : public IKeptRowSink
 {
 public:
@@ -96,8 +96,13 @@ public:
     void EndValue() override {}
     bool WantsValueBytes() const override { return false; }
     void EndRow() override { FinishRow(); }
-    void AbandonRow() override { FinishRow(); }
-    bool KeepsAbandonedRows() const override { return true; }
+    void AbandonRow() override
+    {
+        if (!m_bInRow)
+            return;
+        m_bInRow = false;
+        m_kept.DropOpenRow();
+    }
     void ClearKept() override
     {
         m_kept.clear();

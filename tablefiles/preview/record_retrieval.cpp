@@ -12,6 +12,7 @@
 #include "tablefiles/walk/row_ranges.h"
 #include "tablefiles/walk/skipped_stretch_text.h"
 #include "tablefiles/walk/table_walk.h"
+#include "tablefiles/walk/unique_row_text.h"
 
 #include <QElapsedTimer>
 
@@ -27,6 +28,13 @@ class CCountLabelHooks : public ITableWalkHooks
 public:
     explicit CCountLabelHooks(IRetrievalPane &pane) : m_pane(pane) { m_timer.start(); }
     void AfterRow() override { Show(false); }
+    // The rows the list got, at the end: rows given up and copies left out took a row
+    // number but are not shown.
+    void ShowFinal(int64_t rows)
+    {
+        m_pane.SetRecordCountText(QString::number(rows));
+        m_nShown = static_cast<int>(rows);
+    }
     void Show(bool force)
     {
         // The clock is asked every 256 rows only: asking it for every row costs more than a
@@ -102,7 +110,9 @@ void RetrieveTableRecords(IRetrievalPane &pane, const QString &indexPath)
     auto makeWalk = [&](const QString &path) {
         auto walk = std::make_unique<CTableWalk>(list, list, RowUse::Preview, pane.PreviewSink());
         walk->SetPollFlag(&g_bRetrieving);
-        walk->SetLimitByRecordCount(true);
+        // Every row the file holds is shown, as a save writes every one: a header that
+        // counts fewer is stale (its table crashed before the count was written back).
+        walk->SetLimitByRecordCount(false);
         // A large table's rows are decoded ahead on several threads; they still reach the
         // list in file order, on this thread.
         if (auto *sink = dynamic_cast<CPreviewRowSink *>(pane.PreviewSink()))
@@ -136,9 +146,13 @@ void RetrieveTableRecords(IRetrievalPane &pane, const QString &indexPath)
     SetStatusLineText(QStringLiteral("Please wait while retrieving..."));
 
     CCountLabelHooks hooks(pane);
-    // Stretches of the data files that held no readable row: the preview says so below the
-    // count, as a save says so in its log.
-    std::vector<CSkippedStretch> skipped = walk->Run(&hooks).skipped;
+    // Stretches of the data files that held no readable row, and rows that break a unique
+    // key: the preview says so below the count, as a save says so in its log.
+    CTableWalkResult result = walk->Run(&hooks);
+    std::vector<CSkippedStretch> skipped = result.skipped;
+    CUniqueRowReport uniqueRows = result.uniqueRows;
+    int64_t shown = result.rowsDelivered - result.uniqueRows.copies;
+    bool stopped = result.stoppedByHook;
     walk->Close();
     while (next < size_t(paths.size()) && g_bRetrieving) {
         const QString &path = paths[qsizetype(next++)];
@@ -147,13 +161,18 @@ void RetrieveTableRecords(IRetrievalPane &pane, const QString &indexPath)
             continue;
         hooks.NextFile();
         part->Start();
-        const std::vector<CSkippedStretch> partSkipped = part->Run(&hooks).skipped;
-        skipped.insert(skipped.end(), partSkipped.begin(), partSkipped.end());
+        const CTableWalkResult partResult = part->Run(&hooks);
+        skipped.insert(skipped.end(), partResult.skipped.begin(), partResult.skipped.end());
+        AddUniqueRowReport(uniqueRows, partResult.uniqueRows);
+        shown += partResult.rowsDelivered - partResult.uniqueRows.copies;
+        stopped = stopped || partResult.stoppedByHook;
         part->Close();
     }
     hooks.Show(true);
-    if (!skipped.empty())
-        pane.ShowInfoText(info + SkippedStretchesLine(skipped));
+    if (g_bRetrieving && !stopped)
+        hooks.ShowFinal(shown);
+    if (!skipped.empty() || uniqueRows.Any())
+        pane.ShowInfoText(info + SkippedStretchesLine(skipped) + UniqueRowPreviewLine(uniqueRows));
 
     SetStatusLineText(QStringLiteral("Ready"));
 }

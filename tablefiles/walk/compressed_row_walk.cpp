@@ -223,6 +223,8 @@ IGapWalk::Outcome CCompressedRowWalk::WalkTo(int64_t from, int64_t limit, int64_
         }
         ++m_result.rowsFound;
         const int64_t abandonedBefore = m_sink.abandoned;
+        if (m_setup.rowStarts)
+            m_setup.rowStarts(position);
         try {
             m_records.Output(position, *m_setup.context);
         } catch (const std::exception &e) {

@@ -84,6 +84,8 @@ struct CCompressedWalkSetup
     // its end after the header's record count). The hooks' KeepSearching is asked during a
     // search as well.
     std::function<bool()> endRequested;
+    // Told where each record starts before it is decoded (null: nobody asks).
+    std::function<void(int64_t)> rowStarts;
 };
 
 // The one-thread walk: rows into sink, counted into result (rowsFound, rowsDropped for

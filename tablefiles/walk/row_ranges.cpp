@@ -241,7 +241,7 @@ private:
                     g_nRecordIndex.fetch_add(1);
             }
             if (event & keptRows)
-                rows.sink->PassKeptRow(kept++);
+                rows.sink->PassKeptRowFrom(kept++, rows.rowStart[i]);
             if (event & kRowEnded)
                 ++outcome.rowsEnded;
             if (event & kRowAbandoned) {

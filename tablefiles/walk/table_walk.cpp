@@ -11,7 +11,9 @@
 #include "tablefiles/walk/compressed_row_ranges.h"
 #include "tablefiles/walk/compressed_row_walk.h"
 #include "tablefiles/walk/fixed_row_ranges.h"
+#include "tablefiles/walk/unique_row_sinks.h"
 
+#include <algorithm>
 #include <exception>
 
 namespace {
@@ -70,6 +72,15 @@ CTableWalk::CTableWalk(const CTableDefinition &previewDefinition, const CTableDe
     if (sink && HasGeneratedColumns(shown)) {
         m_generatedSink = std::make_unique<CGeneratedColumnsSink>(shown, use == RowUse::Preview, sink);
         m_pSink = m_generatedSink.get();
+    }
+    // (A table with generated columns hands the sink other columns than its keys name.)
+    if (sink && !m_generatedSink) {
+        CUniqueKeyParts keys = UniqueKeyParts(shown);
+        if (keys.Any()) {
+            m_uniqueFilter = std::make_unique<CUniqueRowFilter>(std::move(keys));
+            m_uniqueSink = std::make_unique<CUniqueRowSink>(*m_uniqueFilter, sink);
+            m_pSink = m_uniqueSink.get();
+        }
     }
     // Rows that an UPDATE made longer, or that filled the holes of deleted rows, are split
     // over several blocks: they are joined and read whole.
@@ -178,6 +189,12 @@ CTableWalkResult CTableWalk::Run(ITableWalkHooks *hooks)
     m_result = CTableWalkResult();
     m_llRowsCutByFileEnd = 0;
     m_llSplitRowsLost = 0;
+    if (m_uniqueFilter) {
+        *m_uniqueFilter = CUniqueRowFilter(m_uniqueFilter->Parts());
+        // (No more rows than the data file has room for, whatever a damaged count says.)
+        if (m_header.bUsable)
+            m_uniqueFilter->Reserve(std::min(static_cast<int64_t>(m_header.nRecordCount), DataFileSize() / 5));
+    }
     if (Compressed())
         return RunCompressed(hooks);
     CCountingSink sink(m_pSink);
@@ -199,6 +216,8 @@ CTableWalkResult CTableWalk::Run(ITableWalkHooks *hooks)
     m_result.rowsDelivered = rangeEnded + sink.ended;
     m_result.rowsDropped = rangeAbandoned + sink.abandoned + m_llRowsCutByFileEnd + m_llSplitRowsLost;
     m_result.skipped = m_walker.Skipped();
+    if (m_uniqueFilter)
+        m_result.uniqueRows = m_uniqueFilter->Report();
     m_search.SetContext(nullptr);
     m_pContext = nullptr;
     m_pCounting = nullptr;
@@ -245,6 +264,8 @@ CTableWalk::WalkEnd CTableWalk::WalkRows(int64_t limit)
             return WalkEnd::Ended;
         const RowDecoderKind kind = m_walker.ChooseDecoder();
         const int64_t blockStart = m_walker.Position();
+        if (m_uniqueSink)
+            m_uniqueSink->NoteRowStart(blockStart);
         // A block the damage search found that holds no readable row was a guess inside a
         // damaged row: the search goes on from its next byte, not past the length it claims.
         if (!m_search.FoundBlockHoldsRow(m_walker, kind)) {
@@ -361,7 +382,7 @@ bool CTableWalk::RunRanges(int64_t &ended, int64_t &abandoned)
     setup.firstError = &m_result.firstError;
     setup.pollFlag = m_walker.PollFlag();
     setup.threads = m_nRangeThreads;
-    setup.makeSink = m_makeRangeSink;
+    setup.makeSink = RangeSinkMaker();
     CRowDecodeInputs table;
     table.previewDefinition = &m_previewDefinition;
     table.definition = &m_definition;
@@ -443,6 +464,8 @@ CTableWalkResult CTableWalk::RunCompressed(ITableWalkHooks *hooks)
     setup.context = &context;
     setup.hooks = hooks;
     setup.endRequested = [this] { return m_walker.EndRequested(); };
+    if (m_uniqueSink)
+        setup.rowStarts = [this](int64_t at) { m_uniqueSink->NoteRowStart(at); };
     CCompressedRowWalk walk(setup, sink, m_result);
 
     // The records decoded ahead on the range threads, as a table of fixed rows is.
@@ -460,7 +483,7 @@ CTableWalkResult CTableWalk::RunCompressed(ITableWalkHooks *hooks)
         ranges.firstError = &m_result.firstError;
         ranges.pollFlag = m_walker.PollFlag();
         ranges.threads = m_nRangeThreads;
-        ranges.makeSink = m_makeRangeSink;
+        ranges.makeSink = RangeSinkMaker();
         ranges.makeReader = [&layout] { return MakeCompressedRangeReader(layout); };
         CRangeHooks rangeHooks(hooks, m_walker);
         const CRangeOutcome outcome = WalkRanges(ranges, &rangeHooks, walk);
@@ -478,7 +501,18 @@ CTableWalkResult CTableWalk::RunCompressed(ITableWalkHooks *hooks)
     }
     m_result.rowsDelivered = rangeEnded + sink.ended;
     m_result.rowsDropped += rangeAbandoned + sink.abandoned;
+    if (m_uniqueFilter)
+        m_result.uniqueRows = m_uniqueFilter->Report();
     return m_result;
+}
+
+std::function<std::unique_ptr<IKeptRowSink>()> CTableWalk::RangeSinkMaker()
+{
+    if (!m_uniqueFilter)
+        return m_makeRangeSink;
+    return [this]() -> std::unique_ptr<IKeptRowSink> {
+        return std::make_unique<CUniqueKeptRows>(*m_uniqueFilter, m_makeRangeSink());
+    };
 }
 
 void CTableWalk::Close()

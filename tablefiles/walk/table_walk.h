@@ -23,6 +23,8 @@
 
 class CTableDefinition;
 class CGeneratedColumnsSink;
+class CUniqueRowFilter;
+class CUniqueRowSink;
 
 class CTableWalk
 {
@@ -73,6 +75,11 @@ private:
     std::unique_ptr<CTableDefinition> m_storedPreviewDefinition;
     std::unique_ptr<CTableDefinition> m_storedDefinition;
     std::unique_ptr<CGeneratedColumnsSink> m_generatedSink;
+    // Rows that break a unique key (see unique_row_filter.h); null for a table without one.
+    std::unique_ptr<CUniqueRowFilter> m_uniqueFilter;
+    std::unique_ptr<CUniqueRowSink> m_uniqueSink;
+    // The range sinks, through the filter when there is one.
+    std::function<std::unique_ptr<IKeptRowSink>()> RangeSinkMaker();
     const CTableDefinition &m_previewDefinition;
     const CTableDefinition &m_definition;
     RowUse m_use;

@@ -2,6 +2,7 @@
 // What a walk over a table's rows reports, and the hooks its callers run around each row.
 // The one-thread walk, the range readers and the compressed walk all speak these.
 #include "tablefiles/datafile/row_block_walker.h"
+#include "tablefiles/walk/unique_row_filter.h"
 
 #include <QString>
 #include <cstdint>
@@ -19,6 +20,8 @@ struct CTableWalkResult
     // Stretches of the data file that hold neither a row nor a deleted block the walk
     // could read, in file order.
     std::vector<CSkippedStretch> skipped;
+    // Rows that break a unique key: copies left out, key values held by several rows.
+    CUniqueRowReport uniqueRows;
     int64_t SkippedBytes() const
     {
         int64_t bytes = 0;
