@@ -29,6 +29,7 @@
 #include "tablefiles/walk/row_ranges.h"
 #include "tablefiles/walk/skipped_stretch_text.h"
 #include "tablefiles/walk/table_walk.h"
+#include "tablefiles/walk/unique_row_filter.h"
 #include "tablefiles/walk/unique_row_text.h"
 
 #include <QFileInfo>
@@ -260,6 +261,8 @@ public:
         if (m_context.walkResult)
             *m_context.walkResult = result;
         CloseDataFile();
+        if (m_bScript && !m_bCreateScriptLost && RowsRepeatPrimaryKey(result.uniqueRows))
+            RemakeCreateScriptWithoutPrimaryKey();
         Report(result, TallyRows(result), savedText);
     }
 
@@ -383,8 +386,9 @@ private:
         }
         // A column saved as its bytes under a made-up type is not the table's column.
         m_nDefinitionFaults = int(m_definitionFindings.size()) + LogUnknownColumns(definition, m_table, m_log);
-        const int64_t nextCounter =
+        m_nextAutoIncrement =
             NextAutoIncrementValue(definition, m_recreated, ReadMyiAutoIncrement(FindFileNoCase(m_indexPath)));
+        const int64_t nextCounter = m_nextAutoIncrement;
         if (m_bScript) {
             // Without its create script the table cannot be loaded as it is (the log names
             // the file): its rows are still written, but it is not reported saved.
@@ -418,6 +422,31 @@ private:
                                                           "values (") +
                                  error + QStringLiteral("); every row is kept"));
         return true;
+    }
+
+    // Whether damage left rows that share a primary key value but differ elsewhere (exact
+    // copies are saved once and break nothing). The report names the first clashes only:
+    // when it names fewer than there are, a primary key clash past them cannot be ruled out.
+    static bool RowsRepeatPrimaryKey(const CUniqueRowReport &report)
+    {
+        if (report.clashValues > static_cast<int64_t>(report.clashes.size()))
+            return true;
+        return std::any_of(report.clashes.begin(), report.clashes.end(),
+                           [](const CKeyClash &clash) { return clash.key == QByteArrayLiteral("PRIMARY"); });
+    }
+
+    // LOAD DATA skips a row that repeats a primary key value with only a warning, so a
+    // script whose table were made with the key would lose every such row. The create
+    // script is written again without the key (and without AUTO_INCREMENT where the key
+    // carries it), as the server save drops it, and the log says so; the rows all load.
+    void RemakeCreateScriptWithoutPrimaryKey()
+    {
+        const CRecreatedTable without = WithoutPrimaryKey(m_recreated);
+        const int64_t nextCounter = without.autoIncrementColumn >= 0 ? m_nextAutoIncrement : -1;
+        m_bCreateScriptLost = !WriteCreateTableScript(g_strSaveFolder, without, m_log, nextCounter);
+        if (!m_bCreateScriptLost && m_log)
+            m_log->AppendFailure(m_table + QStringLiteral(" : the primary key was not recreated, as rows repeat its "
+                                                          "values; every row is kept"));
     }
 
     // A data file is created together with its Load.sql line. One that cannot be created
@@ -646,6 +675,7 @@ private:
     bool m_bLoadLineLost = false;
     bool m_bCreateScriptLost = false;
     bool m_bPrimaryKeyDropped = false;
+    int64_t m_nextAutoIncrement = -1;
     QStringList m_definitionFindings;
     int m_nDefinitionFaults = 0;
 };

@@ -69,6 +69,23 @@ int64_t NextAutoIncrementValue(const CTableDefinition &definition, const CRecrea
     return -1;
 }
 
+CRecreatedTable WithoutPrimaryKey(const CRecreatedTable &table)
+{
+    const CTableKeys keys = SplitTableKeys(table);
+    CRecreatedTable without = table;
+    without.keys.erase(std::remove_if(without.keys.begin(), without.keys.end(),
+                                      [](const RecreatedKey &k) { return k.kind == RecreatedKey::Kind::Primary; }),
+                       without.keys.end());
+    const bool otherKeyCarriesAuto =
+        keys.autoIncrementColumn >= 0 &&
+        std::any_of(keys.withTable.begin(), keys.withTable.end(), [&](const RecreatedKey &k) {
+            return k.kind != RecreatedKey::Kind::Primary && KeyHoldsColumn(k, keys.autoIncrementColumn);
+        });
+    if (!otherKeyCarriesAuto)
+        without.autoIncrementColumn = -1;
+    return without;
+}
+
 bool IsDuplicatePrimaryKeyError(const QString &error)
 {
     // MariaDB names the key 'PRIMARY', MySQL 8 'table.PRIMARY'.

@@ -30,6 +30,11 @@ CTableKeys SplitTableKeys(const CRecreatedTable &table);
 int64_t NextAutoIncrementValue(const CTableDefinition &definition, const CRecreatedTable &table,
                                int64_t storedCounter);
 
+// The table as made without its primary key, and without AUTO_INCREMENT when the primary
+// key is what carries it: the form DropPrimaryKeyStatement leaves, for a script whose rows
+// repeat the key's values.
+CRecreatedTable WithoutPrimaryKey(const CRecreatedTable &table);
+
 // Whether a server's message refuses a row because it repeats a primary key value.
 bool IsDuplicatePrimaryKeyError(const QString &error);
 // The statement that drops the table's primary key, and AUTO_INCREMENT with it when the

@@ -71,6 +71,10 @@ struct Expected
     // False where the log holds logLines (parts of lines) among others: where the search
     // after the damage starts depends on the rows' lengths before it.
     bool logExact = true;
+    // The server's reason for refusing a row that repeats a primary key value: both saves then
+    // make the table without its primary key, so that every row loads, and log that first
+    // ("": the key is kept).
+    QString primaryKeyRefusal = QString();
 };
 
 struct ToldCase
@@ -127,7 +131,10 @@ std::vector<ToldCase> ToldCases()
                                      {"keyed : key `PRIMARY` holds the value ('11') in 2 rows that differ elsewhere, at "
                                       "data-file positions 576, 640; all were saved, and the server will refuse the key"},
                                      partly,
-                                     "Damaged, key : \t1 key values in several rows"};
+                                     "Damaged, key : \t1 key values in several rows",
+                                     true,
+                                     true,
+                                     "Duplicate entry '11' for key 'PRIMARY'"};
                  }});
     // The index counts 12,600 rows, the data file holds 40,000: the preview shows them all,
     // as the saves save them all.
@@ -322,9 +329,16 @@ TEST_F(DamageTold, RowsLogAndSummaryAndThePreviewIsTheSave)
                 EXPECT_TRUE(got.count(row)) << row.toStdString();
             EXPECT_LE(scriptRows.size(), want.rows.size() + 2);
         }
+        QStringList wantScriptLog = want.logLines;
+        QStringList wantServerLog = want.logLines;
+        if (!want.primaryKeyRefusal.isEmpty()) {
+            const QString dropped = QString(tc.table) + " : the primary key was not recreated, as rows repeat its values";
+            wantScriptLog.prepend(dropped + "; every row is kept");
+            wantServerLog.prepend(dropped + " (" + want.primaryKeyRefusal + "); every row is kept");
+        }
         if (want.logExact) {
-            EXPECT_EQ(scriptLog, want.logLines);
-            EXPECT_EQ(serverLog.mid(0, want.logLines.size()), want.logLines);
+            EXPECT_EQ(scriptLog, wantScriptLog);
+            EXPECT_EQ(serverLog.mid(0, wantServerLog.size()), wantServerLog);
         } else {
             for (const QString &line : want.logLines) {
                 EXPECT_TRUE(saved.scriptLog.contains(line)) << saved.scriptLog.toStdString();

@@ -226,7 +226,7 @@ TEST_F(KeyLoading, TablesTriggersAndDatabaseComeBackAsTheyWere)
 
 // A key the server refuses (a UNIQUE key over rows that repeat its value) leaves the other
 // keys in place, and its reason is told, in both modes and by the README's recipe; rows that
-// repeat a primary key value are all kept in server mode, without the key.
+// repeat a primary key value are all kept in both modes, without the key.
 TEST_F(KeyLoading, ARefusedKeyLeavesTheOthersAndIsTold)
 {
     ASSERT_TRUE(RecreateDatabase(server, kDamaged));
@@ -249,7 +249,7 @@ TEST_F(KeyLoading, ARefusedKeyLeavesTheOthersAndIsTold)
         ASSERT_TRUE(QFile::copy(from + "/" + table + "frm.frm", folder.path() + "/" + table + ".frm"));
     }
     QString scriptLog, serverLog, recipeErrors;
-    ASSERT_NO_FATAL_FAILURE(Save(server, 1, folder.path(), {"dup"}, {"dup"}, {}, scripts.path(), kRecipe, &scriptLog));
+    ASSERT_NO_FATAL_FAILURE(Save(server, 1, folder.path(), {"dup", "pk"}, {"dup", "pk"}, {}, scripts.path(), kRecipe, &scriptLog));
     ASSERT_NO_FATAL_FAILURE(LoadByRecipe(server, scripts.path(), kRecipe, &recipeErrors));
     ASSERT_NO_FATAL_FAILURE(
         Save(server, 2, folder.path(), {"dup", "pk"}, {"dup", "pk"}, {}, logs.path(), kServer, &serverLog));
@@ -262,6 +262,12 @@ TEST_F(KeyLoading, ARefusedKeyLeavesTheOthersAndIsTold)
     EXPECT_TRUE(withoutKa.contains("KEY `kb` (`b`)")) << withoutKa.toStdString();
     EXPECT_TRUE(withoutKa.contains("KEY `kc` (`c`)")) << withoutKa.toStdString();
     EXPECT_FALSE(withoutKa.contains("`ka`")) << withoutKa.toStdString();
+    // LOAD DATA would skip a row that repeats a primary key value with a mere warning: the
+    // script makes that table without the key, and says so.
+    EXPECT_EQ(server.Query("SELECT id, b FROM pk ORDER BY b", kRecipe), (QStringList{"1\t1", "1\t2", "2\t3"}));
+    EXPECT_TRUE(scriptLog.contains("pk : the primary key was not recreated, as rows repeat its values; every row is "
+                                   "kept"))
+        << scriptLog.toStdString();
 
     // Server mode: the same keys, the reason in the log; the table whose rows repeat its
     // primary key keeps them all and its other key.
@@ -269,7 +275,12 @@ TEST_F(KeyLoading, ARefusedKeyLeavesTheOthersAndIsTold)
     EXPECT_TRUE(serverLog.contains("dup : key `ka` was not added: ")) << serverLog.toStdString();
     EXPECT_TRUE(serverLog.contains("Duplicate entry '1' for key 'ka'")) << serverLog.toStdString();
     EXPECT_TRUE(serverLog.contains("pk : the primary key was not recreated, as rows repeat its values (")) << serverLog.toStdString();
-    EXPECT_EQ(serverLog.count("\r\n"), 2) << serverLog.toStdString();
+    // The rows that share key values are named too, before any key is sent.
+    EXPECT_TRUE(serverLog.contains("dup : key `ka` holds the value ('1') in 2 rows that differ elsewhere"))
+        << serverLog.toStdString();
+    EXPECT_TRUE(serverLog.contains("pk : key `PRIMARY` holds the value ('1') in 2 rows that differ elsewhere"))
+        << serverLog.toStdString();
+    EXPECT_EQ(serverLog.count("\r\n"), 4) << serverLog.toStdString();
     EXPECT_EQ(server.Query("SELECT id, b FROM pk ORDER BY b", kServer), (QStringList{"1\t1", "1\t2", "2\t3"}));
     const QString pk = ShowCreateTable(server, kServer, "pk");
     EXPECT_FALSE(pk.contains("PRIMARY KEY")) << pk.toStdString();
