@@ -38,6 +38,18 @@ uint64_t DigestBytes(uint64_t h, std::string_view bytes)
 {
     const char *p = bytes.data();
     size_t n = bytes.size();
+    if (n >= 32) {
+        // Four independent lanes: a long value is hashed at the multiplier's throughput,
+        // not its latency.
+        uint64_t lanes[4] = {h, h + kDigestMultiplier, h ^ kDigestOffset, h - kDigestMultiplier};
+        for (; n >= 32; n -= 32, p += 32) {
+            uint64_t words[4];
+            std::memcpy(words, p, 32);
+            for (int i = 0; i < 4; ++i)
+                lanes[i] = DigestWord(lanes[i], words[i]);
+        }
+        h = DigestWord(DigestWord(DigestWord(DigestWord(h, lanes[0]), lanes[1]), lanes[2]), lanes[3]);
+    }
     for (; n >= 8; n -= 8, p += 8) {
         uint64_t word;
         std::memcpy(&word, p, 8);

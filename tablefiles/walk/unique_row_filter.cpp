@@ -29,7 +29,8 @@ CUniqueRowFilter::Slot *CUniqueRowFilter::SlotFor(uint64_t key)
     const size_t mask = m_slots.size() - 1;
     const uint32_t tag = static_cast<uint32_t>(key >> 32);
     size_t i = static_cast<size_t>(key) & mask;
-    while (m_slots[i].entry != 0 && (m_slots[i].tag != tag || m_entries[m_slots[i].entry - 1].key != key))
+    const uint32_t low = static_cast<uint32_t>(key);
+    while (m_slots[i].entry != 0 && (m_slots[i].tag != tag || m_entries[m_slots[i].entry - 1].keyLow != low))
         i = (i + 1) & mask;
     return &m_slots[i];
 }
@@ -38,8 +39,9 @@ void CUniqueRowFilter::Resize(size_t count)
 {
     std::vector<Slot, CLargeBlockAllocator<Slot>> fresh(count);
     fresh.swap(m_slots);
-    for (size_t e = 0; e < m_entries.size(); ++e)
-        *SlotFor(m_entries[e].key) = Slot{static_cast<uint32_t>(m_entries[e].key >> 32), static_cast<uint32_t>(e + 1)};
+    for (const Slot &old : fresh)
+        if (old.entry != 0)
+            *SlotFor(uint64_t(old.tag) << 32 | m_entries[old.entry - 1].keyLow) = old;
 }
 
 void CUniqueRowFilter::Reserve(int64_t rows)
@@ -50,7 +52,6 @@ void CUniqueRowFilter::Reserve(int64_t rows)
         count *= 2;
     if (count > m_slots.size())
         Resize(count);
-    m_positions.reserve(static_cast<size_t>(std::min(kMaxUniqueEntries, std::max<int64_t>(0, rows))));
     m_entries.reserve(static_cast<size_t>(std::max<int64_t>(0, entries)));
 }
 
@@ -63,7 +64,7 @@ void CUniqueRowFilter::Prefetch(const CRowDigest &digest) const
             continue;
         const uint64_t value = UniqueSlotHash(digest.keys[k], static_cast<int>(k));
         __builtin_prefetch(&m_slots[static_cast<size_t>(value) & (m_slots.size() - 1)]);
-        return;
+        // A row that is no copy looks up every key's value: load them all.
     }
 }
 
@@ -75,9 +76,7 @@ void CUniqueRowFilter::Put(Slot *slot, uint64_t key, uint64_t row, int64_t posit
         Resize(m_slots.size() * 2);
         slot = SlotFor(key);
     }
-    if (m_positions.empty() || m_positions.back() != position)
-        m_positions.push_back(position);
-    m_entries.push_back(Entry{key, static_cast<uint32_t>(row), static_cast<uint32_t>(m_positions.size() - 1)});
+    m_entries.push_back(Entry{static_cast<uint32_t>(key), static_cast<uint32_t>(row), position});
     *slot = Slot{static_cast<uint32_t>(key >> 32), static_cast<uint32_t>(m_entries.size())};
 }
 
@@ -130,7 +129,7 @@ bool CUniqueRowFilter::Admit(const CRowDigest &digest, int64_t position)
                 m_report.copyPositions.push_back(position);
             return false;
         } else {
-            NoteClash(k, value, digest, m_positions[earlier.ordinal], position);
+            NoteClash(k, value, digest, earlier.position, position);
             if (m_clashRows.size() < static_cast<size_t>(kMaxUniqueEntries))
                 m_clashRows.emplace(ClashRowHash(value, digest), position);
         }

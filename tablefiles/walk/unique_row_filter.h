@@ -20,8 +20,8 @@
 #include <vector>
 
 // Key values remembered, over all keys; rows past it are still checked against the values
-// remembered, but add none (16 bytes each, an 8-byte slot in a table at most half full, and
-// 8 bytes for the row's position).
+// remembered, but add none (16 bytes each with the row's position, and an 8-byte slot in a
+// table at most half full).
 inline constexpr int64_t kMaxUniqueEntries = int64_t(1) << 21;
 // Positions and clashing values the report keeps (the counts go on).
 inline constexpr size_t kMaxReportedPositions = 50;
@@ -64,14 +64,14 @@ public:
     const CUniqueRowReport &Report() const { return m_report; }
 
 private:
-    // A key value remembered, in the order they came: its first row's digest (32 bits of
-    // it: it is compared only with rows of the same 64-bit key value) and that row's place
-    // in m_positions.
+    // A key value remembered, in the order they came: the key's low half (its slot holds
+    // the high half), its first row's digest (32 bits of it: it is compared only with rows
+    // of the same 64-bit key value) and that row's data-file position.
     struct Entry
     {
-        uint64_t key;
+        uint32_t keyLow;
         uint32_t row;
-        uint32_t ordinal;
+        int64_t position;
     };
     // The look-up table over the entries: the key's high half, and its entry + 1 (0: a free
     // slot). Small, so that the look-ups, which land anywhere in it, miss the caches less.
@@ -86,8 +86,6 @@ private:
     // Puts key into the free slot found for it (none past kMaxUniqueEntries).
     void Put(Slot *slot, uint64_t key, uint64_t row, int64_t position);
     std::vector<Entry> m_entries;
-    // The data-file positions of the rows whose key values are remembered, by ordinal.
-    std::vector<int64_t> m_positions;
     void NoteClash(int key, uint64_t value, const CRowDigest &digest, int64_t first, int64_t position);
 
     CUniqueKeyParts m_parts;
